@@ -1,0 +1,146 @@
+#include "engine/core/Logger.h"
+
+#include <ctime>
+#include <string>
+
+#include "engine/core/Singleton.h"
+#include "engine/core/Utf.h"
+
+namespace vyk {
+
+namespace {
+
+const char* const kPrefixes[] = {"DBG: ", "INF: ", "WRN: ", "ERR: "};
+constexpr int32_t kLevelCount = 4;
+
+constexpr char16_t kByteOrderMark = 0xFEFF;
+constexpr char16_t kCarriageReturn = 13;
+const char* const kRule = "---------------------------------------------------------------";
+
+// Levels outside 0..3 would index past the prefix table; they count as the nearest level.
+int32_t clampLevel(int32_t level) {
+    if (level < kLogDebug) return kLogDebug;
+    if (level > kLogError) return kLogError;
+    return level;
+}
+
+}  // namespace
+
+CLogger::CLogger() {
+    m_mutex.assignRaw(new CMutex());
+}
+
+CLogger::~CLogger() {
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    m_mutex.release();
+    HeapSingleton<CLogger>::forget(this);
+}
+
+bool CLogger::openFile(const stringw& path, bool append) {
+    MutexGuard guard(*m_mutex);
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    m_file = std::fopen(toUtf8(path).c_str(), append ? "ab" : "wb");
+    if (!m_file) return false;
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
+
+    stringw bom;
+    bom.appendChar(kByteOrderMark);
+    writeToFile(bom);
+    writeBanner();
+    return true;
+}
+
+void CLogger::setLogLevel(int32_t level) {
+    if (level < kLevelCount) m_level.store(level, std::memory_order_relaxed);
+}
+
+int32_t CLogger::getLogLevel() const {
+    return m_level.load(std::memory_order_relaxed);
+}
+
+void CLogger::write(const stringw& message, int32_t level) {
+    level = clampLevel(level);
+    if (level < getLogLevel()) return;
+
+    stringw line(kPrefixes[level]);
+    line.append(message);
+    line.appendChar(kCarriageReturn);
+
+    // One call per line, so lines from several threads do not mix on the console. The text is
+    // written as data, never used as a format.
+    string console = toUtf8(line);
+    console.appendChar('\n');
+    std::fwrite(console.c_str(), 1, console.size(), stdout);
+
+    // The file pointer is read under the lock too: openFile may be closing it on another thread.
+    MutexGuard guard(*m_mutex);
+    if (m_file) writeToFile(line);
+}
+
+void CLogger::logNarrow(const char* message, int32_t level) {
+    stringw wide;
+    wide.assignFromNarrow(message);
+    write(wide, level);
+}
+
+void CLogger::logNarrow(const string& message, int32_t level) {
+    stringw wide;
+    wide.assignFromNarrow(message.c_str(), static_cast<int32_t>(message.size()));
+    write(wide, level);
+}
+
+void CLogger::logWide(const char16_t* message, int32_t level) {
+    stringw wide;
+    wide.assign(message);
+    write(wide, level);
+}
+
+void CLogger::writeBanner() {
+    char dateText[32] = "";
+    char timeText[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local)) {
+        std::strftime(dateText, sizeof(dateText), "%m/%d/%y", &local);
+        std::strftime(timeText, sizeof(timeText), "%H:%M:%S", &local);
+    }
+
+    string banner("\r");
+    banner.appendChars(kRule);
+    banner.appendChars("\rLogging started, ");
+    banner.appendChars(dateText);
+    banner.appendChars(" ");
+    banner.appendChars(timeText);
+    banner.appendChars("\r");
+    banner.appendChars(kRule);
+    banner.appendChars("\r");
+
+    stringw wide;
+    wide.assignFromNarrow(banner.c_str());
+    writeToFile(wide);
+}
+
+// Caller holds m_mutex and m_file is open. Always little-endian, whatever the host order.
+void CLogger::writeToFile(const stringw& text) {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(text.size()) * 2);
+    for (uint32_t i = 0; i < text.size(); ++i) {
+        bytes.push_back(static_cast<char>(text[i] & 0xFF));
+        bytes.push_back(static_cast<char>(text[i] >> 8));
+    }
+    // The stream is unbuffered: one write per line, flushed for good measure.
+    std::fwrite(bytes.data(), 1, bytes.size(), m_file);
+    std::fflush(m_file);
+}
+
+CLogger* getLogger() {
+    return HeapSingleton<CLogger>::get();
+}
+
+}  // namespace vyk

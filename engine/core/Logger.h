@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/core/Mutex.h"
+#include "engine/core/RefCounted.h"
+#include "engine/core/String.h"
+
+namespace vyk {
+
+constexpr int32_t kLogDebug = 0;
+constexpr int32_t kLogInformation = 1;
+constexpr int32_t kLogWarning = 2;
+constexpr int32_t kLogError = 3;
+
+// The process-wide log: a UTF-16LE file with a byte-order mark and a banner per opening, one
+// line per message ended by a carriage return (no line feed), and a UTF-8 copy of every line on
+// standard output. Messages below the level threshold are dropped.
+class CLogger : public IRefCounted {
+public:
+    // Threshold kLogInformation, no file. The singleton comes from getLogger(); an object made
+    // here directly is independent of it.
+    CLogger();
+    ~CLogger() override;
+    CLogger(const CLogger&) = delete;
+    CLogger& operator=(const CLogger&) = delete;
+
+    // Closes the current file, then opens path (truncating unless append) and writes the
+    // byte-order mark and the banner. False when the file cannot be opened: lines then reach only
+    // standard output.
+    bool openFile(const stringw& path, bool append);
+    // Levels of 4 and above are ignored.
+    void setLogLevel(int32_t level);
+    int32_t getLogLevel() const;
+
+    void write(const stringw& message, int32_t level);
+    // Widens each byte to one 16-bit character.
+    void logNarrow(const char* message, int32_t level);
+    void logNarrow(const string& message, int32_t level);
+    void logWide(const char16_t* message, int32_t level);
+
+private:
+    void writeBanner();
+    void writeToFile(const stringw& text);
+
+    // Read without the lock by every writer.
+    std::atomic<int32_t> m_level{kLogInformation};
+    std::FILE* m_file = nullptr;
+    RefPtr<CMutex> m_mutex;
+};
+
+// The singleton, created on first use (again after its exit handler ran).
+CLogger* getLogger();
+
+}  // namespace vyk
