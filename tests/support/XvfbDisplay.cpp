@@ -114,8 +114,10 @@ bool startServer() {
     // The child gets the write end as fd 3, without close-on-exec.
     constexpr int kChildFd = 3;
     std::string fdText = std::to_string(kChildFd);
-    const char* argv[] = {xvfb.c_str(),   "-displayfd", fdText.c_str(), "-screen", "0",
-                          "1280x1024x24", "-nolisten",  "tcp",          nullptr};
+    // -noreset: the server would otherwise reset, refusing connections for a moment, each time
+    // its last client disconnects.
+    const char* argv[] = {xvfb.c_str(),   "-displayfd", fdText.c_str(), "-screen",  "0",
+                          "1280x1024x24", "-nolisten",  "tcp",          "-noreset", nullptr};
     pid_t parent = getpid();
 
     pid_t pid = fork();

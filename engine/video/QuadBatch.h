@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Color.h"
+#include "engine/core/RefCounted.h"
+#include "engine/core/Vector.h"
+#include "engine/video/Material.h"
+#include "engine/video/VertexTypes.h"
+#include "engine/video/VideoTypes.h"
+
+namespace vyk {
+
+class IMeshBuffer;
+class IVideoDriver;
+
+// One quad for CQuadBatch2D::addQuad: its material and four vertices in drawing order.
+struct QuadBlock {
+    const Material* material = nullptr;
+    Vertex2D vertices[4];
+};
+
+// Collects textured 2D quads (or small meshes) of one material into one vertex array and hands
+// each run of equal materials to the driver as one indexed draw. Every driver owns one; users
+// ask the driver for it at each use and keep no reference.
+class CQuadBatch2D : public IRefCounted {
+public:
+    static constexpr uint32_t kVertexCapacity = 4096;
+    static constexpr uint32_t kIndexCapacity = 6144;
+
+    // The driver owns the batch, so the batch holds no reference to it.
+    explicit CQuadBatch2D(IVideoDriver* driver);
+    ~CQuadBatch2D() override;
+    CQuadBatch2D(const CQuadBatch2D&) = delete;
+    CQuadBatch2D& operator=(const CQuadBatch2D&) = delete;
+
+    // Switches the driver to 2D and drops anything collected and not yet flushed.
+    virtual void begin();
+    virtual void end();
+    // Draws what is collected, if anything, with the batch's material.
+    virtual void flush();
+    // A null block or a block without material adds nothing.
+    virtual void addQuad(const QuadBlock* block);
+    // Corners p0..p3 with texture coordinates t0..t3, all at depth z in one colour. A null
+    // material adds nothing.
+    virtual void addQuad(const Material* material, const vector2d& p0, const vector2d& p1,
+                         const vector2d& p2, const vector2d& p3, const vector2d& t0,
+                         const vector2d& t1, const vector2d& t2, const vector2d& t3, float z,
+                         color vertexColor);
+    // Appends a mesh's vertices (read as Vertex2D) and 16-bit indices. A mesh that cannot fit
+    // into an empty batch, or whose indices or primitives do not match its vertices, is refused
+    // with a log line.
+    virtual void addMesh(const IMeshBuffer* mesh);
+
+    const Material& getMaterial() const { return m_material; }
+    PrimitiveType getPrimitiveType() const { return m_primitiveType; }
+    bool isQuadMode() const { return m_quadMode; }
+    uint32_t getPrimitiveCount() const { return m_primitiveCount; }
+    uint32_t getVertexCount() const { return m_vertexCount; }
+    uint32_t getIndexCount() const { return m_indexCount; }
+    // The shared pattern: quad q uses 4q, 4q+1, 4q+2, 4q, 4q+2, 4q+3.
+    const uint16_t* getQuadIndices() const { return m_quadIndices.get(); }
+
+private:
+    // Flushes and takes over material and mode when the next geometry cannot join the batch.
+    void prepareQuad(const Material& material);
+    Vertex2D* reserveQuad();
+
+    IVideoDriver* m_driver;
+    Material m_material;
+    PrimitiveType m_primitiveType = kPrimitiveTriangles;
+    bool m_quadMode = true;
+    uint32_t m_primitiveCount = 0;
+    std::unique_ptr<Vertex2D[]> m_vertices;
+    uint32_t m_vertexCount = 0;
+    std::unique_ptr<uint16_t[]> m_indices;
+    uint32_t m_indexCount = 0;
+    std::unique_ptr<uint16_t[]> m_quadIndices;
+};
+
+}  // namespace vyk
