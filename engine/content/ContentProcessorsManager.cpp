@@ -6,12 +6,12 @@
 namespace vyk {
 
 CContentProcessorsManager::CContentProcessorsManager(IVideoDriver* videoDriver,
-                                                     IAudioDriver* audioDriver,
+                                                     CEventListener* audioDriver,
                                                      IFileSystem* fileSystem,
                                                      NodeFactory* nodeFactory)
     : CEventListener(kEventCategoryDevice),
       m_videoDriver(videoDriver),
-      m_audioDriver(audioDriver),
+      m_audioDriver(RefPtr<CEventListener>::share(audioDriver)),
       m_fileSystem(RefPtr<IFileSystem>::share(fileSystem)),
       m_nodeFactory(nodeFactory) {}
 
@@ -21,7 +21,7 @@ CContentProcessorsManager::~CContentProcessorsManager() {
         processor.release();
     m_processors.clear();
     m_videoDriver = nullptr;
-    m_audioDriver = nullptr;
+    m_audioDriver.release();
     m_fileSystem.release();
     m_nodeFactory = nullptr;
 }

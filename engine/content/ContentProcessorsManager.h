@@ -10,7 +10,6 @@
 
 namespace vyk {
 
-class IAudioDriver;
 class IContentProcessor;
 class IFileSystem;
 class IVideoDriver;
@@ -21,10 +20,12 @@ class NodeFactory;
 // reacts to the change.
 class CContentProcessorsManager : public CEventListener {
 public:
-    // Any argument may be null. The file system is held; the drivers and the node factory are
-    // declared only at this level and are not held: their owner (the device) keeps them alive
-    // between their created and releasing events.
-    CContentProcessorsManager(IVideoDriver* videoDriver, IAudioDriver* audioDriver,
+    // Any argument may be null. The file system and the audio driver are held (the audio driver
+    // through its listener base, the only part of it this level knows: the sound processor
+    // takes it as the audio subsystem's driver); the video driver and the node factory are not
+    // held: their owner (the device) keeps them alive between their created and releasing
+    // events.
+    CContentProcessorsManager(IVideoDriver* videoDriver, CEventListener* audioDriver,
                               IFileSystem* fileSystem, NodeFactory* nodeFactory);
     ~CContentProcessorsManager() override;
     CContentProcessorsManager(const CContentProcessorsManager&) = delete;
@@ -50,7 +51,7 @@ public:
     IContentProcessor* getProcessor(uint32_t index) const;
 
     IVideoDriver* getVideoDriver() const { return m_videoDriver; }
-    IAudioDriver* getAudioDriver() const { return m_audioDriver; }
+    CEventListener* getAudioDriver() const { return m_audioDriver.get(); }
     IFileSystem* getFileSystem() const { return m_fileSystem.get(); }
     NodeFactory* getNodeFactory() const { return m_nodeFactory; }
 
@@ -61,7 +62,7 @@ public:
 
 private:
     IVideoDriver* m_videoDriver;
-    IAudioDriver* m_audioDriver;
+    RefPtr<CEventListener> m_audioDriver;
     RefPtr<IFileSystem> m_fileSystem;
     NodeFactory* m_nodeFactory;
     array<RefPtr<IContentProcessor>> m_processors;

@@ -162,8 +162,9 @@ void PropertyCollection::readItem(CXMLReader* reader) {
         value = factory->create(reader->getNodeName(), m_owner);
     }
     if (value) value->readXml(reader);
-    if (itemName.empty()) return;
-    add(string(itemName.c_str()), value);
+    const string name = narrowPropertyText(itemName);
+    if (name.empty()) return;
+    add(name, value);
 }
 
 bool PropertyCollection::writeXml(CXMLWriter* writer, bool writeHeader, const stringw& elementName,

@@ -61,7 +61,8 @@ public:
     bool writeXml(CXMLWriter* writer, bool writeHeader, const stringw& elementName,
                   bool writeWrapper) const;
     // Reads one value element: its name is the type name, its attribute "Name" the entry's name.
-    // A nameless item is dropped; an unknown type gives an entry without a value.
+    // The name is narrowed by narrowPropertyText. A nameless item is dropped; an unknown type
+    // gives an entry without a value.
     void readItem(CXMLReader* reader);
 
     // Setters store a new value of the type; getters give the stored value when it is of their

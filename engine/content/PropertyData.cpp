@@ -51,12 +51,21 @@ const stringw& getPropertyClassName(int32_t typeId) {
     return kNames[typeId];
 }
 
+string narrowPropertyText(const stringw& text) {
+    uint32_t length = 0;
+    while (length < text.size() && (text[length] & 0xFF) != 0)
+        ++length;
+    string narrow;
+    narrow.assignFromWide(text.c_str(), static_cast<int32_t>(length));
+    return narrow;
+}
+
 bool IPropertyData::isKindOf(int32_t typeId) const {
     return typeId == 0 || typeId == getTypeId();
 }
 
 void IPropertyData::fromStringW(const stringw& text) {
-    fromString(string(text.c_str()));
+    fromString(narrowPropertyText(text));
 }
 
 bool IPropertyData::interpolateEased(const IPropertyData& to, IPropertyData& out, float t,

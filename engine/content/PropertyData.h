@@ -36,6 +36,11 @@ constexpr int32_t kPropertyTypeCount = 15;
 const stringw& getPropertyTypeName(int32_t typeId);
 const stringw& getPropertyClassName(int32_t typeId);
 
+// Wide text as property names and narrow values take it: each character keeps its low byte, and
+// the text ends before the first character whose low byte is zero (such a byte would end the text
+// wherever it is used, writing included).
+string narrowPropertyText(const stringw& text);
+
 // One typed value. Values are shared through RefPtr; a value stored in a collection is never
 // changed afterwards, so collections may share value objects.
 class IPropertyData : public IRefCounted {
@@ -54,7 +59,7 @@ public:
     virtual string toString() const = 0;
     // Never fails: text that does not read gives the part that could be read, or zero.
     virtual void fromString(const string& text) = 0;
-    // Takes the low byte of each character and reads the narrow text.
+    // Reads the narrow text that narrowPropertyText makes of the wide one.
     virtual void fromStringW(const stringw& text);
 
     // other is expected to be of this class; a value of another class is never equal.

@@ -322,6 +322,38 @@ TEST(PropertyCollectionTest, ReaderKeepsWhatItCanOfBadItems) {
               "</Properties>\r\n");
 }
 
+// A character whose low byte is zero (U+0100, U+4E00) narrows to a zero byte, which would cut
+// the text when it is written: names and narrow values end before it, so that what was read
+// reads back the same, and a name that ends at once is no name.
+TEST(PropertyCollectionTest, NarrowTextEndsBeforeACharacterWithAZeroLowByte) {
+    std::string document = "\xFF\xFE";
+    for (const char16_t c : std::u16string(u"<Properties>"
+                                           u"<int Name=\"A\u0100x\" Value=\"1\"/>"
+                                           u"<int Name=\"\u4E00B\" Value=\"2\"/>"
+                                           u"<string Name=\"S\" Value=\"x\u0100y\"/>"
+                                           u"</Properties>")) {
+        document.push_back(static_cast<char>(c & 0xFF));
+        document.push_back(static_cast<char>(c >> 8));
+    }
+    const InlineDocument inlineDocument(document);
+    PropertyCollection collection;
+    ASSERT_TRUE(collection.readXml(inlineDocument.reader(), true, stringw()));
+    ASSERT_EQ(collection.getCount(), 2);
+    const auto whole = [](const string& text) { return std::string(text.c_str(), text.size()); };
+    EXPECT_EQ(whole(collection.getNameAt(0)), "A");
+    EXPECT_EQ(collection.getInt("A"), 1);
+    EXPECT_EQ(whole(collection.getString("S")), "x");
+
+    const WrittenCollection written(collection, true, stringw(), true);
+    const RefPtr<CXMLReader> reader = written.reader();
+    PropertyCollection again;
+    ASSERT_TRUE(again.readXml(reader.get(), true, stringw()));
+    ASSERT_EQ(again.getCount(), 2);
+    EXPECT_EQ(whole(again.getNameAt(0)), "A");
+    EXPECT_EQ(whole(again.getNameAt(1)), "S");
+    EXPECT_EQ(whole(again.getString("S")), "x");
+}
+
 TEST(PropertyCollectionTest, ElementNameAndEmptinessDecideTheResult) {
     struct Case {
         const char* document;

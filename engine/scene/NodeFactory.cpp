@@ -1,0 +1,80 @@
+#include "engine/scene/NodeFactory.h"
+
+#include "engine/core/EngineServices.h"
+#include "engine/scene/BaseNode.h"
+
+namespace vyk {
+
+namespace {
+
+// The scene graph's node classes that scene files may name, in registration order. A class that
+// must not be named in a file (message boxes, scene managers, abstract bases) stays out. The
+// control, particle, sound and spawner classes live in the libraries above and register their
+// own table through registerClasses.
+constexpr NodeClassRegistration kSceneNodeClasses[] = {
+    {u"BaseNode", &createNodeOfClass<BaseNode>},
+};
+
+// The animator classes join here as a table of their own, registered after the nodes.
+
+}  // namespace
+
+NodeFactory::NodeFactory() {
+    registerClasses(kSceneNodeClasses);
+}
+
+NodeFactory::~NodeFactory() {
+    m_nodeCreators.clear();
+    m_animatorCreators.clear();
+}
+
+void NodeFactory::registerClass(const stringw& className, NodeCreator creator) {
+    // A null creator would be called by create.
+    if (creator == nullptr) return;
+    m_nodeCreators.insert(className, creator);
+}
+
+void NodeFactory::registerAnimator(const stringw& className, AnimatorCreator creator) {
+    if (creator == nullptr) return;
+    m_animatorCreators.insert(className, creator);
+}
+
+void NodeFactory::registerClasses(std::span<const NodeClassRegistration> classes) {
+    for (const NodeClassRegistration& entry : classes)
+        registerClass(stringw::fromWide(entry.className), entry.creator);
+}
+
+void NodeFactory::registerAnimators(std::span<const AnimatorClassRegistration> animators) {
+    for (const AnimatorClassRegistration& entry : animators)
+        registerAnimator(stringw::fromWide(entry.className), entry.creator);
+}
+
+BaseNode* NodeFactory::create(const stringw& className, const NameKey& key) const {
+    const auto found = m_nodeCreators.find(className);
+    return found.atEnd() ? nullptr : found.getValue()(key);
+}
+
+CAnimator* NodeFactory::createAnimator(const stringw& className) const {
+    const auto found = m_animatorCreators.find(className);
+    return found.atEnd() ? nullptr : found.getValue()();
+}
+
+bool NodeFactory::isClassRegistered(const stringw& className) const {
+    return !m_nodeCreators.find(className).atEnd();
+}
+
+bool NodeFactory::isAnimatorRegistered(const stringw& className) const {
+    return !m_animatorCreators.find(className).atEnd();
+}
+
+NodeFactory* getNodeFactory() {
+    CEngineServices* services = getEngineServices();
+    NodeFactory* factory = services->getNodeFactory();
+    if (factory == nullptr) {
+        factory = new (std::nothrow) NodeFactory();
+        if (factory != nullptr) services->setNodeFactory(factory);
+    }
+    return factory;
+}
+
+}  // namespace vyk
