@@ -127,8 +127,7 @@ Services& services() {
         s->fileSystem = RefPtr<vyk::IFileSystem>::adopt(new CEverythingFileSystem());
         s->processors = RefPtr<vyk::CContentProcessorsManager>::adopt(
             new vyk::CContentProcessorsManager(nullptr, nullptr, s->fileSystem.get(), nullptr));
-        auto textures =
-            RefPtr<vyk::IContentProcessor>::adopt(new CStubImageTextureProcessor());
+        auto textures = RefPtr<vyk::IContentProcessor>::adopt(new CStubImageTextureProcessor());
         s->processors->registerProcessor(textures.get());
         s->manager = RefPtr<vyk::CContentManager>::adopt(
             new vyk::CContentManager(nullptr, s->fileSystem.get(), s->processors.get()));

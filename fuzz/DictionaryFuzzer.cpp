@@ -39,8 +39,7 @@ stringw widened(const uint8_t* data, size_t size) {
 std::vector<stringw> quotedPieces(const stringw& text) {
     std::vector<stringw> pieces;
     int32_t start = -1;
-    for (int32_t i = 0; i < static_cast<int32_t>(text.size()) && pieces.size() < kMaxPieces;
-         ++i) {
+    for (int32_t i = 0; i < static_cast<int32_t>(text.size()) && pieces.size() < kMaxPieces; ++i) {
         if (text[i] != u'"') continue;
         if (start >= 0) {
             pieces.push_back(text.subString(start, i - start));
@@ -81,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkExpanded(*dictionary, text, size);
     // The tail alone, so that short references are not lost behind an unclosed '%' early on.
     const int32_t tail = std::min<int32_t>(64, static_cast<int32_t>(text.size()));
-    checkExpanded(*dictionary, text.subString(static_cast<int32_t>(text.size()) - tail, tail), size);
+    checkExpanded(*dictionary, text.subString(static_cast<int32_t>(text.size()) - tail, tail),
+                  size);
 
     const std::vector<stringw> pieces = quotedPieces(text);
     const stringw none;

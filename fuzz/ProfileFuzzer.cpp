@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -70,7 +69,9 @@ public:
 };
 
 // The data folders: real and empty, since the atomic writer creates its temporary file there.
+// Removed again at exit.
 struct Folders {
+    std::string root;
     std::string user;
     std::string common;
 };
@@ -79,10 +80,17 @@ const Folders& folders() {
     static const Folders kFolders = [] {
         char pattern[] = "/tmp/vyk-profile-fuzz-XXXXXX";
         check(::mkdtemp(pattern) != nullptr);
-        Folders made{std::string(pattern) + "/user", std::string(pattern) + "/common"};
+        const std::string root(pattern);
+        Folders made{root, root + "/user", root + "/common"};
         check(::mkdir(made.user.c_str(), 0700) == 0 && ::mkdir(made.common.c_str(), 0700) == 0);
         return made;
     }();
+    static const bool kCleanUp = std::atexit([] {
+        ::rmdir(kFolders.user.c_str());
+        ::rmdir(kFolders.common.c_str());
+        ::rmdir(kFolders.root.c_str());
+    }) == 0;
+    (void)kCleanUp;
     return kFolders;
 }
 
