@@ -1,6 +1,7 @@
 #include "engine/content/PropertyCollection.h"
 
 #include "engine/content/PropertyDataFactory.h"
+#include "engine/content/PropertyDataStringWArray.h"
 #include "engine/content/PropertyValues.h"
 #include "engine/core/Logger.h"
 #include "engine/io/XMLReader.h"
@@ -250,6 +251,14 @@ void PropertyCollection::setStringW(const string& name, const stringw& value) {
 
 stringw PropertyCollection::getStringW(const string& name) const {
     return getPropertyStringW(getProperty(name));
+}
+
+void PropertyCollection::setStringWArray(const string& name, const array<stringw>& value) {
+    setProperty(name, makeStringWArrayProperty(value));
+}
+
+array<stringw> PropertyCollection::getStringWArray(const string& name) const {
+    return getPropertyStringWArray(getProperty(name));
 }
 
 }  // namespace vyk

@@ -12,6 +12,7 @@
 
 namespace vyk {
 
+class CAtlasTexture;
 class CContentManager;
 class CXMLReader;
 class CXMLWriter;
@@ -84,6 +85,14 @@ public:
     string getString(const string& name) const;
     void setStringW(const string& name, const stringw& value);
     stringw getStringW(const string& name) const;
+    void setStringWArray(const string& name, const array<stringw>& value);
+    // A copy of the stored strings; empty when missing or of another type.
+    array<stringw> getStringWArray(const string& name) const;
+    // Atlas textures are video objects: these two are defined in engine/video
+    // (PropertyDataAtlasTexture.cpp), so callers link vyk_video. getAtlasTexture gives null when
+    // missing or of another type; no reference is added.
+    void setAtlasTexture(const string& name, CAtlasTexture* texture);
+    CAtlasTexture* getAtlasTexture(const string& name) const;
 
 private:
     struct Entry {

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "engine/content/PropertyDataProperties.h"
+#include "engine/content/PropertyDataSound.h"
+#include "engine/content/PropertyDataStringWArray.h"
 #include "engine/content/PropertyValues.h"
 #include "engine/core/EngineServices.h"
 
@@ -20,6 +22,17 @@ void registerValue(CPropertyDataFactory& factory) {
     factory.registerType(getPropertyTypeName(Value::kTypeId), &createValue<Value>);
 }
 
+// Values that refer to content keep the owner of the collection being read.
+template <class Value>
+RefPtr<IPropertyData> createReference(CContentManager* owner) {
+    return RefPtr<IPropertyData>::adopt(new Value(owner));
+}
+
+template <class Value>
+void registerReference(CPropertyDataFactory& factory) {
+    factory.registerType(getPropertyTypeName(Value::kTypeId), &createReference<Value>);
+}
+
 }  // namespace
 
 CPropertyDataFactory::CPropertyDataFactory() {
@@ -33,8 +46,10 @@ CPropertyDataFactory::CPropertyDataFactory() {
     registerValue<CPropertyDataRect>(*this);
     registerValue<CPropertyDataString>(*this);
     registerValue<CPropertyDataStringW>(*this);
-    // The string-array, font, atlas-texture and sound values register here once they exist;
-    // until then their elements read as named entries without a value.
+    registerValue<CPropertyDataStringWArray>(*this);
+    // "font" and "atlasTexture" are video values: registerVideoPropertyTypes adds them at
+    // start-up. Until then their elements read as named entries without a value.
+    registerReference<CPropertyDataSound>(*this);
     registerValue<CPropertyDataProperties>(*this);
 }
 

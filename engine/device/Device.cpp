@@ -25,10 +25,12 @@
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/platform/OSOperator.h"
 #include "engine/platform/OpenURL.h"
+#include "engine/video/ContentProcessorsVideo.h"
 #include "engine/video/Direct3DStubs.h"
 #include "engine/video/Image.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/VideoDriver.h"
+#include "engine/video/VideoPropertyTypes.h"
 
 namespace vyk {
 
@@ -88,6 +90,9 @@ CVYKDevice::CVYKDevice(const DeviceCreationParameters& parameters, const DeviceP
         new CContentProcessorsManager(m_videoDriver.get(), m_audioDriver.get(), m_fileSystem.get(),
                                       getEngineServices()->getNodeFactory()));
     addListener(m_contentProcessorsManager.get(), -1);
+    // The content and property types of the video layer; the scene layer adds its own ("snod").
+    registerVideoPropertyTypes();
+    registerVideoContentProcessors(m_contentProcessorsManager.get());
     m_soundManager = RefPtr<CSoundManager>::adopt(new CSoundManager(m_audioDriver.get()));
     addListener(m_soundManager.get(), 1);
     m_lastUpdateTime = m_timer->getTime();

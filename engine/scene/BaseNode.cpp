@@ -2,6 +2,9 @@
 
 #include "engine/content/ContentType.h"
 #include "engine/device/TimerManager.h"
+#include "engine/scene/NodeState.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
 
@@ -9,31 +12,42 @@ namespace vyk {
 
 namespace {
 
-// Node states, scenes and the scene manager are built on top of this class and come later.
-// Every use BaseNode makes of them goes through the functions below, so that they are the only
-// lines to change when those classes arrive. Until then no such object can exist: the state map
-// stays empty and both owner pointers stay null in the engine, so none of these is reached.
+// Node states, scenes and the scene manager are built on top of this class; every use BaseNode
+// makes of them goes through the functions below.
 
-void retainState(NodeState*) {}
-void releaseState(NodeState*) {}
-NameId stateNameOf(const NodeState*) {
-    return NameId();
+void retainState(NodeState* state) {
+    state->grab();
 }
-NameId nextStateOf(const NodeState*) {
-    return NameId();
+void releaseState(NodeState* state) {
+    state->drop();
 }
-void setStateOwnerNode(NodeState*, BaseNode*) {}
-void startNodeState(NodeState*, CTimerManager*, NameId) {}
-void stopNodeState(NodeState*, bool) {}
-NodeState* cloneNodeState(const NodeState*) {
-    return nullptr;
+NameId stateNameOf(const NodeState* state) {
+    return state->getName();
 }
-CTimerManager* timerManagerOfScene(SceneNode*) {
-    return nullptr;
+NameId nextStateOf(const NodeState* state) {
+    return state->getNextState();
 }
-void queueEventInManager(SceneManager*, CEventListener*, int32_t, CEvent*) {}
-bool managerSortsByDepth(const SceneManager*) {
-    return false;
+void setStateOwnerNode(NodeState* state, BaseNode* node) {
+    state->setOwner(node);
+}
+void startNodeState(NodeState* state, CTimerManager* updater, NameId eventName) {
+    state->start(updater, eventName);
+}
+void stopNodeState(NodeState* state, bool jumpToEnd) {
+    state->stop(jumpToEnd);
+}
+NodeState* cloneNodeState(const NodeState* state) {
+    return state->clone();
+}
+CTimerManager* timerManagerOfScene(SceneNode* scene) {
+    return scene != nullptr ? scene->getTimerManager() : nullptr;
+}
+void queueEventInManager(SceneManager* manager, CEventListener* listener, int32_t mode,
+                         CEvent* event) {
+    manager->postEvent(listener, mode, event);
+}
+bool managerSortsByDepth(const SceneManager* manager) {
+    return manager != nullptr && manager->getDepthSort();
 }
 
 // Bounds a fallback chain that maps names in a circle.

@@ -16,7 +16,10 @@
 namespace vyk {
 
 class BaseNode;
+class CXMLReader;
+class CXMLWriter;
 class IVideoDriver;
+class NodeFactory;
 class NodeState;
 class PropertyCollection;
 class PropertyTable;
@@ -140,6 +143,18 @@ public:
     void loadProperties(PropertyCollection* collection) override;
 
     static const EventHandlerMap& getEventHandlerMap();
+
+    // ---- scene files (BaseNodeXml.cpp) -------------------------------------------------------
+
+    // Reads the content of the node's "SceneNode" element: the reader stands on its start tag
+    // and is left on its end tag. Properties, states and child elements (each created through
+    // factory, or loaded from the file its "File" names) come in document order; an element that
+    // cannot be read is skipped whole. Returns onLoaded's result, false when the read passed one
+    // of its bounds.
+    bool loadXml(CXMLReader* reader, NodeFactory* factory);
+    // Writes the node's element with its non-default properties, its states and its listed
+    // subtree. Nothing for a null writer or an unlisted node.
+    void saveXml(CXMLWriter* writer) const;
 
     // ---- children ----------------------------------------------------------------------------
 

@@ -2,6 +2,14 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/ControlNode.h"
+#include "engine/scene/KeyFrameAnimator.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/SetPropsAnimator.h"
+#include "engine/scene/SetStatesAnimator.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/TextNode.h"
 
 namespace vyk {
 
@@ -13,14 +21,25 @@ namespace {
 // own table through registerClasses.
 constexpr NodeClassRegistration kSceneNodeClasses[] = {
     {u"BaseNode", &createNodeOfClass<BaseNode>},
+    {u"TemplateCollectionNode", &createNodeOfClass<TemplateCollectionNode>},
+    {u"ControlNode", &createNodeOfClass<ControlNode>},
+    {u"SceneNode", &createNodeOfClass<SceneNode>},
+    {u"TextNode", &createNodeOfClass<TextNode>},
+    {u"SpriteNode", &createNodeOfClass<SpriteNode>},
 };
 
-// The animator classes join here as a table of their own, registered after the nodes.
+// The animator classes, registered after the nodes.
+constexpr AnimatorClassRegistration kSceneAnimatorClasses[] = {
+    {u"KeyFrame", &createAnimatorOfClass<KeyFrame>},
+    {u"SetProps", &createAnimatorOfClass<SetProps>},
+    {u"SetStates", &createAnimatorOfClass<SetStates>},
+};
 
 }  // namespace
 
 NodeFactory::NodeFactory() {
     registerClasses(kSceneNodeClasses);
+    registerAnimators(kSceneAnimatorClasses);
 }
 
 NodeFactory::~NodeFactory() {

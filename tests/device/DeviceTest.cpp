@@ -10,8 +10,12 @@
 #include "engine/audio/NullAudioDriver.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
+#include "engine/content/ContentType.h"
+#include "engine/content/PropertyDataFactory.h"
 #include "engine/content/PropertyCollection.h"
 #include "engine/core/DeviceEvents.h"
+#include "engine/core/Utf.h"
 #include "engine/device/CursorControl.h"
 #include "engine/device/TimerManager.h"
 #include "engine/device/VideoModeList.h"
@@ -278,6 +282,19 @@ TEST_F(DeviceTest, TheEngineObjectsAreListenersAtTheirPriorities) {
     RefPtr<CContentManager> content =
         RefPtr<CContentManager>::adopt(m_device->createContentManager());
     EXPECT_NE(content.get(), nullptr);
+}
+
+TEST_F(DeviceTest, TheVideoContentTypesAreRegisteredWithTheDevice) {
+    ASSERT_TRUE(makeDevice(DeviceCreationParameters()));
+    CContentProcessorsManager* processors = m_device->getContentProcessorsManager();
+    for (uint32_t type : {kContentTypeImage, kContentTypeImageTexture, kContentTypeAtlasTexture,
+                          kContentTypeAtlasTextureCollection, kContentTypeFont}) {
+        EXPECT_NE(processors->findProcessor(type), nullptr) << std::hex << type;
+    }
+    for (const char16_t* typeName : {u"atlasTexture", u"font", u"stringwArray", u"sound"}) {
+        EXPECT_TRUE(getPropertyDataFactory()->isRegistered(stringw(typeName)))
+            << toUtf8(stringw(typeName)).c_str();
+    }
 }
 
 TEST_F(DeviceTest, AnAudioDriverThatCannotBeMadeFallsBackToTheNullDriver) {

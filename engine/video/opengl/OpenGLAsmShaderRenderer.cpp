@@ -22,8 +22,7 @@ ITexture* layerTexture(const Material& material, uint32_t layer) {
 
 }  // namespace
 
-COpenGLAsmShaderRenderer::COpenGLAsmShaderRenderer(COpenGLDriver* driver,
-                                                   const char* vertexProgram,
+COpenGLAsmShaderRenderer::COpenGLAsmShaderRenderer(COpenGLDriver* driver, const char* vertexProgram,
                                                    const char* pixelProgram,
                                                    IShaderCallback* callback,
                                                    IMaterialRenderer* baseRenderer,
@@ -70,8 +69,7 @@ bool COpenGLAsmShaderRenderer::createProgram(GLenum target, const char* text, GL
 
     GLint position = -1;
     glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-    const auto* errorText =
-        reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
+    const auto* errorText = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
     string line = string::fromChars(what);
     line.appendChars(" shader compilation failed at position ");
     line.appendInt(position);
@@ -81,8 +79,7 @@ bool COpenGLAsmShaderRenderer::createProgram(GLenum target, const char* text, GL
     return false;
 }
 
-void COpenGLAsmShaderRenderer::OnSetMaterial(const Material& material,
-                                             const Material& lastMaterial,
+void COpenGLAsmShaderRenderer::OnSetMaterial(const Material& material, const Material& lastMaterial,
                                              bool resetAllRenderStates,
                                              IRendererServices* services) {
     const COpenGLExtensionSet& ext = m_driver->getExtensionSet();

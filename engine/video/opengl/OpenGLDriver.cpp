@@ -39,10 +39,10 @@ void logLine(const char* text, int32_t level) {
 }
 
 void loadColor(GLenum face, GLenum parameter, color value) {
-    const GLfloat components[4] = {
-        static_cast<float>(value.getRed()) / 255.0f, static_cast<float>(value.getGreen()) / 255.0f,
-        static_cast<float>(value.getBlue()) / 255.0f,
-        static_cast<float>(value.getAlpha()) / 255.0f};
+    const GLfloat components[4] = {static_cast<float>(value.getRed()) / 255.0f,
+                                   static_cast<float>(value.getGreen()) / 255.0f,
+                                   static_cast<float>(value.getBlue()) / 255.0f,
+                                   static_cast<float>(value.getAlpha()) / 255.0f};
     glMaterialfv(face, parameter, components);
 }
 
@@ -56,30 +56,49 @@ void setCapability(GLenum capability, bool enable) {
 
 GLenum toGLPrimitive(uint32_t primitiveType) {
     switch (primitiveType) {
-        case kPrimitivePoints: return GL_POINTS;
-        case kPrimitiveLineStrip: return GL_LINE_STRIP;
-        case kPrimitiveLineLoop: return GL_LINE_LOOP;
-        case kPrimitiveLines: return GL_LINES;
-        case kPrimitiveTriangleStrip: return GL_TRIANGLE_STRIP;
-        case kPrimitiveTriangleFan: return GL_TRIANGLE_FAN;
-        case kPrimitiveTriangles: return GL_TRIANGLES;
-        case kPrimitiveQuadStrip: return GL_QUAD_STRIP;
-        case kPrimitiveQuads: return GL_QUADS;
-        case kPrimitivePolygon: return GL_POLYGON;
-        case kPrimitivePointSprites: return GL_POINTS;
-        default: return GL_POINTS;
+        case kPrimitivePoints:
+            return GL_POINTS;
+        case kPrimitiveLineStrip:
+            return GL_LINE_STRIP;
+        case kPrimitiveLineLoop:
+            return GL_LINE_LOOP;
+        case kPrimitiveLines:
+            return GL_LINES;
+        case kPrimitiveTriangleStrip:
+            return GL_TRIANGLE_STRIP;
+        case kPrimitiveTriangleFan:
+            return GL_TRIANGLE_FAN;
+        case kPrimitiveTriangles:
+            return GL_TRIANGLES;
+        case kPrimitiveQuadStrip:
+            return GL_QUAD_STRIP;
+        case kPrimitiveQuads:
+            return GL_QUADS;
+        case kPrimitivePolygon:
+            return GL_POLYGON;
+        case kPrimitivePointSprites:
+            return GL_POINTS;
+        default:
+            return GL_POINTS;
     }
 }
 
 GLenum toGLDepthFunction(uint8_t depthTest) {
     switch (depthTest) {
-        case kDepthTestEqual: return GL_EQUAL;
-        case kDepthTestLess: return GL_LESS;
-        case kDepthTestNotEqual: return GL_NOTEQUAL;
-        case kDepthTestGreaterEqual: return GL_GEQUAL;
-        case kDepthTestGreater: return GL_GREATER;
-        case kDepthTestAlways: return GL_ALWAYS;
-        default: return GL_LEQUAL;
+        case kDepthTestEqual:
+            return GL_EQUAL;
+        case kDepthTestLess:
+            return GL_LESS;
+        case kDepthTestNotEqual:
+            return GL_NOTEQUAL;
+        case kDepthTestGreaterEqual:
+            return GL_GEQUAL;
+        case kDepthTestGreater:
+            return GL_GREATER;
+        case kDepthTestAlways:
+            return GL_ALWAYS;
+        default:
+            return GL_LEQUAL;
     }
 }
 
@@ -95,8 +114,8 @@ void colorBitsFor(int32_t bits, GLContextAttributes* attributes) {
     }
 }
 
-void pushCandidate(std::vector<GLContextCandidate>* candidates, const GLContextAttributes& attributes,
-                   uint8_t antiAlias, const char* warning) {
+void pushCandidate(std::vector<GLContextCandidate>* candidates,
+                   const GLContextAttributes& attributes, uint8_t antiAlias, const char* warning) {
     for (const GLContextCandidate& existing : *candidates) {
         if (existing.attributes == attributes) return;
     }
@@ -105,7 +124,8 @@ void pushCandidate(std::vector<GLContextCandidate>* candidates, const GLContextA
 
 }  // namespace
 
-std::vector<GLContextCandidate> buildGLContextCandidates(const DeviceCreationParameters& parameters) {
+std::vector<GLContextCandidate> buildGLContextCandidates(
+    const DeviceCreationParameters& parameters) {
     std::vector<GLContextCandidate> candidates;
     GLContextAttributes requested;
     colorBitsFor(parameters.bits, &requested);
@@ -164,7 +184,8 @@ COpenGLDriver::~COpenGLDriver() {
     // Shader renderers and textures free their GL objects while the context is still current.
     deleteMaterialRenderers();
     m_renderTargetTexture.release();
-    for (RefPtr<ITexture>& texture : m_currentTexture) texture.release();
+    for (RefPtr<ITexture>& texture : m_currentTexture)
+        texture.release();
     m_context.release();
     m_backend.release();
 }
@@ -259,7 +280,8 @@ bool COpenGLDriver::genericDriverInit(const dimension2du& screenSize, bool stenc
         m_vendorName = string::fromChars(vendor);
     }
 
-    for (RefPtr<ITexture>& texture : m_currentTexture) texture.release();
+    for (RefPtr<ITexture>& texture : m_currentTexture)
+        texture.release();
     m_extensions.initExtensions(m_context.get(), stencilBuffer);
 
     if (queryFeature(kFeatureArbGlsl)) {
@@ -308,8 +330,8 @@ bool COpenGLDriver::genericDriverInit(const dimension2du& screenSize, bool stenc
     createMaterialRenderers();
     m_resetRenderStates = true;
     setRenderStates3DMode();
-    setFog(m_fog.fogColor, m_fog.linearFog, m_fog.start, m_fog.end, m_fog.density,
-           m_fog.pixelFog, m_fog.rangeFog);
+    setFog(m_fog.fogColor, m_fog.linearFog, m_fog.start, m_fog.end, m_fog.density, m_fog.pixelFog,
+           m_fog.rangeFog);
 
     m_textureFlipMatrix.buildTextureTransform(0.0f, vector2d(0.0f, 0.0f), vector2d(0.0f, 1.0f),
                                               vector2d(1.0f, -1.0f));
@@ -325,7 +347,8 @@ void COpenGLDriver::createMaterialRenderers() {
 int32_t COpenGLDriver::addShaderMaterialRenderer(IMaterialRenderer* renderer) {
     if (!renderer) return -1;
     uint32_t type = kBuiltInMaterialTypeCount;
-    while (type < m_materialRenderers.size() && m_materialRenderers[type].renderer) ++type;
+    while (type < m_materialRenderers.size() && m_materialRenderers[type].renderer)
+        ++type;
     return addMaterialRenderer(type, renderer);
 }
 
@@ -657,8 +680,8 @@ bool COpenGLDriver::setActiveTexture(uint32_t unit, ITexture* texture) {
 }
 
 void COpenGLDriver::disableTextures(uint32_t fromUnit) {
-    for (uint32_t unit = fromUnit; unit < m_extensions.m_maxTextureUnits && unit < kMaxTextureLayers;
-         ++unit) {
+    for (uint32_t unit = fromUnit;
+         unit < m_extensions.m_maxTextureUnits && unit < kMaxTextureLayers; ++unit) {
         if (!m_currentTexture[unit]) continue;
         selectTextureUnit(unit);
         m_currentTexture[unit].release();
@@ -747,9 +770,9 @@ void COpenGLDriver::setBasicRenderStates(const Material& material, const Materia
         }
         if (m_extensions.hasExtension(kGL_EXT_texture_filter_anisotropic)) {
             const uint32_t wanted = std::max<uint32_t>(layer.m_anisotropicFilter, 1);
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                            static_cast<float>(std::min<uint32_t>(wanted,
-                                                                  m_extensions.m_maxAnisotropy)));
+            glTexParameterf(
+                GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                static_cast<float>(std::min<uint32_t>(wanted, m_extensions.m_maxAnisotropy)));
         }
     }
 
@@ -880,7 +903,8 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, uint32_t verte
     if (!checkPrimitiveCount(primitiveCount)) return;
     const uint32_t pitch = getVertexPitch(vertexType);
     const uint64_t elementCount = getPrimitiveElementCount(primitiveType, primitiveCount);
-    const bool points = primitiveType == kPrimitivePoints || primitiveType == kPrimitivePointSprites;
+    const bool points =
+        primitiveType == kPrimitivePoints || primitiveType == kPrimitivePointSprites;
     if (pitch == 0 || elementCount == 0) return;
     if (indexList && !points && getIndexSize(indexType) == 0) return;
     // Drawn in vertex order, the elements must lie inside the vertex array.
@@ -936,13 +960,18 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, uint32_t verte
             case kVertexType3D:
                 if (m_currentTexture[1]) offset = 16;
                 break;
-            case kVertexType2DTwoCoords: offset = 24; break;
-            case kVertexType3DTwoCoords: offset = 36; break;
+            case kVertexType2DTwoCoords:
+                offset = 24;
+                break;
+            case kVertexType3DTwoCoords:
+                offset = 36;
+                break;
             case kVertexType3DTangents:
                 offset = 36;
                 size = 3;
                 break;
-            default: break;
+            default:
+                break;
         }
         if (offset) {
             secondUnit = true;
@@ -959,9 +988,9 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, uint32_t verte
     }
 
     if (points) {
-        const float size = std::clamp(m_material.m_thickness, m_extensions.m_aliasedPointSize[0],
-                                      std::max(m_extensions.m_aliasedPointSize[0],
-                                               m_extensions.m_aliasedPointSize[1]));
+        const float size = std::clamp(
+            m_material.m_thickness, m_extensions.m_aliasedPointSize[0],
+            std::max(m_extensions.m_aliasedPointSize[0], m_extensions.m_aliasedPointSize[1]));
         glPointSize(size);
         if (m_extensions.m_glPointParameterfvARB && m_extensions.m_glPointParameterfARB) {
             const GLfloat attenuation[3] = {1.0f, 1.0f, 0.0f};
@@ -1014,8 +1043,7 @@ void COpenGLDriver::setVertexShaderConstant(const float* data, int32_t startRegi
     }
 }
 
-bool COpenGLDriver::setVertexShaderConstant(const char* name, const float* floats,
-                                            int32_t count) {
+bool COpenGLDriver::setVertexShaderConstant(const char* name, const float* floats, int32_t count) {
     return setPixelShaderConstant(name, floats, count);
 }
 
@@ -1030,9 +1058,10 @@ void COpenGLDriver::setPixelShaderConstant(const float* data, int32_t startRegis
 }
 
 bool COpenGLDriver::setPixelShaderConstant(const char*, const float*, int32_t) {
-    logLine("Error: Please call services->setPixelShaderConstant(), not "
-            "VideoDriver->setPixelShaderConstant().",
-            kLogInformation);
+    logLine(
+        "Error: Please call services->setPixelShaderConstant(), not "
+        "VideoDriver->setPixelShaderConstant().",
+        kLogInformation);
     return false;
 }
 

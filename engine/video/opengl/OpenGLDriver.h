@@ -46,22 +46,20 @@ struct GLContextCandidate {
     // The warning to log before this candidate, or null.
     const char* warning = nullptr;
 };
-std::vector<GLContextCandidate> buildGLContextCandidates(const DeviceCreationParameters& parameters);
+std::vector<GLContextCandidate> buildGLContextCandidates(
+    const DeviceCreationParameters& parameters);
 
 // The video driver of type 3: a fixed-function OpenGL 1.x driver on an SDL-made compatibility
 // context. All GL work runs on the thread that made the driver, with its context current.
 //
 // The operations are defined in several files:
-//   OpenGLDriver.cpp            creation, frames, render states, transforms, vertex lists,
-//                               viewport, fog, renderer services, shader material creation
-//   the texture files           createDeviceTexture, addRenderTargetTexture,
-//                               createDepthTexture, setRenderTarget (both), createScreenShot
-//   the immediate-drawing files draw2DImage (both), draw2DImageList, draw2DRectangle (both),
-//                               draw2DLine, drawPixel, set2DImageStates, lights
-//                               (addDynamicLight, turnLightOn, deleteAllDynamicLights,
-//                               getMaximalDynamicLightAmount, assignHardwareLight,
-//                               setAmbientLight), clip planes (setClipPlane, enableClipPlane),
-//                               stencil shadows (drawStencilShadowVolume, drawStencilShadow)
+//   OpenGLDriver.cpp          creation, frames, render states, transforms, vertex lists,
+//                             viewport, fog, renderer services, shader material creation
+//   OpenGLDriverTextures.cpp  createDeviceTexture, addRenderTargetTexture, createDepthTexture,
+//                             setRenderTarget (both), createScreenShot
+//   OpenGLDriverDraw2D.cpp    draw2DImage (both), draw2DImageList, draw2DRectangle (both),
+//                             draw2DLine, drawPixel, set2DImageStates
+//   OpenGLDriverLights.cpp    lights, clip planes, stencil shadows
 class COpenGLDriver : public CNullDriver, public IRendererServices {
 public:
     // No GL work: initDriver makes the context. backend is held (one reference).
@@ -101,7 +99,7 @@ public:
     void enableScissor(bool enable) override;
     string getVendorInfo() override;
 
-    // --- IVideoDriver (texture files)
+    // --- IVideoDriver (OpenGLDriverTextures.cpp)
     ITexture* createDeviceTexture(CImage* image) override;
     ITexture* addRenderTargetTexture(const dimension2du& size, PixelFormat format) override;
     bool setRenderTarget(RenderTargetKind target, bool clearBackBuffer, bool clearZBuffer,
@@ -110,7 +108,7 @@ public:
                          color clearColor) override;
     CImage* createScreenShot() override;
 
-    // --- IVideoDriver (immediate-drawing files)
+    // --- IVideoDriver (OpenGLDriverDraw2D.cpp, OpenGLDriverLights.cpp)
     void draw2DImage(ITexture* texture, const recti& destinationRect, const recti& sourceRect,
                      const recti* clipRect = nullptr, const color* colors = nullptr,
                      bool useAlphaChannelOfTexture = false) override;
@@ -136,7 +134,7 @@ public:
     void enableClipPlane(uint32_t index, bool enable) override;
     void setAmbientLight(const colorf& ambient) override;
 
-    // Added after the base driver's operations (immediate-drawing files): the listed source
+    // Added after the base driver's operations (OpenGLDriverDraw2D.cpp): the listed source
     // rects side by side from position.
     virtual void draw2DImageList(ITexture* texture, vector2di position,
                                  const array<recti>& sourceRects, const array<int32_t>& indices,
@@ -178,14 +176,15 @@ public:
     bool testGLError();
     // Re-sends a user clip plane of the table to the GL (in the current model-view space).
     void uploadClipPlane(uint32_t index);
-    // The texture states of 2D images (immediate-drawing files).
+    // The texture states of 2D images (OpenGLDriverDraw2D.cpp).
     void set2DImageStates(bool alpha, bool texture, bool alphaChannel = false);
-    // Gives light index an OpenGL light when one is free (immediate-drawing files).
+    // Gives light index an OpenGL light when one is free (OpenGLDriverLights.cpp).
     void assignHardwareLight(uint32_t index);
     // Registers a shader material renderer at the first material type from 29 on that has no
     // renderer, so the built-in types stay untouched; answers that type (-1 for null).
     int32_t addShaderMaterialRenderer(IMaterialRenderer* renderer);
-    // A depth buffer for a frame-buffer-object colour texture, or null (texture files).
+    // A depth buffer for a frame-buffer-object colour texture, or null
+    // (OpenGLDriverTextures.cpp).
     ITexture* createDepthTexture(ITexture* colorTexture);
 
     // --- State the renderers and textures read

@@ -1,6 +1,7 @@
 // The driver's texture, render-target and screenshot operations.
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Logger.h"
 #include "engine/video/Image.h"
@@ -18,7 +19,8 @@ bool isPowerOfTwo(uint32_t value) {
 
 uint32_t powerOfTwoBelow(uint32_t value) {
     uint32_t result = 1;
-    while (result <= value / 2) result <<= 1;
+    while (result <= value / 2)
+        result <<= 1;
     return result;
 }
 
@@ -150,13 +152,29 @@ CImage* COpenGLDriver::createScreenShot() {
         image->drop();
         return nullptr;
     }
+    // Nothing uninitialised leaves here, even if the read fails.
+    std::memset(image->m_data, 0,
+                static_cast<size_t>(image->m_pitch) * static_cast<size_t>(image->m_height));
+
+    // The window's pixels, also while a texture target is bound.
+    GLint frameBuffer = 0;
+    if (m_extensions.hasExtension(kGL_EXT_framebuffer_object))
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &frameBuffer);
+    if (frameBuffer != 0) m_extensions.extGlBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+
     const bool invertRows = m_extensions.hasExtension(kGL_MESA_pack_invert);
     {
+        // The frame just finished stays in the back buffer; the front buffer of a
+        // double-buffered window cannot be read back everywhere (Mesa's software renderer
+        // answers black).
+        ScopedReadBuffer readBuffer(m_doubleBuffered ? GL_BACK : GL_FRONT);
         ScopedPixelStore pack(GL_PACK_ALIGNMENT, 1);
         ScopedPixelStore invert(GL_PACK_INVERT_MESA, GL_TRUE, invertRows);
         glReadPixels(0, 0, image->m_width, image->m_height, GL_RGB, GL_UNSIGNED_BYTE,
                      image->m_data);
     }
+    if (frameBuffer != 0)
+        m_extensions.extGlBindFramebuffer(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(frameBuffer));
     // The GL counts rows from the bottom.
     if (!invertRows) flipRows(image->m_data, image->m_pitch, image->m_height);
     return image;

@@ -122,7 +122,8 @@ void COpenGLExtensionSet::scanExtensionText(const char* text) {
     // Every word counts, the last one too, whether or not a blank follows it.
     while (*word) {
         const char* wordEnd = word;
-        while (*wordEnd && *wordEnd != ' ') ++wordEnd;
+        while (*wordEnd && *wordEnd != ' ')
+            ++wordEnd;
         const size_t length = static_cast<size_t>(wordEnd - word);
         for (uint32_t i = 0; i < kOpenGLExtensionCount && length > 0; ++i) {
             if (std::strlen(kExtensionNames[i]) == length &&
@@ -138,7 +139,8 @@ void COpenGLExtensionSet::scanExtensionText(const char* text) {
 void COpenGLExtensionSet::initExtensions(IGLContext* context, bool stencilBuffer) {
     const GLImplementationInfo info = readGLImplementationInfo();
     initExtensions(
-        info, [context](const char* name) { return context ? context->getProcAddress(name) : nullptr; },
+        info,
+        [context](const char* name) { return context ? context->getProcAddress(name) : nullptr; },
         stencilBuffer);
 }
 
@@ -179,8 +181,8 @@ void COpenGLExtensionSet::initExtensions(const GLImplementationInfo& info,
     }
 
     if (!m_glActiveTextureARB || !m_glClientActiveTextureARB) {
-        getLogger()->logNarrow("Failed to load OpenGL's multitexture extension, proceeding without.",
-                               kLogWarning);
+        getLogger()->logNarrow(
+            "Failed to load OpenGL's multitexture extension, proceeding without.", kLogWarning);
         m_multiTexture = false;
     } else if (m_maxTextureUnits < 2) {
         getLogger()->logNarrow(
@@ -235,8 +237,7 @@ void COpenGLExtensionSet::loadFunctions(const GLProcLookup& lookup) {
     load(m_glStencilOpSeparate, lookup, "glStencilOpSeparate", m_version >= 200);
     load(m_glStencilFuncSeparateATI, lookup, "glStencilFuncSeparateATI",
          ext[kGL_ATI_separate_stencil]);
-    load(m_glStencilOpSeparateATI, lookup, "glStencilOpSeparateATI",
-         ext[kGL_ATI_separate_stencil]);
+    load(m_glStencilOpSeparateATI, lookup, "glStencilOpSeparateATI", ext[kGL_ATI_separate_stencil]);
     load(m_glCompressedTexImage2D, lookup, "glCompressedTexImage2D", m_version >= 103);
     load(m_glBindFramebufferEXT, lookup, "glBindFramebufferEXT", fbo);
     load(m_glDeleteFramebuffersEXT, lookup, "glDeleteFramebuffersEXT", fbo);
@@ -401,18 +402,18 @@ void COpenGLExtensionSet::extGlUniform1iv(GLint location, GLsizei count, const G
     if (m_glUniform1ivARB) m_glUniform1ivARB(location, count, v);
 }
 
-void COpenGLExtensionSet::extGlUniformMatrix2fv(GLint location, GLsizei count,
-                                                GLboolean transpose, const GLfloat* v) const {
+void COpenGLExtensionSet::extGlUniformMatrix2fv(GLint location, GLsizei count, GLboolean transpose,
+                                                const GLfloat* v) const {
     if (m_glUniformMatrix2fvARB) m_glUniformMatrix2fvARB(location, count, transpose, v);
 }
 
-void COpenGLExtensionSet::extGlUniformMatrix3fv(GLint location, GLsizei count,
-                                                GLboolean transpose, const GLfloat* v) const {
+void COpenGLExtensionSet::extGlUniformMatrix3fv(GLint location, GLsizei count, GLboolean transpose,
+                                                const GLfloat* v) const {
     if (m_glUniformMatrix3fvARB) m_glUniformMatrix3fvARB(location, count, transpose, v);
 }
 
-void COpenGLExtensionSet::extGlUniformMatrix4fv(GLint location, GLsizei count,
-                                                GLboolean transpose, const GLfloat* v) const {
+void COpenGLExtensionSet::extGlUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose,
+                                                const GLfloat* v) const {
     if (m_glUniformMatrix4fvARB) m_glUniformMatrix4fvARB(location, count, transpose, v);
 }
 
@@ -470,7 +471,8 @@ void COpenGLExtensionSet::extGlGenRenderbuffers(GLsizei n, GLuint* renderbuffers
 
 void COpenGLExtensionSet::extGlRenderbufferStorage(GLenum target, GLenum internalformat,
                                                    GLsizei width, GLsizei height) const {
-    if (m_glRenderbufferStorageEXT) m_glRenderbufferStorageEXT(target, internalformat, width, height);
+    if (m_glRenderbufferStorageEXT)
+        m_glRenderbufferStorageEXT(target, internalformat, width, height);
 }
 
 void COpenGLExtensionSet::extGlFramebufferRenderbuffer(GLenum target, GLenum attachment,

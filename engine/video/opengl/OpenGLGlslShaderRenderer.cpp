@@ -20,12 +20,9 @@ ITexture* layerTexture(const Material& material, uint32_t layer) {
 
 }  // namespace
 
-COpenGLGlslShaderRenderer::COpenGLGlslShaderRenderer(COpenGLDriver* driver,
-                                                     const char* vertexProgram,
-                                                     const char* pixelProgram,
-                                                     IShaderCallback* callback,
-                                                     IMaterialRenderer* baseRenderer,
-                                                     int32_t userData)
+COpenGLGlslShaderRenderer::COpenGLGlslShaderRenderer(
+    COpenGLDriver* driver, const char* vertexProgram, const char* pixelProgram,
+    IShaderCallback* callback, IMaterialRenderer* baseRenderer, int32_t userData)
     : m_driver(driver),
       m_callback(RefPtr<IShaderCallback>::share(callback)),
       m_baseRenderer(RefPtr<IMaterialRenderer>::share(baseRenderer)),
@@ -183,10 +180,18 @@ bool COpenGLGlslShaderRenderer::setPixelShaderConstant(const char* name, const f
     const COpenGLExtensionSet& ext = m_driver->getExtensionSet();
     const GLint location = ext.extGlGetUniformLocation(m_program, name);
     switch (uniform->type) {
-        case GL_FLOAT: ext.extGlUniform1fv(location, count, floats); break;
-        case GL_FLOAT_VEC2_ARB: ext.extGlUniform2fv(location, count / 2, floats); break;
-        case GL_FLOAT_VEC3_ARB: ext.extGlUniform3fv(location, count / 3, floats); break;
-        case GL_FLOAT_VEC4_ARB: ext.extGlUniform4fv(location, count / 4, floats); break;
+        case GL_FLOAT:
+            ext.extGlUniform1fv(location, count, floats);
+            break;
+        case GL_FLOAT_VEC2_ARB:
+            ext.extGlUniform2fv(location, count / 2, floats);
+            break;
+        case GL_FLOAT_VEC3_ARB:
+            ext.extGlUniform3fv(location, count / 3, floats);
+            break;
+        case GL_FLOAT_VEC4_ARB:
+            ext.extGlUniform4fv(location, count / 4, floats);
+            break;
         case GL_FLOAT_MAT2_ARB:
             ext.extGlUniformMatrix2fv(location, count / 4, GL_FALSE, floats);
             break;

@@ -47,17 +47,28 @@ void enableSphereMapGeneration(bool enable) {
 
 GLenum toGLBlendFactor(uint32_t factor) {
     switch (factor) {
-        case kBlendOne: return GL_ONE;
-        case kBlendDstColor: return GL_DST_COLOR;
-        case kBlendOneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
-        case kBlendSrcColor: return GL_SRC_COLOR;
-        case kBlendOneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case kBlendSrcAlpha: return GL_SRC_ALPHA;
-        case kBlendOneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case kBlendDstAlpha: return GL_DST_ALPHA;
-        case kBlendOneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
-        case kBlendSrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
-        default: return GL_ZERO;
+        case kBlendOne:
+            return GL_ONE;
+        case kBlendDstColor:
+            return GL_DST_COLOR;
+        case kBlendOneMinusDstColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case kBlendSrcColor:
+            return GL_SRC_COLOR;
+        case kBlendOneMinusSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case kBlendSrcAlpha:
+            return GL_SRC_ALPHA;
+        case kBlendOneMinusSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case kBlendDstAlpha:
+            return GL_DST_ALPHA;
+        case kBlendOneMinusDstAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case kBlendSrcAlphaSaturate:
+            return GL_SRC_ALPHA_SATURATE;
+        default:
+            return GL_ZERO;
     }
 }
 
@@ -322,8 +333,7 @@ protected:
         glEnable(GL_ALPHA_TEST);
         glAlphaFunc(GL_GREATER, 0.0f);
         glEnable(GL_BLEND);
-        if (isAlphaBlendFactor(blend.sourceFactor) ||
-            isAlphaBlendFactor(blend.destinationFactor)) {
+        if (isAlphaBlendFactor(blend.sourceFactor) || isAlphaBlendFactor(blend.destinationFactor)) {
             glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE);
             glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_TEXTURE);
             glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_PRIMARY_COLOR_ARB);
@@ -362,24 +372,36 @@ private:
 
 IMaterialRenderer* createOpenGLMaterialRenderer(COpenGLDriver* driver, uint32_t materialType) {
     switch (materialType) {
-        case kMaterialSolid: return new CSolidRenderer(driver);
-        case kMaterialSolid2Layer: return new CSolid2LayerRenderer(driver);
-        case kMaterialDetailMap: return new CDetailMapRenderer(driver);
-        case kMaterialSphereMap: return new CSphereMapRenderer(driver);
-        case kMaterialReflection2Layer: return new CReflection2LayerRenderer(driver);
-        case kMaterialTransparentAddColor: return new CTransparentAddColorRenderer(driver);
-        case kMaterialTransparentAlphaChannel: return new CTransparentAlphaChannelRenderer(driver);
+        case kMaterialSolid:
+            return new CSolidRenderer(driver);
+        case kMaterialSolid2Layer:
+            return new CSolid2LayerRenderer(driver);
+        case kMaterialDetailMap:
+            return new CDetailMapRenderer(driver);
+        case kMaterialSphereMap:
+            return new CSphereMapRenderer(driver);
+        case kMaterialReflection2Layer:
+            return new CReflection2LayerRenderer(driver);
+        case kMaterialTransparentAddColor:
+            return new CTransparentAddColorRenderer(driver);
+        case kMaterialTransparentAlphaChannel:
+            return new CTransparentAlphaChannelRenderer(driver);
         case kMaterialTransparentAlphaChannelRef:
             return new CTransparentAlphaChannelRefRenderer(driver);
-        case kMaterialTransparentVertexAlpha: return new CTransparentVertexAlphaRenderer(driver);
+        case kMaterialTransparentVertexAlpha:
+            return new CTransparentVertexAlphaRenderer(driver);
         case kMaterialTransparentReflection2Layer:
             return new CTransparentReflection2LayerRenderer(driver);
-        case kMaterialOneTextureBlend: return new COneTextureBlendRenderer(driver);
-        case kMaterialSpriteColorModulate: return new CSpriteRenderer(driver, 1, GL_MODULATE);
-        case kMaterialSpriteColorAdd: return new CSpriteRenderer(driver, 1, GL_ADD);
+        case kMaterialOneTextureBlend:
+            return new COneTextureBlendRenderer(driver);
+        case kMaterialSpriteColorModulate:
+            return new CSpriteRenderer(driver, 1, GL_MODULATE);
+        case kMaterialSpriteColorAdd:
+            return new CSpriteRenderer(driver, 1, GL_ADD);
         case kMaterialSprite2TAlphaModulateColorModulate:
             return new CSpriteRenderer(driver, 2, GL_MODULATE);
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 

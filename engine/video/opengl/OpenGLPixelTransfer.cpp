@@ -14,7 +14,9 @@ bool getGLUploadFormat(PixelFormat format, uint16_t glVersion, GLUploadFormat* o
             *out = {GL_RGBA, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
             return true;
         case R5G6B5:
-            *out = {GL_RGB, GL_BGR, GL_UNSIGNED_SHORT_5_6_5_REV};
+            // Red in the top bits. The 5-6-5 types only combine with RGB, so this is the
+            // valid spelling of BGR with the reversed type.
+            *out = {GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
             return true;
         case R8G8B8:
             *out = {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE};
@@ -31,13 +33,13 @@ bool getGLUploadFormat(PixelFormat format, uint16_t glVersion, GLUploadFormat* o
     }
 }
 
-void flipRows(uint8_t* data, int32_t pitch, int32_t height) {
-    if (data == nullptr || pitch <= 0 || height < 2) return;
+void flipRows(uint8_t* data, int32_t pitch, int32_t rows) {
+    if (data == nullptr || pitch <= 0 || rows < 2) return;
     const auto rowBytes = static_cast<size_t>(pitch);
     std::vector<uint8_t> row(rowBytes);
-    for (int32_t i = 0; i < height / 2; ++i) {
+    for (int32_t i = 0; i < rows / 2; ++i) {
         uint8_t* top = data + static_cast<size_t>(i) * rowBytes;
-        uint8_t* bottom = data + static_cast<size_t>(height - 1 - i) * rowBytes;
+        uint8_t* bottom = data + static_cast<size_t>(rows - 1 - i) * rowBytes;
         std::memcpy(row.data(), top, rowBytes);
         std::memcpy(top, bottom, rowBytes);
         std::memcpy(bottom, row.data(), rowBytes);
@@ -51,6 +53,15 @@ ScopedTextureBinding::ScopedTextureBinding(GLuint texture) {
 
 ScopedTextureBinding::~ScopedTextureBinding() {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_previous));
+}
+
+ScopedReadBuffer::ScopedReadBuffer(GLenum buffer) {
+    glGetIntegerv(GL_READ_BUFFER, &m_previous);
+    glReadBuffer(buffer);
+}
+
+ScopedReadBuffer::~ScopedReadBuffer() {
+    glReadBuffer(static_cast<GLenum>(m_previous));
 }
 
 ScopedPixelStore::ScopedPixelStore(GLenum parameter, GLint value, bool active)

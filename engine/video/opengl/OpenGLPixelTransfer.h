@@ -21,8 +21,9 @@ struct GLUploadFormat {
 // left at RGBA, BGRA, unsigned byte, for any other format.
 bool getGLUploadFormat(PixelFormat format, uint16_t glVersion, GLUploadFormat* out);
 
-// Swaps rows i and height - 1 - i for the upper half.
-void flipRows(uint8_t* data, int32_t pitch, int32_t height);
+// Turns the first rows rows upside down (row i swaps with row rows - 1 - i); the rows after
+// them stay.
+void flipRows(uint8_t* data, int32_t pitch, int32_t rows);
 
 // Binds a texture on the active unit for its lifetime and then puts the previous one back,
 // so the driver's record of the bound textures stays true.
@@ -32,6 +33,18 @@ public:
     ~ScopedTextureBinding();
     ScopedTextureBinding(const ScopedTextureBinding&) = delete;
     ScopedTextureBinding& operator=(const ScopedTextureBinding&) = delete;
+
+private:
+    GLint m_previous = 0;
+};
+
+// Reads from another colour buffer for its lifetime.
+class ScopedReadBuffer {
+public:
+    explicit ScopedReadBuffer(GLenum buffer);
+    ~ScopedReadBuffer();
+    ScopedReadBuffer(const ScopedReadBuffer&) = delete;
+    ScopedReadBuffer& operator=(const ScopedReadBuffer&) = delete;
 
 private:
     GLint m_previous = 0;

@@ -40,7 +40,8 @@ RenderTargetFormat renderTargetFormatOf(PixelFormat format) {
 
 uint32_t nextPowerOfTwo(uint32_t value) {
     uint32_t result = 1;
-    while (result < value && result < 0x80000000u) result <<= 1;
+    while (result < value && result < 0x80000000u)
+        result <<= 1;
     return result;
 }
 
@@ -90,9 +91,9 @@ RefPtr<CImage> COpenGLTexture::createUploadImage() const {
         if (upload->m_data != nullptr) {
             // Zero bytes are transparent black in every format; CImage::fill would leave a
             // 24-bit padding uncleared.
-            std::memset(upload->m_data, 0,
-                        static_cast<size_t>(upload->m_pitch) *
-                            static_cast<size_t>(upload->m_height));
+            std::memset(
+                upload->m_data, 0,
+                static_cast<size_t>(upload->m_pitch) * static_cast<size_t>(upload->m_height));
             m_image->copyTo(upload.get(), 0, 0);
         }
     }
@@ -132,8 +133,9 @@ void COpenGLTexture::uploadTexture() {
         m_pixelFormat = glFormat.pixelFormat;
         m_pixelType = glFormat.pixelType;
     } else {
-        getLogger()->logNarrow(
-            string::concatChars("Unsupported texture format: ", string::fromUnsigned(m_colorFormat)), kLogError);
+        getLogger()->logNarrow(string::concatChars("Unsupported texture format: ",
+                                                   string::fromUnsigned(m_colorFormat)),
+                               kLogError);
     }
 
     if (!m_driver->setActiveTexture(0, this)) return;
@@ -199,10 +201,9 @@ void* COpenGLTexture::lock(bool readOnly) {
 
     if (!m_lockImage) {
         const PixelFormat lockFormat = getColorFormat();
-        m_lockImage = RefPtr<CImage>::adopt(
-            new CImage(NameKey(), isImageFormat(lockFormat) ? lockFormat : A8R8G8B8,
-                       static_cast<int32_t>(m_textureSize.width),
-                       static_cast<int32_t>(m_textureSize.height)));
+        m_lockImage = RefPtr<CImage>::adopt(new CImage(
+            NameKey(), isImageFormat(lockFormat) ? lockFormat : A8R8G8B8,
+            static_cast<int32_t>(m_textureSize.width), static_cast<int32_t>(m_textureSize.height)));
         if (m_lockImage->m_data == nullptr) {
             m_lockImage.release();
             // The caller will not unlock a failed lock.
@@ -213,19 +214,20 @@ void* COpenGLTexture::lock(bool readOnly) {
 
     GLUploadFormat glFormat;
     getGLUploadFormat(m_lockImage->m_format, m_driver->getExtensionSet().m_version, &glFormat);
-    const bool invertRows =
-        isRenderTarget() && m_driver->getExtensionSet().hasExtension(kGL_MESA_pack_invert);
+    // Render targets hold their picture bottom up in the image's area. The GL can turn over
+    // only the whole texture, which is the same thing when nothing is padded.
+    const int32_t pictureRows = static_cast<int32_t>(m_imageSize.height);
+    const bool invertRows = isRenderTarget() && m_imageSize.height == m_textureSize.height &&
+                            m_driver->getExtensionSet().hasExtension(kGL_MESA_pack_invert);
     {
         ScopedTextureBinding binding(m_textureName);
         ScopedPixelStore pack(GL_PACK_ALIGNMENT, 1);
-        ScopedPixelStore invert(GL_PACK_INVERT_MESA, invertRows ? GL_TRUE : GL_FALSE,
-                                invertRows);
+        ScopedPixelStore invert(GL_PACK_INVERT_MESA, GL_TRUE, invertRows);
         glGetTexImage(GL_TEXTURE_2D, 0, glFormat.pixelFormat, glFormat.pixelType,
                       m_lockImage->m_data);
     }
-    // Render targets hold their rows bottom up.
     if (isRenderTarget() && !invertRows)
-        flipRows(m_lockImage->m_data, m_lockImage->m_pitch, m_lockImage->m_height);
+        flipRows(m_lockImage->m_data, m_lockImage->m_pitch, pictureRows);
     return m_lockImage->m_data;
 }
 
@@ -236,7 +238,8 @@ void COpenGLTexture::unlock() {
         // A render target reads its lock image afresh at every lock, so turning it over in
         // place loses nothing.
         if (isRenderTarget())
-            flipRows(m_lockImage->m_data, m_lockImage->m_pitch, m_lockImage->m_height);
+            flipRows(m_lockImage->m_data, m_lockImage->m_pitch,
+                     static_cast<int32_t>(m_imageSize.height));
         ScopedTextureBinding binding(m_textureName);
         ScopedPixelStore unpack(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_lockImage->m_width, m_lockImage->m_height,
@@ -286,6 +289,10 @@ void COpenGLTexture::unbindRenderTarget() {
     if (m_textureName == 0) return;
     if (!m_driver->setActiveTexture(0, this)) return;
     m_driver->selectTextureUnit(0);
+    // The drawing went to the draw buffer; the driver otherwise reads from the front one.
+    GLint drawBuffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    ScopedReadBuffer readBuffer(static_cast<GLenum>(drawBuffer));
     // Only the image's area lies inside the frame buffer; a padded rest stays as it is.
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, static_cast<GLsizei>(m_imageSize.width),
                         static_cast<GLsizei>(m_imageSize.height));
@@ -296,7 +303,8 @@ void COpenGLTexture::unbindRenderTarget() {
 
 COpenGLRenderTargetTexture::COpenGLRenderTargetTexture(const dimension2du& size,
                                                        COpenGLDriver* driver)
-    : COpenGLTexture(driver) {
+    : COpenGLTexture(driver),
+      m_deleteFrameBuffers(driver->getExtensionSet().m_glDeleteFramebuffersEXT) {
     m_imageSize = size;
     m_textureSize = size;
     m_hasMipMaps = false;
@@ -333,7 +341,8 @@ COpenGLRenderTargetTexture::COpenGLRenderTargetTexture(const dimension2du& size,
 
 COpenGLRenderTargetTexture::~COpenGLRenderTargetTexture() {
     m_depthTexture.release();
-    if (m_frameBuffer != 0) m_driver->getExtensionSet().extGlDeleteFramebuffers(1, &m_frameBuffer);
+    if (m_frameBuffer != 0 && m_deleteFrameBuffers != nullptr)
+        m_deleteFrameBuffers(1, &m_frameBuffer);
 }
 
 PixelFormat COpenGLRenderTargetTexture::getColorFormat() const {
@@ -357,7 +366,9 @@ void COpenGLRenderTargetTexture::unbindRenderTarget() {
 
 COpenGLDepthTexture::COpenGLDepthTexture(const dimension2du& size, COpenGLDriver* driver,
                                          bool useStencil)
-    : COpenGLRenderTargetTexture(size, driver), m_useStencil(useStencil) {
+    : COpenGLRenderTargetTexture(size, driver),
+      m_useStencil(useStencil),
+      m_deleteRenderBuffers(driver->getExtensionSet().m_glDeleteRenderbuffersEXT) {
     const COpenGLExtensionSet& extensions = driver->getExtensionSet();
     const auto width = static_cast<GLsizei>(size.width);
     const auto height = static_cast<GLsizei>(size.height);
@@ -384,12 +395,11 @@ COpenGLDepthTexture::COpenGLDepthTexture(const dimension2du& size, COpenGLDriver
 }
 
 COpenGLDepthTexture::~COpenGLDepthTexture() {
-    const COpenGLExtensionSet& extensions = m_driver->getExtensionSet();
     if (m_depthBuffer != 0) {
         if (m_useStencil)
             glDeleteTextures(1, &m_depthBuffer);
-        else
-            extensions.extGlDeleteRenderbuffers(1, &m_depthBuffer);
+        else if (m_deleteRenderBuffers != nullptr)
+            m_deleteRenderBuffers(1, &m_depthBuffer);
     }
     if (m_stencilBuffer != 0 && m_stencilBuffer != m_depthBuffer)
         glDeleteTextures(1, &m_stencilBuffer);

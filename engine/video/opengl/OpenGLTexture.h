@@ -15,8 +15,8 @@ class COpenGLDepthTexture;
 // its top-left corner and the rest is transparent black.
 //
 // lock hands out the texture's pixels in its own colour format (getColorFormat), rows top to
-// bottom as the image shows them, getPitch bytes apart. Render targets hold their rows bottom
-// up in the GL; lock and unlock turn them over so callers see the same layout everywhere.
+// bottom as the image shows them, getPitch bytes apart. Render targets hold their picture
+// bottom up in the GL; lock and unlock turn it over so callers see the same layout everywhere.
 class COpenGLTexture : public IOpenGLTexture {
 public:
     // Holds one reference to image (null leaves a texture without GL contents) and uploads it.
@@ -65,6 +65,7 @@ protected:
     dimension2du m_imageSize;
     dimension2du m_textureSize;
     PixelFormat m_colorFormat = A8R8G8B8;
+    // Not reference counted: the driver holds its current textures.
     COpenGLDriver* m_driver;
     RefPtr<CImage> m_image;
     RefPtr<CImage> m_lockImage;
@@ -104,6 +105,8 @@ private:
 
     GLuint m_frameBuffer = 0;
     RefPtr<COpenGLDepthTexture> m_depthTexture;
+    // Kept so that destruction does not need the driver.
+    PFNGLDELETEFRAMEBUFFERSEXTPROC m_deleteFrameBuffers = nullptr;
 };
 
 // The depth (or depth and stencil) buffer of a frame-buffer-object render target.
@@ -126,6 +129,7 @@ private:
     // Equal to m_depthBuffer for a packed depth-stencil texture; 0 when none.
     GLuint m_stencilBuffer = 0;
     bool m_useStencil;
+    PFNGLDELETERENDERBUFFERSEXTPROC m_deleteRenderBuffers = nullptr;
 };
 
 // The status of the bound frame buffer: true when complete, else the reason and "FBO error"

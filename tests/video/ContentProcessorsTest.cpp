@@ -1,0 +1,375 @@
+// The video content processors ("imag", "itex", "atex", "atxc", "font"), each loading files made
+// by independent tools (ImageMagick, the atlas packer) through a content manager over a mounted
+// temporary folder, with the recording driver.
+#include "engine/video/ContentProcessorsVideo.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
+#include "engine/content/ContentType.h"
+#include "engine/core/DeviceEvents.h"
+#include "engine/core/NameRegistry.h"
+#include "engine/core/RefCounted.h"
+#include "engine/core/Utf.h"
+#include "engine/io/LinuxFileSystem.h"
+#include "engine/io/ReadFile.h"
+#include "engine/video/AtlasTexture.h"
+#include "engine/video/AtlasTextureCollection.h"
+#include "engine/video/Font.h"
+#include "engine/video/Image.h"
+#include "engine/video/ImageTexture.h"
+#include "tests/support/RecordingVideoDriver.h"
+#include "tests/support/TempDir.h"
+
+namespace vyk {
+namespace {
+
+using test::CRecordingVideoDriver;
+using test::TempDir;
+using ::testing::HasSubstr;
+
+// The convert on PATH may be a stand-in; only ImageMagick's own makes real files.
+constexpr const char* kConvert = "/usr/bin/convert";
+
+stringw wide(const std::string& utf8) {
+    return fromUtf8(utf8.c_str(), static_cast<uint32_t>(utf8.size()));
+}
+
+// A recording driver that reports a real driver type, so that image textures are rebuilt for it.
+class CRealTypeDriver : public CRecordingVideoDriver {
+public:
+    DriverType getDriverType() const override { return kDriverOpenGL; }
+};
+
+template <class T>
+RefPtr<T> adoptAs(ContentObject* object) {
+    T* typed = dynamic_cast<T*>(object);
+    if (typed == nullptr && object != nullptr) object->drop();
+    return RefPtr<T>::adopt(typed);
+}
+
+// A content manager with the video processors over a mounted temporary folder; names are
+// relative to the folder.
+class ContentProcessorsTest : public ::testing::Test {
+protected:
+    ContentProcessorsTest()
+        : m_driver(RefPtr<CRecordingVideoDriver>::adopt(new CRecordingVideoDriver())),
+          m_fileSystem(RefPtr<CLinuxFileSystem>::adopt(new CLinuxFileSystem())) {
+        m_fileSystem->addArchive(wide(m_dir.path().string()), nullptr);
+        m_processors = RefPtr<CContentProcessorsManager>::adopt(
+            new CContentProcessorsManager(m_driver.get(), nullptr, m_fileSystem.get(), nullptr));
+        registerVideoContentProcessors(m_processors.get());
+        m_manager = RefPtr<CContentManager>::adopt(
+            new CContentManager(m_driver.get(), m_fileSystem.get(), m_processors.get()));
+    }
+
+    void convert(const std::string& arguments, const std::string& output) {
+        std::filesystem::create_directories((m_dir / output).parent_path());
+        const std::string command =
+            std::string(kConvert) + " " + arguments + " '" + (m_dir / output).string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    void writeText(const std::string& relative, const std::string& text) {
+        std::filesystem::create_directories((m_dir / relative).parent_path());
+        std::ofstream(m_dir / relative, std::ios::binary) << text;
+    }
+
+    template <class T>
+    RefPtr<T> load(uint32_t type, const char16_t* name) {
+        return adoptAs<T>(m_manager->load(type, stringw(name), false));
+    }
+
+    // As the device sends a driver event: each listener's own handler, then its second hook.
+    void sendDeviceEvent(CEvent* event) {
+        for (CEventListener* listener : {static_cast<CEventListener*>(m_processors.get()),
+                                         static_cast<CEventListener*>(m_manager.get())}) {
+            if (!listener->onEvent(event)) listener->passToChildren(1, event);
+        }
+        event->drop();
+    }
+
+    TempDir m_dir;
+    RefPtr<CRecordingVideoDriver> m_driver;
+    RefPtr<CLinuxFileSystem> m_fileSystem;
+    RefPtr<CContentProcessorsManager> m_processors;
+    RefPtr<CContentManager> m_manager;
+};
+
+// ---- registration ----------------------------------------------------------------------------
+
+TEST_F(ContentProcessorsTest, RegistersFiveProcessorsOnceAndOnlyTextureAndFontOnesHearTheDevice) {
+    const struct {
+        uint32_t type;
+        bool deviceEvents;
+    } expected[] = {{kContentTypeImageTexture, true},
+                    {kContentTypeAtlasTexture, true},
+                    {kContentTypeAtlasTextureCollection, false},
+                    {kContentTypeImage, false},
+                    {kContentTypeFont, true}};
+    ASSERT_EQ(m_processors->getProcessorCount(), std::size(expected));
+    for (uint32_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        IContentProcessor* processor = m_processors->getProcessor(i);
+        EXPECT_EQ(processor->getContentType(), expected[i].type);
+        EXPECT_EQ((processor->getEventMask() & kEventCategoryDevice) != 0,
+                  expected[i].deviceEvents);
+    }
+    EXPECT_EQ(m_processors->getProcessor(0)->getCacheEventOrder(), 1);
+
+    // A second registration keeps the first processors.
+    IContentProcessor* first = m_processors->findProcessor(kContentTypeImage);
+    EXPECT_FALSE(registerVideoContentProcessors(m_processors.get()));
+    EXPECT_EQ(m_processors->getProcessorCount(), 5u);
+    EXPECT_EQ(m_processors->findProcessor(kContentTypeImage), first);
+    EXPECT_FALSE(registerVideoContentProcessors(nullptr));
+}
+
+TEST_F(ContentProcessorsTest, ProcessorsThatFollowTheDriverTakeEachNewOne) {
+    auto* textures =
+        static_cast<CImageTextureProcessor*>(m_processors->findProcessor(kContentTypeImageTexture));
+    auto* atlases =
+        static_cast<CAtlasTextureProcessor*>(m_processors->findProcessor(kContentTypeAtlasTexture));
+    auto* fonts = static_cast<CFontProcessor*>(m_processors->findProcessor(kContentTypeFont));
+    for (CVideoContentProcessor* processor : {static_cast<CVideoContentProcessor*>(textures),
+                                              static_cast<CVideoContentProcessor*>(atlases),
+                                              static_cast<CVideoContentProcessor*>(fonts)})
+        EXPECT_EQ(processor->getVideoDriver(), m_driver.get());
+
+    sendDeviceEvent(new CEventVideoDriverReleasing());
+    EXPECT_EQ(textures->getVideoDriver(), nullptr);
+    EXPECT_EQ(atlases->getVideoDriver(), nullptr);
+    EXPECT_EQ(fonts->getVideoDriver(), nullptr);
+
+    auto other = RefPtr<CRecordingVideoDriver>::adopt(new CRecordingVideoDriver());
+    sendDeviceEvent(new CEventVideoDriverCreated(other.get()));
+    EXPECT_EQ(textures->getVideoDriver(), other.get());
+    EXPECT_EQ(atlases->getVideoDriver(), other.get());
+    EXPECT_EQ(fonts->getVideoDriver(), other.get());
+    sendDeviceEvent(new CEventVideoDriverReleasing());
+}
+
+// ---- "imag" ----------------------------------------------------------------------------------
+
+TEST_F(ContentProcessorsTest, ImageLoadsOnceAndSavesByExtension) {
+    convert("-size 5x3 xc:'#ff0000'", "art/red.png");
+    RefPtr<CImage> image = load<CImage>(kContentTypeImage, u"art/red.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->m_width, 5);
+    EXPECT_EQ(image->m_height, 3);
+    EXPECT_EQ(image->getPixel(4, 2).getArgb(), 0xFFFF0000u);
+    // Shared: the second load is the cached object itself.
+    RefPtr<CImage> again = load<CImage>(kContentTypeImage, u"art/red.png");
+    EXPECT_EQ(again.get(), image.get());
+
+    ASSERT_TRUE(m_manager->save(kContentTypeImage, image.get(), wide((m_dir / "copy.png").string()),
+                                nullptr));
+    RefPtr<CImage> copy = load<CImage>(kContentTypeImage, u"copy.png");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->m_width, 5);
+    EXPECT_EQ(copy->getPixel(0, 0).getArgb(), 0xFFFF0000u);
+
+    // Only images can be saved as images.
+    auto texture = load<CImageTexture>(kContentTypeImageTexture, u"art/red.png");
+    ASSERT_TRUE(texture);
+    EXPECT_FALSE(m_manager->save(kContentTypeImage, texture.get(),
+                                 wide((m_dir / "bad.png").string()), nullptr));
+}
+
+TEST_F(ContentProcessorsTest, FileThatIsNoImageIsLoggedAndGivesNothing) {
+    writeText("art/broken.png", "not a picture at all");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(load<CImage>(kContentTypeImage, u"art/broken.png"));
+    // Every kind of content made from an image fails with it.
+    EXPECT_FALSE(load<CImageTexture>(kContentTypeImageTexture, u"art/broken.png"));
+    EXPECT_FALSE(load<CAtlasTexture>(kContentTypeAtlasTexture, u"art/broken.png"));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(log, HasSubstr("Can't load image: art/broken.png"));
+    EXPECT_EQ(m_manager->getCache(kContentTypeImageTexture), nullptr);
+}
+
+// ---- "itex" and "atex" -----------------------------------------------------------------------
+
+TEST_F(ContentProcessorsTest, AtlasTextureOfAnImageFileCoversTheImagePartOfItsTexture) {
+    const struct {
+        const char* size;
+        bool powerOfTwo;
+        float right;
+        float bottom;
+    } cases[] = {
+        {"20x10", false, 1.0f, 1.0f},
+        {"20x10", true, 20.0f / 32.0f, 10.0f / 16.0f},
+        {"16x5", true, 1.0f, 5.0f / 8.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + (c.powerOfTwo ? " pow2" : ""));
+        m_manager->clearCache();
+        m_driver->setPowerOfTwoTextures(c.powerOfTwo);
+        convert(std::string("-size ") + c.size + " xc:'#00ff00'", "art/box.png");
+        RefPtr<CAtlasTexture> atlas = load<CAtlasTexture>(kContentTypeAtlasTexture, u"art/box.png");
+        ASSERT_TRUE(atlas);
+        ASSERT_TRUE(atlas->m_imageTexture);
+        ASSERT_TRUE(atlas->m_imageTexture->m_texture);
+        EXPECT_FLOAT_EQ(atlas->m_textureRect.x1, 0.0f);
+        EXPECT_FLOAT_EQ(atlas->m_textureRect.y1, 0.0f);
+        EXPECT_FLOAT_EQ(atlas->m_textureRect.x2, c.right);
+        EXPECT_FLOAT_EQ(atlas->m_textureRect.y2, c.bottom);
+        EXPECT_FLOAT_EQ(atlas->m_spaceBefore.x, 0.0f);
+        EXPECT_FLOAT_EQ(atlas->m_spaceAfter.y, 0.0f);
+        EXPECT_EQ(atlas->m_extension, stringw(u".png"));
+        // The image texture is cached under the file's name and shared.
+        RefPtr<CImageTexture> texture =
+            load<CImageTexture>(kContentTypeImageTexture, u"art/box.png");
+        EXPECT_EQ(texture.get(), atlas->m_imageTexture.get());
+        EXPECT_EQ(texture->m_fileName, stringw(u"art/box.png"));
+    }
+}
+
+TEST_F(ContentProcessorsTest, TexturesAndAtlasesCannotBeSaved) {
+    convert("-size 4x4 xc:blue", "art/b.png");
+    auto texture = load<CImageTexture>(kContentTypeImageTexture, u"art/b.png");
+    auto atlas = load<CAtlasTexture>(kContentTypeAtlasTexture, u"art/b.png");
+    ASSERT_TRUE(texture);
+    ASSERT_TRUE(atlas);
+    EXPECT_FALSE(m_manager->save(kContentTypeImageTexture, texture.get(),
+                                 wide((m_dir / "t.png").string()), nullptr));
+    EXPECT_FALSE(m_manager->save(kContentTypeAtlasTexture, atlas.get(),
+                                 wide((m_dir / "a.png").string()), nullptr));
+}
+
+TEST_F(ContentProcessorsTest, WithoutDriverNoTextureIsMade) {
+    convert("-size 4x4 xc:blue", "art/b.png");
+    sendDeviceEvent(new CEventVideoDriverReleasing());
+    EXPECT_FALSE(load<CImageTexture>(kContentTypeImageTexture, u"art/b.png"));
+    EXPECT_FALSE(load<CAtlasTexture>(kContentTypeAtlasTexture, u"art/b.png"));
+}
+
+TEST_F(ContentProcessorsTest, DriverChangeRebuildsCachedTexturesUnlessTheNewDriverIsNull) {
+    convert("-size 6x2 xc:'#123456'", "art/c.png");
+    RefPtr<CAtlasTexture> atlas = load<CAtlasTexture>(kContentTypeAtlasTexture, u"art/c.png");
+    ASSERT_TRUE(atlas);
+    CImageTexture* imageTexture = atlas->m_imageTexture.get();
+    ASSERT_TRUE(imageTexture->m_texture);
+
+    sendDeviceEvent(new CEventVideoDriverReleasing());
+    EXPECT_FALSE(imageTexture->m_texture);
+
+    // A null driver gives no textures.
+    auto nullDriver = RefPtr<CRecordingVideoDriver>::adopt(new CRecordingVideoDriver());
+    sendDeviceEvent(new CEventVideoDriverCreated(nullDriver.get()));
+    EXPECT_FALSE(imageTexture->m_texture);
+    sendDeviceEvent(new CEventVideoDriverReleasing());
+
+    // A real driver rebuilds the texture from the stored file; the atlas sees it at once.
+    auto realDriver = RefPtr<CRealTypeDriver>::adopt(new CRealTypeDriver());
+    sendDeviceEvent(new CEventVideoDriverCreated(realDriver.get()));
+    ASSERT_TRUE(imageTexture->m_texture);
+    EXPECT_EQ(imageTexture->m_texture->getDriverType(), kDriverOpenGL);
+    EXPECT_EQ(imageTexture->m_texture->getImageSize(), dimension2du(6, 2));
+    EXPECT_EQ(atlas->getPixelSize(), vector2d(6.0f, 2.0f));
+    sendDeviceEvent(new CEventVideoDriverReleasing());
+}
+
+// ---- "atxc" ----------------------------------------------------------------------------------
+
+TEST_F(ContentProcessorsTest, PackedAtlasPutsEveryImageIntoTheCacheRelativeToItsDescription) {
+    convert("-size 20x10 xc:red", "in/wide.png");
+    convert("-size 7x30 xc:blue", "in/tall0003.png");
+    std::filesystem::create_directories(m_dir / "atlases");
+    const std::string command = std::string("'") + ATLASPACK_PATH + "' '" +
+                                (m_dir / "in").string() + "' '" +
+                                (m_dir / "atlases/Main").string() + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    auto collection =
+        load<CAtlasTextureCollection>(kContentTypeAtlasTextureCollection, u"atlases/Main.xml");
+    ASSERT_TRUE(collection);
+    ASSERT_EQ(collection->m_imageTextures.size(), 1u);
+    ASSERT_TRUE(collection->m_imageTextures[0]);
+    // The image name inside the description resolved against the description's folder.
+    EXPECT_EQ(collection->m_imageTextures[0]->m_fileName, stringw(u"atlases/Main.png"));
+    EXPECT_EQ(collection->m_atlasTextures.size(), 2u);
+    EXPECT_EQ(m_manager->getBasePathCount(), 1u);
+
+    const struct {
+        const char16_t* name;
+        vector2d size;
+        int32_t frame;
+    } cases[] = {{u"wide.png", {20.0f, 10.0f}, -1}, {u"tall0003.png", {7.0f, 30.0f}, 3}};
+    for (const auto& c : cases) {
+        RefPtr<CAtlasTexture> atlas =
+            adoptAs<CAtlasTexture>(m_manager->getAtlasTexture(stringw(c.name), false));
+        ASSERT_TRUE(atlas);
+        EXPECT_EQ(atlas->m_imageTexture.get(), collection->m_imageTextures[0].get());
+        EXPECT_EQ(atlas->getPixelSize(), c.size);
+        EXPECT_EQ(atlas->m_frameNumber, c.frame);
+    }
+    // Never cached: a second load reads the file again into a new collection.
+    auto second =
+        load<CAtlasTextureCollection>(kContentTypeAtlasTextureCollection, u"atlases/Main.xml");
+    ASSERT_TRUE(second);
+    EXPECT_NE(second.get(), collection.get());
+
+    // Saved, the description lists its image; read back, it names the same file.
+    ASSERT_TRUE(m_manager->save(kContentTypeAtlasTextureCollection, collection.get(),
+                                wide((m_dir / "atlases/Copy.xml").string()), nullptr));
+    auto copy =
+        load<CAtlasTextureCollection>(kContentTypeAtlasTextureCollection, u"atlases/Copy.xml");
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->m_textureFileNames.size(), 1u);
+    EXPECT_EQ(copy->m_textureFileNames[0], collection->m_textureFileNames[0]);
+}
+
+TEST_F(ContentProcessorsTest, DescriptionWithMissingImageLoadsWithoutItsTextures) {
+    writeText("atlases/Bad.xml",
+              "<AtlasTextureCollection><a f=\"gone.png\"/>"
+              "<t n=\"x.png\" i=\"0\" r=\"0,0,4,4\"/></AtlasTextureCollection>");
+    testing::internal::CaptureStdout();
+    auto collection =
+        load<CAtlasTextureCollection>(kContentTypeAtlasTextureCollection, u"atlases/Bad.xml");
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(collection);
+    EXPECT_EQ(collection->m_atlasTextures.size(), 0u);
+    EXPECT_EQ(m_manager->findInCache(kContentTypeAtlasTexture, NameKey(m_manager.get(), u"x.png")),
+              nullptr);
+    EXPECT_EQ(m_manager->getBasePathCount(), 1u);
+}
+
+// ---- "font" ----------------------------------------------------------------------------------
+
+TEST_F(ContentProcessorsTest, BitmapFontLoadsItsTexturesRelativeToItsFile) {
+    convert("-size 16x8 xc:white", "fonts/tiny.png");
+    const std::string glyphs = R"(<Texture Filename="tiny.png"/>
+        <c c="A" r="0,0,6,8" i="0"/>
+        <c c=" " r="8,0,11,8" i="0"/>)";
+    writeText("fonts/tiny.vfnt", "<Font Type=\"Bitmap\">" + glyphs + "</Font>");
+    writeText("fonts/vector.vfnt", "<Font Type=\"Outline\">" + glyphs + "</Font>");
+
+    RefPtr<CFont> font = load<CFont>(kContentTypeFont, u"fonts/tiny.vfnt");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->getGlyphCount(), 2u);
+    ASSERT_EQ(font->getTextureCount(), 1u);
+    CAtlasTexture* texture = font->getTexture(0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->m_imageTexture->m_fileName, stringw(u"fonts/tiny.png"));
+    EXPECT_FLOAT_EQ(font->getLineHeight(), 8.0f);
+    EXPECT_EQ(m_manager->getBasePathCount(), 1u);
+    // Shared: every text naming the font gets this one.
+    EXPECT_EQ(load<CFont>(kContentTypeFont, u"fonts/tiny.vfnt").get(), font.get());
+    EXPECT_FALSE(m_manager->save(kContentTypeFont, font.get(),
+                                 wide((m_dir / "fonts/out.vfnt").string()), nullptr));
+
+    EXPECT_FALSE(load<CFont>(kContentTypeFont, u"fonts/vector.vfnt"));
+    EXPECT_EQ(m_manager->getBasePathCount(), 1u);
+}
+
+}  // namespace
+}  // namespace vyk
