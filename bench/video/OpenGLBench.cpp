@@ -88,8 +88,8 @@ void BM_OpenGLSpriteFrame(benchmark::State& state) {
             const float u = static_cast<float>(cell % kCellsPerRow) * kUv;
             const float v = static_cast<float>(cell / kCellsPerRow) * kUv;
             batch->addQuad(&material, {x, y}, {x + kCell, y}, {x + kCell, y + kCell},
-                           {x, y + kCell}, {u, v}, {u + kUv, v}, {u + kUv, v + kUv},
-                           {u, v + kUv}, 0.0f, white);
+                           {x, y + kCell}, {u, v}, {u + kUv, v}, {u + kUv, v + kUv}, {u, v + kUv},
+                           0.0f, white);
         }
         batch->end();
         driver->endScene();

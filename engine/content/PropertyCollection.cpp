@@ -125,7 +125,7 @@ bool PropertyCollection::readXml(CXMLReader* reader, bool checkElementName,
     if (depth.tooDeep()) {
         getLogger()->logNarrow("Property collections nested too deeply; skipping the rest",
                                kLogWarning);
-        skipElement(reader);
+        skipToElementEnd(reader);
         return false;
     }
 
@@ -138,19 +138,6 @@ bool PropertyCollection::readXml(CXMLReader* reader, bool checkElementName,
         }
     }
     return true;
-}
-
-void PropertyCollection::skipElement(CXMLReader* reader) {
-    int32_t open = 0;
-    while (reader->read()) {
-        const XmlNodeType type = reader->getNodeType();
-        if (type == XmlNodeType::Element && !reader->isEmptyElement()) {
-            ++open;
-        } else if (type == XmlNodeType::ElementEnd) {
-            if (open == 0) return;
-            --open;
-        }
-    }
 }
 
 void PropertyCollection::readItem(CXMLReader* reader) {

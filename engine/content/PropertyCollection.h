@@ -101,7 +101,6 @@ private:
     };
 
     bool isValidIndex(int32_t index) const;
-    void skipElement(CXMLReader* reader);
 
     CContentManager* m_owner = nullptr;
     array<Entry*> m_entries;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/core/Array.h"
 #include "engine/core/RefCounted.h"
 #include "engine/core/String.h"
 
@@ -23,6 +24,25 @@ struct FileArchiveEntry {
     // Names order as unsigned 16-bit characters, a proper prefix first.
     bool operator<(const FileArchiveEntry& other) const { return name.less(other.name); }
 };
+
+// Binary search over entries sorted by name; the index of the exact match or -1.
+template <typename Entry>
+int32_t findSortedEntry(const array<Entry>& entries, const stringw& name) {
+    uint32_t low = 0;
+    uint32_t high = entries.size();
+    while (low < high) {
+        const uint32_t middle = low + (high - low) / 2;
+        const stringw& candidate = entries[middle].name;
+        if (candidate.less(name)) {
+            low = middle + 1;
+        } else if (name.less(candidate)) {
+            high = middle;
+        } else {
+            return static_cast<int32_t>(middle);
+        }
+    }
+    return -1;
+}
 
 // Recognises one kind of archive and creates readers for it. Passwords are narrow
 // zero-terminated strings and may be null.

@@ -218,20 +218,7 @@ IReadFile* CVirtualFilesReaderVca::openFile(const stringw& name) {
 
 int32_t CVirtualFilesReaderVca::findFile(const stringw& name) {
     if (name.empty()) return -1;
-    uint32_t low = 0;
-    uint32_t high = m_entries.size();
-    while (low < high) {
-        const uint32_t middle = low + (high - low) / 2;
-        const stringw& candidate = m_entries[middle].name;
-        if (candidate.less(name)) {
-            low = middle + 1;
-        } else if (name.less(candidate)) {
-            high = middle;
-        } else {
-            return static_cast<int32_t>(middle);
-        }
-    }
-    return -1;
+    return findSortedEntry(m_entries, name);
 }
 
 const FileArchiveEntry* CVirtualFilesReaderVca::getEntry(uint32_t index) const {

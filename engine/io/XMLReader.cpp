@@ -453,4 +453,17 @@ const CXMLReader::Attribute* CXMLReader::findAttribute(const char16_t* name) con
     return nullptr;
 }
 
+void skipToElementEnd(CXMLReader* reader) {
+    uint32_t open = 0;
+    while (reader->read()) {
+        const XmlNodeType type = reader->getNodeType();
+        if (type == XmlNodeType::Element && !reader->isEmptyElement()) {
+            ++open;
+        } else if (type == XmlNodeType::ElementEnd) {
+            if (open == 0) return;
+            --open;
+        }
+    }
+}
+
 }  // namespace vyk

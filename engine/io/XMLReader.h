@@ -93,4 +93,8 @@ private:
     array<Attribute> m_attributes;
 };
 
+// Reads on past the end tag that closes the current open element, nested elements included.
+// Nesting is counted rather than recursed into, so deep input cannot exhaust the stack.
+void skipToElementEnd(CXMLReader* reader);
+
 }  // namespace vyk

@@ -277,20 +277,7 @@ uint32_t CVirtualFilesReaderZip::getFileCount() const {
 }
 
 int32_t CVirtualFilesReaderZip::findFile(const stringw& name) {
-    int32_t low = 0;
-    int32_t high = static_cast<int32_t>(m_entries.size()) - 1;
-    while (low <= high) {
-        const int32_t middle = low + (high - low) / 2;
-        const stringw& candidate = m_entries[static_cast<uint32_t>(middle)].name;
-        if (candidate.less(name)) {
-            low = middle + 1;
-        } else if (name.less(candidate)) {
-            high = middle - 1;
-        } else {
-            return middle;
-        }
-    }
-    return -1;
+    return findSortedEntry(m_entries, name);
 }
 
 IReadFile* CVirtualFilesReaderZip::openFile(const stringw& name) {

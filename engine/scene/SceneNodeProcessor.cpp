@@ -100,17 +100,7 @@ void skipSceneElement(CXMLReader* reader) {
         reader->isEmptyElement()) {
         return;
     }
-    // A counter, not recursion: the nesting is the file's to choose.
-    uint32_t open = 0;
-    while (reader->read()) {
-        const XmlNodeType type = reader->getNodeType();
-        if (type == XmlNodeType::Element && !reader->isEmptyElement()) {
-            ++open;
-        } else if (type == XmlNodeType::ElementEnd) {
-            if (open == 0) return;
-            --open;
-        }
-    }
+    skipToElementEnd(reader);
 }
 
 // ---- the processor ----------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/io/MemoryFile.h"
 #include "engine/io/VirtualFile.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace vyk {
@@ -186,28 +187,7 @@ AtomicFileHooks diskBudget(size_t budget) {
     return hooks;
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (m_old) {
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name.c_str());
-        }
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using test::ScopedEnv;
 
 // A user and a common data folder of their own.
 class ProfileFileTest : public testing::Test {

@@ -10,6 +10,7 @@
 #include "engine/io/VirtualFile.h"
 #include "engine/io/XMLReader.h"
 #include "engine/io/XMLWriter.h"
+#include "tests/support/InlineDocument.h"
 
 namespace vyk {
 namespace {
@@ -18,24 +19,7 @@ RefPtr<PropertyCollection> makeCollection() {
     return RefPtr<PropertyCollection>::adopt(new PropertyCollection(nullptr));
 }
 
-// A reader over an inline document, standing on its first element.
-class InlineDocument {
-public:
-    explicit InlineDocument(const std::string& text) {
-        m_file = RefPtr<CVirtualFile>::adopt(new CVirtualFile(stringw(u"inline.xml"), 256));
-        m_file->write(text.data(), static_cast<int32_t>(text.size()));
-        m_file->seek(0);
-        m_reader = RefPtr<CXMLReader>::adopt(new CXMLReader(m_file.get()));
-        while (m_reader->read() && m_reader->getNodeType() != XmlNodeType::Element) {
-        }
-    }
-
-    CXMLReader* reader() const { return m_reader.get(); }
-
-private:
-    RefPtr<CVirtualFile> m_file;
-    RefPtr<CXMLReader> m_reader;
-};
+using test::InlineDocument;
 
 // A collection written into memory; text() gives the written characters (ASCII only).
 class WrittenCollection {

@@ -28,7 +28,7 @@ namespace vyk {
 namespace {
 
 using test::FakeDeviceTest;
-using test::LogCapture;
+using test::LogFileCapture;
 using test::TestGLCreator;
 
 constexpr int32_t kReleasing = CEventVideoDriverReleasing::kTypeId;
@@ -57,7 +57,7 @@ TEST(DeviceCreationParametersTest, DefaultsAreTheEngines) {
 class DeviceTest : public FakeDeviceTest {};
 
 TEST_F(DeviceTest, TheNullDriverNeedsNoWindowAndFramesStillRun) {
-    LogCapture log;
+    LogFileCapture log;
     DeviceCreationParameters parameters;
     parameters.versionText = "9.9";
     ASSERT_TRUE(makeDevice(parameters));
@@ -111,7 +111,7 @@ TEST_F(DeviceTest, AFailedOpenGLDriverFailsTheDeviceAndClosesItsWindow) {
     } cases[] = {{"no creator", false}, {"creator fails", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        LogFileCapture log;
         RefPtr<FakePlatformBackend> backend =
             RefPtr<FakePlatformBackend>::adopt(new FakePlatformBackend());
         TestGLCreator::failing = true;
@@ -134,7 +134,7 @@ TEST_F(DeviceTest, TheDriverChainFallsThroughDirect3DToOpenGL) {
     parameters.driverType = kDriverDirect3D9;
 
     {
-        LogCapture log;
+        LogFileCapture log;
         TestGLCreator::failing = true;
         EXPECT_FALSE(m_device->setCreationParametersWithFallback(parameters));
         EXPECT_EQ(m_device->getVideoDriver(), nullptr);
@@ -189,7 +189,7 @@ TEST_F(DeviceTest, DriverTypesWithoutADriverAreLogged) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        LogCapture log;
+        LogFileCapture log;
         DeviceCreationParameters parameters = windowed();
         parameters.driverType = c.type;
         EXPECT_FALSE(m_device->setCreationParameters(parameters));
@@ -312,7 +312,7 @@ TEST_F(DeviceTest, AnAudioDriverThatCannotBeMadeFallsBackToTheNullDriver) {
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.type);
-        LogCapture log;
+        LogFileCapture log;
         m_recorder->clear();
         EXPECT_FALSE(m_device->setAudioParameters(failure.type, 0));
         EXPECT_TRUE(log.contains(failure.line));
@@ -320,7 +320,7 @@ TEST_F(DeviceTest, AnAudioDriverThatCannotBeMadeFallsBackToTheNullDriver) {
         EXPECT_EQ(sounds->getAudioDriver(), nullptr);
     }
 
-    LogCapture log;
+    LogFileCapture log;
     m_recorder->clear();
     EXPECT_TRUE(m_device->setAudioParametersWithFallback(1, 0));
     ASSERT_NE(m_device->getAudioDriver(), nullptr);
@@ -471,7 +471,7 @@ TEST_F(DeviceGammaTest, ARefusedRampIsReported) {
 
 TEST_F(DeviceTest, OnlyWebLinksAreOpened) {
     ASSERT_TRUE(makeDevice(DeviceCreationParameters()));
-    LogCapture log;
+    LogFileCapture log;
     EXPECT_FALSE(m_device->openURL(nullptr));
     EXPECT_FALSE(m_device->openURL("file:///etc/passwd"));
     EXPECT_FALSE(m_device->openURL("; rm -rf ~"));

@@ -85,23 +85,6 @@ CTimer::RealTimeSource realTimeOf(const std::shared_ptr<FakeClock>& clock) {
     return [clock]() { return clock->now; };
 }
 
-LogCapture::LogCapture() : m_path(m_dir / "device.log") {
-    getLogger()->openFile(fromUtf8(string(m_path.c_str())), false);
-}
-
-std::string LogCapture::text() const {
-    std::ifstream in(m_path, std::ios::binary);
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // UTF-16LE; the texts looked for are ASCII.
-    std::string result;
-    for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-        const unsigned unit =
-            static_cast<unsigned char>(raw[i]) | static_cast<unsigned char>(raw[i + 1]) << 8;
-        result.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
-    }
-    return result;
-}
-
 int32_t TestGLCreator::calls = 0;
 bool TestGLCreator::failing = false;
 IPlatformBackend* TestGLCreator::lastBackend = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/core/EventListener.h"
 #include "engine/device/Device.h"
 #include "engine/platform/fake/FakePlatformBackend.h"
+#include "tests/support/LogFileCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace vyk::test {
@@ -63,19 +64,6 @@ struct FakeClock {
 };
 
 CTimer::RealTimeSource realTimeOf(const std::shared_ptr<FakeClock>& clock);
-
-// Sends the process log to a file of its own and reads it back as narrow text.
-class LogCapture {
-public:
-    LogCapture();
-    // Everything logged since construction.
-    std::string text() const;
-    bool contains(const std::string& line) const { return text().find(line) != std::string::npos; }
-
-private:
-    TempDir m_dir;
-    std::filesystem::path m_path;
-};
 
 // An OpenGL creator for tests: a null driver of the asked size, or null while failing is set.
 struct TestGLCreator {

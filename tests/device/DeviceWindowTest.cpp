@@ -14,7 +14,7 @@ namespace vyk {
 namespace {
 
 using test::FakeDeviceTest;
-using test::LogCapture;
+using test::LogFileCapture;
 using test::SeenEvent;
 using Type = PlatformMessageType;
 
@@ -165,7 +165,7 @@ TEST_F(DeviceWindowTest, TranslatesEveryMessageIntoItsEvent) {
 }
 
 TEST_F(DeviceWindowTest, ApplicationActivationSetsTheActiveFlagAndIsLogged) {
-    LogCapture log;
+    LogFileCapture log;
     EXPECT_EQ(deliver(makeActivateMessage(Type::ApplicationActivate, false, false)),
               std::vector<SeenEvent>{activeEvent(CEventApplicationActivated::kTypeId, false)});
     EXPECT_FALSE(m_device->isWindowActive());
@@ -239,7 +239,7 @@ TEST_F(DeviceWindowTest, ACaptureLostElsewhereResetsTheCount) {
 }
 
 TEST_F(DeviceWindowTest, AHandledCloseRequestKeepsTheWindowOpen) {
-    LogCapture log;
+    LogFileCapture log;
     m_recorder->handledIds.insert(CEventCloseRequested::kTypeId);
     EXPECT_EQ(deliver(makeMessage(Type::CloseRequest)).size(), 1u);
     EXPECT_TRUE(m_backend->state().windowExists);
@@ -249,7 +249,7 @@ TEST_F(DeviceWindowTest, AHandledCloseRequestKeepsTheWindowOpen) {
 }
 
 TEST_F(DeviceWindowTest, AnUnhandledCloseRequestEndsTheLoop) {
-    LogCapture log;
+    LogFileCapture log;
     push(makeMessage(Type::CloseRequest));
     EXPECT_FALSE(handleQueued());
     EXPECT_EQ(m_recorder->ids(), (std::vector<int32_t>{CEventCloseRequested::kTypeId,
@@ -267,7 +267,7 @@ TEST_F(DeviceWindowTest, TerminationClosesWithoutAsking) {
 }
 
 TEST_F(DeviceWindowTest, CloseDeviceDestroysTheWindow) {
-    LogCapture log;
+    LogFileCapture log;
     m_device->closeDevice();
     EXPECT_FALSE(m_backend->state().windowExists);
     EXPECT_TRUE(log.contains("closeDevice() was called"));
@@ -276,7 +276,7 @@ TEST_F(DeviceWindowTest, CloseDeviceDestroysTheWindow) {
 }
 
 TEST_F(DeviceWindowTest, ResizesReachTheDriverUnlessTooSmall) {
-    LogCapture log;
+    LogFileCapture log;
     ASSERT_TRUE(m_backend->setWindowSize(640, 480));
     ASSERT_TRUE(handleQueued());
     ASSERT_TRUE(m_device->run());

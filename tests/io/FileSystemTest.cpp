@@ -24,6 +24,8 @@
 #include "engine/io/WriteFile.h"
 #include "engine/io/XMLReader.h"
 #include "engine/io/XMLWriter.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace vyk {
@@ -70,35 +72,8 @@ mode_t modeOf(const fs::path& path) {
     return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
-class LogCapture {
-public:
-    LogCapture() { testing::internal::CaptureStdout(); }
-    std::string take() { return testing::internal::GetCapturedStdout(); }
-};
-
-// Sets an environment variable for the test's duration.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (m_old) {
-            setenv(m_name, m_old->c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using test::ScopedEnv;
+using test::StdoutCapture;
 
 // Every test runs in a fresh current directory, restored afterwards.
 class FileSystemTest : public ::testing::Test {
@@ -225,7 +200,7 @@ TEST_F(FileSystemTest, AddArchiveMountsFoldersAndLogsWhatNoLoaderTakes) {
     EXPECT_EQ(utf8(folder->getArchivePath()), m_root.string() + "/assets/");
     EXPECT_EQ(currentDirectory(), m_root.string());
 
-    LogCapture log;
+    StdoutCapture log;
     EXPECT_EQ(fileSystem.addArchive(u"notes.txt", nullptr), nullptr);
     EXPECT_EQ(fileSystem.addArchive(u"nosuchfolder", nullptr), nullptr);
     const std::string lines = log.take();
@@ -376,7 +351,7 @@ TEST_F(FileSystemTest, AddArchiveFromFileRefusesUnknownContent) {
     EXPECT_EQ(fileSystem.addArchiveFromFile(nullptr, nullptr), nullptr);
     char bytes[] = "nothing an archive loader knows";
     IReadFile* stream = fileSystem.createMemoryReadFile(bytes, sizeof(bytes), u"blob.bin", false);
-    LogCapture log;
+    StdoutCapture log;
     EXPECT_EQ(fileSystem.addArchiveFromFile(stream, nullptr), nullptr);
     EXPECT_NE(log.take().find("Could not create archive for: blob.bin"), std::string::npos);
     stream->drop();

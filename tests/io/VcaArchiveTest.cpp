@@ -27,6 +27,8 @@
 #include "engine/io/MemoryFile.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/VcaWriter.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -91,12 +93,7 @@ size_t countOf(const std::string& text, std::string_view part) {
     return count;
 }
 
-// Everything the logger writes to standard output between construction and finish().
-class LogCapture {
-public:
-    LogCapture() { testing::internal::CaptureStdout(); }
-    std::string finish() { return testing::internal::GetCapturedStdout(); }
-};
+using test::StdoutCapture;
 
 // Builds archive bytes by hand, so damaged archives can be made and the reader is checked
 // against the format rather than against our own writer.
@@ -259,9 +256,9 @@ TEST_P(VcaLayoutTest, ReadsEveryEntryWhereverTheDirectoryLies) {
     const LayoutCase& c = GetParam();
     const std::string_view password = c.password ? c.password : "";
     Bytes bytes = craftArchive(kFiles, password, c.directoryFirst, c.gap);
-    LogCapture log;
+    StdoutCapture log;
     RefPtr<CVirtualFilesReaderVca> archive = openArchive(bytes, c.password);
-    const std::string logged = log.finish();
+    const std::string logged = log.take();
 
     EXPECT_FALSE(archive->hadReadError());
     EXPECT_EQ(countOf(logged, "ERR: "), 0u) << logged;
@@ -424,10 +421,10 @@ TEST(VcaArchiveTest, DamagedArchivesAreEmptiedOrTrimmedWithOneErrorLine) {
     for (const BadArchiveCase& c : kBadArchives) {
         SCOPED_TRACE(c.label);
         Bytes bytes = c.build().scrambled(c.password);
-        LogCapture log;
+        StdoutCapture log;
         RefPtr<CVirtualFilesReaderVca> archive = openArchive(bytes, c.password);
         const auto contents = contentsOf(*archive);
-        const std::string logged = log.finish();
+        const std::string logged = log.take();
 
         std::vector<std::string> names;
         for (const auto& [name, content] : contents) {
@@ -448,9 +445,9 @@ TEST(VcaArchiveTest, DamagedArchivesAreEmptiedOrTrimmedWithOneErrorLine) {
 
 TEST(VcaArchiveTest, WrongPasswordGivesAnEmptyArchiveWithoutShowingEitherPassword) {
     Bytes bytes = craftArchive(kFiles, kSecret, false, 0);
-    LogCapture log;
+    StdoutCapture log;
     RefPtr<CVirtualFilesReaderVca> archive = openArchive(bytes, "other-key");
-    const std::string logged = log.finish();
+    const std::string logged = log.take();
     EXPECT_EQ(archive->getFileCount(), 0u);
     EXPECT_EQ(countOf(logged, "ERR: "), 1u) << logged;
     EXPECT_EQ(logged.find(kSecret), std::string::npos);
@@ -524,9 +521,9 @@ TEST(VcaLoaderTest, MountsByNameThroughTheFileSystem) {
 
     // A file named .vca without the magic still mounts, as an empty archive, with one error
     // line that names it.
-    LogCapture log;
+    StdoutCapture log;
     IFileArchive* broken = fileSystem.addArchive(pathOf(dir / "nomagic.vca"), kSecret);
-    const std::string logged = log.finish();
+    const std::string logged = log.take();
     ASSERT_NE(broken, nullptr);
     EXPECT_EQ(broken->getFileCount(), 0u);
     EXPECT_EQ(countOf(logged, "ERR: "), 1u) << logged;
@@ -588,9 +585,9 @@ TEST(VcaWriterTest, RefusesNamesTheReaderCouldNotServe) {
             entries.push_back(entry);
         }
         Bytes image;
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_FALSE(buildVcaArchive(entries, kSecret, image)) << names.size();
-        EXPECT_EQ(countOf(log.finish(), "ERR: "), 1u);
+        EXPECT_EQ(countOf(log.take(), "ERR: "), 1u);
     }
 }
 
@@ -602,9 +599,9 @@ TEST(VcaWriterTest, FailuresLeaveTheTargetAloneAndNoTemporaryFile) {
 
     for (const fs::path& target : {dir / "missing" / "x.vca", dir / "folder.vca"}) {
         SCOPED_TRACE(target.string());
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_FALSE(writeVcaArchive(pathOf(target), entries, kSecret));
-        const std::string logged = log.finish();
+        const std::string logged = log.take();
         EXPECT_EQ(countOf(logged, "ERR: "), 1u) << logged;
         EXPECT_NE(logged.find(target.filename().string()), std::string::npos) << logged;
         EXPECT_EQ(logged.find(kSecret), std::string::npos);
@@ -637,31 +634,7 @@ TEST(VcaWriterTest, FailuresLeaveTheTargetAloneAndNoTemporaryFile) {
 
 // ---------------------------------------------------------------------------------------------
 
-// Sets or clears an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (m_old) {
-            setenv(m_name, m_old->c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using test::ScopedEnv;
 
 TEST(AssetPasswordTest, DefaultIsSixtyPrintableCharacters) {
     const string& password = getDefaultAssetArchivePassword();
@@ -701,9 +674,9 @@ TEST(AssetPasswordTest, ResolvesFromVariableThenFileThenDefault) {
         ScopedEnv value(kAssetPasswordEnv, c.value);
         ScopedEnv file(kAssetPasswordFileEnv, c.file);
         bool ok = !c.ok;
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_EQ(std::string(resolveAssetArchivePassword(&ok).c_str()), c.expected);
-        const std::string logged = log.finish();
+        const std::string logged = log.take();
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(countOf(logged, "ERR: "), c.ok ? 0u : 1u) << logged;
         EXPECT_EQ(logged.find(fallback), std::string::npos);

@@ -123,6 +123,33 @@ TEST(XMLReaderTest, NodesOfSmallDocuments) {
     }
 }
 
+TEST(XMLReaderTest, SkipToElementEndLeavesTheReaderAfterTheMatchingEndTag) {
+    struct Row {
+        const char* doc;
+        int skipAt;  // reads before the skip
+        Nodes rest;
+    };
+    const Row rows[] = {
+        // Nested elements with the outer's name, empty ones and text all belong to it.
+        {"<r><a><a/><a>x</a><b><c/></b></a><d/></r>", 2, {"E/:d", "/:r"}},
+        {"<r><a></a><d/></r>", 2, {"E/:d", "/:r"}},
+        // An element never closed runs to the end of the text.
+        {"<r><a><b></b>", 2, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.doc);
+        const std::string text = row.doc;
+        auto* file = new CMemoryFile(const_cast<char*>(text.data()),
+                                     static_cast<int32_t>(text.size()), u"doc.xml", false);
+        CXMLReader reader(file);
+        file->drop();
+        for (int k = 0; k < row.skipAt; ++k)
+            ASSERT_TRUE(reader.read());
+        skipToElementEnd(&reader);
+        EXPECT_EQ(readAllNodes(reader, text.size()), row.rest);
+    }
+}
+
 TEST(XMLReaderTest, EntitiesInTextAndAttributes) {
     struct Row {
         const char* text;

@@ -15,6 +15,7 @@
 #include "engine/io/MemoryFile.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/ZipArchive.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace vyk {
@@ -48,12 +49,7 @@ std::string narrow(const stringw& text) {
     return std::string(string(text.c_str()).c_str());
 }
 
-// Captures what the logger copies to standard output.
-class LogCapture {
-public:
-    LogCapture() { testing::internal::CaptureStdout(); }
-    std::string take() { return testing::internal::GetCapturedStdout(); }
-};
+using test::StdoutCapture;
 
 // The fixtures are written once per test binary by the committed script, with Info-ZIP and
 // Python's zipfile.
@@ -210,7 +206,7 @@ TEST_F(ZipArchiveTest, UnsupportedMethodsOpenAsNullWithAnErrorLine) {
     auto archive = openZip("python_methods.zip");
     ASSERT_TRUE(archive);
     ASSERT_EQ(archive->getFileCount(), 3u);
-    LogCapture log;
+    StdoutCapture log;
     EXPECT_EQ(archive->openFile(u"bzip2.txt"), nullptr);
     EXPECT_EQ(archive->openFile(u"lzma.txt"), nullptr);
     const std::string lines = log.take();

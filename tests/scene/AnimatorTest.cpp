@@ -22,6 +22,7 @@
 #include "engine/scene/PropertyTable.h"
 #include "engine/scene/SetPropsAnimator.h"
 #include "engine/scene/SetStatesAnimator.h"
+#include "tests/support/InlineDocument.h"
 
 namespace vyk {
 namespace {
@@ -29,24 +30,7 @@ namespace {
 using AnimatorRef = RefPtr<CAnimator>;
 using NodeRef = RefPtr<BaseNode>;
 
-// A reader over an inline document, standing on its first element.
-class InlineDocument {
-public:
-    explicit InlineDocument(const std::string& text) {
-        m_file = RefPtr<CVirtualFile>::adopt(new CVirtualFile(stringw(u"inline.xml"), 256));
-        m_file->write(text.data(), static_cast<int32_t>(text.size()));
-        m_file->seek(0);
-        m_reader = RefPtr<CXMLReader>::adopt(new CXMLReader(m_file.get()));
-        while (m_reader->read() && m_reader->getNodeType() != XmlNodeType::Element) {
-        }
-    }
-
-    CXMLReader* reader() const { return m_reader.get(); }
-
-private:
-    RefPtr<CVirtualFile> m_file;
-    RefPtr<CXMLReader> m_reader;
-};
+using test::InlineDocument;
 
 // Reads an animator element as a state does: Type picks the class, Name is read here, the
 // animator reads the rest.

@@ -22,6 +22,8 @@
 #include "engine/scene/KeyFrameAnimator.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/SetPropsAnimator.h"
+#include "tests/support/InlineDocument.h"
+#include "tests/support/LogFileCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace vyk {
@@ -30,30 +32,7 @@ namespace {
 using NodeRef = RefPtr<BaseNode>;
 using StateRef = RefPtr<NodeState>;
 
-// A reader over an inline document, standing on its first element.
-class InlineDocument {
-public:
-    explicit InlineDocument(const std::string& text) {
-        m_file = RefPtr<CVirtualFile>::adopt(new CVirtualFile(stringw(u"inline.xml"), 256));
-        m_file->write(text.data(), static_cast<int32_t>(text.size()));
-        m_file->seek(0);
-        m_reader = RefPtr<CXMLReader>::adopt(new CXMLReader(m_file.get()));
-        nextElement();
-    }
-
-    CXMLReader* reader() const { return m_reader.get(); }
-    // On to the next start tag; false at the end.
-    bool nextElement() {
-        while (m_reader->read()) {
-            if (m_reader->getNodeType() == XmlNodeType::Element) return true;
-        }
-        return false;
-    }
-
-private:
-    RefPtr<CVirtualFile> m_file;
-    RefPtr<CXMLReader> m_reader;
-};
+using test::InlineDocument;
 
 // Reads the State element the reader stands on as the scene loader does: Name and NextState
 // here, the rest by the state.
@@ -369,31 +348,7 @@ TEST_F(NodeStateFixture, StateThatFollowsItselfKeepsPlaying) {
 
 // ---- the fault of a NextState loop ------------------------------------------------------------
 
-// Sends the process log to a file of its own and reads it back as narrow text.
-class LogCapture {
-public:
-    LogCapture() : m_path(m_dir / "states.log") {
-        getLogger()->openFile(fromUtf8(string(m_path.c_str())), false);
-    }
-
-    std::string text() const {
-        std::ifstream in(m_path, std::ios::binary);
-        const std::string raw((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-        std::string result;
-        for (size_t k = 0; k + 1 < raw.size(); k += 2) {
-            const unsigned unit = static_cast<unsigned char>(raw[k]) |
-                                  static_cast<unsigned>(static_cast<unsigned char>(raw[k + 1]))
-                                      << 8;
-            result.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
-        }
-        return result;
-    }
-
-private:
-    test::TempDir m_dir;
-    std::filesystem::path m_path;
-};
+using test::LogFileCapture;
 
 TEST_F(NodeStateFixture, NextStateLoopWithoutAnimatorsIsCutWithAWarning) {
     enterScene();
@@ -407,7 +362,7 @@ TEST_F(NodeStateFixture, NextStateLoopWithoutAnimatorsIsCutWithAWarning) {
     } loops[] = {{"A", "A"}, {"Self", "Self"}};
     for (const auto& loop : loops) {
         SCOPED_TRACE(loop.start);
-        const LogCapture log;
+        const LogFileCapture log;
         m_nodeLog.entries.clear();
         m_node->setState(NameId(loop.start));
         const size_t started = m_nodeLog.entries.size() - m_nodeLog.count("76:A") -

@@ -82,7 +82,8 @@ struct MeanColor {
     double rgb[3] = {0, 0, 0};
     int32_t distanceTo(const MeanColor& other) const {
         double largest = 0;
-        for (int i = 0; i < 3; ++i) largest = std::max(largest, std::abs(rgb[i] - other.rgb[i]));
+        for (int i = 0; i < 3; ++i)
+            largest = std::max(largest, std::abs(rgb[i] - other.rgb[i]));
         return static_cast<int32_t>(largest + 0.5);
     }
 };
@@ -146,6 +147,7 @@ TEST_F(OpenGLDemoTest, DemoSceneDrawsTheButtonTitleAndClearColour) {
     RefPtr<CImage> shot;
     RefPtr<CImage> atlasPage;
     CAtlasTexture* buttonLook = nullptr;
+    color buttonTint;
     {
         auto templates =
             load<TemplateCollectionNode>(kContentTypeSceneNode, stringw(u"scenes/templates.vscn"));
@@ -176,6 +178,9 @@ TEST_F(OpenGLDemoTest, DemoSceneDrawsTheButtonTitleAndClearColour) {
         ASSERT_TRUE(m_driver->beginScene(true, true, kClearColor));
         layer->render(m_driver);
         ASSERT_TRUE(m_driver->endScene());
+        // The focus look is tinted warm; the art is modulated by it before blending.
+        buttonTint = background->getAbsoluteTint();
+        EXPECT_EQ(buttonTint.getArgb(), 0xFFFFE8B0u);
         shot = RefPtr<CImage>::adopt(m_driver->createScreenShot());
         layer->showScene(nullptr);
         layer->OnUpdate(0);
@@ -187,7 +192,7 @@ TEST_F(OpenGLDemoTest, DemoSceneDrawsTheButtonTitleAndClearColour) {
     EXPECT_TRUE(writePng(shot.get(), shotPath)) << shotPath;
     std::printf("screenshot: %s\n", shotPath.c_str());
 
-    // Nothing is drawn in the lower left corner: the clear colour shows.
+    // Nothing is drawn in the corners: the clear colour shows.
     for (const auto& [x, y] : {std::pair{10, 10}, std::pair{40, 720}, std::pair{1000, 740}}) {
         const color seen = shot->getPixel(x, y);
         EXPECT_LE(distance(seen, kClearColor), 2)
@@ -197,17 +202,16 @@ TEST_F(OpenGLDemoTest, DemoSceneDrawsTheButtonTitleAndClearColour) {
     // The button's art sits 1:1 at (432, 400), 160 x 48; its texels start at the atlas
     // rectangle's top-left corner in the page image.
     const dimension2du& textureSize = buttonLook->m_imageTexture->m_texture->getSize();
-    const int32_t artX = static_cast<int32_t>(buttonLook->m_textureRect.x1 *
-                                                  static_cast<float>(textureSize.width) +
-                                              0.5f);
-    const int32_t artY = static_cast<int32_t>(buttonLook->m_textureRect.y1 *
-                                                  static_cast<float>(textureSize.height) +
-                                              0.5f);
+    const int32_t artX = static_cast<int32_t>(
+        buttonLook->m_textureRect.x1 * static_cast<float>(textureSize.width) + 0.5f);
+    const int32_t artY = static_cast<int32_t>(
+        buttonLook->m_textureRect.y1 * static_cast<float>(textureSize.height) + 0.5f);
     ASSERT_EQ(buttonLook->getPixelSize(), vector2d(160.0f, 48.0f));
     constexpr int32_t kButtonX = 432;
     constexpr int32_t kButtonY = 400;
     auto art = [&](int32_t x, int32_t y) {
-        return atlasPage->getPixel(static_cast<uint32_t>(artX + x), static_cast<uint32_t>(artY + y));
+        return atlasPage->getPixel(static_cast<uint32_t>(artX + x),
+                                   static_cast<uint32_t>(artY + y));
     };
 
     // A transparent texel of the art (its rounded corner) lets the clear colour through.
@@ -217,8 +221,8 @@ TEST_F(OpenGLDemoTest, DemoSceneDrawsTheButtonTitleAndClearColour) {
         EXPECT_LE(distance(seen, kClearColor), 2) << "0x" << std::hex << seen.getArgb();
     }
 
-    // The button's fill: the mean of its body left and right of the label matches the art
-    // blended over the clear colour, and is plainly not the clear colour.
+    // The button's fill: the mean of its body left and right of the label matches the tinted
+    // art blended over the clear colour, and is plainly not the clear colour.
     MeanColor seenMean;
     MeanColor artMean;
     int32_t samples = 0;
@@ -226,7 +230,7 @@ TEST_F(OpenGLDemoTest, DemoSceneDrawsTheButtonTitleAndClearColour) {
         for (int32_t x = 8; x < 152; ++x) {
             if (x >= 40 && x < 120) continue;  // the label
             const color seen = shot->getPixel(kButtonX + x, kButtonY + y);
-            const color expected = blendOver(art(x, y), kClearColor);
+            const color expected = blendOver(art(x, y).modulate(buttonTint), kClearColor);
             for (int i = 0; i < 3; ++i) {
                 seenMean.rgb[i] += channel(seen, 16 - 8 * i);
                 artMean.rgb[i] += channel(expected, 16 - 8 * i);
@@ -239,10 +243,11 @@ TEST_F(OpenGLDemoTest, DemoSceneDrawsTheButtonTitleAndClearColour) {
         artMean.rgb[i] /= samples;
     }
     MeanColor clearMean;
-    for (int i = 0; i < 3; ++i) clearMean.rgb[i] = channel(kClearColor, 16 - 8 * i);
+    for (int i = 0; i < 3; ++i)
+        clearMean.rgb[i] = channel(kClearColor, 16 - 8 * i);
     std::printf("button fill mean: seen (%.1f, %.1f, %.1f), art (%.1f, %.1f, %.1f)\n",
-                seenMean.rgb[0], seenMean.rgb[1], seenMean.rgb[2], artMean.rgb[0],
-                artMean.rgb[1], artMean.rgb[2]);
+                seenMean.rgb[0], seenMean.rgb[1], seenMean.rgb[2], artMean.rgb[0], artMean.rgb[1],
+                artMean.rgb[2]);
     EXPECT_LE(seenMean.distanceTo(artMean), 4);
     EXPECT_GE(seenMean.distanceTo(clearMean), 30);
 

@@ -21,6 +21,7 @@
 #include "engine/video/ImageLoader.h"
 #include "engine/video/ImageLoaderRegistry.h"
 #include "engine/video/PixelFormat.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace vyk {
@@ -181,24 +182,7 @@ Bytes makePaletteRgba(int width, int height, int colours, bool withAlpha) {
     return rgba;
 }
 
-// Captures what the logger copies to standard output ("ERR: <text>" per error line).
-class LogCapture {
-public:
-    LogCapture() { testing::internal::CaptureStdout(); }
-    ~LogCapture() {
-        if (!m_taken) testing::internal::GetCapturedStdout();
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::string take() {
-        m_taken = true;
-        return testing::internal::GetCapturedStdout();
-    }
-
-private:
-    bool m_taken = false;
-};
+using test::StdoutCapture;
 
 class ImageCodecTest : public ::testing::Test {
 protected:
@@ -331,7 +315,7 @@ TEST_P(PngDecodeTest, LoadsEveryPixel) {
     ASSERT_EQ(png[28], c.interlaced ? 1 : 0) << "fixture interlace";
     ASSERT_EQ(findPngChunk(png, "tRNS") != std::string::npos, c.transparencyChunk);
 
-    LogCapture log;
+    StdoutCapture log;
     const RefPtr<CImage> image = load(png, "case.png");
     EXPECT_THAT(log.take(), Not(HasSubstr("ERR:")));
     ASSERT_TRUE(image);
@@ -390,7 +374,7 @@ TEST_F(ImageCodecTest, JpegColourAndGreyDecodeWithinTolerance) {
         ASSERT_NE(sof, std::string::npos);
         ASSERT_EQ(jpeg[sof + 9], row.components) << "fixture components";
 
-        LogCapture log;
+        StdoutCapture log;
         const RefPtr<CImage> image = load(jpeg, "case.jpg");
         EXPECT_THAT(log.take(), Not(HasSubstr("ERR:")));
         ASSERT_TRUE(image);
@@ -421,7 +405,7 @@ TEST_F(ImageCodecTest, JpegCutShortLoadsWithWarning) {
     ASSERT_TRUE(full);
 
     const Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() * 3 / 4));
-    LogCapture log;
+    StdoutCapture log;
     const RefPtr<CImage> image = load(cut, "cut.jpg");
     EXPECT_THAT(log.take(), HasSubstr("ERR: JPEG FATAL ERROR: Premature end of JPEG file"));
     ASSERT_TRUE(image);
@@ -450,7 +434,7 @@ TEST_F(ImageCodecTest, JpegWithTooManyScansIsRefused) {
     many.insert(many.end(), jpeg.begin() + static_cast<long>(scanEnd), jpeg.end());
 
     EXPECT_TRUE(load(jpeg, "progressive.jpg"));
-    LogCapture log;
+    StdoutCapture log;
     EXPECT_FALSE(load(many, "many.jpg"));
     EXPECT_THAT(log.take(), HasSubstr("ERR: JPEG FATAL ERROR: Too many progressive scans"));
 }
@@ -489,7 +473,7 @@ TEST_F(ImageCodecTest, ExtensionFirstThenContent) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        LogCapture log;
+        StdoutCapture log;
         const RefPtr<CImage> image = load(row.bytes, row.name);
         const std::string text = log.take();
         EXPECT_EQ(static_cast<bool>(image), row.loads);
@@ -609,7 +593,7 @@ TEST_F(ImageCodecTest, TruncatedAndCorruptFilesFailWithTheLoadersLine) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_FALSE(load(row.bytes, row.name));
         EXPECT_THAT(log.take(), HasSubstr(row.logged));
     }
@@ -658,7 +642,7 @@ TEST_F(ImageCodecTest, OversizeDimensionsAreRefused) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        LogCapture log;
+        StdoutCapture log;
         const RefPtr<CImage> image = load(row.bytes, row.name);
         const std::string text = log.take();
         if (row.refusal) {
@@ -879,7 +863,7 @@ TEST_F(ImageCodecTest, ShortWriteFails) {
         Bytes block(100);
         auto* file = new CMemoryFile(block.data(), static_cast<int32_t>(block.size()),
                                      stringw(row.name), false);
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_FALSE(m_registry.writeImage(image.get(), file, nullptr));
         EXPECT_THAT(log.take(), HasSubstr(row.logged));
         file->drop();

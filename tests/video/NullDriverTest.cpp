@@ -18,6 +18,7 @@
 #include "engine/video/NullDriver.h"
 #include "engine/video/QuadBatch.h"
 #include "tests/support/RecordingVideoDriver.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace vyk {
@@ -26,19 +27,14 @@ namespace {
 using test::CRecordingVideoDriver;
 using test::CSoftwareTexture;
 
-// Captures what the logger copies to standard output.
-class LogCapture {
-public:
-    LogCapture() { testing::internal::CaptureStdout(); }
-    std::string take() { return testing::internal::GetCapturedStdout(); }
-};
+using test::StdoutCapture;
 
 RefPtr<CNullDriver> makeNullDriver(IFileSystem* fileSystem = nullptr) {
     return RefPtr<CNullDriver>::adopt(createNullDriver(fileSystem, dimension2du(800, 600), 16));
 }
 
 TEST(NullDriverTest, AFreshDriverAnswersItsDefaults) {
-    LogCapture log;
+    StdoutCapture log;
     RefPtr<CNullDriver> driver = makeNullDriver();
     EXPECT_NE(log.take().find("Using renderer: Null Device"), std::string::npos);
 
@@ -391,7 +387,7 @@ TEST_F(NullDriverDrawingTest, ConvenienceDrawsForwardWithTheirFixedArguments) {
 
 TEST_F(NullDriverDrawingTest, DrawsBeyondThePrimitiveLimitAreRefusedWithALogLine) {
     m_driver->setMaximalPrimitiveCount(100);
-    LogCapture log;
+    StdoutCapture log;
     m_driver->drawVertexPrimitiveList(nullptr, 0, nullptr, 101, kVertexType2D, kIndex16Bit,
                                       kPrimitivePoints);
     m_driver->drawVertexPrimitiveList(nullptr, 0, nullptr, 100, kVertexType2D, kIndex16Bit,
@@ -466,7 +462,7 @@ TEST_F(NullDriverDrawingTest, ColourKeyPositionOutsideTheImageIsRefused) {
             makeKeyTexture<uint32_t>(*m_driver, A8R8G8B8, 3, std::vector<uint32_t>(9, 0x11u));
         ASSERT_EQ(texture->getSize(), dimension2du(4, 4));
         const std::vector<uint32_t> before = texturePixels<uint32_t>(*texture);
-        LogCapture log;
+        StdoutCapture log;
         m_driver->makeColorKeyTexture(texture.get(), position);
         EXPECT_NE(log.take().find("Color key pixel position lies outside the texture image"),
                   std::string::npos);
@@ -488,7 +484,7 @@ TEST_F(NullDriverDrawingTest, ColourKeyFailuresLogAndLeaveTheTextureAlone) {
         makeKeyTexture<uint32_t>(*m_driver, A8R8G8B8, 2, std::vector<uint32_t>(4, 0x22u));
     unlockable->setLockFails(true);
     {
-        LogCapture log;
+        StdoutCapture log;
         m_driver->makeColorKeyTexture(wrongFormat.get(), color(0u));
         m_driver->makeColorKeyTexture(wrongFormat.get(), vector2di(0, 0));
         const std::string text = log.take();
@@ -499,7 +495,7 @@ TEST_F(NullDriverDrawingTest, ColourKeyFailuresLogAndLeaveTheTextureAlone) {
         EXPECT_NE(text.find(line, first + 1), std::string::npos);
     }
     {
-        LogCapture log;
+        StdoutCapture log;
         m_driver->makeColorKeyTexture(unlockable.get(), color(0x22u));
         EXPECT_NE(log.take().find("Could not lock texture for making color key channel."),
                   std::string::npos);
@@ -606,7 +602,7 @@ public:
 
 TEST(NullDriverTest, ShaderMaterialsAreUnavailableInTheNullDriver) {
     RefPtr<CNullDriver> driver = makeNullDriver();
-    LogCapture log;
+    StdoutCapture log;
     EXPECT_EQ(driver->addShaderMaterial("v", "p", nullptr, 0, 0), -1);
     EXPECT_EQ(driver->addHighLevelShaderMaterial("v", "main", kVertexShader1_1, "p", "main",
                                                  kPixelShader1_1, nullptr, 0, 0),
@@ -655,7 +651,7 @@ TEST(NullDriverTest, ShaderFilesAreOpenedThroughTheFileSystem) {
     EXPECT_EQ(driver->m_vertex, "vertex program");
     EXPECT_EQ(driver->m_pixel, "<null>");
 
-    LogCapture log;
+    StdoutCapture log;
     driver->m_vertex.clear();
     EXPECT_EQ(
         driver->addShaderMaterialFromFiles(vertexPath.c_str(), missingPath.c_str(), nullptr, 0, 5),

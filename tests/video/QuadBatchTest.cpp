@@ -9,6 +9,7 @@
 #include "engine/video/MeshBuffer.h"
 #include "engine/video/QuadBatch.h"
 #include "tests/support/RecordingVideoDriver.h"
+#include "tests/support/StdoutCapture.h"
 
 namespace vyk {
 namespace {
@@ -16,12 +17,7 @@ namespace {
 using test::CRecordingVideoDriver;
 using test::RecordedDraw;
 
-// Captures what the logger copies to standard output.
-class LogCapture {
-public:
-    LogCapture() { testing::internal::CaptureStdout(); }
-    std::string take() { return testing::internal::GetCapturedStdout(); }
-};
+using test::StdoutCapture;
 
 // A 2D mesh held in vectors.
 class TestMesh : public IMeshBuffer {
@@ -313,7 +309,7 @@ TEST_F(QuadBatchTest, MeshesThatCannotFitOrDoNotMatchTheirDataAreRefused) {
 
         TestMesh mesh(c.vertices, c.indices, c.primitives);
         mesh.m_nullIndices = c.nullIndices;
-        LogCapture log;
+        StdoutCapture log;
         m_batch->addMesh(&mesh);
         const std::string logged = log.take();
 

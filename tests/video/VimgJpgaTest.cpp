@@ -19,6 +19,7 @@
 #include "engine/video/ImageLoaderRegistry.h"
 #include "engine/video/ImageLoaderVimg.h"
 #include "engine/video/PixelFormat.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace vyk {
@@ -131,12 +132,7 @@ Bytes makeJpga(const Bytes& colour, const Bytes& alpha, uint32_t version = 0x100
     return out;
 }
 
-// Captures what the logger copies to standard output ("WRN: ..." and "ERR: ..." lines).
-class LogCapture {
-public:
-    LogCapture() { testing::internal::CaptureStdout(); }
-    std::string take() { return testing::internal::GetCapturedStdout(); }
-};
+using test::StdoutCapture;
 
 RefPtr<CImage> loadWith(IImageLoader& loader, const Bytes& bytes, const char* name) {
     Bytes copy = bytes;
@@ -322,7 +318,7 @@ TEST_F(ContainerTest, VimgWithoutAlphaInTheTargetNeverReadsTheAlphaPart) {
         footer.colourEncoding = kJpeg;
         footer.alphaEncoding = kPng;
         footer.format = static_cast<uint16_t>(format);
-        LogCapture log;
+        StdoutCapture log;
         RefPtr<CImage> image = loadVimg(makeVimg(s_colourJpeg, garbage, footer));
         const std::string lines = log.take();
         ASSERT_TRUE(image);
@@ -386,7 +382,7 @@ TEST_F(ContainerTest, VimgVersionAndFlag) {
 TEST_F(ContainerTest, VimgColourPartThatDoesNotDecodeFails) {
     VimgFooter footer;
     footer.colourEncoding = kPng;
-    LogCapture log;
+    StdoutCapture log;
     EXPECT_FALSE(loadVimg(makeVimg(s_colourJpeg, {}, footer)));
     EXPECT_NE(log.take().find("ERR: Not really a png: rgb.vimg"), std::string::npos);
     EXPECT_FALSE(loadVimg(Bytes(23, 0)));
@@ -396,7 +392,7 @@ TEST_F(ContainerTest, VimgAlphaPartThatDoesNotDecodeLeavesTheColour) {
     VimgFooter footer;
     footer.colourEncoding = kPng;
     footer.alphaEncoding = kJpeg;
-    LogCapture log;
+    StdoutCapture log;
     RefPtr<CImage> image = loadVimg(makeVimg(s_colourPng, Bytes(40, 0x11), footer));
     EXPECT_NE(log.take().find("ERR: JPEG FATAL ERROR: Not a JPEG file"), std::string::npos);
     ASSERT_TRUE(image);
@@ -417,7 +413,7 @@ TEST_F(ContainerTest, VimgColourLengthMustStayBeforeTheFooter) {
                             static_cast<uint32_t>(colour.size() + 24), 0x7FFFFFFFu, 0xFFFFFFFFu}) {
         SCOPED_TRACE(length);
         footer.colourLength = length;
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_FALSE(loadVimg(makeVimg(colour, {}, footer)));
         EXPECT_NE(log.take().find("ERR: test.vimg: vimg colour part runs past the footer"),
                   std::string::npos);
@@ -445,7 +441,7 @@ TEST_F(ContainerTest, VimgRefusesUnknownFormatsAndEncodings) {
         footer.format = row.format;
         footer.colourEncoding = row.colourEncoding;
         footer.alphaEncoding = row.alphaEncoding;
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_FALSE(loadVimg(makeVimg(s_colourPng, s_alphaPng, footer)));
         EXPECT_NE(log.take().find(row.line), std::string::npos);
     }
@@ -470,7 +466,7 @@ TEST_F(ContainerTest, VimgRawPartsAreCheckedAgainstTheirWindow) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_FALSE(loadVimg(makeVimg(row.part, {}, VimgFooter{})));
         EXPECT_NE(log.take().find(row.line), std::string::npos);
     }
@@ -484,7 +480,7 @@ TEST_F(ContainerTest, VimgShortRawAlphaKeepsTheColour) {
     VimgFooter footer;
     footer.colourEncoding = kPng;
     footer.alphaEncoding = kRaw;
-    LogCapture log;
+    StdoutCapture log;
     RefPtr<CImage> image = loadVimg(makeVimg(
         s_colourPng, rawPart(kSide, kSide, Bytes(alpha.begin(), alpha.end() - 4)), footer));
     EXPECT_NE(log.take().find("WRN: alpha.vimg RAW data size mismatch!"), std::string::npos);
@@ -508,7 +504,7 @@ TEST_F(ContainerTest, VimgAlphaOfAnotherSizeIsIgnored) {
         VimgFooter footer;
         footer.colourEncoding = kPng;
         footer.alphaEncoding = row.encoding;
-        LogCapture log;
+        StdoutCapture log;
         RefPtr<CImage> image = loadVimg(makeVimg(s_colourPng, row.alpha, footer));
         EXPECT_NE(log.take().find("WRN: alpha.vimg size differs from the colour part"),
                   std::string::npos);
@@ -537,24 +533,24 @@ TEST_F(ContainerTest, JpgaAlphaOffsetMustLieInsideTheFile) {
     const uint32_t size = static_cast<uint32_t>(12 + s_colourJpeg.size() + s_alphaJpeg.size());
     for (uint32_t offset : {0u, 4u, 11u, size, size + 1, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
         SCOPED_TRACE(offset);
-        LogCapture log;
+        StdoutCapture log;
         EXPECT_FALSE(loadJpga(makeJpga(s_colourJpeg, s_alphaJpeg, 0x100, offset)));
         EXPECT_NE(log.take().find("ERR: test.jpga: jpga alpha offset outside the file"),
                   std::string::npos);
     }
     // Offset 12 leaves an empty colour part: a decoding failure, not a bad window.
-    LogCapture log;
+    StdoutCapture log;
     EXPECT_FALSE(loadJpga(makeJpga(s_colourJpeg, s_alphaJpeg, 0x100, 12)));
     EXPECT_EQ(log.take().find("jpga alpha offset"), std::string::npos);
     EXPECT_FALSE(loadJpga(Bytes{'A', 'G', 'P', 'J', 0, 1, 0}));
 }
 
 TEST_F(ContainerTest, JpgaPartsMustDecodeAndMatch) {
-    LogCapture log;
+    StdoutCapture log;
     EXPECT_FALSE(loadJpga(makeJpga(s_colourJpeg, s_smallJpeg)));
     EXPECT_NE(log.take().find("ERR: alpha.jpga size differs from the colour part"),
               std::string::npos);
-    LogCapture quiet;
+    StdoutCapture quiet;
     EXPECT_FALSE(loadJpga(makeJpga(s_smallJpeg, s_alphaJpeg)));
     EXPECT_FALSE(loadJpga(makeJpga(s_colourJpeg, s_alphaPng)));
     EXPECT_FALSE(loadJpga(makeJpga(s_colourPng, s_alphaJpeg)));
@@ -580,7 +576,7 @@ TEST_F(ContainerTest, RegistryFindsBothFormatsByExtensionAndByContent) {
         Bytes copy = bytes;
         auto* file =
             new CMemoryFile(copy.data(), static_cast<int32_t>(copy.size()), stringw(name), false);
-        LogCapture log;  // the PNG loader's complaint about "a.png"
+        StdoutCapture log;  // the PNG loader's complaint about "a.png"
         RefPtr<CImage> image = RefPtr<CImage>::adopt(registry.loadImage(file, NameKey()));
         log.take();
         file->drop();
@@ -631,7 +627,7 @@ TEST_F(ContainerTest, DamagedContainersNeverCrash) {
         makeJpga(s_colourJpeg, s_alphaJpeg),
     };
     std::mt19937 random(1234);
-    LogCapture log;  // keeps the decoders' complaints off the console
+    StdoutCapture log;  // keeps the decoders' complaints off the console
     for (const Bytes& seed : seeds) {
         for (int round = 0; round < 150; ++round) {
             Bytes bytes = seed;

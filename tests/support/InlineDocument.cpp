@@ -1,0 +1,20 @@
+#include "tests/support/InlineDocument.h"
+
+namespace vyk::test {
+
+InlineDocument::InlineDocument(const std::string& text) {
+    m_file = RefPtr<CVirtualFile>::adopt(new CVirtualFile(stringw(u"inline.xml"), 256));
+    m_file->write(text.data(), static_cast<int32_t>(text.size()));
+    m_file->seek(0);
+    m_reader = RefPtr<CXMLReader>::adopt(new CXMLReader(m_file.get()));
+    nextElement();
+}
+
+bool InlineDocument::nextElement() {
+    while (m_reader->read()) {
+        if (m_reader->getNodeType() == XmlNodeType::Element) return true;
+    }
+    return false;
+}
+
+}  // namespace vyk::test

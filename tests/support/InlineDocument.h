@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/RefCounted.h"
+#include "engine/io/VirtualFile.h"
+#include "engine/io/XMLReader.h"
+
+namespace vyk::test {
+
+// A reader over an inline document, standing on its first element.
+class InlineDocument {
+public:
+    explicit InlineDocument(const std::string& text);
+
+    CXMLReader* reader() const { return m_reader.get(); }
+    // On to the next start tag; false at the end.
+    bool nextElement();
+
+private:
+    RefPtr<CVirtualFile> m_file;
+    RefPtr<CXMLReader> m_reader;
+};
+
+}  // namespace vyk::test
