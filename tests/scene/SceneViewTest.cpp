@@ -1,0 +1,128 @@
+// The scene viewer tool run as its own process under the private Xvfb server: it draws frames,
+// saves a screenshot, and fails with exit code 1 and a message on content it cannot load.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/core/NameRegistry.h"
+#include "engine/core/RefCounted.h"
+#include "engine/core/Utf.h"
+#include "engine/io/DiskFile.h"
+#include "engine/io/ReadFile.h"
+#include "engine/video/Image.h"
+#include "engine/video/ImageLoaderPNG.h"
+#include "tests/support/XvfbDisplay.h"
+
+namespace vyk {
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+std::string shellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+class SceneViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::ensureDisplay()) << "could not start a private Xvfb server";
+        std::string pattern = ::testing::TempDir() + "sceneview-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+    }
+
+    void TearDown() override { std::system(("rm -rf " + shellQuoted(m_folder)).c_str()); }
+
+    // Runs the tool with its output captured; a hung tool is stopped and counts as failed.
+    RunResult runViewer(const std::string& arguments) {
+        const std::string log = m_folder + "/output.txt";
+        const std::string command =
+            "env LIBGL_ALWAYS_SOFTWARE=1 DBUS_SESSION_BUS_ADDRESS=disabled: timeout 300 " +
+            shellQuoted(VYK_SCENEVIEW_PATH) + " " + arguments + " >" + shellQuoted(log) + " 2>&1";
+        RunResult result;
+        const int status = std::system(command.c_str());
+        if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+        std::ifstream in(log);
+        std::ostringstream text;
+        text << in.rdbuf();
+        result.output = text.str();
+        return result;
+    }
+
+    std::string m_folder;
+};
+
+TEST_F(SceneViewTest, DrawsTheDemoSceneAndSavesTheLastFrame) {
+    const std::string shotPath = m_folder + "/shot.png";
+    const RunResult run = runViewer("--assets " + shellQuoted(VYK_ASSETS_DIR) +
+                                    " --windowed --frames 5 --screenshot " + shellQuoted(shotPath));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("5 frames drawn"), std::string::npos) << run.output;
+
+    const stringw wideShotPath = fromUtf8(shotPath.c_str(), static_cast<uint32_t>(shotPath.size()));
+    auto file = RefPtr<IReadFile>::adopt(createReadFile(wideShotPath));
+    ASSERT_TRUE(file) << shotPath;
+    auto shot = RefPtr<CImage>::adopt(decodePng(file.get(), NameKey()));
+    ASSERT_TRUE(shot);
+    ASSERT_NE(shot->m_data, nullptr);
+    ASSERT_EQ(shot->m_width, 1024);
+    ASSERT_EQ(shot->m_height, 768);
+
+    // The background fills the corner; the scene's art covers a good part of the rest.
+    const color background = shot->getPixel(0, 0);
+    int32_t drawn = 0;
+    for (uint32_t y = 0; y < 768; y += 2) {
+        for (uint32_t x = 0; x < 1024; x += 2) {
+            if (shot->getPixel(x, y).getArgb() != background.getArgb()) ++drawn;
+        }
+    }
+    EXPECT_GE(drawn, 2000) << "the screenshot is (almost) a single colour";
+}
+
+TEST_F(SceneViewTest, MountsThePackedArchive) {
+    const RunResult run =
+        runViewer("--assets " + shellQuoted(VYK_ASSETS_ARCHIVE) + " --windowed --frames 2");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("2 frames drawn"), std::string::npos) << run.output;
+}
+
+TEST_F(SceneViewTest, ContentThatCannotBeLoadedFailsWithAMessage) {
+    const std::string assets = shellQuoted(VYK_ASSETS_DIR);
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"--assets " + assets + " --scene scenes/missing.vscn",
+         "cannot load the scene scenes/missing.vscn"},
+        // A file that loads, but as a template collection rather than a scene.
+        {"--assets " + assets + " --scene scenes/templates.vscn",
+         "cannot load the scene scenes/templates.vscn"},
+        {"--assets " + assets + " --templates scenes/missing.vscn",
+         "cannot load the templates scenes/missing.vscn"},
+        {"--assets " + shellQuoted(m_folder + "/no-such-assets"), "cannot mount the assets"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.arguments);
+        const RunResult run = runViewer(row.arguments + " --windowed --frames 2");
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+    }
+}
+
+}  // namespace
+}  // namespace vyk
