@@ -97,6 +97,14 @@ void logSaveFailure(bool userFile, const stringw& path, const char* reason) {
     getLogger()->write(message, kLogError);
 }
 
+// The prefix, the path and the outcome; kept for diagnostics, never logged.
+stringw traceText(const char* prefix, const stringw& path, bool ok) {
+    stringw text(prefix);
+    text.append(path);
+    text.appendWide(ok ? u": ok" : u": fail");
+    return text;
+}
+
 stringw filePathIn(const stringw& folder) {
     if (folder.empty()) return stringw();
     stringw path = stringw::plusChars(folder, "/");
@@ -208,6 +216,12 @@ bool CProfileManager::load() {
 
 bool CProfileManager::loadUserFile() {
     const stringw path = getUserFilePath();
+    const bool ok = readUserFile(path);
+    m_traceText = traceText("Loading user profile from ", path, ok);
+    return ok;
+}
+
+bool CProfileManager::readUserFile(const stringw& path) {
     IReadFile* file = openProfileFile(path, false);
     if (file == nullptr) return false;
     if (hasScrambleKey() && !m_lastCheckPassed) {
@@ -244,7 +258,14 @@ bool CProfileManager::loadUserFile() {
 }
 
 bool CProfileManager::loadCommonFile() {
-    IReadFile* file = openProfileFile(getCommonFilePath(), false);
+    const stringw path = getCommonFilePath();
+    const bool ok = readCommonFile(path);
+    m_traceText = traceText("Loading common profile from ", path, ok);
+    return ok;
+}
+
+bool CProfileManager::readCommonFile(const stringw& path) {
+    IReadFile* file = openProfileFile(path, false);
     if (file == nullptr) return false;
     CXMLReader* reader = m_fileSystem->createXMLReaderFromFile(file);
     file->drop();
@@ -263,11 +284,15 @@ bool CProfileManager::loadCommonFile() {
 }
 
 bool CProfileManager::saveUserFile() {
-    return saveFile(true);
+    const bool ok = saveFile(true);
+    m_traceText = traceText("Saving user profile to ", getUserFilePath(), ok);
+    return ok;
 }
 
 bool CProfileManager::saveCommonFile() {
-    return saveFile(false);
+    const bool ok = saveFile(false);
+    m_traceText = traceText("Saving common profile to ", getCommonFilePath(), ok);
+    return ok;
 }
 
 bool CProfileManager::saveProfile(const PropertyCollection* profile) {

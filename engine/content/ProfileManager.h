@@ -105,11 +105,17 @@ public:
     // Lets tests fail the steps of writing a file to disk.
     void setFileHooks(const AtomicFileHooks& hooks) { m_fileHooks = hooks; }
 
+    // The diagnostic text of the last file loaded or saved ("Loading user profile from <path>:
+    // ok" and the like); not written to the log.
+    const stringw& getTraceText() const { return m_traceText; }
+
 private:
     // The file's contents in memory, unscrambled, positioned at 0; null when it cannot be read.
     IReadFile* openProfileFile(const stringw& path, bool ignoreKey);
     // Scrambles the staged document into path, replacing the file as a whole.
     bool writeProfileFile(IReadFile* staged, const stringw& path);
+    bool readUserFile(const stringw& path);
+    bool readCommonFile(const stringw& path);
     bool saveFile(bool userFile);
     void writeUserContent(CXMLWriter* writer) const;
     void writeCommonContent(CXMLWriter* writer) const;
@@ -125,6 +131,7 @@ private:
     array<CProfile*> m_players;
     bool m_lastCheckPassed = true;
     AtomicFileHooks m_fileHooks;
+    stringw m_traceText;
 };
 
 }  // namespace vyk

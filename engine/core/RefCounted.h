@@ -76,10 +76,8 @@ public:
         release();
         m_ptr = ptr;
     }
-    void copy(const RefPtr& other) {
-        m_ptr = other.m_ptr;
-        if (m_ptr) m_ptr->grab();
-    }
+    // On a holder that already holds an object, the old reference is dropped, not lost.
+    void copy(const RefPtr& other) { assign(other); }
     void release() {
         if (m_ptr) {
             T* old = m_ptr;

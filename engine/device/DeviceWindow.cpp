@@ -201,8 +201,11 @@ void CVYKDevice::handleMessage(const PlatformMessage& message) {
                     static_cast<float>(message.wheelDelta) / kWheelUnitsPerNotch);
             }
             break;
-        case PlatformMessageType::None:
         case PlatformMessageType::Moved:
+            // Moving the window does not hold up the message loop here (no modal move loop),
+            // so the clock keeps running and the lag cap covers any stall.
+            break;
+        case PlatformMessageType::None:
         case PlatformMessageType::Quit:
             break;
     }

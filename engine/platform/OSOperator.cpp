@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sys/sysinfo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -112,8 +113,20 @@ bool COSOperator::getSystemMemory(uint32_t* totalKB, uint32_t* availKB) {
     struct sysinfo info {};
     if (sysinfo(&info) != 0) return false;
     const uint64_t unit = info.mem_unit ? info.mem_unit : 1;
-    if (totalKB) *totalKB = clampKB(info.totalram, unit);
-    if (availKB) *availKB = clampKB(info.freeram, unit);
+    const uint32_t total = clampKB(info.totalram, unit);
+    if (totalKB) *totalKB = total;
+    if (availKB) {
+        // Free pages alone leave out the reclaimable page cache, which other systems count as
+        // available; the kernel's own estimate includes it. Kernels before 3.14 lack it.
+        const std::string memInfo = readFile("/proc/meminfo", 64 * 1024);
+        uint32_t avail = 0;
+        if (!parseMemInfoAvailableKB(memInfo.data(), static_cast<uint32_t>(memInfo.size()),
+                                     &avail)) {
+            avail = clampKB(info.freeram, unit);
+        }
+        // A container may show /proc figures that differ from sysinfo's.
+        *availKB = std::min(avail, total);
+    }
     return true;
 }
 
@@ -133,6 +146,42 @@ bool parseCpuInfoMHz(const char* content, uint32_t length, uint32_t* mhz) {
                 ++p;
             // The first processor's line decides; a bad value there means no answer.
             if (p < lineEnd && *p == ':') return parseScaledDecimal(p + 1, lineEnd, 1.0, mhz);
+        }
+        line = lineEnd + 1;
+    }
+    return false;
+}
+
+bool parseMemInfoAvailableKB(const char* content, uint32_t length, uint32_t* kb) {
+    if (!content || !kb) return false;
+    static constexpr char kKey[] = "MemAvailable:";
+    constexpr size_t kKeyLength = sizeof kKey - 1;
+    const char* end = content + length;
+    for (const char* line = content; line < end;) {
+        const char* lineEnd = line;
+        while (lineEnd < end && *lineEnd != '\n')
+            ++lineEnd;
+        if (static_cast<size_t>(lineEnd - line) > kKeyLength &&
+            std::string_view(line, kKeyLength) == kKey) {
+            const char* p = line + kKeyLength;
+            while (p < lineEnd && isBlank(*p))
+                ++p;
+            uint64_t value = 0;
+            bool anyDigit = false;
+            for (; p < lineEnd && *p >= '0' && *p <= '9'; ++p) {
+                // Saturates: more than 4 TB reads as the largest value.
+                value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(*p - '0'),
+                                           std::numeric_limits<uint32_t>::max());
+                anyDigit = true;
+            }
+            while (p < lineEnd && isBlank(*p))
+                ++p;
+            if (lineEnd - p >= 2 && p[0] == 'k' && p[1] == 'B') p += 2;
+            while (p < lineEnd && (isBlank(*p) || *p == '\r'))
+                ++p;
+            if (!anyDigit || p != lineEnd) return false;
+            *kb = static_cast<uint32_t>(value);
+            return true;
         }
         line = lineEnd + 1;
     }

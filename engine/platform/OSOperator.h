@@ -31,6 +31,9 @@ public:
 // The "cpu MHz" of the first processor in /proc/cpuinfo content, rounded; false when absent,
 // unreadable or zero.
 bool parseCpuInfoMHz(const char* content, uint32_t length, uint32_t* mhz);
+// The "MemAvailable" figure (kB) of /proc/meminfo content; false when absent or unreadable.
+// Values beyond 32 bits read as the largest value.
+bool parseMemInfoAvailableKB(const char* content, uint32_t length, uint32_t* kb);
 // A cpufreq frequency file's content (kHz) in MHz, rounded; false when unreadable or zero.
 bool parseCpuFreqKHzToMHz(const char* content, uint32_t length, uint32_t* mhz);
 

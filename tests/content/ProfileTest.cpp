@@ -726,6 +726,31 @@ TEST(ProfileNoFolderTest, WithoutDataFoldersNothingIsReadOrWritten) {
     EXPECT_EQ(fs::exists("/profile.dat"), rootFileBefore);
 }
 
+TEST_F(ProfileFileTest, TraceTextsNameTheFileAndTheOutcomeButStayOutOfTheLog) {
+    RefPtr<CProfileManager> manager = makeManager(kKey);
+    const std::string user = userFile().string();
+    const std::string common = commonFile().string();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(manager->loadUserFile());
+    EXPECT_EQ(utf8(manager->getTraceText()), "Loading user profile from " + user + ": fail");
+    EXPECT_FALSE(manager->loadCommonFile());
+    EXPECT_EQ(utf8(manager->getTraceText()), "Loading common profile from " + common + ": fail");
+    EXPECT_TRUE(manager->saveUserFile());
+    EXPECT_EQ(utf8(manager->getTraceText()), "Saving user profile to " + user + ": ok");
+    EXPECT_TRUE(manager->saveCommonFile());
+    EXPECT_EQ(utf8(manager->getTraceText()), "Saving common profile to " + common + ": ok");
+    EXPECT_TRUE(manager->loadUserFile());
+    EXPECT_EQ(utf8(manager->getTraceText()), "Loading user profile from " + user + ": ok");
+    EXPECT_TRUE(manager->loadCommonFile());
+    EXPECT_EQ(utf8(manager->getTraceText()), "Loading common profile from " + common + ": ok");
+    fs::remove_all(commonFolder());
+    EXPECT_FALSE(manager->saveCommonFile());
+    EXPECT_EQ(utf8(manager->getTraceText()), "Saving common profile to " + common + ": fail");
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find("Loading "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Saving "), std::string::npos) << log;
+}
+
 TEST_F(ProfileFileTest, LoadingWithoutFilesGivesTheSharedCommonDefaultsAndNoPlayers) {
     RefPtr<CProfileManager> manager = makeManager(kKey);
     setDefaults(*manager);

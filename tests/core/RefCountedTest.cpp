@@ -104,6 +104,18 @@ TEST_F(RefPtrTest, CopyGrabsAndEachHolderDropsItsOwnReference) {
     EXPECT_EQ(m_destroyed, 0);
 }
 
+TEST_F(RefPtrTest, CopyIntoAFullHolderDropsItsOldObject) {
+    RefPtr<Tracked> holder = RefPtr<Tracked>::adopt(new Tracked(&m_destroyed));
+    RefPtr<Tracked> other = RefPtr<Tracked>::adopt(new Tracked(&m_destroyed));
+    holder.copy(other);
+    EXPECT_EQ(m_destroyed, 1);
+    EXPECT_EQ(holder.get(), other.get());
+    EXPECT_EQ(other->getReferenceCount(), 2);
+
+    holder.copy(holder);  // the same object: the count stays
+    EXPECT_EQ(other->getReferenceCount(), 2);
+}
+
 TEST_F(RefPtrTest, AssignToItselfOrToTheSameObjectLeavesTheCount) {
     RefPtr<Tracked> holder = RefPtr<Tracked>::adopt(new Tracked(&m_destroyed));
     RefPtr<Tracked> same(holder);

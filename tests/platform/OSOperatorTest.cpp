@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -113,6 +114,56 @@ TEST(CpuFreqTest, ConvertsKilohertz) {
                   row.found);
         EXPECT_EQ(mhz, row.found ? row.mhz : 77u);
     }
+}
+
+TEST(MemInfoTest, ReadsTheAvailableFigure) {
+    struct Row {
+        const char* content;
+        bool found;
+        uint32_t kb;
+    };
+    const Row rows[] = {
+        {"MemTotal:       16303456 kB\nMemFree:          812340 kB\n"
+         "MemAvailable:   9876543 kB\nBuffers:          123456 kB\n",
+         true, 9876543},
+        {"MemAvailable:   42 kB", true, 42},
+        {"MemAvailable:\t0 kB\n", true, 0},
+        {"MemAvailable: 77\n", true, 77},
+        {"MemAvailable:   99999999999 kB\n", true, UINT32_MAX},
+        {"MemTotal:       16303456 kB\nMemFree:          812340 kB\n", false, 0},
+        {"MemAvailable:   kB\n", false, 0},
+        {"MemAvailable:   12 MB\n", false, 0},
+        {"MemAvailableX: 12 kB\n", false, 0},
+        {"", false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.content);
+        uint32_t kb = 77;
+        EXPECT_EQ(parseMemInfoAvailableKB(row.content,
+                                          static_cast<uint32_t>(std::strlen(row.content)), &kb),
+                  row.found);
+        EXPECT_EQ(kb, row.found ? row.kb : 77u);
+    }
+}
+
+TEST(OSOperatorTest, AvailableMemoryCountsTheReclaimableCache) {
+    FILE* file = std::fopen("/proc/meminfo", "rb");
+    if (!file) GTEST_SKIP() << "no /proc/meminfo";
+    char buffer[8192];
+    const size_t n = std::fread(buffer, 1, sizeof buffer, file);
+    std::fclose(file);
+    uint32_t kernelKB = 0;
+    if (!parseMemInfoAvailableKB(buffer, static_cast<uint32_t>(n), &kernelKB)) {
+        GTEST_SKIP() << "kernel gives no MemAvailable";
+    }
+    COSOperator os;
+    uint32_t avail = 0;
+    ASSERT_TRUE(os.getSystemMemory(nullptr, &avail));
+    // Both readings move with the system; a tenth of the figure covers the gap between them,
+    // while the free pages alone usually lie far below it.
+    const uint64_t tolerance = kernelKB / 10 + 1024;
+    EXPECT_LE(avail, kernelKB + tolerance);
+    EXPECT_GE(avail + tolerance, kernelKB);
 }
 
 TEST(ClipboardWithoutVideoTest, DoesNothing) {

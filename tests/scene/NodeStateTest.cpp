@@ -291,6 +291,46 @@ TEST_F(NodeStateFixture, StateReplacedWhileRunningReportsStoppedAndDoesNotMoveOn
     EXPECT_EQ(m_node->findState(NameId("K"))->getAnimator(0)->getUpdater(), nullptr);
 }
 
+TEST_F(NodeStateFixture, StoppingChildrenStatesJumpsToTheEndAndClearsThem) {
+    enterScene();
+    NodeState* slide = addState(stateXml("S", "Idle", std::string(kSlide) + kRotateAtEnd));
+    addState(stateXml("Idle", nullptr));
+    auto sibling = NodeRef::adopt(new BaseNode(NameKey(), m_parent.get(), nullptr));
+    m_node->setState(NameId("S"));
+    m_timers->update(30);
+
+    m_parent->stopChildrenStates(true);
+    EXPECT_FLOAT_EQ(m_node->getPosition().x, 100.0f);
+    EXPECT_FLOAT_EQ(m_node->getRotation().z, 45.0f);
+    EXPECT_EQ(m_nodeLog.entries, (Entries{"75:S", "76:S stopped"}));
+    // Stopped, so no move to NextState; the node is left without a current state.
+    EXPECT_EQ(m_parentLog.entries, (Entries{"79:S"}));
+    EXPECT_EQ(m_node->getCurrentState(), nullptr);
+    EXPECT_EQ(sibling->getCurrentState(), nullptr);
+    EXPECT_EQ(slide->getAnimator(0)->getUpdater(), nullptr);
+    m_timers->update(50);
+    EXPECT_FLOAT_EQ(m_node->getPosition().x, 100.0f);
+}
+
+TEST_F(NodeStateFixture, StopAllStatesStopsEveryRunningStateWithoutJumping) {
+    enterScene();
+    NodeState* first = addState(stateXml("A", nullptr, kSlide));
+    NodeState* second = addState(stateXml("B", nullptr, kSlide));
+    m_node->setState(NameId("A"));
+    m_timers->update(30);
+    // A second state started directly, outside setState, so that two run at once.
+    second->start(m_timers.get(), NameId());
+    m_node->stopAllStates(false);
+    EXPECT_EQ(m_nodeLog.count("76:A stopped"), 1u);
+    EXPECT_EQ(m_nodeLog.count("76:B stopped"), 1u);
+    EXPECT_EQ(first->getRunningCount(), 0u);
+    EXPECT_EQ(second->getRunningCount(), 0u);
+    EXPECT_EQ(m_timers->getTimerCount(), 0u);
+    // Without the jump the pose stays where the run was stopped.
+    EXPECT_LT(m_node->getPosition().x, 100.0f);
+    EXPECT_EQ(m_node->getCurrentState(), first);
+}
+
 TEST_F(NodeStateFixture, FallbackNameIsCarriedInTheReports) {
     enterScene();
     NodeState* hover = addState(stateXml("Hover", nullptr));

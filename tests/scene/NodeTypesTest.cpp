@@ -5,7 +5,14 @@
 
 #include "engine/core/RefCounted.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/ControlNode.h"
+#include "engine/scene/MessageBoxNode.h"
 #include "engine/scene/NodeTypes.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/TextNode.h"
 
 namespace vyk {
 namespace {
@@ -77,12 +84,21 @@ TEST(NodeTypesTest, EachClassAnswersExactlyItsKindSet) {
         {"scene", &make<IdScene>, 6, u"IdScene", {6, 5, 0}},
         {"message box", &make<IdMessageBox>, 7, u"IdMessageBox", {7, 6, 5, 0}},
         {"game scene", &make<IdGameScene>, 1100, u"IdGameScene", {1100, 6, 5, 0}},
+        // The engine's own classes.
+        {"TextNode", &make<TextNode>, 2, u"TextNode", {2, 0}},
+        {"SpriteNode", &make<SpriteNode>, 3, u"SpriteNode", {3, 0}},
+        {"ControlNode", &make<ControlNode>, 5, u"ControlNode", {5, 0}},
+        {"SceneNode", &make<SceneNode>, 6, u"SceneNode", {6, 5, 0}},
+        {"MessageBoxNode", &make<MessageBoxNode>, 7, u"MessageBoxNode", {7, 6, 5, 0}},
+        {"templates", &make<TemplateCollectionNode>, 21, u"TemplateCollectionNode", {21, 0}},
+        {"SceneManager", &make<SceneManager>, 23, u"SceneManager", {23, 0}},
     };
     for (const IdentityCase& c : cases) {
         SCOPED_TRACE(c.label);
         const RefPtr<BaseNode> node = c.create();
         EXPECT_EQ(node->getTypeId(), c.typeId);
         EXPECT_EQ(node->getTypeName(), stringw(c.name));
+        EXPECT_EQ(&node->getClassName(), &node->getTypeName());
         const std::set<int32_t> kinds(c.kinds);
         // Every engine id, the two unused ones and a few game ids.
         for (int32_t id = -2; id <= 24; ++id)

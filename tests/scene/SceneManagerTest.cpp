@@ -14,10 +14,13 @@
 #include "engine/core/NodeEvents.h"
 #include "engine/device/Device.h"
 #include "engine/device/TimerManager.h"
+#include "engine/io/XMLReader.h"
 #include "engine/platform/fake/FakePlatformBackend.h"
 #include "engine/scene/MessageBoxNode.h"
+#include "engine/scene/NodeState.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "tests/support/InlineDocument.h"
 #include "tests/support/RecordingVideoDriver.h"
 
 namespace vyk {
@@ -290,6 +293,39 @@ TEST_F(SceneManagerTest, ATreeStateOtherThanTheExpectedOneChangesNothing) {
         new CEventNodeTreeStateFinished(menu, NameId("NavTo")));
     m_manager->onEvent(expected.get());
     EXPECT_FALSE(m_manager->isInTransition(menu));
+}
+
+// Opening over a scene whose own transition still plays ends that transition's state at once, so
+// the scene can leave with the new state instead of staying in the old transition.
+TEST_F(SceneManagerTest, OpeningOverASceneStillEnteringEndsItsEntryStateAtOnce) {
+    SceneNode* menu = makeScene("menu");
+    auto* slide = new BaseNode(NameKey(), menu, nullptr);
+    slide->drop();
+    const test::InlineDocument document(
+        R"(<State Name="NavTo"><Animator Type="KeyFrame">
+            <Properties><vector3d Name="Position" Value="0;0;0"/></Properties>
+            <KeyFrame t="0" Value0="0;0;0"/>
+            <KeyFrame t="300" i="0" Value0="100;0;0"/>
+        </Animator></State>)");
+    const RefPtr<NodeState> state = RefPtr<NodeState>::adopt(new NodeState(NameId("NavTo")));
+    state->loadXml(document.reader(), nullptr, slide, nullptr);
+    ASSERT_TRUE(slide->addState(state.get()));
+
+    ASSERT_TRUE(m_manager->showScene(menu));
+    update(100);
+    ASSERT_TRUE(m_manager->isInTransition(menu));
+    EXPECT_LT(slide->getPosition().x, 100.0f);
+
+    SceneNode* options = makeScene("options");
+    ASSERT_TRUE(m_manager->openSceneOver(menu, options));
+    EXPECT_FLOAT_EQ(slide->getPosition().x, 100.0f);
+    const int32_t entered = indexOf({"menu", 83, "NavTo", -1});
+    const int32_t left = indexOf({"menu", 83, "NavFrom", -1});
+    EXPECT_GE(entered, 0);
+    EXPECT_GT(left, entered);
+    EXPECT_FALSE(m_manager->isInTransition(menu));
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(m_manager->getCurrentScene(), options);
 }
 
 TEST_F(SceneManagerTest, EventsPostedDuringADrainRunNextTheLastPostedFirst) {

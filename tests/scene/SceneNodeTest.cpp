@@ -3,18 +3,41 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/NodeEvents.h"
+#include "engine/core/Utf.h"
 #include "engine/device/TimerManager.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/MemoryFile.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/PropertyTable.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNodeProcessor.h"
 
 namespace vyk {
 namespace {
+
+// Scene files held in memory.
+class MemoryFileSystem : public CFileSystem {
+public:
+    IReadFile* createAndOpenFile(const stringw& name) override {
+        const string narrow = toUtf8(name);
+        const auto found = m_files.find(std::string(narrow.c_str(), narrow.size()));
+        if (found == m_files.end()) return nullptr;
+        const std::string& text = found->second;
+        auto* data = new uint8_t[text.size() + 1];
+        std::memcpy(data, text.data(), text.size());
+        return new CMemoryFile(data, static_cast<int32_t>(text.size()), name, true);
+    }
+    std::map<std::string, std::string> m_files;
+};
 
 // The tree states a scene's own handler saw, as "state:id".
 class StateRecorder : public IEventHandler {
@@ -97,6 +120,39 @@ TEST_F(SceneNodeTest, HelpersNeedASceneManager) {
     // No content manager owns its key, and an empty name loads nothing.
     EXPECT_EQ(scene->openScene(stringw(u"menu.vscn")), nullptr);
     EXPECT_EQ(scene->openScene(stringw()), nullptr);
+}
+
+TEST_F(SceneNodeTest, OpenSceneShowsOnlyFilesWhoseRootIsAScene) {
+    const auto files = RefPtr<MemoryFileSystem>::adopt(new MemoryFileSystem());
+    files->m_files["options.vscn"] = "<SceneNode Type=\"SceneNode\"/>";
+    files->m_files["plain.vscn"] = "<SceneNode Type=\"BaseNode\"/>";
+    const auto processors = RefPtr<CContentProcessorsManager>::adopt(
+        new CContentProcessorsManager(nullptr, nullptr, files.get(), nullptr));
+    ASSERT_TRUE(registerSceneContentProcessors(processors.get()));
+    const auto content =
+        RefPtr<CContentManager>::adopt(new CContentManager(nullptr, files.get(), processors.get()));
+
+    SceneNode* menu = add(RefPtr<SceneNode>::adopt(
+        new SceneNode(NameKey(content.get(), stringw(u"menu.vscn")), nullptr, nullptr)));
+    ASSERT_TRUE(m_manager->showScene(menu));
+    const uint32_t layerSize = m_manager->getChildren().size();
+
+    // A root that is no scene, or no file at all: nothing is shown.
+    EXPECT_EQ(menu->openScene(stringw(u"plain.vscn")), nullptr);
+    EXPECT_EQ(menu->openScene(stringw(u"missing.vscn")), nullptr);
+    EXPECT_EQ(m_manager->getChildren().size(), layerSize);
+    EXPECT_EQ(m_manager->getCurrentScene(), menu);
+
+    SceneNode* options = menu->openScene(stringw(u"options.vscn"));
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->getParent(), m_manager.get());
+    EXPECT_EQ(options->getPreviousScene(), menu);
+    EXPECT_EQ(m_manager->getCurrentScene(), options);
+
+    // The layer goes before the content manager that owns the scenes' keys.
+    m_manager->showScene(nullptr);
+    m_manager->OnUpdate(0);
+    m_scenes.clear();
 }
 
 TEST_F(SceneNodeTest, ShowSceneOpensOverTheCurrentScene) {

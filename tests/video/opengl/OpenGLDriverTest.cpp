@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "engine/platform/fake/FakePlatformBackend.h"
+#include "engine/video/Image.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/opengl/OpenGLGlslShaderRenderer.h"
+#include "tests/support/LogFileCapture.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace vyk {
@@ -907,6 +909,107 @@ TEST_F(OpenGLDriverTest, ArbProgramsTakeRegisterConstants) {
     batch->end();
     EXPECT_TRUE(pixelIs(20, 20, 255, 0, 255));
     EXPECT_TRUE(pixelIs(70, 20, 0, 255, 0));
+}
+
+// Each refused call tells why, in the words users of the log search for.
+TEST_F(OpenGLDriverTest, RefusedCallsLogTheirReason) {
+    {
+        const test::LogFileCapture log;
+        createDriver();
+        EXPECT_TRUE(log.contains("Using renderer: OpenGL ")) << log.text();
+        EXPECT_TRUE(log.contains("OpenGL driver version is 1.2 or better.")) << log.text();
+        EXPECT_TRUE(log.contains(m_driver->queryFeature(kFeatureArbGlsl) ? "GLSL version: "
+                                                                         : "GLSL not available."))
+            << log.text();
+    }
+
+    class Foreign : public ITexture {
+    public:
+        void* lock(bool) override { return nullptr; }
+        void unlock() override {}
+        const dimension2du& getImageSize() const override { return m_size; }
+        const dimension2du& getSize() const override { return m_size; }
+        DriverType getDriverType() const override { return kDriverNull; }
+        PixelFormat getColorFormat() const override { return A8R8G8B8; }
+        uint32_t getPitch() const override { return 0; }
+
+    private:
+        dimension2du m_size{4, 4};
+    } foreign;
+
+    const int32_t glslType = m_driver->addHighLevelShaderMaterial(
+        kTintVertexShader, "main", kVertexShader1_1, kTintPixelShader, "main", kPixelShader1_1,
+        nullptr, kMaterialSolid, 0);
+    auto* glsl = dynamic_cast<COpenGLGlslShaderRenderer*>(
+        m_driver->getMaterialRenderer(static_cast<uint32_t>(glslType)));
+    ASSERT_NE(glsl, nullptr);
+    const float values[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+    const struct {
+        const char* what;
+        std::function<bool()> call;  // false when the call was refused
+        const char* line;
+    } cases[] = {
+        {"constant by name on the driver",
+         [&] { return m_driver->setPixelShaderConstant("tint", values, 4); },
+         "Error: Please call services->setPixelShaderConstant(), not "
+         "VideoDriver->setPixelShaderConstant()."},
+        {"vertex constant by name on the driver",
+         [&] { return m_driver->setVertexShaderConstant("tint", values, 4); },
+         "Error: Please call services->setPixelShaderConstant(), not "
+         "VideoDriver->setPixelShaderConstant()."},
+        {"texture of another driver", [&] { return m_driver->setActiveTexture(0, &foreign); },
+         "Fatal Error: Tried to set a texture not owned by this driver."},
+        {"render target of another driver",
+         [&] { return m_driver->setRenderTarget(&foreign, false, false, color(0)); },
+         "Fatal Error: Tried to set a texture not owned by this driver."},
+        {"render texture by kind",
+         [&] {
+             return m_driver->setRenderTarget(kRenderTargetRenderTexture, false, false, color(0));
+         },
+         "Fatal Error: For render textures call setRenderTarget with the actual texture as first "
+         "parameter."},
+        {"empty image",
+         [&] {
+             auto image = RefPtr<CImage>::adopt(new CImage(NameKey(), A8R8G8B8, 0, 0));
+             auto texture = RefPtr<ITexture>::adopt(m_driver->createDeviceTexture(image.get()));
+             return texture->getSize().width != 0;
+         },
+         "Invalid size of image for OpenGL Texture."},
+        {"GLSL pixel constant by register",
+         [&] {
+             glsl->setPixelShaderConstant(values, 0, 1);
+             return false;
+         },
+         "Cannot set constant, use high level shader call."},
+        {"GLSL vertex constant by register",
+         [&] {
+             glsl->setVertexShaderConstant(values, 0, 1);
+             return false;
+         },
+         "Cannot set constant, please use high level shader call instead."},
+        {"GLSL that does not compile",
+         [&] {
+             return m_driver->addHighLevelShaderMaterial(
+                        nullptr, "main", kVertexShader1_1, "void main() { gl_FragColor = ; }",
+                        "main", kPixelShader1_1, nullptr, kMaterialSolid, 0) != -1;
+         },
+         "GLSL shader failed to compile"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::LogFileCapture log;
+        EXPECT_FALSE(c.call());
+        EXPECT_TRUE(log.contains(c.line)) << log.text();
+    }
+
+    if (m_driver->queryFeature(kFeatureArbFragmentProgram1)) {
+        const test::LogFileCapture log;
+        EXPECT_EQ(m_driver->addShaderMaterial(nullptr, "!!ARBfp1.0\nNOPE;\nEND\n", nullptr,
+                                              kMaterialSolid, 0),
+                  -1);
+        EXPECT_TRUE(log.contains("Pixel shader compilation failed at position ")) << log.text();
+    }
 }
 
 }  // namespace
