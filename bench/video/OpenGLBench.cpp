@@ -1,16 +1,31 @@
-// Frames per second of the OpenGL driver drawing 10,000 sprites from one 256 x 256 atlas through
-// the 2D quad batch, in a 1024 x 768 window. Needs an X display (DISPLAY); under Xvfb set
-// LIBGL_ALWAYS_SOFTWARE=1 to measure Mesa's software renderer. Without a display or a context
-// the benchmark is skipped with a message.
+// Frame times of the OpenGL driver in a 1024 x 768 window: 10,000 sprites from one 256 x 256
+// atlas through the 2D quad batch, and the demo scene from the built assets with its animations
+// running. Needs an X display (DISPLAY); under Xvfb set LIBGL_ALWAYS_SOFTWARE=1 to measure
+// Mesa's software renderer. Without a display or a context the benchmarks are skipped with a
+// message.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentType.h"
+#include "engine/core/DeviceEvents.h"
+#include "engine/core/Event.h"
+#include "engine/core/EventListener.h"
 #include "engine/core/NameRegistry.h"
 #include "engine/core/RefCounted.h"
+#include "engine/core/Utf.h"
 #include "engine/device/Device.h"
 #include "engine/device/DeviceCreationParameters.h"
+#include "engine/device/TimerManager.h"
+#include "engine/io/LinuxFileSystem.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/SceneNodeProcessor.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/Image.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/video/Material.h"
@@ -99,5 +114,99 @@ void BM_OpenGLSpriteFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
 BENCHMARK(BM_OpenGLSpriteFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame step of the main loop, so the scene's animations advance between frames.
+constexpr uint32_t kFrameStepMs = 16;
+const vyk::color kDemoClearColor(0xFF203040u);
+constexpr int32_t kLayerPriority = 2;
+constexpr int32_t kLayerTimerPriority = 5;
+
+template <class T>
+vyk::RefPtr<T> loadScene(vyk::CContentManager* content, const char* name) {
+    vyk::ContentObject* object =
+        content->load(vyk::kContentTypeSceneNode,
+                      vyk::fromUtf8(name, static_cast<uint32_t>(std::strlen(name))), false);
+    T* typed = dynamic_cast<T*>(object);
+    if (typed == nullptr && object != nullptr) object->drop();
+    return vyk::RefPtr<T>::adopt(typed);
+}
+
+void BM_OpenGLDemoSceneFrame(benchmark::State& state) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no DISPLAY: the OpenGL benchmark needs an X display");
+        return;
+    }
+    vyk::registerOpenGLDriver();
+    // The device hands the node factory to its content processors when it is created.
+    if (vyk::getNodeFactory() == nullptr) {
+        state.SkipWithError("no scene node factory");
+        return;
+    }
+    vyk::DeviceCreationParameters parameters;
+    parameters.driverType = vyk::kDriverOpenGL;
+    parameters.width = kWidth;
+    parameters.height = kHeight;
+    parameters.bits = 32;
+    parameters.zBufferBits = 24;
+    auto device = vyk::RefPtr<vyk::CVYKDevice>::adopt(vyk::createDevice(parameters));
+    vyk::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+    if (driver == nullptr || driver->getDriverType() != vyk::kDriverOpenGL) {
+        state.SkipWithError("no OpenGL context could be made on this display");
+        return;
+    }
+    const char* assets = VYK_ASSETS_DIR;
+    if (!vyk::registerSceneContentProcessors(device->getContentProcessorsManager()) ||
+        device->getFileSystem()->addArchive(
+            vyk::fromUtf8(assets, static_cast<uint32_t>(std::strlen(assets))), nullptr) ==
+            nullptr) {
+        state.SkipWithError("the built assets could not be mounted");
+        return;
+    }
+
+    auto content = vyk::RefPtr<vyk::CContentManager>::adopt(device->createContentManager());
+    auto layer = vyk::RefPtr<vyk::SceneManager>::adopt(
+        new vyk::SceneManager(vyk::NameKey(), nullptr, nullptr));
+    auto layerTimer = vyk::RefPtr<vyk::CTimerManager>::adopt(device->createTimerManager());
+    {
+        auto templates =
+            loadScene<vyk::TemplateCollectionNode>(content.get(), "scenes/templates.vscn");
+        auto scene = loadScene<vyk::SceneNode>(content.get(), "scenes/demo.vscn");
+        if (!templates || !scene) {
+            state.SkipWithError("the demo scene or its templates could not be loaded");
+            return;
+        }
+        layer->setDevice(device.get());
+        layer->setTimerManager(layerTimer.get());
+        layer->setTemplateCollection(templates.get());
+        device->addListener(layer.get(), kLayerPriority);
+        device->addListener(layerTimer.get(), kLayerTimerPriority);
+        if (layer->showScene(scene.get())) {
+            for (auto _ : state) {
+                auto update = vyk::RefPtr<vyk::CEvent>::adopt(new vyk::CEventUpdate(kFrameStepMs));
+                device->dispatch(vyk::kDispatchOwnThenChildren, update.get());
+                driver->beginScene(true, true, kDemoClearColor);
+                layer->render(driver);
+                driver->endScene();
+            }
+            state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
+        } else {
+            state.SkipWithError("the demo scene could not be shown");
+        }
+        // The scene leaves the layer (and its timer the device) before anything goes.
+        layer->showScene(nullptr);
+        layer->OnUpdate(0);
+        device->removeListener(layerTimer.get());
+        device->removeListener(layer.get());
+        layer->setTimerManager(nullptr);
+        layer->setTemplateCollection(nullptr);
+    }
+    // Content first: its textures belong to the driver the device releases.
+    layer.release();
+    layerTimer.release();
+    content.release();
+    device.release();
+}
+BENCHMARK(BM_OpenGLDemoSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -45,6 +45,7 @@ constexpr int32_t kOpenALAudioType = 1;
 
 VideoDriverCreator s_videoCreators[kLastRegisteredVideoType - kFirstRegisteredVideoType + 1] = {};
 AudioDriverCreator s_openALCreator = nullptr;
+SceneManagerCreator s_sceneManagerCreator = nullptr;
 
 void logLine(const char* text, int32_t level) {
     getLogger()->logNarrow(text, level);
@@ -308,6 +309,10 @@ AudioDriverCreator CVYKDevice::registerAudioDriverCreator(int32_t audioDriverTyp
     return std::exchange(s_openALCreator, creator);
 }
 
+SceneManagerCreator CVYKDevice::registerSceneManagerCreator(SceneManagerCreator creator) {
+    return std::exchange(s_sceneManagerCreator, creator);
+}
+
 CContentManager* CVYKDevice::createContentManager() {
     return new CContentManager(m_videoDriver.get(), getFileSystem(),
                                m_contentProcessorsManager.get());
@@ -315,6 +320,14 @@ CContentManager* CVYKDevice::createContentManager() {
 
 CTimerManager* CVYKDevice::createTimerManager() {
     return new CTimerManager();
+}
+
+SceneManager* CVYKDevice::createSceneManager() {
+    if (!s_sceneManagerCreator) {
+        logLine("Could not create scene manager: no creator is registered.", kLogError);
+        return nullptr;
+    }
+    return s_sceneManagerCreator(this);
 }
 
 void buildGammaRamp(uint16_t* ramp, float gamma, float brightness, float contrast) {

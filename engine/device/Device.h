@@ -24,11 +24,13 @@ class CProfileManager;
 class CSoundLoaderRegistry;
 class CSoundManager;
 class CTimerManager;
+class CVYKDevice;
 class CVideoModeList;
 class IAudioDriver;
 class IFileSystem;
 class IVideoDriver;
 class PropertyCollection;
+class SceneManager;
 
 // Makes a video driver the device cannot make itself (the OpenGL driver lives in a library
 // above the device and registers its creator). One reference for the caller, or null.
@@ -37,6 +39,9 @@ using VideoDriverCreator = IVideoDriver* (*)(const DeviceCreationParameters& par
 // The same for an audio driver (OpenAL).
 using AudioDriverCreator = IAudioDriver* (*)(int32_t audioOption, IFileSystem* fileSystem,
                                              CSoundLoaderRegistry* soundLoaders);
+// Makes a scene manager for the device (the scene graph lives in a library above the device and
+// registers its creator). One reference for the caller, or null.
+using SceneManagerCreator = SceneManager* (*)(CVYKDevice* device);
 
 // What a device runs on. The game takes the defaults; tests hand in the fake backend, a
 // scripted clock and a sleep that returns at once.
@@ -88,6 +93,9 @@ public:
                                                          VideoDriverCreator creator);
     static AudioDriverCreator registerAudioDriverCreator(int32_t audioDriverType,
                                                          AudioDriverCreator creator);
+    // The process-wide creator behind createSceneManager. Null removes it. Returns the creator
+    // registered before.
+    static SceneManagerCreator registerSceneManagerCreator(SceneManagerCreator creator);
 
     // --- Main loop
     // One step: handles one waiting window message, or runs one frame and sleeps a little.
@@ -113,6 +121,9 @@ public:
     // --- Factories; the caller owns the one reference.
     CContentManager* createContentManager();
     CTimerManager* createTimerManager();
+    // An unnamed scene manager without parent or owner, linked to this device. Null, with an
+    // error line, while no creator is registered.
+    SceneManager* createSceneManager();
 
     // --- The window
     void setWindowCaption(const stringw& caption);

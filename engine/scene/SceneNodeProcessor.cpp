@@ -4,6 +4,7 @@
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/content/ContentType.h"
 #include "engine/core/Logger.h"
+#include "engine/device/Device.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
@@ -11,6 +12,7 @@
 #include "engine/io/XMLWriter.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneManager.h"
 
 namespace vyk {
 
@@ -245,11 +247,26 @@ bool CSceneNodeProcessor::saveContent(CContentManager* manager, ContentObject* o
 }
 
 bool registerSceneContentProcessors(CContentProcessorsManager* manager) {
+    registerSceneLayer();
     if (manager == nullptr) return false;
     const RefPtr<IContentProcessor> scenes =
         RefPtr<IContentProcessor>::adopt(new CSceneNodeProcessor(
             manager->getFileSystem(), manager->getVideoDriver(), manager->getNodeFactory()));
     return manager->registerProcessor(scenes.get());
+}
+
+namespace {
+
+SceneManager* createDeviceSceneManager(CVYKDevice* device) {
+    auto* manager = new SceneManager(NameKey(), nullptr, nullptr);
+    manager->setDevice(device);
+    return manager;
+}
+
+}  // namespace
+
+void registerSceneLayer() {
+    CVYKDevice::registerSceneManagerCreator(&createDeviceSceneManager);
 }
 
 }  // namespace vyk

@@ -109,8 +109,11 @@ private:
 };
 
 // Registers the scene graph's content processors ("snod") with the manager, with the manager's
-// file system, video driver and node factory. False when one could not be registered (a type
-// that has a processor already keeps it).
+// file system, video driver and node factory, and the scene layer (registerSceneLayer). False
+// when a processor could not be registered (a type that has a processor already keeps it).
 bool registerSceneContentProcessors(CContentProcessorsManager* manager);
+
+// Lets the device make scene managers (CVYKDevice::createSceneManager). Process-wide.
+void registerSceneLayer();
 
 }  // namespace vyk

@@ -12,8 +12,8 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/content/ContentType.h"
-#include "engine/content/PropertyDataFactory.h"
 #include "engine/content/PropertyCollection.h"
+#include "engine/content/PropertyDataFactory.h"
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/Utf.h"
 #include "engine/device/CursorControl.h"
@@ -357,6 +357,35 @@ TEST_F(DeviceTest, ARegisteredOpenALCreatorIsUsed) {
     EXPECT_EQ(CVYKDevice::registerAudioDriverCreator(2, &makeStandInOpenAL), nullptr);
     EXPECT_EQ(CVYKDevice::registerVideoDriverCreator(kDriverDirect3D9, &TestGLCreator::create),
               nullptr);
+}
+
+CVYKDevice* s_sceneManagerAskedBy = nullptr;
+
+SceneManager* recordSceneManagerRequest(CVYKDevice* device) {
+    s_sceneManagerAskedBy = device;
+    return nullptr;
+}
+
+// The scene graph sits above the device: until it registers its creator there is no scene
+// manager to make.
+TEST_F(DeviceTest, SceneManagersComeFromTheRegisteredCreator) {
+    ASSERT_TRUE(makeDevice(DeviceCreationParameters()));
+    const SceneManagerCreator previous = CVYKDevice::registerSceneManagerCreator(nullptr);
+    {
+        LogFileCapture log;
+        EXPECT_EQ(m_device->createSceneManager(), nullptr);
+        EXPECT_TRUE(log.contains("Could not create scene manager: no creator is registered."));
+    }
+
+    s_sceneManagerAskedBy = nullptr;
+    EXPECT_EQ(CVYKDevice::registerSceneManagerCreator(&recordSceneManagerRequest), nullptr);
+    {
+        LogFileCapture log;
+        EXPECT_EQ(m_device->createSceneManager(), nullptr);
+        EXPECT_EQ(s_sceneManagerAskedBy, m_device.get());
+        EXPECT_FALSE(log.contains("Could not create scene manager"));
+    }
+    EXPECT_EQ(CVYKDevice::registerSceneManagerCreator(previous), &recordSceneManagerRequest);
 }
 
 TEST(GammaRampTest, TheNeutralRampIsLinear) {

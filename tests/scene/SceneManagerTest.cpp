@@ -19,6 +19,7 @@
 #include "engine/scene/MessageBoxNode.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/SceneNodeProcessor.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "tests/support/InlineDocument.h"
 #include "tests/support/RecordingVideoDriver.h"
@@ -383,6 +384,46 @@ TEST_F(SceneManagerTest, ShowingNullEmptiesTheLayerAtTheNextUpdate) {
     EXPECT_EQ(idsAt("first"), (std::vector<int32_t>{44, 46}));
     EXPECT_EQ(m_manager->getSceneTimerCount(), 0u);
     EXPECT_EQ(sceneTimerListeners(), 0u);
+}
+
+// Either way of setting up the scene layer lets the device make a manager of its own that
+// drives scenes through the device's listener list.
+TEST_F(SceneManagerTest, TheDeviceMakesAWorkingManagerOnceTheLayerIsRegistered) {
+    const SceneManagerCreator previous = CVYKDevice::registerSceneManagerCreator(nullptr);
+    const struct {
+        const char* name;
+        void (*registerLayer)();
+    } routes[] = {
+        {"registerSceneLayer", &registerSceneLayer},
+        {"registerSceneContentProcessors", [] { registerSceneContentProcessors(nullptr); }},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.name);
+        CVYKDevice::registerSceneManagerCreator(nullptr);
+        route.registerLayer();
+        const RefPtr<SceneManager> made =
+            RefPtr<SceneManager>::adopt(m_device->createSceneManager());
+        ASSERT_NE(made.get(), nullptr);
+        EXPECT_EQ(made->getReferenceCount(), 1) << "the caller owns the only reference";
+        EXPECT_EQ(made->getDevice(), m_device.get());
+        EXPECT_TRUE(made->getName().isEmpty());
+        EXPECT_EQ(made->getParent(), nullptr);
+        EXPECT_EQ(made->getSceneManager(), nullptr);
+        EXPECT_EQ(made->getTimerManager(), nullptr);
+        EXPECT_FALSE(m_device->getListenerList().contains(made.get()));
+
+        // Through the device link the scene's clock becomes a device listener.
+        SceneNode* scene = makeScene(route.name);
+        ASSERT_TRUE(made->showScene(scene));
+        EXPECT_EQ(made->getCurrentScene(), scene);
+        ASSERT_NE(made->getSceneTimer(scene), nullptr);
+        EXPECT_EQ(sceneTimerListeners(), 1u);
+        made->showScene(nullptr);
+        made->OnUpdate(0);
+        EXPECT_TRUE(made->getChildren().empty());
+        EXPECT_EQ(sceneTimerListeners(), 0u);
+    }
+    CVYKDevice::registerSceneManagerCreator(previous);
 }
 
 // The removal list holds its nodes: a scene detached by someone else before the drain is still
