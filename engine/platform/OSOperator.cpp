@@ -71,6 +71,29 @@ uint32_t clampKB(uint64_t units, uint64_t unitBytes) {
     return static_cast<uint32_t>(kb > kMax ? kMax : kb);
 }
 
+// Finds the first line of a "key  value" text (/proc files) that starts with key; value is what
+// follows the key and the blanks after it, up to the end of that line.
+bool findKeyedLine(const char* content, uint32_t length, std::string_view key, const char** value,
+                   const char** lineEnd) {
+    const char* end = content + length;
+    for (const char* line = content; line < end;) {
+        const char* stop = line;
+        while (stop < end && *stop != '\n')
+            ++stop;
+        if (static_cast<size_t>(stop - line) > key.size() &&
+            std::string_view(line, key.size()) == key) {
+            const char* p = line + key.size();
+            while (p < stop && isBlank(*p))
+                ++p;
+            *value = p;
+            *lineEnd = stop;
+            return true;
+        }
+        line = stop + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 stringw COSOperator::getOperatingSystemVersion() {
@@ -132,60 +155,34 @@ bool COSOperator::getSystemMemory(uint32_t* totalKB, uint32_t* availKB) {
 
 bool parseCpuInfoMHz(const char* content, uint32_t length, uint32_t* mhz) {
     if (!content || !mhz) return false;
-    static constexpr char kKey[] = "cpu MHz";
-    constexpr size_t kKeyLength = sizeof kKey - 1;
-    const char* end = content + length;
-    for (const char* line = content; line < end;) {
-        const char* lineEnd = line;
-        while (lineEnd < end && *lineEnd != '\n')
-            ++lineEnd;
-        if (static_cast<size_t>(lineEnd - line) > kKeyLength &&
-            std::string_view(line, kKeyLength) == kKey) {
-            const char* p = line + kKeyLength;
-            while (p < lineEnd && isBlank(*p))
-                ++p;
-            // The first processor's line decides; a bad value there means no answer.
-            if (p < lineEnd && *p == ':') return parseScaledDecimal(p + 1, lineEnd, 1.0, mhz);
-        }
-        line = lineEnd + 1;
-    }
-    return false;
+    const char* p = nullptr;
+    const char* lineEnd = nullptr;
+    // The first processor's line decides; a bad value there means no answer.
+    if (!findKeyedLine(content, length, "cpu MHz", &p, &lineEnd)) return false;
+    return p < lineEnd && *p == ':' && parseScaledDecimal(p + 1, lineEnd, 1.0, mhz);
 }
 
 bool parseMemInfoAvailableKB(const char* content, uint32_t length, uint32_t* kb) {
     if (!content || !kb) return false;
-    static constexpr char kKey[] = "MemAvailable:";
-    constexpr size_t kKeyLength = sizeof kKey - 1;
-    const char* end = content + length;
-    for (const char* line = content; line < end;) {
-        const char* lineEnd = line;
-        while (lineEnd < end && *lineEnd != '\n')
-            ++lineEnd;
-        if (static_cast<size_t>(lineEnd - line) > kKeyLength &&
-            std::string_view(line, kKeyLength) == kKey) {
-            const char* p = line + kKeyLength;
-            while (p < lineEnd && isBlank(*p))
-                ++p;
-            uint64_t value = 0;
-            bool anyDigit = false;
-            for (; p < lineEnd && *p >= '0' && *p <= '9'; ++p) {
-                // Saturates: more than 4 TB reads as the largest value.
-                value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(*p - '0'),
-                                           std::numeric_limits<uint32_t>::max());
-                anyDigit = true;
-            }
-            while (p < lineEnd && isBlank(*p))
-                ++p;
-            if (lineEnd - p >= 2 && p[0] == 'k' && p[1] == 'B') p += 2;
-            while (p < lineEnd && (isBlank(*p) || *p == '\r'))
-                ++p;
-            if (!anyDigit || p != lineEnd) return false;
-            *kb = static_cast<uint32_t>(value);
-            return true;
-        }
-        line = lineEnd + 1;
+    const char* p = nullptr;
+    const char* lineEnd = nullptr;
+    if (!findKeyedLine(content, length, "MemAvailable:", &p, &lineEnd)) return false;
+    uint64_t value = 0;
+    bool anyDigit = false;
+    for (; p < lineEnd && *p >= '0' && *p <= '9'; ++p) {
+        // Saturates: more than 4 TB reads as the largest value.
+        value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(*p - '0'),
+                                   std::numeric_limits<uint32_t>::max());
+        anyDigit = true;
     }
-    return false;
+    while (p < lineEnd && isBlank(*p))
+        ++p;
+    if (lineEnd - p >= 2 && p[0] == 'k' && p[1] == 'B') p += 2;
+    while (p < lineEnd && (isBlank(*p) || *p == '\r'))
+        ++p;
+    if (!anyDigit || p != lineEnd) return false;
+    *kb = static_cast<uint32_t>(value);
+    return true;
 }
 
 bool parseCpuFreqKHzToMHz(const char* content, uint32_t length, uint32_t* mhz) {

@@ -13,6 +13,7 @@
 #include "engine/video/Texture.h"
 #include "engine/video/VertexTypes.h"
 #include "engine/video/VideoTypes.h"
+#include "tests/support/StubTexture.h"
 
 namespace vyk {
 namespace {
@@ -370,20 +371,6 @@ TEST(VideoTypesTest, LayoutSizesAndDriverNames) {
     EXPECT_EQ(narrow(getDriverTypeName(kDriverOpenGLES1)), "");
 }
 
-class PlainTexture : public ITexture {
-public:
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const dimension2du& getImageSize() const override { return m_size; }
-    const dimension2du& getSize() const override { return m_size; }
-    DriverType getDriverType() const override { return kDriverNull; }
-    PixelFormat getColorFormat() const override { return A8R8G8B8; }
-    uint32_t getPitch() const override { return 0; }
-
-private:
-    dimension2du m_size{1, 1};
-};
-
 TEST(VideoTypesTest, BaseRendererAndTextureAnswerTheDefaults) {
     IMaterialRenderer* renderer = new IMaterialRenderer;
     const Material material;
@@ -395,7 +382,7 @@ TEST(VideoTypesTest, BaseRendererAndTextureAnswerTheDefaults) {
     EXPECT_EQ(renderer->getRenderCapability(), 0);
     EXPECT_TRUE(renderer->drop());
 
-    PlainTexture texture;
+    test::StubTexture texture({1, 1});
     EXPECT_FALSE(texture.isRenderTarget());
     texture.setIsRenderTarget(true);
     EXPECT_TRUE(texture.isRenderTarget());

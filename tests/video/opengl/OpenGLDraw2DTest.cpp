@@ -9,6 +9,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/Matrix4.h"
 #include "engine/video/opengl/OpenGLDriver.h"
+#include "tests/support/StubTexture.h"
 #include "tests/video/opengl/GLTestDriver.h"
 
 namespace vyk {
@@ -217,19 +218,7 @@ TEST_F(OpenGLDraw2DTest, ImagesOfAnotherDriverAreRefused) {
     makeDriver2D();
     // A texture made by a second driver: the first one refuses it by its type alone only when
     // the type differs, so use a texture type of no driver.
-    class Foreign : public ITexture {
-    public:
-        void* lock(bool) override { return nullptr; }
-        void unlock() override {}
-        const dimension2du& getImageSize() const override { return m_size; }
-        const dimension2du& getSize() const override { return m_size; }
-        DriverType getDriverType() const override { return kDriverNull; }
-        PixelFormat getColorFormat() const override { return A8R8G8B8; }
-        uint32_t getPitch() const override { return 0; }
-
-    private:
-        dimension2du m_size{4, 4};
-    } foreign;
+    test::StubTexture foreign;
     clear();
     m_driver->draw2DImage(&foreign, vector2di(0, 0), recti(0, 0, 4, 4));
     expectFrame([](int32_t, int32_t) { return kBlack; });

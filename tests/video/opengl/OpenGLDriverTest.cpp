@@ -18,6 +18,7 @@
 #include "engine/video/QuadBatch.h"
 #include "engine/video/opengl/OpenGLGlslShaderRenderer.h"
 #include "tests/support/LogFileCapture.h"
+#include "tests/support/StubTexture.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace vyk {
@@ -923,19 +924,7 @@ TEST_F(OpenGLDriverTest, RefusedCallsLogTheirReason) {
             << log.text();
     }
 
-    class Foreign : public ITexture {
-    public:
-        void* lock(bool) override { return nullptr; }
-        void unlock() override {}
-        const dimension2du& getImageSize() const override { return m_size; }
-        const dimension2du& getSize() const override { return m_size; }
-        DriverType getDriverType() const override { return kDriverNull; }
-        PixelFormat getColorFormat() const override { return A8R8G8B8; }
-        uint32_t getPitch() const override { return 0; }
-
-    private:
-        dimension2du m_size{4, 4};
-    } foreign;
+    test::StubTexture foreign;
 
     const int32_t glslType = m_driver->addHighLevelShaderMaterial(
         kTintVertexShader, "main", kVertexShader1_1, kTintPixelShader, "main", kPixelShader1_1,

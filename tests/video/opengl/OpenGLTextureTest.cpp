@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/video/Image.h"
+#include "tests/support/StubTexture.h"
 #include "tests/video/opengl/GLTestDriver.h"
 
 namespace vyk {
@@ -75,21 +76,6 @@ uint32_t argbAt(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t x, 
 COpenGLTexture* asGL(ITexture* texture) {
     return static_cast<COpenGLTexture*>(texture);
 }
-
-// A texture of no OpenGL driver.
-class ForeignTexture : public ITexture {
-public:
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const dimension2du& getImageSize() const override { return m_size; }
-    const dimension2du& getSize() const override { return m_size; }
-    DriverType getDriverType() const override { return kDriverNull; }
-    PixelFormat getColorFormat() const override { return A8R8G8B8; }
-    uint32_t getPitch() const override { return 0; }
-
-private:
-    dimension2du m_size{4, 4};
-};
 
 class OpenGLTextureTest : public test::GLDriverTest {};
 
@@ -451,7 +437,7 @@ TEST_F(OpenGLTextureTest, RenderTargetKindsAndForeignTextures) {
         m_driver->setRenderTarget(kRenderTargetMultiRenderTextures, false, false, color()));
     EXPECT_TRUE(m_driver->setRenderTarget(kRenderTargetFrameBuffer, false, false, color()));
 
-    ForeignTexture foreign;
+    test::StubTexture foreign;
     EXPECT_FALSE(m_driver->setRenderTarget(&foreign, false, false, color()));
     EXPECT_EQ(m_driver->getCurrentRenderTargetSize(), dimension2du(64, 48));
 }
