@@ -395,7 +395,7 @@ protected:
     static void SetUpTestSuite() {
         s_dir = new test::TempDir();
         const std::filesystem::path script =
-            std::filesystem::path(__FILE__).parent_path() / "fixtures" / "make_xml_encodings.py";
+            std::filesystem::path(VYK_IO_FIXTURES_DIR) / "make_xml_encodings.py";
         const std::string command =
             "python3 \"" + script.string() + "\" \"" + s_dir->path().string() + "\"";
         s_made = std::system(command.c_str()) == 0;

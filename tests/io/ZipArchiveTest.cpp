@@ -58,7 +58,7 @@ protected:
     static void SetUpTestSuite() {
         s_dir = std::make_unique<test::TempDir>();
         const fs::path script =
-            fs::path(__FILE__).parent_path() / "fixtures" / "make_zip_fixtures.py";
+            fs::path(VYK_IO_FIXTURES_DIR) / "make_zip_fixtures.py";
         const std::string command =
             "python3 '" + script.string() + "' '" + s_dir->path().string() + "'";
         s_scriptResult = std::system(command.c_str());
