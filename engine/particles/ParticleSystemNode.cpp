@@ -333,7 +333,14 @@ void ParticleSystemNode::collectRenderables(RenderList& list) {
     BaseNode::collectRenderables(list);
     if (m_enabled && getUpdater() == nullptr) GUpdatable::setUpdater(getSceneTimerManager(this));
     if (m_emitterEnabled && m_emitter) {
-        if (m_emitter->getUpdater() == nullptr) m_emitter->setUpdater(getSceneTimerManager(this));
+        if (m_emitter->getUpdater() == nullptr) {
+            // The node's own update places the emitter only while it has particles: without
+            // this the first particles of a global system would start where the emitter was
+            // when it was set, before the node's transform was known.
+            const vector3d origin = getEmitterPosition();
+            m_emitter->setPosition(vector2d(origin.x, origin.y));
+            m_emitter->setUpdater(getSceneTimerManager(this));
+        }
         if (m_pregenTime > 0 && m_pregenLeft > 0) runPregeneration();
     }
     if (m_texture && m_texture->m_imageTexture && !m_particles.empty())
@@ -341,9 +348,10 @@ void ParticleSystemNode::collectRenderables(RenderList& list) {
 }
 
 void ParticleSystemNode::render(IVideoDriver* driver, const recti*) {
-    if (driver == nullptr || m_mesh->getPrimitiveCount() == 0) return;
+    if (driver == nullptr) return;
     // Everything batched so far lies below the particles.
     if (CQuadBatch2D* batch = driver->getQuadBatch2D()) batch->flush();
+    if (m_mesh->getPrimitiveCount() == 0) return;
     if (m_global) {
         driver->setTransform(kTransformWorld, m_globalParent != nullptr
                                                   ? m_globalParent->getAbsoluteTransform()
