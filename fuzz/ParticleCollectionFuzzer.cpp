@@ -27,6 +27,7 @@
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/video/Texture.h"
+#include "tests/support/StubTexture.h"
 
 namespace {
 
@@ -53,21 +54,6 @@ public:
     size_t m_inputSize = 0;
 };
 
-// A texture of a fixed size that holds no pixels: the node needs only its size.
-class CSizeOnlyTexture : public vyk::ITexture {
-public:
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const vyk::dimension2du& getImageSize() const override { return m_size; }
-    const vyk::dimension2du& getSize() const override { return m_size; }
-    vyk::DriverType getDriverType() const override { return vyk::kDriverNull; }
-    vyk::PixelFormat getColorFormat() const override { return vyk::A8R8G8B8; }
-    uint32_t getPitch() const override { return 0; }
-
-private:
-    vyk::dimension2du m_size{32, 32};
-};
-
 struct Services {
     RefPtr<CFuzzFileSystem> fileSystem;
     RefPtr<vyk::CContentProcessorsManager> processors;
@@ -84,11 +70,12 @@ Services& services() {
         check(vyk::registerParticleContentProcessors(s->processors.get()));
         s->manager = RefPtr<vyk::CContentManager>::adopt(
             new vyk::CContentManager(nullptr, s->fileSystem.get(), s->processors.get()));
-        auto device = RefPtr<vyk::ITexture>::adopt(new CSizeOnlyTexture());
+        auto device =
+            RefPtr<vyk::ITexture>::adopt(new vyk::test::StubTexture(vyk::dimension2du(32, 32)));
         auto image = RefPtr<vyk::CImageTexture>::adopt(
             new vyk::CImageTexture(vyk::NameKey(), stringw(u"p.png"), device.get()));
-        s->texture = RefPtr<vyk::CAtlasTexture>::adopt(new vyk::CAtlasTexture(
-            vyk::NameKey(), image.get(), vyk::rectf(0, 0, 1, 1), {}, {}));
+        s->texture = RefPtr<vyk::CAtlasTexture>::adopt(
+            new vyk::CAtlasTexture(vyk::NameKey(), image.get(), vyk::rectf(0, 0, 1, 1), {}, {}));
         return s;
     }();
     return *made;
@@ -128,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     vyk::ContentObject* loaded =
         s.manager->load(vyk::kContentTypeParticleCollection, stringw(u"particles.xml"), false);
-    auto collection = RefPtr<vyk::ParticleCollection>::adopt(
-        dynamic_cast<vyk::ParticleCollection*>(loaded));
+    auto collection =
+        RefPtr<vyk::ParticleCollection>::adopt(dynamic_cast<vyk::ParticleCollection*>(loaded));
     check(loaded == nullptr || collection);
     check(s.manager->getBasePathCount() == 1);
     if (collection) {

@@ -15,6 +15,7 @@
 #include "engine/video/ImageTexture.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/Texture.h"
+#include "tests/support/StubTexture.h"
 
 namespace {
 
@@ -22,21 +23,6 @@ using vyk::Particle;
 using vyk::RefPtr;
 
 constexpr int32_t kStepMs = 16;
-
-// Only the size is read.
-class CSizeOnlyTexture : public vyk::ITexture {
-public:
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const vyk::dimension2du& getImageSize() const override { return m_size; }
-    const vyk::dimension2du& getSize() const override { return m_size; }
-    vyk::DriverType getDriverType() const override { return vyk::kDriverNull; }
-    vyk::PixelFormat getColorFormat() const override { return vyk::A8R8G8B8; }
-    uint32_t getPitch() const override { return 0; }
-
-private:
-    vyk::dimension2du m_size{32, 32};
-};
 
 // A particle that lives for the whole run, spread out and turning.
 Particle makeParticle(uint32_t i) {
@@ -58,7 +44,8 @@ void BM_ParticleNodesUpdateAndDraw(benchmark::State& state) {
     const auto total = static_cast<uint32_t>(state.range(0));
     auto driver = RefPtr<vyk::CNullDriver>::adopt(
         vyk::createNullDriver(nullptr, vyk::dimension2du(1024, 768), 32));
-    auto device = RefPtr<vyk::ITexture>::adopt(new CSizeOnlyTexture());
+    auto device =
+        RefPtr<vyk::ITexture>::adopt(new vyk::test::StubTexture(vyk::dimension2du(32, 32)));
     auto image = RefPtr<vyk::CImageTexture>::adopt(
         new vyk::CImageTexture(vyk::NameKey(), vyk::stringw(u"p.png"), device.get()));
     auto texture = RefPtr<vyk::CAtlasTexture>::adopt(

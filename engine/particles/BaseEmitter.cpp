@@ -7,6 +7,7 @@
 #include "engine/core/NumberText.h"
 #include "engine/device/TimerManager.h"
 #include "engine/io/XMLReader.h"
+#include "engine/particles/ParticleMath.h"
 
 namespace vyk {
 
@@ -44,14 +45,13 @@ const EmitterPropertyTable& BaseEmitter::getPropertyTable() const {
     static const EmitterPropertyTable table(
         EmitterPropertyTable(),
         {
-            EmitterPropertyRow{
-                string("Name"),
-                [](BaseEmitter* emitter, const RefPtr<IPropertyData>& value) {
-                    emitter->m_name = getPropertyString(value);
-                },
-                [](RefPtr<IPropertyData>& out, const BaseEmitter* emitter) {
-                    out = makeStringProperty(emitter->m_name);
-                }},
+            EmitterPropertyRow{string("Name"),
+                               [](BaseEmitter* emitter, const RefPtr<IPropertyData>& value) {
+                                   emitter->m_name = getPropertyString(value);
+                               },
+                               [](RefPtr<IPropertyData>& out, const BaseEmitter* emitter) {
+                                   out = makeStringProperty(emitter->m_name);
+                               }},
             makeEmitterPropertyRow<CPropertyDataVector2d, &BaseEmitter::m_ppsRange>("PPSRange"),
             makeEmitterPropertyRow<CPropertyDataVector2d, &BaseEmitter::m_lifeTimeRange>(
                 "LifeTimeRange"),
@@ -161,16 +161,12 @@ void BaseEmitter::saveProperties(PropertyCollection* collection) const {
 void BaseEmitter::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     RefPtr<IPropertyData> value;
-    if (collection->indexOf(string("Name")) >= 0)
-        m_name = getPropertyString(collection->getProperty(string("Name")));
-    if (collection->indexOf(string("PPSRange")) >= 0)
-        m_ppsRange = getPropertyValue<CPropertyDataVector2d>(collection->getProperty(string("PPSRange")));
-    if (collection->indexOf(string("LifeTimeRange")) >= 0) {
-        m_lifeTimeRange =
-            getPropertyValue<CPropertyDataVector2d>(collection->getProperty(string("LifeTimeRange")));
-    }
-    if (collection->indexOf(string("ColorsRange")) >= 0)
-        appendColors(getPropertyString(collection->getProperty(string("ColorsRange"))));
+    if (findPropertyKey(*collection, "Name", value)) m_name = getPropertyString(value);
+    if (findPropertyKey(*collection, "PPSRange", value))
+        m_ppsRange = getPropertyValue<CPropertyDataVector2d>(value);
+    if (findPropertyKey(*collection, "LifeTimeRange", value))
+        m_lifeTimeRange = getPropertyValue<CPropertyDataVector2d>(value);
+    if (findPropertyKey(*collection, "ColorsRange", value)) appendColors(getPropertyString(value));
 }
 
 void BaseEmitter::load(CXMLReader* reader) {

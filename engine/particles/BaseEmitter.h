@@ -137,14 +137,15 @@ struct EmitterMemberTraits<Type_ Class_::*> {
 template <class Value, auto Member>
 EmitterPropertyRow makeEmitterPropertyRow(const char* name) {
     using Class = typename detail::EmitterMemberTraits<decltype(Member)>::Class;
-    return EmitterPropertyRow{
-        string(name),
-        [](BaseEmitter* emitter, const RefPtr<IPropertyData>& value) {
-            static_cast<Class*>(emitter)->*Member = getPropertyValue<Value>(value);
-        },
-        [](RefPtr<IPropertyData>& out, const BaseEmitter* emitter) {
-            out = RefPtr<IPropertyData>::adopt(new Value(static_cast<const Class*>(emitter)->*Member));
-        }};
+    return EmitterPropertyRow{string(name),
+                              [](BaseEmitter* emitter, const RefPtr<IPropertyData>& value) {
+                                  static_cast<Class*>(emitter)->*Member =
+                                      getPropertyValue<Value>(value);
+                              },
+                              [](RefPtr<IPropertyData>& out, const BaseEmitter* emitter) {
+                                  out = RefPtr<IPropertyData>::adopt(
+                                      new Value(static_cast<const Class*>(emitter)->*Member));
+                              }};
 }
 
 }  // namespace vyk

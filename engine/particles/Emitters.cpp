@@ -11,12 +11,10 @@ namespace vyk {
 
 namespace {
 
-// A key counts as present even when its entry holds no value: the field then gets the zero
-// value, as from a value of another type.
 template <class Value>
 void loadKey(PropertyCollection& collection, const char* key, typename Value::ValueType& field) {
-    const string name(key);
-    if (collection.indexOf(name) >= 0) field = getPropertyValue<Value>(collection.getProperty(name));
+    RefPtr<IPropertyData> value;
+    if (findPropertyKey(collection, key, value)) field = getPropertyValue<Value>(value);
 }
 
 void saveRange(PropertyCollection& collection, const char* key, const vector2d& range,
@@ -74,7 +72,8 @@ bool RangeEmitter::OnUpdate(int32_t elapsed) {
 void RangeEmitter::fillParticle(Particle& particle, CRandom* random) {
     const vector2d offset = drawPlacement(random);
     particle.age = 0;
-    particle.lifeTime = truncateToUnsigned(drawInRange(random, m_lifeTimeRange.x, m_lifeTimeRange.y));
+    particle.lifeTime =
+        truncateToUnsigned(drawInRange(random, m_lifeTimeRange.x, m_lifeTimeRange.y));
     particle.position = m_position + offset;
     particle.velocity = drawPair(random, m_velocityXRange, m_velocityYRange);
     if (!(m_velocityRotationAngleRange == vector2d())) {
@@ -110,7 +109,8 @@ void RangeEmitter::fillParticle(Particle& particle, CRandom* random) {
     particle.startScaleLeft = growth;
     particle.startScaleTotal = growth;
     const float restSeconds = (static_cast<float>(particle.lifeTime) - growth) * 0.001f;
-    particle.scaleVelocity = restSeconds > 0.0f ? (m_scaleRange.y - startScale) / restSeconds : 0.0f;
+    particle.scaleVelocity =
+        restSeconds > 0.0f ? (m_scaleRange.y - startScale) / restSeconds : 0.0f;
 }
 
 void RangeEmitter::copyFrom(const BaseEmitter* other) {
@@ -213,10 +213,10 @@ PointEmitter::PointEmitter(const NameKey& key) : RangeEmitter(key) {}
 
 const EmitterPropertyTable& PointEmitter::getPropertyTable() const {
     static const EmitterPropertyTable table = [this] {
-        EmitterPropertyTable rows(BaseEmitter::getPropertyTable(),
-                                  {makeEmitterPropertyRow<CPropertyDataVector2d,
-                                                          &PointEmitter::m_radiusRange>(
-                                      "RadiusRange")});
+        EmitterPropertyTable rows(
+            BaseEmitter::getPropertyTable(),
+            {makeEmitterPropertyRow<CPropertyDataVector2d, &PointEmitter::m_radiusRange>(
+                "RadiusRange")});
         rows.append(getSharedRows());
         return rows;
     }();
@@ -278,8 +278,7 @@ const EmitterPropertyTable& RectangleEmitter::getPropertyTable() const {
         EmitterPropertyTable rows(
             BaseEmitter::getPropertyTable(),
             {makeEmitterPropertyRow<CPropertyDataVector2d, &RectangleEmitter::m_xRange>("XRange"),
-             makeEmitterPropertyRow<CPropertyDataVector2d, &RectangleEmitter::m_yRange>(
-                 "YRange")});
+             makeEmitterPropertyRow<CPropertyDataVector2d, &RectangleEmitter::m_yRange>("YRange")});
         rows.append(getSharedRows());
         return rows;
     }();
@@ -329,7 +328,8 @@ vector2d RectangleEmitter::drawPlacement(CRandom* random) {
 }
 
 float RectangleEmitter::drawStartScale(CRandom* random) {
-    return drawInRange(random, m_scaleRange.x - m_scaleVariation, m_scaleRange.x + m_scaleVariation);
+    return drawInRange(random, m_scaleRange.x - m_scaleVariation,
+                       m_scaleRange.x + m_scaleVariation);
 }
 
 void RectangleEmitter::loadPlacement(PropertyCollection& collection) {

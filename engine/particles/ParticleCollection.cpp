@@ -28,6 +28,12 @@ void ParticleCollection::releaseAll() {
     m_emitters.clear();
 }
 
+void ParticleCollection::cacheByName(CContentManager* manager, BaseEmitter* emitter) {
+    if (manager == nullptr || emitter == nullptr || emitter->getName().empty()) return;
+    const stringw wideName = stringw::fromChars(emitter->getName().c_str());
+    manager->addToCacheAs(NameKey(manager, wideName), emitter);
+}
+
 BaseEmitter* ParticleCollection::findEmitter(const string& name) const {
     const auto found = m_emitters.find(name);
     return found.atEnd() ? nullptr : found.getValue().get();
@@ -57,8 +63,7 @@ void ParticleCollection::load(CXMLReader* reader) {
         if (!emitter) continue;
         emitter->load(reader);
         if (emitter->getName().empty()) continue;
-        const stringw wideName = stringw::fromChars(emitter->getName().c_str());
-        manager->addToCacheAs(NameKey(manager, wideName), emitter.get());
+        cacheByName(manager, emitter.get());
         addEmitter(emitter.get());
     }
 }

@@ -10,6 +10,7 @@
 namespace vyk {
 
 class BaseEmitter;
+class CContentManager;
 class CXMLReader;
 
 // Content "prtc": the named emitters of one particle file. Loading it also puts every named
@@ -32,6 +33,10 @@ public:
     // Takes a reference under the emitter's name; a name present already keeps its emitter.
     void addEmitter(BaseEmitter* emitter);
     void releaseAll();
+
+    // Caches a named emitter as "pemt" content under its name (an emitter already cached under
+    // that name stays). Nothing for an unnamed emitter or without a manager.
+    static void cacheByName(CContentManager* manager, BaseEmitter* emitter);
 
     // Null when no emitter of that name is held; no reference is added.
     BaseEmitter* findEmitter(const string& name) const;

@@ -41,8 +41,8 @@ uint32_t CParticleCollectionProcessor::getContentType() const {
     return kContentTypeParticleCollection;
 }
 
-ContentObject* CParticleCollectionProcessor::loadContent(CContentManager* manager,
-                                                         IReadFile* file, const NameKey& key) {
+ContentObject* CParticleCollectionProcessor::loadContent(CContentManager* manager, IReadFile* file,
+                                                         const NameKey& key) {
     IFileSystem* fileSystem = getFileSystemFor(manager);
     if (fileSystem == nullptr || file == nullptr) return nullptr;
     const RefPtr<CXMLReader> reader =
@@ -89,13 +89,8 @@ ContentObject* CParticleEmitterProcessor::loadContent(CContentManager* manager, 
         if (!emitter) continue;
         if (manager != nullptr) manager->pushBasePath(file->getFileName());
         emitter->load(reader.get());
-        if (manager != nullptr) {
-            manager->popBasePath();
-            if (!emitter->getName().empty()) {
-                const stringw wideName = stringw::fromChars(emitter->getName().c_str());
-                manager->addToCacheAs(NameKey(manager, wideName), emitter.get());
-            }
-        }
+        if (manager != nullptr) manager->popBasePath();
+        ParticleCollection::cacheByName(manager, emitter.get());
         result = emitter;
     }
     // The caller's reference; result's own goes when it does.

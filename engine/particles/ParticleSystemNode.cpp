@@ -23,13 +23,6 @@ namespace vyk {
 
 namespace {
 
-bool findKey(const PropertyCollection& collection, const char* key, RefPtr<IPropertyData>& out) {
-    const int32_t index = collection.indexOf(string(key));
-    if (index < 0) return false;
-    out = collection.getAt(index);
-    return true;
-}
-
 uint32_t addSaturated(uint32_t a, uint32_t b) {
     return a > UINT32_MAX - b ? UINT32_MAX : a + b;
 }
@@ -89,9 +82,8 @@ void ParticleSystemNode::setEmitterName(const stringw& name) {
     if (manager == nullptr) return;
     ContentObject* found =
         manager->findInCache(kContentTypeParticleEmitter, NameKey(manager, name));
-    ContentObject* made = found != nullptr
-                              ? found->cloneContent()
-                              : manager->load(kContentTypeParticleEmitter, name, true);
+    ContentObject* made = found != nullptr ? found->cloneContent()
+                                           : manager->load(kContentTypeParticleEmitter, name, true);
     auto* emitter = dynamic_cast<BaseEmitter*>(made);
     if (emitter == nullptr) {
         if (made != nullptr) made->drop();
@@ -199,7 +191,8 @@ bool ParticleSystemNode::OnUpdate(int32_t elapsed) {
             const float t = static_cast<float>(p.age) / static_cast<float>(p.lifeTime);
             const auto k = static_cast<int32_t>(std::floor(t / segment));
             if (k < lastColor) {
-                const float f = (t - static_cast<float>(k) * segment) * static_cast<float>(lastColor);
+                const float f =
+                    (t - static_cast<float>(k) * segment) * static_cast<float>(lastColor);
                 const color mixed = m_colors[static_cast<uint32_t>(k) + 1].getInterpolated(
                     m_colors[static_cast<uint32_t>(k)], f);
                 p.currentColor.fromArgb(mixed);
@@ -257,12 +250,9 @@ void ParticleSystemNode::resizeMesh() {
     while (indices.size() < 6 * count) {
         // 4 x 500 vertices stay far below the 16-bit index range.
         const auto first = static_cast<uint16_t>(indices.size() / 6 * 4);
-        const uint16_t pattern[6] = {first,
-                                     static_cast<uint16_t>(first + 1),
-                                     static_cast<uint16_t>(first + 2),
-                                     first,
-                                     static_cast<uint16_t>(first + 2),
-                                     static_cast<uint16_t>(first + 3)};
+        const uint16_t pattern[6] = {
+            first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+            first, static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3)};
         for (uint16_t index : pattern)
             indices.push_back(index);
     }
@@ -408,16 +398,15 @@ const PropertyTable& ParticleSystemNode::getPropertyTable() const {
                     out = makeStringWProperty(
                         static_cast<const ParticleSystemNode*>(node)->getEmitterName());
                 }},
-            PropertyAccessor{
-                string("AtlasTexture"),
-                [](BaseNode* node, const RefPtr<IPropertyData>& value) {
-                    static_cast<ParticleSystemNode*>(node)->setTexture(
-                        getPropertyAtlasTexture(value));
-                },
-                [](RefPtr<IPropertyData>& out, const BaseNode* node) {
-                    out = makeAtlasTextureProperty(
-                        static_cast<const ParticleSystemNode*>(node)->getTexture());
-                }},
+            PropertyAccessor{string("AtlasTexture"),
+                             [](BaseNode* node, const RefPtr<IPropertyData>& value) {
+                                 static_cast<ParticleSystemNode*>(node)->setTexture(
+                                     getPropertyAtlasTexture(value));
+                             },
+                             [](RefPtr<IPropertyData>& out, const BaseNode* node) {
+                                 out = makeAtlasTextureProperty(
+                                     static_cast<const ParticleSystemNode*>(node)->getTexture());
+                             }},
             makePropertyAccessor<CPropertyDataBool, &ParticleSystemNode::getAdditiveBlending,
                                  &ParticleSystemNode::setAdditiveBlending>("AdditiveBlending"),
             makePropertyAccessor<CPropertyDataBool, &ParticleSystemNode::getEnabled,
@@ -429,8 +418,7 @@ const PropertyTable& ParticleSystemNode::getPropertyTable() const {
             makePropertyAccessor<CPropertyDataBool, &ParticleSystemNode::getGlobal,
                                  &ParticleSystemNode::setGlobal>("Global"),
             makeNamePropertyAccessor<&ParticleSystemNode::getGlobalParentName,
-                                     &ParticleSystemNode::setGlobalParentName>(
-                "GlobalParentName"),
+                                     &ParticleSystemNode::setGlobalParentName>("GlobalParentName"),
         });
     return table;
 }
@@ -454,19 +442,23 @@ void ParticleSystemNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     BaseNode::loadProperties(collection);
     RefPtr<IPropertyData> value;
-    if (findKey(*collection, "ParticleTexture", value)) setTexture(getPropertyAtlasTexture(value));
-    if (findKey(*collection, "AdditiveBlending", value))
+    if (findPropertyKey(*collection, "ParticleTexture", value))
+        setTexture(getPropertyAtlasTexture(value));
+    if (findPropertyKey(*collection, "AdditiveBlending", value))
         setAdditiveBlending(getPropertyValue<CPropertyDataBool>(value));
-    if (findKey(*collection, "Enabled", value)) setEnabled(getPropertyValue<CPropertyDataBool>(value));
-    if (findKey(*collection, "EmitterEnabled", value))
+    if (findPropertyKey(*collection, "Enabled", value))
+        setEnabled(getPropertyValue<CPropertyDataBool>(value));
+    if (findPropertyKey(*collection, "EmitterEnabled", value))
         setEmitterEnabled(getPropertyValue<CPropertyDataBool>(value));
-    if (findKey(*collection, "PregenTime", value))
+    if (findPropertyKey(*collection, "PregenTime", value))
         setPregenTime(getPropertyValue<CPropertyDataInt>(value));
-    if (findKey(*collection, "Global", value)) setGlobal(getPropertyValue<CPropertyDataBool>(value));
-    if (findKey(*collection, "GlobalParentName", value))
+    if (findPropertyKey(*collection, "Global", value))
+        setGlobal(getPropertyValue<CPropertyDataBool>(value));
+    if (findPropertyKey(*collection, "GlobalParentName", value))
         setGlobalParentName(readNamePropertyValue(value));
     // Last, so that the emitter starts from the final global settings.
-    if (findKey(*collection, "EmitterName", value)) setEmitterName(getPropertyStringW(value));
+    if (findPropertyKey(*collection, "EmitterName", value))
+        setEmitterName(getPropertyStringW(value));
 }
 
 }  // namespace vyk

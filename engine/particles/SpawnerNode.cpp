@@ -17,13 +17,6 @@ namespace vyk {
 
 namespace {
 
-bool findKey(const PropertyCollection& collection, const char* key, RefPtr<IPropertyData>& out) {
-    const int32_t index = collection.indexOf(string(key));
-    if (index < 0) return false;
-    out = collection.getAt(index);
-    return true;
-}
-
 template <auto Member>
 PropertyAccessor makeRangeRow(const char* name) {
     return PropertyAccessor{
@@ -39,7 +32,8 @@ PropertyAccessor makeRangeRow(const char* name) {
 
 void loadRange(const PropertyCollection& collection, const char* key, vector2d& field) {
     RefPtr<IPropertyData> value;
-    if (findKey(collection, key, value)) field = getPropertyValue<CPropertyDataVector2d>(value);
+    if (findPropertyKey(collection, key, value))
+        field = getPropertyValue<CPropertyDataVector2d>(value);
 }
 
 void saveRange(PropertyCollection& collection, const char* key, const vector2d& range,
@@ -131,7 +125,8 @@ bool SpawnerNode::OnUpdate(int32_t elapsed) {
     if (!std::isfinite(m_spawnAccumulator)) m_spawnAccumulator = 0.0f;
     if (m_spawnAccumulator <= 0.0f) return true;
 
-    const float rate = drawInRange(getSharedRandom(), m_objectsPerSecRange.x, m_objectsPerSecRange.y);
+    const float rate =
+        drawInRange(getSharedRandom(), m_objectsPerSecRange.x, m_objectsPerSecRange.y);
     const float period = 1000.0f / rate;
     const double count = countPeriods(m_spawnAccumulator, period);
     if (count < 1.0) return true;
@@ -251,10 +246,12 @@ void SpawnerNode::loadProperties(PropertyCollection* collection) {
     loadRange(c, "ObjectsXDeltaRange", m_objectsXDeltaRange);
     loadRange(c, "ObjectsYDeltaRange", m_objectsYDeltaRange);
     loadRange(c, "ObjectsRotationDeltaRange", m_objectsRotationDeltaRange);
-    if (findKey(c, "ObjectsProperties", value)) m_objectsProperties = getPropertyCollection(value);
-    if (findKey(c, "ObjTemplate", value)) setObjTemplate(getPropertyString(value));
-    if (findKey(c, "Enabled", value)) setEnabled(getPropertyValue<CPropertyDataBool>(value));
-    if (findKey(c, "IsSpawnedObjectGhost", value))
+    if (findPropertyKey(c, "ObjectsProperties", value))
+        m_objectsProperties = getPropertyCollection(value);
+    if (findPropertyKey(c, "ObjTemplate", value)) setObjTemplate(getPropertyString(value));
+    if (findPropertyKey(c, "Enabled", value))
+        setEnabled(getPropertyValue<CPropertyDataBool>(value));
+    if (findPropertyKey(c, "IsSpawnedObjectGhost", value))
         m_spawnedObjectGhost = getPropertyValue<CPropertyDataBool>(value);
 }
 

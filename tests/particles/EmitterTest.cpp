@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         EmissionCase{"InfiniteRateNeverEmits", {kInf, kInf}, {1000}, {0}},
         EmissionCase{"HugeRateStopsAtTheArrayCapacity", {1e9f, 1e9f}, {30, 30}, {500, 500}},
         EmissionCase{"BackwardsClockEmitsNothing", {10, 10}, {-1000, 100}, {0, 1}}),
-    [](const ::testing::TestParamInfo<EmissionCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<EmissionCase>& row) { return row.param.name; });
 
 TEST(EmitterTest, KeepsTheRemainderOfAPeriod) {
     AttachedPoint point;
@@ -213,10 +213,8 @@ TEST(EmitterTest, BadRangesGiveBoundedValues) {
         uint32_t maxLife;
     };
     const Case cases[] = {
-        {{3000, 1000}, {0, 0}, 1000, 3000},
-        {{-500, -100}, {0, 0}, 0, 0},
-        {{kNaN, kNaN}, {kNaN, kNaN}, 0, 0},
-        {{1e30f, 1e30f}, {-5, -5}, UINT32_MAX, UINT32_MAX},
+        {{3000, 1000}, {0, 0}, 1000, 3000}, {{-500, -100}, {0, 0}, 0, 0},
+        {{kNaN, kNaN}, {kNaN, kNaN}, 0, 0}, {{1e30f, 1e30f}, {-5, -5}, UINT32_MAX, UINT32_MAX},
         {{500, 500}, {800, 900}, 500, 500},
     };
     for (const Case& c : cases) {
@@ -312,9 +310,10 @@ TEST(EmitterTest, PropertyTablesNameTheirRowsInOrder) {
         return names;
     };
     const std::vector<std::string> shared = {
-        "VelocityXRange", "VelocityYRange", "VelocityRotationAngleRange", "AccelXRange",
-        "AccelYRange",    "AngleRange",     "AngVelocityRange",           "ColorStart",
-        "ColorEnd",       "ColorVariation", "ScaleRange",                 "ScaleVariation",
+        "VelocityXRange",     "VelocityYRange", "VelocityRotationAngleRange",
+        "AccelXRange",        "AccelYRange",    "AngleRange",
+        "AngVelocityRange",   "ColorStart",     "ColorEnd",
+        "ColorVariation",     "ScaleRange",     "ScaleVariation",
         "StartScaleTimeRange"};
     std::vector<std::string> pointRows = {"Name", "PPSRange", "LifeTimeRange", "RadiusRange"};
     pointRows.insert(pointRows.end(), shared.begin(), shared.end());
@@ -326,8 +325,9 @@ TEST(EmitterTest, PropertyTablesNameTheirRowsInOrder) {
 
     point->setPropertyByName(string("AccelYRange"), makeVector2dProperty({8, 9}));
     EXPECT_EQ(point->m_accelerationYRange, vector2d(8, 9));
-    EXPECT_EQ(getPropertyValue<CPropertyDataVector2d>(point->getPropertyByName(string("AccelYRange"))),
-              vector2d(8, 9));
+    EXPECT_EQ(
+        getPropertyValue<CPropertyDataVector2d>(point->getPropertyByName(string("AccelYRange"))),
+        vector2d(8, 9));
     EXPECT_FALSE(point->getPropertyByName(string("AccelerationYRange")));
 }
 

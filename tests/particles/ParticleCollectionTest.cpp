@@ -139,8 +139,8 @@ TEST_F(ParticleCollectionTest, SavingEitherTypeFailsWithAWarning) {
         IContentProcessor* processor = m_content.processors->findProcessor(type);
         ASSERT_NE(processor, nullptr);
         auto file = RefPtr<CVirtualFile>::adopt(new CVirtualFile(stringw(u"out.xml"), 16));
-        EXPECT_FALSE(processor->saveContent(m_content.manager.get(), collection.get(), file.get(),
-                                            nullptr));
+        EXPECT_FALSE(
+            processor->saveContent(m_content.manager.get(), collection.get(), file.get(), nullptr));
         EXPECT_EQ(file->getSize(), 0);
     }
     EXPECT_NE(log.text().find("Particle collection can't be saved: out.xml"), std::string::npos);

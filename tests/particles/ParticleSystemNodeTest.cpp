@@ -42,8 +42,8 @@ protected:
     ParticleSystemNodeTest() {
         test::seededRandom();
         m_content.fileSystem->m_files["particles.xml"] = kCollection;
-        m_collection = m_content.load<ParticleCollection>(kContentTypeParticleCollection,
-                                                          u"particles.xml");
+        m_collection =
+            m_content.load<ParticleCollection>(kContentTypeParticleCollection, u"particles.xml");
         m_texture = test::makeRegion(64, 32, rectf(0.0f, 0.0f, 0.5f, 1.0f));
     }
 
@@ -216,7 +216,8 @@ TEST_F(ParticleSystemNodeTest, GlobalParticlesLiveInTheNamedAncestorsSpace) {
     layer->drop();
     layer->setName(NameId("Layer"));
     layer->setPosition({50, 20, 0});
-    auto* node = new ParticleSystemNode(NameKey(m_content.manager.get(), stringw()), layer, nullptr);
+    auto* node =
+        new ParticleSystemNode(NameKey(m_content.manager.get(), stringw()), layer, nullptr);
     node->drop();
     m_scene.adopt(layer);
     node->setPosition({10, 5, 0});
@@ -267,8 +268,8 @@ TEST_F(ParticleSystemNodeTest, DrawingFlushesTheBatchThenDrawsOneMesh) {
     EXPECT_EQ(mesh.vertices[2].position, vector3d(16, 16, 0));
     EXPECT_EQ(mesh.vertices[1].texCoord, vector2d(0.5f, 0.0f));
     EXPECT_EQ(mesh.vertices[0].vertexColor.getAlpha(), 0x80u);
-    EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 9, 10,
-                                                   8, 10, 11}));
+    EXPECT_EQ(mesh.indices,
+              (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11}));
     ASSERT_FALSE(driver->getTransforms().empty());
     EXPECT_TRUE(driver->getTransforms().back().matrix.isIdentity());
 }

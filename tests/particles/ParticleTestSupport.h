@@ -1,42 +1,22 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
-#include <map>
-#include <string>
 
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
 #include "engine/core/RefCounted.h"
-#include "engine/core/Utf.h"
 #include "engine/device/TimerManager.h"
-#include "engine/io/FileSystem.h"
-#include "engine/io/MemoryFile.h"
 #include "engine/particles/ParticleProcessors.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/SceneNodeProcessor.h"
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/ImageTexture.h"
+#include "tests/support/MemoryFileSystem.h"
 #include "tests/support/StubTexture.h"
 
 namespace vyk::test {
-
-// Files held in memory under their UTF-8 names.
-class MemoryFileSystem : public CFileSystem {
-public:
-    IReadFile* createAndOpenFile(const stringw& name) override {
-        const string narrow = toUtf8(name);
-        const auto found = m_files.find(std::string(narrow.c_str(), narrow.size()));
-        if (found == m_files.end()) return nullptr;
-        const std::string& text = found->second;
-        auto* data = new uint8_t[text.size() + 1];
-        std::memcpy(data, text.data(), text.size());
-        return new CMemoryFile(data, static_cast<int32_t>(text.size()), name, true);
-    }
-    std::map<std::string, std::string> m_files;
-};
 
 // A content manager over memory files with the scene and particle processors.
 struct ParticleContent {

@@ -64,6 +64,16 @@ protected:
         return result;
     }
 
+    // The decoded screenshot, or null when it is missing or holds no pixels.
+    static RefPtr<CImage> loadShot(const std::string& path) {
+        const stringw widePath = fromUtf8(path.c_str(), static_cast<uint32_t>(path.size()));
+        auto file = RefPtr<IReadFile>::adopt(createReadFile(widePath));
+        if (!file) return {};
+        auto shot = RefPtr<CImage>::adopt(decodePng(file.get(), NameKey()));
+        if (!shot || shot->m_data == nullptr) return {};
+        return shot;
+    }
+
     std::string m_folder;
 };
 
@@ -74,12 +84,8 @@ TEST_F(SceneViewTest, DrawsTheDemoSceneAndSavesTheLastFrame) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("5 frames drawn"), std::string::npos) << run.output;
 
-    const stringw wideShotPath = fromUtf8(shotPath.c_str(), static_cast<uint32_t>(shotPath.size()));
-    auto file = RefPtr<IReadFile>::adopt(createReadFile(wideShotPath));
-    ASSERT_TRUE(file) << shotPath;
-    auto shot = RefPtr<CImage>::adopt(decodePng(file.get(), NameKey()));
-    ASSERT_TRUE(shot);
-    ASSERT_NE(shot->m_data, nullptr);
+    const RefPtr<CImage> shot = loadShot(shotPath);
+    ASSERT_TRUE(shot) << shotPath;
     ASSERT_EQ(shot->m_width, 1024);
     ASSERT_EQ(shot->m_height, 768);
 
@@ -101,12 +107,8 @@ TEST_F(SceneViewTest, ShowsTheParticleScene) {
                                     " --screenshot " +
                                     shellQuoted(shotPath));
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const stringw wideShotPath = fromUtf8(shotPath.c_str(), static_cast<uint32_t>(shotPath.size()));
-    auto file = RefPtr<IReadFile>::adopt(createReadFile(wideShotPath));
-    ASSERT_TRUE(file) << shotPath;
-    auto shot = RefPtr<CImage>::adopt(decodePng(file.get(), NameKey()));
-    ASSERT_TRUE(shot);
-    ASSERT_NE(shot->m_data, nullptr);
+    const RefPtr<CImage> shot = loadShot(shotPath);
+    ASSERT_TRUE(shot) << shotPath;
 
     // The pre-generated notes fill the column above the heart (nothing else is drawn there).
     const color background = shot->getPixel(0, 0);
