@@ -22,9 +22,13 @@ CParticleContentProcessor::CParticleContentProcessor(IFileSystem* fileSystem)
 
 CParticleContentProcessor::~CParticleContentProcessor() = default;
 
-IFileSystem* CParticleContentProcessor::getFileSystemFor(CContentManager* manager) const {
-    if (m_fileSystem) return m_fileSystem.get();
-    return manager != nullptr ? manager->getFileSystem() : nullptr;
+RefPtr<CXMLReader> CParticleContentProcessor::openReader(CContentManager* manager,
+                                                         IReadFile* file) const {
+    IFileSystem* fileSystem = m_fileSystem
+                                  ? m_fileSystem.get()
+                                  : (manager != nullptr ? manager->getFileSystem() : nullptr);
+    if (fileSystem == nullptr || file == nullptr) return {};
+    return RefPtr<CXMLReader>::adopt(fileSystem->createXMLReaderFromFile(file));
 }
 
 bool CParticleContentProcessor::saveContent(CContentManager*, ContentObject*, IWriteFile* file,
@@ -43,10 +47,7 @@ uint32_t CParticleCollectionProcessor::getContentType() const {
 
 ContentObject* CParticleCollectionProcessor::loadContent(CContentManager* manager, IReadFile* file,
                                                          const NameKey& key) {
-    IFileSystem* fileSystem = getFileSystemFor(manager);
-    if (fileSystem == nullptr || file == nullptr) return nullptr;
-    const RefPtr<CXMLReader> reader =
-        RefPtr<CXMLReader>::adopt(fileSystem->createXMLReaderFromFile(file));
+    const RefPtr<CXMLReader> reader = openReader(manager, file);
     if (!reader) return nullptr;
     auto* collection = new ParticleCollection(key);
     if (manager != nullptr) manager->pushBasePath(file->getFileName());
@@ -63,10 +64,7 @@ uint32_t CParticleEmitterProcessor::getContentType() const {
 
 ContentObject* CParticleEmitterProcessor::loadContent(CContentManager* manager, IReadFile* file,
                                                       const NameKey& key) {
-    IFileSystem* fileSystem = getFileSystemFor(manager);
-    if (fileSystem == nullptr || file == nullptr) return nullptr;
-    const RefPtr<CXMLReader> reader =
-        RefPtr<CXMLReader>::adopt(fileSystem->createXMLReaderFromFile(file));
+    const RefPtr<CXMLReader> reader = openReader(manager, file);
     if (!reader) return nullptr;
     CEmitterFactory* factory = getEmitterFactory();
 

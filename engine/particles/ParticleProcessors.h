@@ -8,6 +8,7 @@
 namespace vyk {
 
 class CContentProcessorsManager;
+class CXMLReader;
 class IFileSystem;
 
 // Saving is the same for both particle content types: nothing is written.
@@ -22,7 +23,8 @@ public:
                      void* parameter) override;
 
 protected:
-    IFileSystem* getFileSystemFor(CContentManager* manager) const;
+    // A reader on file through the held file system (else the manager's); null without one.
+    RefPtr<CXMLReader> openReader(CContentManager* manager, IReadFile* file) const;
 
 private:
     RefPtr<IFileSystem> m_fileSystem;
