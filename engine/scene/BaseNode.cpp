@@ -183,7 +183,7 @@ void BaseNode::copyChildrenAndStates(const BaseNode* source, BaseNode* target) {
     // A copy of the list, so that cloning into the source itself cannot run on forever.
     const array<BaseNode*> children(source->m_children);
     for (BaseNode* child : children) {
-        if (!child->m_unlisted) child->clone(target, target->m_sceneManager);
+        if (!child->m_unlisted && !child->m_ghost) child->clone(target, target->m_sceneManager);
     }
     for (auto it = source->m_states.begin(); !it.atEnd(); ++it) {
         NodeState* copy = cloneNodeState(it.getValue());

@@ -254,6 +254,10 @@ public:
     // root): it is not drawn, saved, copied or found through the parent.
     bool isUnlisted() const { return m_unlisted; }
     void setUnlisted(bool unlisted) { m_unlisted = unlisted; }
+    // A ghost node (made at run time, such as a spawner's objects) is drawn with its parent's
+    // children but neither cloned with them nor written out.
+    bool isGhost() const { return m_ghost; }
+    void setGhost(bool ghost) { m_ghost = ghost; }
 
     // Layout word: six 4-bit fields that the scene graph stores and copies but never reads for
     // placement. AlignmentX reads back signed (-8 to 7), the others 0 to 15; setters keep only
@@ -311,6 +315,7 @@ private:
     bool m_visible = true;
     bool m_canBeHit = true;
     bool m_unlisted = false;
+    bool m_ghost = false;
     bool m_childrenClipped = false;
 };
 

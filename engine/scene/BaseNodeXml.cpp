@@ -277,8 +277,9 @@ void BaseNode::saveXml(CXMLWriter* writer) const {
         writer->writeLineBreak();
     }
 
-    for (const BaseNode* child : getChildren())
-        child->saveXml(writer);
+    for (const BaseNode* child : getChildren()) {
+        if (!child->isGhost()) child->saveXml(writer);
+    }
 
     writer->writeClosingTag(kSceneNodeElement);
     writer->writeLineBreak();

@@ -64,6 +64,16 @@ protected:
         return result;
     }
 
+    // The decoded screenshot, or null when it is missing or holds no pixels.
+    static RefPtr<CImage> loadShot(const std::string& path) {
+        const stringw widePath = fromUtf8(path.c_str(), static_cast<uint32_t>(path.size()));
+        auto file = RefPtr<IReadFile>::adopt(createReadFile(widePath));
+        if (!file) return {};
+        auto shot = RefPtr<CImage>::adopt(decodePng(file.get(), NameKey()));
+        if (!shot || shot->m_data == nullptr) return {};
+        return shot;
+    }
+
     std::string m_folder;
 };
 
@@ -74,12 +84,8 @@ TEST_F(SceneViewTest, DrawsTheDemoSceneAndSavesTheLastFrame) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("5 frames drawn"), std::string::npos) << run.output;
 
-    const stringw wideShotPath = fromUtf8(shotPath.c_str(), static_cast<uint32_t>(shotPath.size()));
-    auto file = RefPtr<IReadFile>::adopt(createReadFile(wideShotPath));
-    ASSERT_TRUE(file) << shotPath;
-    auto shot = RefPtr<CImage>::adopt(decodePng(file.get(), NameKey()));
-    ASSERT_TRUE(shot);
-    ASSERT_NE(shot->m_data, nullptr);
+    const RefPtr<CImage> shot = loadShot(shotPath);
+    ASSERT_TRUE(shot) << shotPath;
     ASSERT_EQ(shot->m_width, 1024);
     ASSERT_EQ(shot->m_height, 768);
 
@@ -92,6 +98,27 @@ TEST_F(SceneViewTest, DrawsTheDemoSceneAndSavesTheLastFrame) {
         }
     }
     EXPECT_GE(drawn, 2000) << "the screenshot is (almost) a single colour";
+}
+
+TEST_F(SceneViewTest, ShowsTheParticleScene) {
+    const std::string shotPath = m_folder + "/particles.png";
+    const RunResult run = runViewer("--assets " + shellQuoted(VYK_ASSETS_DIR) +
+                                    " --scene scenes/particles.vscn --windowed --frames 10"
+                                    " --screenshot " +
+                                    shellQuoted(shotPath));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const RefPtr<CImage> shot = loadShot(shotPath);
+    ASSERT_TRUE(shot) << shotPath;
+
+    // The pre-generated notes fill the column above the heart (nothing else is drawn there).
+    const color background = shot->getPixel(0, 0);
+    int32_t notes = 0;
+    for (uint32_t y = 200; y < 440; ++y) {
+        for (uint32_t x = 200; x < 420; ++x) {
+            if (shot->getPixel(x, y).getArgb() != background.getArgb()) ++notes;
+        }
+    }
+    EXPECT_GE(notes, 300) << "no particles above the heart";
 }
 
 TEST_F(SceneViewTest, MountsThePackedArchive) {
@@ -115,6 +142,8 @@ TEST_F(SceneViewTest, ContentThatCannotBeLoadedFailsWithAMessage) {
         {"--assets " + assets + " --templates scenes/missing.vscn",
          "cannot load the templates scenes/missing.vscn"},
         {"--assets " + shellQuoted(m_folder + "/no-such-assets"), "cannot mount the assets"},
+        {"--assets " + assets + " --particles scenes/missing.xml",
+         "cannot load the particle collection scenes/missing.xml"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.arguments);

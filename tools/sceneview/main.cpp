@@ -2,7 +2,11 @@
 // device's main loop. Escape or closing the window quits.
 //
 //   sceneview [--assets <folder-or-.vca>] [--templates <scene>] [--scene <scene>]
-//             [--windowed | --fullscreen] [--frames N] [--screenshot <file.png>]
+//             [--particles <collection>] [--windowed | --fullscreen] [--frames N]
+//             [--screenshot <file.png>]
+//
+// The particle collection is loaded first, as the game does at start-up, so that the scenes'
+// particle systems find their emitters; a missing default collection is no error.
 //
 // The scenes are laid out for 1024 x 768 and the driver does not scale them yet, so the window
 // has that size; --fullscreen asks for a 1024 x 768 full-screen mode instead.
@@ -31,6 +35,8 @@
 #include "engine/io/DiskFile.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/io/WriteFile.h"
+#include "engine/particles/ParticleCollection.h"
+#include "engine/particles/ParticleProcessors.h"
 #include "engine/platform/VirtualKeys.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
@@ -60,6 +66,8 @@ struct Options {
     std::string assets;
     std::string templates = "scenes/templates.vscn";
     std::string scene = "scenes/demo.vscn";
+    std::string particles = "scenes/ParticleCollection.xml";
+    bool particlesGiven = false;
     bool fullscreen = false;
     // 0: run until the user quits.
     long frames = 0;
@@ -69,7 +77,8 @@ struct Options {
 void printUsage(std::FILE* out) {
     std::fputs(
         "usage: sceneview [--assets <folder-or-.vca>] [--templates <scene>] [--scene <scene>]\n"
-        "                 [--windowed | --fullscreen] [--frames N] [--screenshot <file.png>]\n",
+        "                 [--particles <collection>] [--windowed | --fullscreen] [--frames N]\n"
+        "                 [--screenshot <file.png>]\n",
         out);
 }
 
@@ -111,6 +120,9 @@ int parseOptions(int argc, char** argv, Options* options) {
             if (!value(&options->templates)) return 2;
         } else if (arg == "--scene") {
             if (!value(&options->scene)) return 2;
+        } else if (arg == "--particles") {
+            if (!value(&options->particles)) return 2;
+            options->particlesGiven = true;
         } else if (arg == "--screenshot") {
             if (!value(&options->screenshot)) return 2;
         } else if (arg == "--windowed") {
@@ -143,8 +155,9 @@ stringw wide(const std::string& utf8) {
 }
 
 template <class T>
-RefPtr<T> loadAs(CContentManager* manager, const std::string& name) {
-    ContentObject* object = manager->load(kContentTypeSceneNode, wide(name), false);
+RefPtr<T> loadAs(CContentManager* manager, const std::string& name,
+                 uint32_t type = kContentTypeSceneNode) {
+    ContentObject* object = manager->load(type, wide(name), false);
     T* typed = dynamic_cast<T*>(object);
     if (typed == nullptr && object != nullptr) object->drop();
     return RefPtr<T>::adopt(typed);
@@ -280,6 +293,10 @@ int runViewer(const Options& options) {
         std::fprintf(stderr, "sceneview: cannot register the scene content processors\n");
         return 1;
     }
+    if (!registerParticleContentProcessors(device->getContentProcessorsManager())) {
+        std::fprintf(stderr, "sceneview: cannot register the particle content processors\n");
+        return 1;
+    }
     if (!mountAssets(device.get(), options.assets)) return 1;
 
     auto content = RefPtr<CContentManager>::adopt(device->createContentManager());
@@ -288,9 +305,16 @@ int runViewer(const Options& options) {
     auto viewer = RefPtr<Viewer>::adopt(new Viewer(device.get(), layer.get(), options));
     int exitCode = 0;
     {
+        // Kept for the whole run: it holds the emitters the particle systems clone.
+        auto particles = loadAs<ParticleCollection>(content.get(), options.particles,
+                                                    kContentTypeParticleCollection);
         auto templates = loadAs<TemplateCollectionNode>(content.get(), options.templates);
         auto scene = loadAs<SceneNode>(content.get(), options.scene);
-        if (!templates) {
+        if (!particles && options.particlesGiven) {
+            std::fprintf(stderr, "sceneview: cannot load the particle collection %s\n",
+                         options.particles.c_str());
+            exitCode = 1;
+        } else if (!templates) {
             std::fprintf(stderr, "sceneview: cannot load the templates %s\n",
                          options.templates.c_str());
             exitCode = 1;
