@@ -1,0 +1,71 @@
+#include "game/level/LevelProgression.h"
+
+#include <cmath>
+
+#include "engine/content/Profile.h"
+#include "engine/content/ProfileManager.h"
+#include "engine/core/NumberText.h"
+#include "game/level/AchievementReporter.h"
+#include "game/level/ConfigReading.h"
+
+namespace velmora {
+
+int32_t nextLevelIndex(int32_t completed) {
+    const int32_t slot = completed % kLevelsPerAct;  // 1-based slot within the act, 0 for 11
+    if (slot == 10 || slot == 0) return (completed / kLevelsPerAct) * kLevelsPerAct + 12;
+    return completed + 1;
+}
+
+bool isPlayableLevel(int32_t levelIndex) {
+    return levelIndex >= 1 && levelIndex <= kLastLevelIndex && levelIndex % kLevelsPerAct != 0;
+}
+
+vyk::string formatLevelStats(const LevelResult& result) {
+    const double money = result.totalMoney > 0.0f ? result.totalMoney : 0.0;
+    vyk::string text = vyk::string::fromInt(truncateToInt32(money));
+    text.appendChar(';');
+    text.appendInt(result.elapsedTime);
+    text.appendChar(';');
+    text.appendInt(truncateToInt32(result.hearts));
+    return text;
+}
+
+int32_t levelStatsMoney(const vyk::string& record) {
+    const vyk::array<int32_t> numbers = vyk::parseIntList(record.c_str());
+    return numbers.empty() ? 0 : numbers[0];
+}
+
+vyk::array<int32_t> recordLevelSuccess(vyk::CProfileManager* profiles, const LevelResult& result,
+                                       IAchievementReporter& awards) {
+    vyk::array<int32_t> unlocked;
+    vyk::CProfile* player = profiles != nullptr ? profiles->getCurrentProfile() : nullptr;
+    if (player == nullptr) return unlocked;
+
+    const int32_t completed = player->getInt("LevelIndex");
+    player->setInt("LastCompletedLevelIndex", completed);
+    const int32_t maxUnlocked = player->getInt("MaxUnlockedLevelIndex");
+    // A damaged profile may hold a level number below 1: nothing is unlocked from it.
+    if (maxUnlocked < completed && completed >= 1 && completed < kLastLevelIndex) {
+        const int32_t next = nextLevelIndex(completed);
+        player->setInt("LevelIndex", next);
+        player->setInt("MaxUnlockedLevelIndex", next - 1);
+    }
+
+    vyk::string key("Level");
+    key.appendInt(result.levelIndex);
+    key.appendChars("Stats");
+    player->setString(key, formatLevelStats(result));
+
+    const auto reportAward = [&](int32_t index, int32_t value) {
+        if (awards.report(index, value)) unlocked.push_back(index);
+    };
+    if (result.lostClients == 0) reportAward(14, 1);
+    if (result.moneyRank == 3) reportAward(1, 1);
+    else if (result.moneyRank == 2) reportAward(2, 1);
+    if (result.levelIndex == kLastLevelIndex) reportAward(0, 1);
+    reportAward(16, result.penaltyMoney != 0.0f ? 0 : 1);
+    awards.save(profiles);
+    return unlocked;
+}
+
+}  // namespace velmora
