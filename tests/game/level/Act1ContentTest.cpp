@@ -1,0 +1,210 @@
+// The act-1 level data as the build installs it (assets folder and assets.vca): it loads without
+// a warning and everything it names exists.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/content/Profile.h"
+#include "engine/io/AssetPassword.h"
+#include "engine/io/LinuxFileSystem.h"
+#include "game/level/LevelsConfiguration.h"
+#include "game/level/ObjectConfigurations.h"
+#include "game/level/UpgradeCatalogue.h"
+#include "tests/game/level/XmlText.h"
+#include "tests/support/LogFileCapture.h"
+
+namespace velmora {
+namespace {
+
+using test::str;
+
+enum class Source { Folder, Archive };
+enum class Difficulty { Normal, Easy };
+
+struct Act1Case {
+    Source source;
+    Difficulty difficulty;
+};
+
+class Act1ContentTest : public testing::TestWithParam<Act1Case> {
+protected:
+    Act1ContentTest()
+        : m_fileSystem(RefPtr<vyk::CLinuxFileSystem>::adopt(new vyk::CLinuxFileSystem())),
+          m_player(nullptr, stringw(u"Player")) {}
+
+    void SetUp() override {
+        if (GetParam().source == Source::Folder) {
+            ASSERT_NE(m_fileSystem->addArchive(stringw(VYK_ASSETS_DIR), nullptr), nullptr);
+        } else {
+            const string password = vyk::resolveAssetArchivePassword();
+            ASSERT_NE(m_fileSystem->addArchive(stringw(VYK_ASSETS_ARCHIVE), password.c_str()), nullptr);
+        }
+        m_player.setInt("PlayerDifficulty", GetParam().difficulty == Difficulty::Easy ? 1 : 0);
+        ASSERT_TRUE(m_objects.load(m_fileSystem.get()));
+        ASSERT_TRUE(m_levels.load(m_fileSystem.get(), &m_player, m_objects));
+        ASSERT_TRUE(m_catalogue.loadFile(m_fileSystem.get(), 1, &m_player));
+    }
+
+    bool resourceExists(NameId name) const { return m_objects.findResource(name) != nullptr; }
+
+    vyk::test::LogFileCapture m_log;
+    RefPtr<vyk::CLinuxFileSystem> m_fileSystem;
+    vyk::CProfile m_player;
+    ObjectConfigurations m_objects;
+    LevelsConfiguration m_levels;
+    UpgradeCatalogue m_catalogue;
+};
+
+TEST_P(Act1ContentTest, LoadsWithoutAWarning) {
+    EXPECT_FALSE(m_log.contains("WRN")) << m_log.text();
+    EXPECT_FALSE(m_log.contains("ERR")) << m_log.text();
+    // Ten levels to play and the eleventh slot that closes the act.
+    EXPECT_EQ(m_levels.getLevelCount(), 11u);
+    EXPECT_EQ(m_objects.getClients().size(), 4u);
+    EXPECT_NE(m_objects.findResource(NameId("Drink3")), nullptr);
+}
+
+TEST_P(Act1ContentTest, EverythingNamedExists) {
+    for (const auto& node : m_objects.getLocations()) {
+        EXPECT_FALSE(node.value->ProvidedResources.empty()) << str(node.key);
+        for (const ProvidedResource& provided : node.value->ProvidedResources)
+            EXPECT_TRUE(resourceExists(provided.name)) << str(node.key);
+    }
+    for (const auto& node : m_objects.getStaff()) {
+        for (const ProvidedResource& provided : node.value->ProvidedResources)
+            EXPECT_TRUE(resourceExists(provided.name)) << str(node.key);
+        if (!node.value->NextLevelName.isEmpty())
+            EXPECT_NE(m_objects.findStaff(node.value->NextLevelName), nullptr) << str(node.key);
+    }
+    for (const auto& node : m_objects.getResources()) {
+        const ResourceConfig& resource = *node.value;
+        for (const AdditionalItem& item : resource.AdditionalItems)
+            EXPECT_TRUE(resourceExists(item.name)) << str(node.key);
+        for (NameId specific : resource.SpecificResources) EXPECT_TRUE(resourceExists(specific));
+        if (!resource.ConvertsFrom.isEmpty()) EXPECT_TRUE(resourceExists(resource.ConvertsFrom));
+    }
+    for (const auto& node : m_objects.getClients()) {
+        for (const auto& timing : node.value->ResourceTimings)
+            EXPECT_TRUE(resourceExists(timing.key)) << str(node.key);
+        for (const TalkAction& talk : node.value->TalkActions)
+            EXPECT_NE(m_objects.findClient(talk.client), nullptr) << str(node.key);
+    }
+    for (const auto& node : m_objects.getClientWishLists()) {
+        array<const ClientWishListConfig*> pending;
+        pending.push_back(node.value.get());
+        while (!pending.empty()) {
+            const ClientWishListConfig* wish = pending[pending.size() - 1];
+            pending.erase(pending.size() - 1);
+            if (wish->getParent() != nullptr && !wish->Name.isEmpty())
+                EXPECT_TRUE(resourceExists(wish->Name)) << str(node.key) << " " << str(wish->Name);
+            for (const auto& child : wish->getChildren()) pending.push_back(child.get());
+        }
+    }
+}
+
+TEST_P(Act1ContentTest, LevelsNameWhatExistsAndCanBeReached) {
+    // Every chain the upgrades offer: location types are location configurations, staff types
+    // staff configurations.
+    m_catalogue.loadPurchases(1, string("Level0"), nullptr);
+    for (const UpgradeLevel& level : m_catalogue.getLevels()) {
+        for (const UpgradeEntry& entry : level.Locations) {
+            if (!entry.Type.isEmpty()) EXPECT_NE(m_objects.findLocation(entry.Type), nullptr) << str(entry.Type);
+        }
+        for (const UpgradeEntry& entry : level.Staff) {
+            if (!entry.Type.isEmpty()) EXPECT_NE(m_objects.findStaff(entry.Type), nullptr) << str(entry.Type);
+        }
+    }
+    const NameId checkOut("CheckOut");
+    for (uint32_t i = 0; i < m_levels.getLevelCount(); ++i) {
+        const LevelConfig& level = *m_levels.getLevel(i);
+        const std::string where = "level " + std::to_string(i + 1);
+        EXPECT_EQ(level.LevelIndex, static_cast<int32_t>(i + 1)) << where;
+        EXPECT_EQ(level.SettingIndex, 1) << where;
+        EXPECT_GT(level.LevelTime, 0) << where;
+        EXPECT_LT(level.TargetMoney, level.TargetExpertMoney) << where;
+        EXPECT_LT(level.TargetExpertMoney, level.TargetMasterMoney) << where;
+        EXPECT_LE(level.TargetHearts, level.TargetExpertHearts) << where;
+        EXPECT_NE(m_objects.findStaff(level.HeroType), nullptr) << where;
+        if (!level.MasseurType.isEmpty()) EXPECT_NE(m_objects.findStaff(level.MasseurType), nullptr);
+        if (!level.FitnessType.isEmpty()) EXPECT_NE(m_objects.findStaff(level.FitnessType), nullptr);
+        if (!level.NewClientName.isEmpty()) EXPECT_NE(m_objects.findClient(level.NewClientName), nullptr);
+        for (NameId upgrade : level.Upgrades) EXPECT_TRUE(m_catalogue.hasChain(upgrade)) << where << " " << str(upgrade);
+        for (const LocationType& type : level.LocationTypes) {
+            EXPECT_TRUE(m_catalogue.hasChain(type.Place)) << where << " " << str(type.Place);
+            EXPECT_GE(type.Color, 1);
+            EXPECT_LE(type.Color, level.ColorsCount);
+        }
+
+        // What the level's queue asks for is there once the upgrades of the level are taken.
+        m_catalogue.loadPurchases(level.LevelIndex, string("Level0"), nullptr);
+        std::set<int32_t> offered;
+        for (const auto& chain : m_catalogue.getChains()) {
+            const UpgradeEntry* current = nullptr;
+            const UpgradeEntry* next = nullptr;
+            if (!m_catalogue.getValues(chain.key, current, next) || current->Type.isEmpty()) continue;
+            if (const LocationConfig* location = m_objects.findLocation(current->Type)) {
+                for (const ProvidedResource& provided : location->ProvidedResources)
+                    offered.insert(provided.name.getId());
+            }
+            if (const StaffConfig* staff = m_objects.findStaff(current->Type)) {
+                for (const ProvidedResource& provided : staff->ProvidedResources)
+                    offered.insert(provided.name.getId());
+            }
+        }
+        EXPECT_TRUE(offered.count(checkOut.getId())) << where;
+        ASSERT_FALSE(level.Queue.empty()) << where;
+        for (uint32_t e = 0; e < level.Queue.size(); ++e) {
+            const ClientsQueueEntry& entry = level.Queue[e];
+            EXPECT_NE(m_objects.findClient(entry.Client), nullptr) << where;
+            EXPECT_FALSE(entry.clients.empty()) << where;
+            for (int32_t ref : entry.RefClient) {
+                EXPECT_GE(ref, 1) << where;
+                EXPECT_LE(ref, static_cast<int32_t>(e)) << where;
+            }
+            for (const QueueClient& client : entry.clients) {
+                EXPECT_GE(client.Colour, 1) << where;
+                EXPECT_LE(client.Colour, level.ColorsCount) << where;
+                EXPECT_FALSE(client.orders->orders.empty()) << where;
+                for (const QueueOrder& order : client.orders->orders) {
+                    EXPECT_TRUE(resourceExists(order.Resource)) << where;
+                    EXPECT_TRUE(offered.count(order.Resource.getId()))
+                        << where << " has no place for " << str(order.Resource);
+                    for (const QueueOrderItem& item : order.Items)
+                        EXPECT_TRUE(offered.count(item.R.getId())) << where << " " << str(item.R);
+                }
+            }
+        }
+    }
+}
+
+TEST_P(Act1ContentTest, TheFirstLevelIsGentle) {
+    const LevelConfig& first = *m_levels.getLevel(0);
+    std::set<int32_t> kinds;
+    for (const ClientsQueueEntry& entry : first.Queue) kinds.insert(entry.Client.getId());
+    EXPECT_EQ(kinds.size(), 1u);
+    EXPECT_EQ(first.LocationTypes.size(), 1u);
+    m_catalogue.loadPurchases(1, string("Level0"), nullptr);
+    int pads = 0;
+    for (const char* pad : {"DancePad1", "DancePad2", "DancePad3", "DancePad4"}) {
+        const UpgradeEntry* current = nullptr;
+        const UpgradeEntry* next = nullptr;
+        if (m_catalogue.getValues(NameId(pad), current, next) && !current->Type.isEmpty()) ++pads;
+    }
+    EXPECT_EQ(pads, 1);
+    EXPECT_LE(first.ClientHappinessDecreaseMul, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, Act1ContentTest,
+    testing::Values(Act1Case{Source::Folder, Difficulty::Normal},
+                    Act1Case{Source::Folder, Difficulty::Easy},
+                    Act1Case{Source::Archive, Difficulty::Normal},
+                    Act1Case{Source::Archive, Difficulty::Easy}),
+    [](const testing::TestParamInfo<Act1Case>& info) {
+        return std::string(info.param.source == Source::Folder ? "Folder" : "Archive") +
+               (info.param.difficulty == Difficulty::Easy ? "Easy" : "Normal");
+    });
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,148 @@
+#include "game/level/LevelProgression.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/content/Profile.h"
+#include "engine/content/ProfileManager.h"
+#include "engine/io/LinuxFileSystem.h"
+#include "game/level/AchievementReporter.h"
+#include "tests/support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using vyk::RefPtr;
+
+// Answers "unlocked" for the awards it is told to and remembers every call.
+class RecordingReporter : public IAchievementReporter {
+public:
+    bool report(int32_t index, int32_t value) override {
+        reports.emplace_back(index, value);
+        for (int32_t u : unlocking) {
+            if (u == index) return true;
+        }
+        return false;
+    }
+    void save(vyk::CProfileManager* profiles) override { saved.push_back(profiles); }
+
+    std::vector<int32_t> unlocking;
+    std::vector<std::pair<int32_t, int32_t>> reports;
+    std::vector<vyk::CProfileManager*> saved;
+};
+
+class LevelProgressionTest : public testing::Test {
+protected:
+    LevelProgressionTest()
+        : m_fileSystem(RefPtr<vyk::CLinuxFileSystem>::adopt(new vyk::CLinuxFileSystem())) {
+        m_fileSystem->setUserDataFolder(vyk::stringw(m_temp.path().string().c_str()));
+        m_profiles = RefPtr<vyk::CProfileManager>::adopt(new vyk::CProfileManager(m_fileSystem.get()));
+        m_profiles->addProfile(vyk::stringw(u"Ann"));
+        m_profiles->setCurrentProfile(0);
+    }
+
+    vyk::CProfile& player() { return *m_profiles->getCurrentProfile(); }
+
+    vyk::test::TempDir m_temp;
+    RefPtr<vyk::CLinuxFileSystem> m_fileSystem;
+    RefPtr<vyk::CProfileManager> m_profiles;
+    RecordingReporter m_awards;
+};
+
+TEST(LevelNumbersTest, NextLevelSkipsTheEleventhSlotOfEachAct) {
+    const std::pair<int32_t, int32_t> cases[] = {{1, 2},   {9, 10},  {10, 12}, {11, 23}, {12, 13},
+                                                 {21, 23}, {22, 34}, {32, 34}, {33, 45}, {42, 43}};
+    for (const auto& [completed, next] : cases) EXPECT_EQ(nextLevelIndex(completed), next) << completed;
+    for (int32_t n : {1, 10, 12, 21, 23, 32, 34, 43}) EXPECT_TRUE(isPlayableLevel(n)) << n;
+    for (int32_t n : {0, 11, 22, 33, 44, -1}) EXPECT_FALSE(isPlayableLevel(n)) << n;
+}
+
+TEST_F(LevelProgressionTest, UnlockingAcrossActs) {
+    struct Case {
+        int32_t levelIndex, maxUnlocked;
+        int32_t nextIndex, nextMax;
+    };
+    const Case cases[] = {
+        {1, 0, 2, 1},      {10, 9, 12, 11},   {21, 20, 23, 22}, {32, 31, 34, 33},
+        {5, 8, 5, 8},      {43, 42, 43, 42},  {12, 11, 13, 12}, {42, 41, 43, 42},
+        {0, -1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        player().setInt("LevelIndex", c.levelIndex);
+        player().setInt("MaxUnlockedLevelIndex", c.maxUnlocked);
+        LevelResult result;
+        result.levelIndex = c.levelIndex;
+        recordLevelSuccess(m_profiles.get(), result, m_awards);
+        EXPECT_EQ(player().getInt("LastCompletedLevelIndex"), c.levelIndex);
+        EXPECT_EQ(player().getInt("LevelIndex"), c.nextIndex) << c.levelIndex;
+        EXPECT_EQ(player().getInt("MaxUnlockedLevelIndex"), c.nextMax) << c.levelIndex;
+    }
+}
+
+TEST_F(LevelProgressionTest, ResultRecordAndAwardReportsInOrder) {
+    player().setInt("LevelIndex", 43);
+    player().setInt("MaxUnlockedLevelIndex", 42);
+    LevelResult result;
+    result.levelIndex = 43;
+    result.totalMoney = 12345.6f;
+    result.elapsedTime = 301000;
+    result.hearts = 27.9f;
+    result.lostClients = 0;
+    result.moneyRank = 3;
+    m_awards.unlocking = {1, 16};
+    const vyk::array<int32_t> unlocked = recordLevelSuccess(m_profiles.get(), result, m_awards);
+    EXPECT_EQ(std::string(player().getString("Level43Stats").c_str()), "12345;301000;27");
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{14, 1}, {1, 1}, {0, 1}, {16, 1}};
+    EXPECT_EQ(m_awards.reports, expected);
+    ASSERT_EQ(unlocked.size(), 2u);
+    EXPECT_EQ(unlocked[0], 1);
+    EXPECT_EQ(unlocked[1], 16);
+    ASSERT_EQ(m_awards.saved.size(), 1u);
+    EXPECT_EQ(m_awards.saved[0], m_profiles.get());
+}
+
+TEST_F(LevelProgressionTest, PenaltiesLostClientsAndRanks) {
+    struct Case {
+        int32_t lost, rank;
+        float penalty, money;
+        std::vector<std::pair<int32_t, int32_t>> reports;
+        const char* stats;
+    };
+    const Case cases[] = {
+        {2, 2, -15.0f, 80.9f, {{2, 1}, {16, 0}}, "80;1000;4"},
+        {0, 1, 0.0f, -20.0f, {{14, 1}, {16, 1}}, "0;1000;4"},
+        {1, 0, 5.0f, 3e12f, {{16, 0}}, "2147483647;1000;4"},
+    };
+    for (const Case& c : cases) {
+        m_awards.reports.clear();
+        player().setInt("LevelIndex", 3);
+        LevelResult result;
+        result.levelIndex = 3;
+        result.lostClients = c.lost;
+        result.moneyRank = c.rank;
+        result.penaltyMoney = c.penalty;
+        result.totalMoney = c.money;
+        result.elapsedTime = 1000;
+        result.hearts = 4.5f;
+        recordLevelSuccess(m_profiles.get(), result, m_awards);
+        EXPECT_EQ(m_awards.reports, c.reports) << c.stats;
+        EXPECT_EQ(std::string(player().getString("Level3Stats").c_str()), c.stats);
+        EXPECT_EQ(levelStatsMoney(player().getString("Level3Stats")), levelStatsMoney(vyk::string(c.stats)));
+    }
+}
+
+TEST_F(LevelProgressionTest, NothingWithoutACurrentPlayer) {
+    m_profiles->removeProfile(0);
+    LevelResult result;
+    result.levelIndex = 4;
+    EXPECT_TRUE(recordLevelSuccess(m_profiles.get(), result, m_awards).empty());
+    EXPECT_TRUE(recordLevelSuccess(nullptr, result, m_awards).empty());
+    EXPECT_TRUE(m_awards.reports.empty());
+    EXPECT_TRUE(m_awards.saved.empty());
+}
+
+}  // namespace
+}  // namespace velmora
