@@ -36,9 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 check(client.orders.get() != nullptr);
                 check(client.orders->orders.size() <= 256);
             }
-            if (!level->Queue.empty()) level->findNextClientPlaceBoost(entry.Client, level->Queue[0].Client);
+            if (!level->Queue.empty())
+                level->findNextClientPlaceBoost(entry.Client, level->Queue[0].Client);
         }
-        for (const auto& chain : levels.chainBonuses) check(level->findChainBonus(chain.key) != nullptr);
+        for (const auto& chain : levels.chainBonuses)
+            check(level->findChainBonus(chain.key) != nullptr);
     }
     levels.releaseRecords();
     check(levels.getLevelCount() == 0);

@@ -33,7 +33,8 @@ void shape(const ClientWishListConfig& node, int depth, std::vector<int>& out) {
 }
 
 void checkWishListRoundTrip(const ClientWishListConfig& tree) {
-    auto file = RefPtr<vyk::CVirtualFile>::adopt(new vyk::CVirtualFile(vyk::stringw(u"w.xml"), 256));
+    auto file =
+        RefPtr<vyk::CVirtualFile>::adopt(new vyk::CVirtualFile(vyk::stringw(u"w.xml"), 256));
     {
         auto writer = RefPtr<vyk::CXMLWriter>::adopt(new vyk::CXMLWriter(file.get()));
         writer->writeXMLHeader();
@@ -42,7 +43,8 @@ void checkWishListRoundTrip(const ClientWishListConfig& tree) {
     file->seek(0);
     vyk::CXMLReader reader(file.get());
     check(reader.read());
-    while (reader.getNodeType() != vyk::XmlNodeType::Element) check(reader.read());
+    while (reader.getNodeType() != vyk::XmlNodeType::Element)
+        check(reader.read());
     const RefPtr<ClientWishListConfig> again = ClientWishListConfig::read(&reader);
     std::vector<int> before;
     std::vector<int> after;

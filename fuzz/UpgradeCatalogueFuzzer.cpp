@@ -46,9 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The stored texts read back the pairs they were written from.
     const vyk::array<vyk::NameId> parts = UpgradeCatalogue::parsePurchases(text);
     vyk::array<velmora::UpgradeChoice> choices;
-    for (uint32_t i = 0; i + 1 < parts.size(); i += 2) choices.push_back({parts[i], parts[i + 1]});
-    const vyk::array<vyk::NameId> again = UpgradeCatalogue::parsePurchases(UpgradeCatalogue::formatPurchases(choices));
+    for (uint32_t i = 0; i + 1 < parts.size(); i += 2)
+        choices.push_back({parts[i], parts[i + 1]});
+    const vyk::array<vyk::NameId> again =
+        UpgradeCatalogue::parsePurchases(UpgradeCatalogue::formatPurchases(choices));
     check(again.size() == choices.size() * 2);
-    for (uint32_t i = 0; i < again.size(); ++i) check(again[i] == parts[i]);
+    for (uint32_t i = 0; i < again.size(); ++i)
+        check(again[i] == parts[i]);
     return 0;
 }

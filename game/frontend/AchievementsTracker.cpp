@@ -12,7 +12,8 @@ constexpr int32_t kThresholds[AchievementsTracker::kAwardCount] = {
     1, 30, 30, 8, 6, 5, 9, 7, 5, 10000, 12500, 15000, 20, 30, 10, 15, 5};
 
 void loadNumbers(const vyk::string& text, int32_t (&values)[AchievementsTracker::kAwardCount]) {
-    for (int32_t& value : values) value = 0;
+    for (int32_t& value : values)
+        value = 0;
     const vyk::array<int32_t> numbers = vyk::parseIntList(text.c_str());
     for (uint32_t i = 0; i < numbers.size() && i < AchievementsTracker::kAwardCount; ++i)
         values[i] = numbers[i];
@@ -37,7 +38,8 @@ vyk::stringw awardKey(const char* prefix, int32_t index) {
 }  // namespace
 
 AchievementsTracker::AchievementsTracker() {
-    for (int32_t i = 0; i < kAwardCount; ++i) m_thresholds[i] = kThresholds[i];
+    for (int32_t i = 0; i < kAwardCount; ++i)
+        m_thresholds[i] = kThresholds[i];
 }
 
 bool AchievementsTracker::isSumCounter(int32_t index) {
@@ -51,8 +53,10 @@ bool AchievementsTracker::report(int32_t index, int32_t value) {
     const int32_t threshold = m_thresholds[index];
     if (isSumCounter(index)) {
         // 64-bit: a counter loaded from a profile may be anything.
-        if (value > 0 && static_cast<int64_t>(old) + value <= threshold) counter = old + value;
-        else if (value == 0) counter = 0;
+        if (value > 0 && static_cast<int64_t>(old) + value <= threshold)
+            counter = old + value;
+        else if (value == 0)
+            counter = 0;
     } else if (value > old && value >= threshold) {
         counter = value;
     }

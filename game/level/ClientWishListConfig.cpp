@@ -18,17 +18,15 @@ void readNodeAttributes(const CXMLReader* reader, ClientWishListConfig& node) {
 }
 
 void readItems(CXMLReader* reader, array<AdditionalItem>& out) {
-    if (reader->isEmptyElement()) return;
-    while (reader->read()) {
-        if (isElementEnd(reader, u"AdditionalItems")) return;
-        if (!isElement(reader, u"I")) continue;
+    forEachChildElement(reader, u"AdditionalItems", [&] {
+        if (!isElement(reader, u"I")) return;
         AdditionalItem item;
         item.name = readNameAttribute(reader, u"Name");
         item.modifications = readIntListAttribute(reader, u"Modifications");
         item.timeRange = readIntPairAttribute(reader, u"TimeRange");
         item.probability = reader->getAttributeValueAsFloat(u"Probability", 0.0f);
         out.push_back(item);
-    }
+    });
 }
 
 }  // namespace
@@ -46,7 +44,8 @@ const char16_t* wishListFilterName(WishListFilter filter) {
 }
 
 ClientWishListConfig::~ClientWishListConfig() {
-    for (const RefPtr<ClientWishListConfig>& child : m_children) child->m_parent = nullptr;
+    for (const RefPtr<ClientWishListConfig>& child : m_children)
+        child->m_parent = nullptr;
 }
 
 void ClientWishListConfig::addChild(const RefPtr<ClientWishListConfig>& child) {
@@ -69,7 +68,8 @@ RefPtr<ClientWishListConfig> ClientWishListConfig::read(CXMLReader* reader) {
         const bool atRoot = open.size() == 1;
         if (reader->getNodeType() == XmlNodeType::ElementEnd) {
             if (atRoot && reader->getNodeName() == rootName) break;
-            if (!atRoot && reader->getNodeName().equalsChars(u"Resource")) open.erase(open.size() - 1);
+            if (!atRoot && reader->getNodeName().equalsChars(u"Resource"))
+                open.erase(open.size() - 1);
             continue;
         }
         if (reader->getNodeType() != XmlNodeType::Element) continue;
@@ -101,13 +101,13 @@ void ClientWishListConfig::write(vyk::CXMLWriter* writer) const {
     const char16_t* element = m_parent == nullptr ? u"ClientWishList" : u"Resource";
     const stringw name(Name.getString().c_str());
     const bool empty = m_children.empty() && AdditionalItems.empty();
-    writer->writeElement(element, empty, Name.isEmpty() ? nullptr : u"Name",
-                         Name.isEmpty() ? nullptr : name.c_str(),
-                         Filter == WishListFilter::Sequental ? nullptr : u"Filter",
-                         wishListFilterName(Filter));
+    writer->writeElement(
+        element, empty, Name.isEmpty() ? nullptr : u"Name", Name.isEmpty() ? nullptr : name.c_str(),
+        Filter == WishListFilter::Sequental ? nullptr : u"Filter", wishListFilterName(Filter));
     writer->writeLineBreak();
     if (empty) return;
-    for (const RefPtr<ClientWishListConfig>& child : m_children) child->write(writer);
+    for (const RefPtr<ClientWishListConfig>& child : m_children)
+        child->write(writer);
     if (!AdditionalItems.empty()) {
         writer->writeElement(u"AdditionalItems", false);
         writer->writeLineBreak();
@@ -121,8 +121,8 @@ void ClientWishListConfig::write(vyk::CXMLWriter* writer) const {
             const stringw range = formatIntPair(item.timeRange.first, item.timeRange.second);
             const stringw probability = formatTrimmedFloat(item.probability);
             writer->writeElement(u"I", true, u"Name", itemName.c_str(), u"Modifications",
-                                 modifications.c_str(), u"TimeRange", range.c_str(),
-                                 u"Probability", probability.c_str());
+                                 modifications.c_str(), u"TimeRange", range.c_str(), u"Probability",
+                                 probability.c_str());
             writer->writeLineBreak();
         }
         writer->writeClosingTag(u"AdditionalItems");
@@ -138,7 +138,8 @@ RefPtr<ClientWishListConfig> ClientWishListConfig::clone() const {
     copy->Filter = Filter;
     copy->AdditionalItems = AdditionalItems;
     copy->ServiceTime = ServiceTime;
-    for (const RefPtr<ClientWishListConfig>& child : m_children) copy->addChild(child->clone());
+    for (const RefPtr<ClientWishListConfig>& child : m_children)
+        copy->addChild(child->clone());
     return copy;
 }
 

@@ -92,7 +92,8 @@ stringw formatTrimmedFloat(float value) {
     string text(buffer);
     if (text.findChar('.') >= 0) {
         int32_t end = static_cast<int32_t>(text.size());
-        while (end > 0 && text[static_cast<uint32_t>(end - 1)] == '0') --end;
+        while (end > 0 && text[static_cast<uint32_t>(end - 1)] == '0')
+            --end;
         if (end > 0 && text[static_cast<uint32_t>(end - 1)] == '.') --end;
         text = text.subString(0, end);
     }

@@ -6,9 +6,7 @@
 #include "engine/core/NameRegistry.h"
 #include "engine/core/String.h"
 
-namespace vyk {
-class CXMLReader;
-}
+#include "engine/io/XMLReader.h"
 
 namespace velmora {
 
@@ -58,5 +56,18 @@ int32_t truncateToInt32(double value);
 bool isElement(const vyk::CXMLReader* reader, const char16_t* name);
 // The current node is the end tag of the element named name.
 bool isElementEnd(const vyk::CXMLReader* reader, const char16_t* name);
+
+// Walks the nodes below the element the reader stands on, calling onElement at every start tag
+// however deep, until that element's end tag (or the end of the document). An empty element has
+// none.
+template <class OnElement>
+void forEachChildElement(vyk::CXMLReader* reader, const char16_t* elementName,
+                         OnElement onElement) {
+    if (reader->isEmptyElement()) return;
+    while (reader->read()) {
+        if (isElementEnd(reader, elementName)) return;
+        if (reader->getNodeType() == vyk::XmlNodeType::Element) onElement();
+    }
+}
 
 }  // namespace velmora

@@ -60,8 +60,10 @@ vyk::array<int32_t> recordLevelSuccess(vyk::CProfileManager* profiles, const Lev
         if (awards.report(index, value)) unlocked.push_back(index);
     };
     if (result.lostClients == 0) reportAward(14, 1);
-    if (result.moneyRank == 3) reportAward(1, 1);
-    else if (result.moneyRank == 2) reportAward(2, 1);
+    if (result.moneyRank == 3)
+        reportAward(1, 1);
+    else if (result.moneyRank == 2)
+        reportAward(2, 1);
     if (result.levelIndex == kLastLevelIndex) reportAward(0, 1);
     reportAward(16, result.penaltyMoney != 0.0f ? 0 : 1);
     awards.save(profiles);

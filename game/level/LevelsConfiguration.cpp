@@ -51,7 +51,8 @@ void readWishListEntry(ClientsQueue& queue, const CXMLReader* reader,
     entry.RefClientEndActions = readNameListAttribute(reader, u"RefClientEndActions");
     const array<NameId> wishLists = readNameListAttribute(reader, u"WishLists");
     const array<int32_t> colors = readIntListAttribute(reader, u"Colors");
-    if (wishLists.size() > kMaxClientsPerEntry) warn("Too many clients in one queue entry of ", entry.Client);
+    if (wishLists.size() > kMaxClientsPerEntry)
+        warn("Too many clients in one queue entry of ", entry.Client);
     for (uint32_t i = 0; i < wishLists.size() && i < kMaxClientsPerEntry; ++i) {
         QueueClient client;
         client.Colour = i < colors.size() ? colors[i] : 0;
@@ -90,19 +91,16 @@ void readWishListEntry(ClientsQueue& queue, const CXMLReader* reader,
 void readOrder(CXMLReader* reader, QueueOrderList& orders) {
     QueueOrder order;
     order.Resource = readNameAttribute(reader, u"Res");
-    if (!reader->isEmptyElement()) {
-        while (reader->read()) {
-            if (isElementEnd(reader, u"Order")) break;
-            if (!isElement(reader, u"Item")) continue;
-            QueueOrderItem item;
-            item.R = readNameAttribute(reader, u"R");
-            item.RM = readIntListAttribute(reader, u"RM");
-            item.A = readFlagAttribute(reader, u"A");
-            item.T = readIntPairAttribute(reader, u"T");
-            item.D = readFlagAttribute(reader, u"D");
-            order.Items.push_back(item);
-        }
-    }
+    forEachChildElement(reader, u"Order", [&] {
+        if (!isElement(reader, u"Item")) return;
+        QueueOrderItem item;
+        item.R = readNameAttribute(reader, u"R");
+        item.RM = readIntListAttribute(reader, u"RM");
+        item.A = readFlagAttribute(reader, u"A");
+        item.T = readIntPairAttribute(reader, u"T");
+        item.D = readFlagAttribute(reader, u"D");
+        order.Items.push_back(item);
+    });
     // The check-out joins every wish list when it is built.
     static const NameId kCheckOut("CheckOut");
     if (order.Resource == kCheckOut) return;
@@ -117,12 +115,9 @@ void readPairClient(CXMLReader* reader, ClientsQueueEntry& entry) {
     client.ClD = readFlagAttribute(reader, u"ClD");
     client.Cl = reader->getAttributeValueAsInt(u"Cl", 2);
     client.orders = RefPtr<QueueOrderList>::adopt(new QueueOrderList());
-    if (!reader->isEmptyElement()) {
-        while (reader->read()) {
-            if (isElementEnd(reader, u"Client")) break;
-            if (isElement(reader, u"Order")) readOrder(reader, *client.orders);
-        }
-    }
+    forEachChildElement(reader, u"Client", [&] {
+        if (isElement(reader, u"Order")) readOrder(reader, *client.orders);
+    });
     if (entry.clients.size() < kMaxClientsPerEntry) entry.clients.push_back(client);
 }
 
@@ -134,47 +129,38 @@ void readPair(ClientsQueue& queue, CXMLReader* reader) {
     entry.RefClientInPair = reader->getAttributeValueAsInt(u"ARCP", -1);
     entry.RefClientStartActions = readNameListAttribute(reader, u"ARCSA");
     entry.RefClientEndActions = readNameListAttribute(reader, u"ARCEA");
-    if (!reader->isEmptyElement()) {
-        while (reader->read()) {
-            if (isElementEnd(reader, u"Pair")) break;
-            if (isElement(reader, u"Client")) readPairClient(reader, entry);
-        }
-    }
+    forEachChildElement(reader, u"Pair", [&] {
+        if (isElement(reader, u"Client")) readPairClient(reader, entry);
+    });
     queue.push_back(entry);
 }
 
 void readLocationTypes(CXMLReader* reader, array<LocationType>& out) {
     out.clear();
-    if (reader->isEmptyElement()) return;
-    while (reader->read()) {
-        if (isElementEnd(reader, u"LocationTypes")) return;
-        if (!isElement(reader, u"Location")) continue;
+    forEachChildElement(reader, u"LocationTypes", [&] {
+        if (!isElement(reader, u"Location")) return;
         LocationType type;
         type.Place = readNameAttribute(reader, u"Place");
         type.Template = readNameAttribute(reader, u"Template");
         type.Color = reader->getAttributeValueAsInt(u"Color", 0);
         out.push_back(type);
-    }
+    });
 }
 
 void readChainBonuses(CXMLReader* reader, ChainBonuses& out) {
-    if (reader->isEmptyElement()) return;
-    while (reader->read()) {
-        if (isElementEnd(reader, u"ChainBonuses")) return;
-        if (!isElement(reader, u"Chain")) continue;
+    forEachChildElement(reader, u"ChainBonuses", [&] {
+        if (!isElement(reader, u"Chain")) return;
         const NameId key = readNameAttribute(reader, u"Name");
         ChainBonus& bonus = out[key];
         bonus.Name = key;
         bonus.Text = narrowText(reader->getAttributeValue(u"Text"));
         bonus.Money = reader->getAttributeValueAsFloat(u"Money", 0.0f);
-    }
+    });
 }
 
 void readBoosts(CXMLReader* reader, NextClientPlaceBoosts& out) {
-    if (reader->isEmptyElement()) return;
-    while (reader->read()) {
-        if (isElementEnd(reader, u"NextClientPlaceBoosts")) return;
-        if (!isElement(reader, u"Client")) continue;
+    forEachChildElement(reader, u"NextClientPlaceBoosts", [&] {
+        if (!isElement(reader, u"Client")) return;
         NextClientPlaceBoost boost;
         boost.Name1 = readNameAttribute(reader, u"Name1");
         boost.Name2 = readNameListAttribute(reader, u"Name2");
@@ -182,7 +168,7 @@ void readBoosts(CXMLReader* reader, NextClientPlaceBoosts& out) {
         boost.Hearts2 = reader->getAttributeValueAsFloat(u"Hearts2", 0.0f);
         boost.Probability = reader->getAttributeValueAsFloat(u"Probability", 0.0f);
         out.push_back(boost);
-    }
+    });
 }
 
 bool contains(const array<NameId>& names, NameId name) {
@@ -198,12 +184,12 @@ void LevelConfig::readClientsQueue(ClientsQueue& queue, CXMLReader* reader,
                                    const ObjectConfigurations& objects) {
     queue.clear();
     queue.reallocate(128);
-    if (reader->isEmptyElement()) return;
-    while (reader->read()) {
-        if (isElementEnd(reader, u"ClientsQueue")) return;
-        if (isElement(reader, u"Client")) readWishListEntry(queue, reader, objects);
-        else if (isElement(reader, u"Pair")) readPair(queue, reader);
-    }
+    forEachChildElement(reader, u"ClientsQueue", [&] {
+        if (isElement(reader, u"Client"))
+            readWishListEntry(queue, reader, objects);
+        else if (isElement(reader, u"Pair"))
+            readPair(queue, reader);
+    });
 }
 
 void LevelConfig::read(CXMLReader* reader, const ObjectConfigurations& objects) {
@@ -217,29 +203,42 @@ void LevelConfig::read(CXMLReader* reader, const ObjectConfigurations& objects) 
     const auto integer = [reader](int32_t whenEmpty) {
         return reader->getAttributeValueAsInt(kValue, whenEmpty);
     };
-    if (!reader->isEmptyElement()) {
-        while (reader->read()) {
-            if (isElementEnd(reader, u"Level")) break;
-            if (reader->getNodeType() != XmlNodeType::Element) continue;
-            if (named(u"LevelIndex")) LevelIndex = integer(0);
-            else if (named(u"SettingIndex")) SettingIndex = integer(1);
-            else if (named(u"ColorsCount")) ColorsCount = integer(2);
-            else if (named(u"LevelTime")) LevelTime = integer(0);
-            else if (named(u"TargetMoney")) TargetMoney = number(0);
-            else if (named(u"TargetExpertMoney")) TargetExpertMoney = number(0);
-            else if (named(u"TargetMasterMoney")) TargetMasterMoney = number(0);
-            else if (named(u"TargetHearts")) TargetHearts = integer(0);
-            else if (named(u"TargetExpertHearts")) TargetExpertHearts = integer(0);
-            else if (named(u"HeroType")) HeroType = name();
-            else if (named(u"MasseurType")) MasseurType = name();
-            else if (named(u"FitnessType")) FitnessType = name();
-            else if (named(u"NewClientName")) NewClientName = name();
-            else if (named(u"ClientHappinessDecreaseMul")) ClientHappinessDecreaseMul = number(0);
-            else if (named(u"Upgrades")) Upgrades = readNameListAttribute(reader, kValue);
-            else if (named(u"ClientsQueue")) readClientsQueue(Queue, reader, objects);
-            else if (named(u"LocationTypes")) readLocationTypes(reader, LocationTypes);
-        }
-    }
+    forEachChildElement(reader, u"Level", [&] {
+        if (named(u"LevelIndex"))
+            LevelIndex = integer(0);
+        else if (named(u"SettingIndex"))
+            SettingIndex = integer(1);
+        else if (named(u"ColorsCount"))
+            ColorsCount = integer(2);
+        else if (named(u"LevelTime"))
+            LevelTime = integer(0);
+        else if (named(u"TargetMoney"))
+            TargetMoney = number(0);
+        else if (named(u"TargetExpertMoney"))
+            TargetExpertMoney = number(0);
+        else if (named(u"TargetMasterMoney"))
+            TargetMasterMoney = number(0);
+        else if (named(u"TargetHearts"))
+            TargetHearts = integer(0);
+        else if (named(u"TargetExpertHearts"))
+            TargetExpertHearts = integer(0);
+        else if (named(u"HeroType"))
+            HeroType = name();
+        else if (named(u"MasseurType"))
+            MasseurType = name();
+        else if (named(u"FitnessType"))
+            FitnessType = name();
+        else if (named(u"NewClientName"))
+            NewClientName = name();
+        else if (named(u"ClientHappinessDecreaseMul"))
+            ClientHappinessDecreaseMul = number(0);
+        else if (named(u"Upgrades"))
+            Upgrades = readNameListAttribute(reader, kValue);
+        else if (named(u"ClientsQueue"))
+            readClientsQueue(Queue, reader, objects);
+        else if (named(u"LocationTypes"))
+            readLocationTypes(reader, LocationTypes);
+    });
     if (TargetMoney > TargetExpertMoney) TargetExpertMoney = TargetMoney + 1.0f;
     if (TargetExpertMoney > TargetMasterMoney) TargetMasterMoney = TargetExpertMoney + 1.0f;
     if (ColorsCount < 2) ColorsCount = 2;
@@ -269,8 +268,8 @@ void LevelsConfiguration::read(CXMLReader* reader, const ObjectConfigurations& o
         if (reader->getNodeType() != XmlNodeType::Element) continue;
         if (reader->getNodeName().equalsChars(u"LevelsConfiguration")) {
             SwapBonus = reader->getAttributeValueAsFloat(u"SwapBonus", 10.0f);
-            SuperDanceClickWaitTime =
-                truncateToInt32(reader->getAttributeValueAsFloat(u"SuperDanceClickWaitTime", 5000.0f));
+            SuperDanceClickWaitTime = truncateToInt32(
+                reader->getAttributeValueAsFloat(u"SuperDanceClickWaitTime", 5000.0f));
         } else if (reader->getNodeName().equalsChars(u"Level")) {
             auto level = RefPtr<LevelConfig>::adopt(new LevelConfig());
             level->read(reader, objects);

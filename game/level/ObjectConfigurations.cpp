@@ -50,22 +50,10 @@ bool named(const CXMLReader* reader, const char16_t* name) {
     return reader->getNodeName().equalsChars(name);
 }
 
-// Walks the children of the element the reader stands on, calling onElement for each start
-// tag, until the element's own end tag (or the end of the document). An empty element has no
-// children.
-template <class OnElement>
-void readChildren(CXMLReader* reader, const char16_t* elementName, OnElement onElement) {
-    if (reader->isEmptyElement()) return;
-    while (reader->read()) {
-        if (isElementEnd(reader, elementName)) return;
-        if (reader->getNodeType() == XmlNodeType::Element) onElement();
-    }
-}
-
 // Location form: a missing InitialAmount means "as MaxAmount". Staff form: InitialAmount stays
 // -1 and MaxAmount defaults to 1.
 void readProvidedResources(CXMLReader* reader, array<ProvidedResource>& out, bool staffForm) {
-    readChildren(reader, u"ProvidedResources", [&] {
+    forEachChildElement(reader, u"ProvidedResources", [&] {
         if (!named(reader, u"Resource")) return;
         ProvidedResource entry;
         entry.name = readNameAttribute(reader, u"Name");
@@ -80,45 +68,66 @@ void readProvidedResources(CXMLReader* reader, array<ProvidedResource>& out, boo
 RefPtr<LocationConfig> readLocation(CXMLReader* reader) {
     auto config = RefPtr<LocationConfig>::adopt(new LocationConfig());
     LocationConfig& c = *config;
-    readChildren(reader, u"Location", [&] {
-        if (named(reader, u"Name")) c.Name = valueName(reader);
-        else if (named(reader, u"NextLevelTemplate")) c.NextLevelTemplate = valueName(reader);
-        else if (named(reader, u"PrevLevelTemplate")) c.PrevLevelTemplate = valueName(reader);
-        else if (named(reader, u"ColorMatchBonus")) c.ColorMatchBonus = valueFloat(reader, 0);
+    forEachChildElement(reader, u"Location", [&] {
+        if (named(reader, u"Name"))
+            c.Name = valueName(reader);
+        else if (named(reader, u"NextLevelTemplate"))
+            c.NextLevelTemplate = valueName(reader);
+        else if (named(reader, u"PrevLevelTemplate"))
+            c.PrevLevelTemplate = valueName(reader);
+        else if (named(reader, u"ColorMatchBonus"))
+            c.ColorMatchBonus = valueFloat(reader, 0);
         else if (named(reader, u"ColorMatchHeartsBonus"))
             c.ColorMatchHeartsBonus = valueFloat(reader, 0);
-        else if (named(reader, u"StaffRechargeTime")) c.StaffRechargeTime = valueInt(reader, 0);
-        else if (named(reader, u"SelfRechargeTime")) c.SelfRechargeTime = valueInt(reader, 0);
-        else if (named(reader, u"AutoActivation")) c.AutoActivation = valueIs(reader, u"true");
-        else if (named(reader, u"ServingMul")) c.ServingMul = valueFloat(reader, 0);
-        else if (named(reader, u"HeartsDecMul")) c.HeartsDecMul = valueFloat(reader, 0);
-        else if (named(reader, u"DirtyProbability")) c.DirtyProbability = valueFloat(reader, 0);
-        else if (named(reader, u"MoneyMul")) c.MoneyMul = valueFloat(reader, 0);
+        else if (named(reader, u"StaffRechargeTime"))
+            c.StaffRechargeTime = valueInt(reader, 0);
+        else if (named(reader, u"SelfRechargeTime"))
+            c.SelfRechargeTime = valueInt(reader, 0);
+        else if (named(reader, u"AutoActivation"))
+            c.AutoActivation = valueIs(reader, u"true");
+        else if (named(reader, u"ServingMul"))
+            c.ServingMul = valueFloat(reader, 0);
+        else if (named(reader, u"HeartsDecMul"))
+            c.HeartsDecMul = valueFloat(reader, 0);
+        else if (named(reader, u"DirtyProbability"))
+            c.DirtyProbability = valueFloat(reader, 0);
+        else if (named(reader, u"MoneyMul"))
+            c.MoneyMul = valueFloat(reader, 0);
         else if (named(reader, u"MaxServingClients"))
             c.MaxServingClients = truncateToInt32(valueFloat(reader, 0));
-        else if (named(reader, u"HeroMountPoint")) c.HeroMountPoint = valueVector2d(reader);
-        else if (named(reader, u"StaffMountPoint")) c.StaffMountPoint = valueVector2d(reader);
-        else if (named(reader, u"ItemMountPoint")) c.ItemMountPoints.push_back(valueVector2d(reader));
+        else if (named(reader, u"HeroMountPoint"))
+            c.HeroMountPoint = valueVector2d(reader);
+        else if (named(reader, u"StaffMountPoint"))
+            c.StaffMountPoint = valueVector2d(reader);
+        else if (named(reader, u"ItemMountPoint"))
+            c.ItemMountPoints.push_back(valueVector2d(reader));
         else if (named(reader, u"ProvidedResources"))
             readProvidedResources(reader, c.ProvidedResources, false);
-        else if (named(reader, u"ActionCue")) c.ActionCue = valueName(reader);
-        else if (named(reader, u"RechargingCue")) c.RechargingCue = valueName(reader);
-        else if (named(reader, u"RechargedCue")) c.RechargedCue = valueName(reader);
+        else if (named(reader, u"ActionCue"))
+            c.ActionCue = valueName(reader);
+        else if (named(reader, u"RechargingCue"))
+            c.RechargingCue = valueName(reader);
+        else if (named(reader, u"RechargedCue"))
+            c.RechargedCue = valueName(reader);
         else if (named(reader, u"ClientMountPoint")) {
             const NameId client = readNameAttribute(reader, u"Client");
-            if (client.isEmpty()) c.ClientMountPoint = valueVector2d(reader);
-            else c.ClientMountOffsets[client] = valueVector2d(reader);
+            if (client.isEmpty())
+                c.ClientMountPoint = valueVector2d(reader);
+            else
+                c.ClientMountOffsets[client] = valueVector2d(reader);
         } else if (named(reader, u"ActionClientMountPoint")) {
             const NameId client = readNameAttribute(reader, u"Client");
-            if (client.isEmpty()) c.ActionClientMountPoint = valueVector3d(reader);
-            else c.ActionClientMountOffsets[client] = valueVector3d(reader);
+            if (client.isEmpty())
+                c.ActionClientMountPoint = valueVector3d(reader);
+            else
+                c.ActionClientMountOffsets[client] = valueVector3d(reader);
         }
     });
     return config;
 }
 
 void readResourceItems(CXMLReader* reader, array<AdditionalItem>& out) {
-    readChildren(reader, u"AdditionalItems", [&] {
+    forEachChildElement(reader, u"AdditionalItems", [&] {
         if (!named(reader, u"Item")) return;
         AdditionalItem item;
         item.name = readNameAttribute(reader, u"Name");
@@ -141,34 +150,52 @@ RefPtr<ResourceConfig> readResource(CXMLReader* reader) {
     auto config = RefPtr<ResourceConfig>::adopt(new ResourceConfig());
     ResourceConfig& c = *config;
     bool waitAnimationSet = false;
-    readChildren(reader, u"Resource", [&] {
-        if (named(reader, u"Name")) c.Name = valueName(reader);
-        else if (named(reader, u"WaveIndex")) c.WaveIndex = valueInt(reader, 0);
-        else if (named(reader, u"IconName")) c.IconName = narrowText(reader->getAttributeValue(kValue));
-        else if (named(reader, u"ActionAnimationName")) c.ActionAnimationName = valueName(reader);
-        else if (named(reader, u"ActionAnimationTime")) c.ActionAnimationTime = valueInt(reader, 0);
+    forEachChildElement(reader, u"Resource", [&] {
+        if (named(reader, u"Name"))
+            c.Name = valueName(reader);
+        else if (named(reader, u"WaveIndex"))
+            c.WaveIndex = valueInt(reader, 0);
+        else if (named(reader, u"IconName"))
+            c.IconName = narrowText(reader->getAttributeValue(kValue));
+        else if (named(reader, u"ActionAnimationName"))
+            c.ActionAnimationName = valueName(reader);
+        else if (named(reader, u"ActionAnimationTime"))
+            c.ActionAnimationTime = valueInt(reader, 0);
         else if (named(reader, u"WaitAnimationName")) {
             c.WaitAnimationName = valueName(reader);
             waitAnimationSet = true;
-        } else if (named(reader, u"ActionCue")) c.ActionCue = valueName(reader);
-        else if (named(reader, u"ItemType")) c.ItemType = valueInt(reader, 0);
-        else if (named(reader, u"ClientBoostType")) c.ClientBoostType = valueInt(reader, 0);
-        else if (named(reader, u"MiniGameProbability")) c.MiniGameProbability = valueFloat(reader, 0);
-        else if (named(reader, u"MiniGameHeartsBoost")) c.MiniGameHeartsBoost = valueFloat(reader, 0);
+        } else if (named(reader, u"ActionCue"))
+            c.ActionCue = valueName(reader);
+        else if (named(reader, u"ItemType"))
+            c.ItemType = valueInt(reader, 0);
+        else if (named(reader, u"ClientBoostType"))
+            c.ClientBoostType = valueInt(reader, 0);
+        else if (named(reader, u"MiniGameProbability"))
+            c.MiniGameProbability = valueFloat(reader, 0);
+        else if (named(reader, u"MiniGameHeartsBoost"))
+            c.MiniGameHeartsBoost = valueFloat(reader, 0);
         else if (named(reader, u"MiniGameHeartsBoostFail"))
             c.MiniGameHeartsBoostFail = valueFloat(reader, 0);
         else if (named(reader, u"MiniGameServedByStaffTime"))
             c.MiniGameServedByStaffTime = valueInt(reader, 0);
         else if (named(reader, u"SpecificResources"))
             c.SpecificResources = readNameListAttribute(reader, kValue);
-        else if (named(reader, u"MoneyBoost")) c.MoneyBoost = valueFloat(reader, 0);
-        else if (named(reader, u"HeartsBoost")) c.HeartsBoost = valueFloat(reader, 0);
-        else if (named(reader, u"ServingSpeedBoost")) c.ServingSpeedBoost = valueFloat(reader, 1);
-        else if (named(reader, u"RecycleMoneyPenalty")) c.RecycleMoneyPenalty = valueFloat(reader, 0);
-        else if (named(reader, u"ConvertsFrom")) c.ConvertsFrom = valueName(reader);
-        else if (named(reader, u"AdditionalItems")) readResourceItems(reader, c.AdditionalItems);
-        else if (named(reader, u"ChainType")) c.ChainType = valueName(reader);
-        else if (named(reader, u"UnmodifiedResource")) c.UnmodifiedResource = valueName(reader);
+        else if (named(reader, u"MoneyBoost"))
+            c.MoneyBoost = valueFloat(reader, 0);
+        else if (named(reader, u"HeartsBoost"))
+            c.HeartsBoost = valueFloat(reader, 0);
+        else if (named(reader, u"ServingSpeedBoost"))
+            c.ServingSpeedBoost = valueFloat(reader, 1);
+        else if (named(reader, u"RecycleMoneyPenalty"))
+            c.RecycleMoneyPenalty = valueFloat(reader, 0);
+        else if (named(reader, u"ConvertsFrom"))
+            c.ConvertsFrom = valueName(reader);
+        else if (named(reader, u"AdditionalItems"))
+            readResourceItems(reader, c.AdditionalItems);
+        else if (named(reader, u"ChainType"))
+            c.ChainType = valueName(reader);
+        else if (named(reader, u"UnmodifiedResource"))
+            c.UnmodifiedResource = valueName(reader);
         else if (named(reader, u"ModificationsCount"))
             c.ModificationsCount = valueModificationsCount(reader);
     });
@@ -177,7 +204,7 @@ RefPtr<ResourceConfig> readResource(CXMLReader* reader) {
 }
 
 void readResourceTimings(CXMLReader* reader, map<NameId, ResourceTiming>& out) {
-    readChildren(reader, u"ResourceTimings", [&] {
+    forEachChildElement(reader, u"ResourceTimings", [&] {
         if (!named(reader, u"Resource")) return;
         ResourceTiming timing;
         timing.resource = readNameAttribute(reader, u"Name");
@@ -189,7 +216,7 @@ void readResourceTimings(CXMLReader* reader, map<NameId, ResourceTiming>& out) {
 
 void readTalkActions(CXMLReader* reader, ClientConfig& c) {
     c.TalksWaitTime = reader->getAttributeValueAsInt(u"TalksWaitTime", 0);
-    readChildren(reader, u"TalkActions", [&] {
+    forEachChildElement(reader, u"TalkActions", [&] {
         if (!named(reader, u"Client")) return;
         TalkAction action;
         action.client = readNameAttribute(reader, u"Client");
@@ -202,23 +229,35 @@ void readTalkActions(CXMLReader* reader, ClientConfig& c) {
 RefPtr<ClientConfig> readClient(CXMLReader* reader) {
     auto config = RefPtr<ClientConfig>::adopt(new ClientConfig());
     ClientConfig& c = *config;
-    readChildren(reader, u"Client", [&] {
-        if (named(reader, u"Name")) c.Name = valueName(reader);
-        else if (named(reader, u"TemplateName")) c.TemplateName = valueName(reader);
-        else if (named(reader, u"InitialHearts")) c.InitialHearts = valueFloat(reader, 0);
-        else if (named(reader, u"SecondsPerHeartQueue")) c.SecondsPerHeartQueue = valueFloat(reader, 0);
-        else if (named(reader, u"SecondsPerHeartScene")) c.SecondsPerHeartScene = valueFloat(reader, 0);
-        else if (named(reader, u"SuperPadMinHearts")) c.SuperPadMinHearts = valueFloat(reader, 0);
-        else if (named(reader, u"SuperPadClicks")) c.SuperPadClicks = valueInt(reader, 0);
+    forEachChildElement(reader, u"Client", [&] {
+        if (named(reader, u"Name"))
+            c.Name = valueName(reader);
+        else if (named(reader, u"TemplateName"))
+            c.TemplateName = valueName(reader);
+        else if (named(reader, u"InitialHearts"))
+            c.InitialHearts = valueFloat(reader, 0);
+        else if (named(reader, u"SecondsPerHeartQueue"))
+            c.SecondsPerHeartQueue = valueFloat(reader, 0);
+        else if (named(reader, u"SecondsPerHeartScene"))
+            c.SecondsPerHeartScene = valueFloat(reader, 0);
+        else if (named(reader, u"SuperPadMinHearts"))
+            c.SuperPadMinHearts = valueFloat(reader, 0);
+        else if (named(reader, u"SuperPadClicks"))
+            c.SuperPadClicks = valueInt(reader, 0);
         else if (named(reader, u"AdditionalItemsRotationTime"))
             c.AdditionalItemsRotationTime = valueInt(reader, 0);
-        else if (named(reader, u"PatienceLevel")) c.PatienceLevel = valueInt(reader, 0);
-        else if (named(reader, u"ResourceTimings")) readResourceTimings(reader, c.ResourceTimings);
-        else if (named(reader, u"TalkActions")) readTalkActions(reader, c);
-        else if (named(reader, u"NeigbhoursServMul")) c.NeigbhoursServMul = valueFloat(reader, 1);
+        else if (named(reader, u"PatienceLevel"))
+            c.PatienceLevel = valueInt(reader, 0);
+        else if (named(reader, u"ResourceTimings"))
+            readResourceTimings(reader, c.ResourceTimings);
+        else if (named(reader, u"TalkActions"))
+            readTalkActions(reader, c);
+        else if (named(reader, u"NeigbhoursServMul"))
+            c.NeigbhoursServMul = valueFloat(reader, 1);
         else if (named(reader, u"CanDiscardNeigbhoursAbilities"))
             c.CanDiscardNeigbhoursAbilities = valueIs(reader, u"1");
-        else if (named(reader, u"IsMan")) c.IsMan = valueIs(reader, u"1");
+        else if (named(reader, u"IsMan"))
+            c.IsMan = valueIs(reader, u"1");
     });
     return config;
 }
@@ -226,13 +265,19 @@ RefPtr<ClientConfig> readClient(CXMLReader* reader) {
 RefPtr<StaffConfig> readStaff(CXMLReader* reader) {
     auto config = RefPtr<StaffConfig>::adopt(new StaffConfig());
     StaffConfig& c = *config;
-    readChildren(reader, u"Staff", [&] {
-        if (named(reader, u"Name")) c.Name = valueName(reader);
-        else if (named(reader, u"Template")) c.Template = valueName(reader);
-        else if (named(reader, u"NextLevelName")) c.NextLevelName = valueName(reader);
-        else if (named(reader, u"Level")) c.Level = valueInt(reader, 0);
-        else if (named(reader, u"Velocity")) c.Velocity = valueFloat(reader, 0);
-        else if (named(reader, u"StandAnimationsCount")) c.StandAnimationsCount = valueInt(reader, 0);
+    forEachChildElement(reader, u"Staff", [&] {
+        if (named(reader, u"Name"))
+            c.Name = valueName(reader);
+        else if (named(reader, u"Template"))
+            c.Template = valueName(reader);
+        else if (named(reader, u"NextLevelName"))
+            c.NextLevelName = valueName(reader);
+        else if (named(reader, u"Level"))
+            c.Level = valueInt(reader, 0);
+        else if (named(reader, u"Velocity"))
+            c.Velocity = valueFloat(reader, 0);
+        else if (named(reader, u"StandAnimationsCount"))
+            c.StandAnimationsCount = valueInt(reader, 0);
         else if (named(reader, u"ProvidedResources"))
             readProvidedResources(reader, c.ProvidedResources, true);
     });
@@ -362,7 +407,8 @@ void ObjectConfigurations::linkResources() {
         if (!counts.empty() && counts[0] > 1) bases.push_back(node.value.get());
     }
     for (ResourceConfig* base : bases) {
-        const bool twoLevels = base->ModificationsCount.size() >= 2 && base->ModificationsCount[1] > 1;
+        const bool twoLevels =
+            base->ModificationsCount.size() >= 2 && base->ModificationsCount[1] > 1;
         for (const IntPair& n : variantNumbers(*base)) {
             const string suffix = variantSuffix(n.first, n.second);
             RefPtr<ResourceConfig> variant = base->clone();
@@ -400,7 +446,8 @@ void ObjectConfigurations::breakConversionLoops() {
             }
             current = next;
         }
-        for (ResourceConfig* done : chain) marks[done->Name] = 2;
+        for (ResourceConfig* done : chain)
+            marks[done->Name] = 2;
     }
 }
 

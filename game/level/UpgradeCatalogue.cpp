@@ -22,10 +22,8 @@ const NameId& noneName() {
 void readGroup(CXMLReader* reader, const char16_t* groupName, int32_t levelIndex,
                array<UpgradeEntry>& out) {
     out.clear();
-    if (reader->isEmptyElement()) return;
-    while (reader->read()) {
-        if (isElementEnd(reader, groupName)) return;
-        if (!isElement(reader, u"U")) continue;
+    forEachChildElement(reader, groupName, [&] {
+        if (!isElement(reader, u"U")) return;
         UpgradeEntry entry;
         entry.levelIndex = levelIndex;
         entry.Price = reader->getAttributeValueAsInt(u"Price", 0);
@@ -34,18 +32,19 @@ void readGroup(CXMLReader* reader, const char16_t* groupName, int32_t levelIndex
         entry.Required = readFlagAttribute(reader, u"Required");
         entry.RecommendedLevel = reader->getAttributeValueAsInt(u"RecommendedLevel", 1000000);
         out.push_back(entry);
-    }
+    });
 }
 
 void readLevel(CXMLReader* reader, UpgradeLevel& level) {
     level.Index = reader->getAttributeValueAsInt(u"Index", 0);
-    if (reader->isEmptyElement()) return;
-    while (reader->read()) {
-        if (isElementEnd(reader, u"Level")) return;
-        if (isElement(reader, u"Locations")) readGroup(reader, u"Locations", level.Index, level.Locations);
-        else if (isElement(reader, u"Staff")) readGroup(reader, u"Staff", level.Index, level.Staff);
-        else if (isElement(reader, u"Env")) readGroup(reader, u"Env", level.Index, level.Env);
-    }
+    forEachChildElement(reader, u"Level", [&] {
+        if (isElement(reader, u"Locations"))
+            readGroup(reader, u"Locations", level.Index, level.Locations);
+        else if (isElement(reader, u"Staff"))
+            readGroup(reader, u"Staff", level.Index, level.Staff);
+        else if (isElement(reader, u"Env"))
+            readGroup(reader, u"Env", level.Index, level.Env);
+    });
 }
 
 }  // namespace
@@ -95,10 +94,11 @@ void UpgradeCatalogue::loadPurchases(int32_t levelIndex, const string& prefix,
         for (array<UpgradeEntry>* group : {&level.Locations, &level.Staff, &level.Env}) {
             for (UpgradeEntry& entry : *group) {
                 const auto found = m_chains.find(entry.Name);
-                const int64_t before =
-                    found.atEnd() || found.getValue().entries.empty()
-                        ? 0
-                        : found.getValue().entries[found.getValue().entries.size() - 1]->cumulativePrice;
+                const int64_t before = found.atEnd() || found.getValue().entries.empty()
+                                           ? 0
+                                           : found.getValue()
+                                                 .entries[found.getValue().entries.size() - 1]
+                                                 ->cumulativePrice;
                 entry.cumulativePrice = truncateToInt32(static_cast<double>(before + entry.Price));
                 addToChain(entry);
             }
@@ -167,7 +167,8 @@ bool UpgradeCatalogue::isNextStepAvailable(int32_t levelIndex) const {
         const UpgradeChain& chain = node.value;
         if (chain.currentIndex < 0) continue;
         const auto next = static_cast<uint32_t>(chain.currentIndex) + 1;
-        if (next < chain.entries.size() && chain.entries[next]->levelIndex <= levelIndex) return true;
+        if (next < chain.entries.size() && chain.entries[next]->levelIndex <= levelIndex)
+            return true;
     }
     return false;
 }
@@ -176,7 +177,8 @@ int32_t UpgradeCatalogue::getTotalSpent() const {
     int64_t total = 0;
     for (const auto& node : m_chains) {
         const UpgradeChain& chain = node.value;
-        if (chain.currentIndex < 0 || static_cast<uint32_t>(chain.currentIndex) >= chain.entries.size())
+        if (chain.currentIndex < 0 ||
+            static_cast<uint32_t>(chain.currentIndex) >= chain.entries.size())
             continue;
         total += chain.entries[static_cast<uint32_t>(chain.currentIndex)]->cumulativePrice;
     }
@@ -191,9 +193,11 @@ string UpgradeCatalogue::formatPurchases(const array<UpgradeChoice>& choices) {
     string text;
     for (uint32_t i = 0; i < choices.size(); ++i) {
         if (i > 0) text.appendChar(';');
-        text.append(choices[i].name.isEmpty() ? noneName().getString() : choices[i].name.getString());
+        text.append(choices[i].name.isEmpty() ? noneName().getString()
+                                              : choices[i].name.getString());
         text.appendChar(';');
-        text.append(choices[i].type.isEmpty() ? noneName().getString() : choices[i].type.getString());
+        text.append(choices[i].type.isEmpty() ? noneName().getString()
+                                              : choices[i].type.getString());
     }
     return text;
 }

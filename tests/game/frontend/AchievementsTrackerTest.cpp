@@ -21,7 +21,8 @@ std::string text(const vyk::string& s) {
 
 TEST(AchievementsTrackerTest, ThresholdsAndKinds) {
     const AchievementsTracker tracker;
-    const int32_t thresholds[] = {1, 30, 30, 8, 6, 5, 9, 7, 5, 10000, 12500, 15000, 20, 30, 10, 15, 5};
+    const int32_t thresholds[] = {1,     30,    30,    8,  6,  5,  9,  7, 5,
+                                  10000, 12500, 15000, 20, 30, 10, 15, 5};
     for (int32_t i = 0; i < AchievementsTracker::kAwardCount; ++i) {
         EXPECT_EQ(tracker.getThreshold(i), thresholds[i]) << i;
         EXPECT_EQ(AchievementsTracker::isSumCounter(i), i <= 2 || i >= 12) << i;
@@ -49,10 +50,22 @@ TEST(AchievementsTrackerTest, CountersReachTheirThresholds) {
         // Best counter: nothing below the threshold, then the best value.
         {3, 0, {{7, 0, false}, {9, 9, true}, {12, 12, false}, {10, 12, false}}},
         // Award 16 counts clean levels in a row; a level with penalties sets it back to 0.
-        {16, 0,
-         {{1, 1, false}, {1, 2, false}, {0, 0, false}, {1, 1, false}, {1, 2, false}, {1, 3, false},
-          {1, 4, false}, {1, 5, true}, {0, 0, false}, {1, 1, false}, {1, 2, false}, {1, 3, false},
-          {1, 4, false}, {1, 5, true}}},
+        {16,
+         0,
+         {{1, 1, false},
+          {1, 2, false},
+          {0, 0, false},
+          {1, 1, false},
+          {1, 2, false},
+          {1, 3, false},
+          {1, 4, false},
+          {1, 5, true},
+          {0, 0, false},
+          {1, 1, false},
+          {1, 2, false},
+          {1, 3, false},
+          {1, 4, false},
+          {1, 5, true}}},
     };
     for (const Case& c : cases) {
         AchievementsTracker tracker;
@@ -61,7 +74,8 @@ TEST(AchievementsTrackerTest, CountersReachTheirThresholds) {
             progress += (i ? ";" : "") + std::to_string(i == c.index ? c.start : 0);
         tracker.loadProgress(vyk::string(progress.c_str()));
         for (const Step& step : c.steps) {
-            EXPECT_EQ(tracker.report(c.index, step.value), step.unlocked) << c.index << " " << step.value;
+            EXPECT_EQ(tracker.report(c.index, step.value), step.unlocked)
+                << c.index << " " << step.value;
             EXPECT_EQ(tracker.getCounter(c.index), step.counter) << c.index << " " << step.value;
             if (step.unlocked) {
                 EXPECT_EQ(tracker.getViewState(c.index), 1);
@@ -84,7 +98,8 @@ TEST(AchievementsTrackerTest, ProfileTextsOfAnyLength) {
     const Case cases[] = {
         {"", "0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0"},
         {"5x7", "5;7;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0"},
-        {"1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19", "1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17"},
+        {"1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19",
+         "1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17"},
         {"2.9;-4;99999999999", "2;-4;2147483647;0;0;0;0;0;0;0;0;0;0;0;0;0;0"},
     };
     for (const Case& c : cases) {

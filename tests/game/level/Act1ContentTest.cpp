@@ -38,7 +38,8 @@ protected:
             ASSERT_NE(m_fileSystem->addArchive(stringw(VYK_ASSETS_DIR), nullptr), nullptr);
         } else {
             const string password = vyk::resolveAssetArchivePassword();
-            ASSERT_NE(m_fileSystem->addArchive(stringw(VYK_ASSETS_ARCHIVE), password.c_str()), nullptr);
+            ASSERT_NE(m_fileSystem->addArchive(stringw(VYK_ASSETS_ARCHIVE), password.c_str()),
+                      nullptr);
         }
         m_player.setInt("PlayerDifficulty", GetParam().difficulty == Difficulty::Easy ? 1 : 0);
         ASSERT_TRUE(m_objects.load(m_fileSystem.get()));
@@ -74,15 +75,19 @@ TEST_P(Act1ContentTest, EverythingNamedExists) {
     for (const auto& node : m_objects.getStaff()) {
         for (const ProvidedResource& provided : node.value->ProvidedResources)
             EXPECT_TRUE(resourceExists(provided.name)) << str(node.key);
-        if (!node.value->NextLevelName.isEmpty())
+        if (!node.value->NextLevelName.isEmpty()) {
             EXPECT_NE(m_objects.findStaff(node.value->NextLevelName), nullptr) << str(node.key);
+        }
     }
     for (const auto& node : m_objects.getResources()) {
         const ResourceConfig& resource = *node.value;
         for (const AdditionalItem& item : resource.AdditionalItems)
             EXPECT_TRUE(resourceExists(item.name)) << str(node.key);
-        for (NameId specific : resource.SpecificResources) EXPECT_TRUE(resourceExists(specific));
-        if (!resource.ConvertsFrom.isEmpty()) EXPECT_TRUE(resourceExists(resource.ConvertsFrom));
+        for (NameId specific : resource.SpecificResources)
+            EXPECT_TRUE(resourceExists(specific));
+        if (!resource.ConvertsFrom.isEmpty()) {
+            EXPECT_TRUE(resourceExists(resource.ConvertsFrom));
+        }
     }
     for (const auto& node : m_objects.getClients()) {
         for (const auto& timing : node.value->ResourceTimings)
@@ -96,9 +101,11 @@ TEST_P(Act1ContentTest, EverythingNamedExists) {
         while (!pending.empty()) {
             const ClientWishListConfig* wish = pending[pending.size() - 1];
             pending.erase(pending.size() - 1);
-            if (wish->getParent() != nullptr && !wish->Name.isEmpty())
+            if (wish->getParent() != nullptr && !wish->Name.isEmpty()) {
                 EXPECT_TRUE(resourceExists(wish->Name)) << str(node.key) << " " << str(wish->Name);
-            for (const auto& child : wish->getChildren()) pending.push_back(child.get());
+            }
+            for (const auto& child : wish->getChildren())
+                pending.push_back(child.get());
         }
     }
 }
@@ -109,10 +116,14 @@ TEST_P(Act1ContentTest, LevelsNameWhatExistsAndCanBeReached) {
     m_catalogue.loadPurchases(1, string("Level0"), nullptr);
     for (const UpgradeLevel& level : m_catalogue.getLevels()) {
         for (const UpgradeEntry& entry : level.Locations) {
-            if (!entry.Type.isEmpty()) EXPECT_NE(m_objects.findLocation(entry.Type), nullptr) << str(entry.Type);
+            if (!entry.Type.isEmpty()) {
+                EXPECT_NE(m_objects.findLocation(entry.Type), nullptr) << str(entry.Type);
+            }
         }
         for (const UpgradeEntry& entry : level.Staff) {
-            if (!entry.Type.isEmpty()) EXPECT_NE(m_objects.findStaff(entry.Type), nullptr) << str(entry.Type);
+            if (!entry.Type.isEmpty()) {
+                EXPECT_NE(m_objects.findStaff(entry.Type), nullptr) << str(entry.Type);
+            }
         }
     }
     const NameId checkOut("CheckOut");
@@ -126,10 +137,17 @@ TEST_P(Act1ContentTest, LevelsNameWhatExistsAndCanBeReached) {
         EXPECT_LT(level.TargetExpertMoney, level.TargetMasterMoney) << where;
         EXPECT_LE(level.TargetHearts, level.TargetExpertHearts) << where;
         EXPECT_NE(m_objects.findStaff(level.HeroType), nullptr) << where;
-        if (!level.MasseurType.isEmpty()) EXPECT_NE(m_objects.findStaff(level.MasseurType), nullptr);
-        if (!level.FitnessType.isEmpty()) EXPECT_NE(m_objects.findStaff(level.FitnessType), nullptr);
-        if (!level.NewClientName.isEmpty()) EXPECT_NE(m_objects.findClient(level.NewClientName), nullptr);
-        for (NameId upgrade : level.Upgrades) EXPECT_TRUE(m_catalogue.hasChain(upgrade)) << where << " " << str(upgrade);
+        if (!level.MasseurType.isEmpty()) {
+            EXPECT_NE(m_objects.findStaff(level.MasseurType), nullptr);
+        }
+        if (!level.FitnessType.isEmpty()) {
+            EXPECT_NE(m_objects.findStaff(level.FitnessType), nullptr);
+        }
+        if (!level.NewClientName.isEmpty()) {
+            EXPECT_NE(m_objects.findClient(level.NewClientName), nullptr);
+        }
+        for (NameId upgrade : level.Upgrades)
+            EXPECT_TRUE(m_catalogue.hasChain(upgrade)) << where << " " << str(upgrade);
         for (const LocationType& type : level.LocationTypes) {
             EXPECT_TRUE(m_catalogue.hasChain(type.Place)) << where << " " << str(type.Place);
             EXPECT_GE(type.Color, 1);
@@ -142,7 +160,8 @@ TEST_P(Act1ContentTest, LevelsNameWhatExistsAndCanBeReached) {
         for (const auto& chain : m_catalogue.getChains()) {
             const UpgradeEntry* current = nullptr;
             const UpgradeEntry* next = nullptr;
-            if (!m_catalogue.getValues(chain.key, current, next) || current->Type.isEmpty()) continue;
+            if (!m_catalogue.getValues(chain.key, current, next) || current->Type.isEmpty())
+                continue;
             if (const LocationConfig* location = m_objects.findLocation(current->Type)) {
                 for (const ProvidedResource& provided : location->ProvidedResources)
                     offered.insert(provided.name.getId());
@@ -181,7 +200,8 @@ TEST_P(Act1ContentTest, LevelsNameWhatExistsAndCanBeReached) {
 TEST_P(Act1ContentTest, TheFirstLevelIsGentle) {
     const LevelConfig& first = *m_levels.getLevel(0);
     std::set<int32_t> kinds;
-    for (const ClientsQueueEntry& entry : first.Queue) kinds.insert(entry.Client.getId());
+    for (const ClientsQueueEntry& entry : first.Queue)
+        kinds.insert(entry.Client.getId());
     EXPECT_EQ(kinds.size(), 1u);
     EXPECT_EQ(first.LocationTypes.size(), 1u);
     m_catalogue.loadPurchases(1, string("Level0"), nullptr);
@@ -195,16 +215,16 @@ TEST_P(Act1ContentTest, TheFirstLevelIsGentle) {
     EXPECT_LE(first.ClientHappinessDecreaseMul, 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, Act1ContentTest,
-    testing::Values(Act1Case{Source::Folder, Difficulty::Normal},
-                    Act1Case{Source::Folder, Difficulty::Easy},
-                    Act1Case{Source::Archive, Difficulty::Normal},
-                    Act1Case{Source::Archive, Difficulty::Easy}),
-    [](const testing::TestParamInfo<Act1Case>& info) {
-        return std::string(info.param.source == Source::Folder ? "Folder" : "Archive") +
-               (info.param.difficulty == Difficulty::Easy ? "Easy" : "Normal");
-    });
+INSTANTIATE_TEST_SUITE_P(Sources, Act1ContentTest,
+                         testing::Values(Act1Case{Source::Folder, Difficulty::Normal},
+                                         Act1Case{Source::Folder, Difficulty::Easy},
+                                         Act1Case{Source::Archive, Difficulty::Normal},
+                                         Act1Case{Source::Archive, Difficulty::Easy}),
+                         [](const testing::TestParamInfo<Act1Case>& row) {
+                             return std::string(row.param.source == Source::Folder ? "Folder"
+                                                                                    : "Archive") +
+                                    (row.param.difficulty == Difficulty::Easy ? "Easy" : "Normal");
+                         });
 
 }  // namespace
 }  // namespace velmora

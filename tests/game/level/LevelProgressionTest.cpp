@@ -39,7 +39,8 @@ protected:
     LevelProgressionTest()
         : m_fileSystem(RefPtr<vyk::CLinuxFileSystem>::adopt(new vyk::CLinuxFileSystem())) {
         m_fileSystem->setUserDataFolder(vyk::stringw(m_temp.path().string().c_str()));
-        m_profiles = RefPtr<vyk::CProfileManager>::adopt(new vyk::CProfileManager(m_fileSystem.get()));
+        m_profiles =
+            RefPtr<vyk::CProfileManager>::adopt(new vyk::CProfileManager(m_fileSystem.get()));
         m_profiles->addProfile(vyk::stringw(u"Ann"));
         m_profiles->setCurrentProfile(0);
     }
@@ -55,9 +56,12 @@ protected:
 TEST(LevelNumbersTest, NextLevelSkipsTheEleventhSlotOfEachAct) {
     const std::pair<int32_t, int32_t> cases[] = {{1, 2},   {9, 10},  {10, 12}, {11, 23}, {12, 13},
                                                  {21, 23}, {22, 34}, {32, 34}, {33, 45}, {42, 43}};
-    for (const auto& [completed, next] : cases) EXPECT_EQ(nextLevelIndex(completed), next) << completed;
-    for (int32_t n : {1, 10, 12, 21, 23, 32, 34, 43}) EXPECT_TRUE(isPlayableLevel(n)) << n;
-    for (int32_t n : {0, 11, 22, 33, 44, -1}) EXPECT_FALSE(isPlayableLevel(n)) << n;
+    for (const auto& [completed, next] : cases)
+        EXPECT_EQ(nextLevelIndex(completed), next) << completed;
+    for (int32_t n : {1, 10, 12, 21, 23, 32, 34, 43})
+        EXPECT_TRUE(isPlayableLevel(n)) << n;
+    for (int32_t n : {0, 11, 22, 33, 44, -1})
+        EXPECT_FALSE(isPlayableLevel(n)) << n;
 }
 
 TEST_F(LevelProgressionTest, UnlockingAcrossActs) {
@@ -66,9 +70,8 @@ TEST_F(LevelProgressionTest, UnlockingAcrossActs) {
         int32_t nextIndex, nextMax;
     };
     const Case cases[] = {
-        {1, 0, 2, 1},      {10, 9, 12, 11},   {21, 20, 23, 22}, {32, 31, 34, 33},
-        {5, 8, 5, 8},      {43, 42, 43, 42},  {12, 11, 13, 12}, {42, 41, 43, 42},
-        {0, -1, 0, -1},
+        {1, 0, 2, 1},     {10, 9, 12, 11},  {21, 20, 23, 22}, {32, 31, 34, 33}, {5, 8, 5, 8},
+        {43, 42, 43, 42}, {12, 11, 13, 12}, {42, 41, 43, 42}, {0, -1, 0, -1},
     };
     for (const Case& c : cases) {
         player().setInt("LevelIndex", c.levelIndex);
@@ -130,7 +133,8 @@ TEST_F(LevelProgressionTest, PenaltiesLostClientsAndRanks) {
         recordLevelSuccess(m_profiles.get(), result, m_awards);
         EXPECT_EQ(m_awards.reports, c.reports) << c.stats;
         EXPECT_EQ(std::string(player().getString("Level3Stats").c_str()), c.stats);
-        EXPECT_EQ(levelStatsMoney(player().getString("Level3Stats")), levelStatsMoney(vyk::string(c.stats)));
+        EXPECT_EQ(levelStatsMoney(player().getString("Level3Stats")),
+                  levelStatsMoney(vyk::string(c.stats)));
     }
 }
 

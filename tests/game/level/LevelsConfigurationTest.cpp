@@ -189,12 +189,14 @@ TEST_F(LevelsConfigurationTest, PairEntriesReadTheirOrdersAndDropTheCheckOut) {
 }
 
 TEST_F(LevelsConfigurationTest, SharedSettingsChainsAndBoosts) {
-    read("<ChainBonuses><Chain Name=\"DanceChain\" Text=\"Old\" Money=\"5\"/>"
-         "<Chain Name=\"DanceChain\" Text=\"%New%\" Money=\"7\"/></ChainBonuses>"
-         "<NextClientPlaceBoosts><Client Name1=\"A\" Name2=\"B;C\" Hearts1=\"1\" Probability=\"0.5\"/>"
-         "<Client Name1=\"A\" Name2=\"A\" Hearts1=\"2\"/></NextClientPlaceBoosts>"
-         "<Level/><Level></Level>",
-         " SwapBonus=\"12.5\" SuperDanceClickWaitTime=\"2500.9\"");
+    read(
+        "<ChainBonuses><Chain Name=\"DanceChain\" Text=\"Old\" Money=\"5\"/>"
+        "<Chain Name=\"DanceChain\" Text=\"%New%\" Money=\"7\"/></ChainBonuses>"
+        "<NextClientPlaceBoosts><Client Name1=\"A\" Name2=\"B;C\" Hearts1=\"1\" "
+        "Probability=\"0.5\"/>"
+        "<Client Name1=\"A\" Name2=\"A\" Hearts1=\"2\"/></NextClientPlaceBoosts>"
+        "<Level/><Level></Level>",
+        " SwapBonus=\"12.5\" SuperDanceClickWaitTime=\"2500.9\"");
     ASSERT_EQ(m_levels.getLevelCount(), 2u);
     EXPECT_EQ(m_levels.chainBonuses.size(), 1u);
     const LevelConfig& config = *m_levels.getLevel(1);
@@ -229,8 +231,10 @@ TEST_F(LevelsConfigurationTest, ChoosingALevelByNumber) {
 
 TEST_F(LevelsConfigurationTest, TheDifficultyChoosesTheDocument) {
     vyk::CProfile player(nullptr, stringw(u"P"));
-    EXPECT_EQ(stringw(LevelsConfiguration::documentFor(nullptr)), stringw(u"levels/common/LevelConfigs.xml"));
-    EXPECT_EQ(stringw(LevelsConfiguration::documentFor(&player)), stringw(u"levels/common/LevelConfigs.xml"));
+    EXPECT_EQ(stringw(LevelsConfiguration::documentFor(nullptr)),
+              stringw(u"levels/common/LevelConfigs.xml"));
+    EXPECT_EQ(stringw(LevelsConfiguration::documentFor(&player)),
+              stringw(u"levels/common/LevelConfigs.xml"));
     player.setInt("PlayerDifficulty", 1);
     EXPECT_EQ(stringw(LevelsConfiguration::documentFor(&player)),
               stringw(u"levels/common/LevelConfigsEasy.xml"));

@@ -31,13 +31,15 @@ RefPtr<ObjectConfigurations> readAll(const std::string& body, bool link = true) 
 
 std::vector<std::string> providedNames(const array<ProvidedResource>& provided) {
     std::vector<std::string> names;
-    for (const ProvidedResource& entry : provided) names.push_back(str(entry.name));
+    for (const ProvidedResource& entry : provided)
+        names.push_back(str(entry.name));
     return names;
 }
 
 std::vector<std::string> resourceNames(const ObjectConfigurations& configs) {
     std::vector<std::string> names;
-    for (const auto& node : configs.getResources()) names.push_back(str(node.key));
+    for (const auto& node : configs.getResources())
+        names.push_back(str(node.key));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -89,16 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"Client", "SuperPadClicks",
                     [](const auto& c) { return c.findClient(kN)->SuperPadClicks; }, 3, 0},
         DefaultCase{"Client", "AdditionalItemsRotationTime",
-                    [](const auto& c) { return c.findClient(kN)->AdditionalItemsRotationTime; }, -1, 0},
+                    [](const auto& c) { return c.findClient(kN)->AdditionalItemsRotationTime; }, -1,
+                    0},
         DefaultCase{"Client", "NeigbhoursServMul",
                     [](const auto& c) { return c.findClient(kN)->NeigbhoursServMul; }, 1, 1},
         DefaultCase{"Client", "IsMan", [](const auto& c) { return c.findClient(kN)->IsMan; }, 1, 0},
         DefaultCase{"Client", "TalkActions",
                     [](const auto& c) { return c.findClient(kN)->TalksWaitTime; }, -1, 0},
-        DefaultCase{"Staff", "Velocity",
-                    [](const auto& c) { return c.findStaff(kN)->Velocity; }, 250, 0}),
-    [](const testing::TestParamInfo<DefaultCase>& info) {
-        return std::string(info.param.object) + info.param.key;
+        DefaultCase{"Staff", "Velocity", [](const auto& c) { return c.findStaff(kN)->Velocity; },
+                    250, 0}),
+    [](const testing::TestParamInfo<DefaultCase>& row) {
+        return std::string(row.param.object) + row.param.key;
     });
 
 TEST(ObjectConfigurationsTest, FlagsTakeOnlyTheirOwnText) {
@@ -117,9 +120,11 @@ TEST(ObjectConfigurationsTest, ProvidedAmountsDifferBetweenLocationsAndStaff) {
     const auto configs = readAll(
         "<Resource><Name Value=\"R\"/></Resource>"
         "<Location><Name Value=\"L\"/><ProvidedResources>"
-        "<Resource Name=\"R\" MaxAmount=\"4\"/><Resource Name=\"R\" MaxAmount=\"4\" InitialAmount=\"1\"/>"
+        "<Resource Name=\"R\" MaxAmount=\"4\"/><Resource Name=\"R\" MaxAmount=\"4\" "
+        "InitialAmount=\"1\"/>"
         "</ProvidedResources></Location>"
-        "<Staff><Name Value=\"S\"/><ProvidedResources><Resource Name=\"R\"/></ProvidedResources></Staff>");
+        "<Staff><Name Value=\"S\"/><ProvidedResources><Resource "
+        "Name=\"R\"/></ProvidedResources></Staff>");
     const auto& location = configs->findLocation(NameId("L"))->ProvidedResources;
     ASSERT_EQ(location.size(), 2u);
     EXPECT_EQ(location[0].initialAmount, 4);
@@ -181,7 +186,9 @@ TEST_P(ResourceVariantsTest, ModificationsCountMakesNamedVariants) {
     const VariantCase& c = GetParam();
     const auto configs = readAll(
         std::string("<Resource><Name Value=\"X\"/><IconName Value=\"Ic\"/>"
-                    "<ModificationsCount Value=\"") + c.counts + "\"/></Resource>"
+                    "<ModificationsCount Value=\"") +
+        c.counts +
+        "\"/></Resource>"
         "<Location><Name Value=\"L\"/><ProvidedResources><Resource Name=\"X\" MaxAmount=\"2\"/>"
         "<Resource Name=\"Missing\"/></ProvidedResources></Location>");
     EXPECT_EQ(resourceNames(*configs), c.resources);
@@ -197,20 +204,19 @@ TEST_P(ResourceVariantsTest, ModificationsCountMakesNamedVariants) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, ResourceVariantsTest,
-    testing::Values(
-        VariantCase{"3", {"X", "X1", "X2", "X3"}, {"X", "X1", "X2", "X3"}},
-        VariantCase{"2;3",
-                    {"X", "X11", "X12", "X13", "X21", "X22", "X23"},
-                    {"X", "X11", "X12", "X13", "X21", "X22", "X23"}},
-        VariantCase{"3;1", {"X", "X1", "X2", "X3"}, {"X", "X1", "X2", "X3"}},
-        VariantCase{"1", {"X"}, {"X"}}, VariantCase{"0", {"X"}, {"X"}},
-        VariantCase{"", {"X"}, {"X"}}),
-    [](const testing::TestParamInfo<VariantCase>& info) {
-        std::string name = std::string("Count") + info.param.counts;
+    testing::Values(VariantCase{"3", {"X", "X1", "X2", "X3"}, {"X", "X1", "X2", "X3"}},
+                    VariantCase{"2;3",
+                                {"X", "X11", "X12", "X13", "X21", "X22", "X23"},
+                                {"X", "X11", "X12", "X13", "X21", "X22", "X23"}},
+                    VariantCase{"3;1", {"X", "X1", "X2", "X3"}, {"X", "X1", "X2", "X3"}},
+                    VariantCase{"1", {"X"}, {"X"}}, VariantCase{"0", {"X"}, {"X"}},
+                    VariantCase{"", {"X"}, {"X"}}),
+    [](const testing::TestParamInfo<VariantCase>& row) {
+        std::string name = std::string("Count") + row.param.counts;
         for (char& c : name) {
             if (c == ';') c = 'x';
         }
-        return name + "_" + std::to_string(info.index);
+        return name + "_" + std::to_string(row.index);
     });
 
 TEST(ObjectConfigurationsTest, VariantsConvertFromTheMatchingVariant) {
@@ -225,7 +231,8 @@ TEST(ObjectConfigurationsTest, VariantsConvertFromTheMatchingVariant) {
 TEST(ObjectConfigurationsTest, HugeModificationCountsAreCappedWithAWarning) {
     vyk::test::LogFileCapture log;
     const auto configs = readAll(
-        "<Resource><Name Value=\"X\"/><ModificationsCount Value=\"2000000000;2000000000\"/></Resource>"
+        "<Resource><Name Value=\"X\"/><ModificationsCount "
+        "Value=\"2000000000;2000000000\"/></Resource>"
         "<Location><Name Value=\"L\"/><ProvidedResources><Resource Name=\"X\"/>"
         "</ProvidedResources></Location>");
     EXPECT_EQ(configs->getResources().size(), 1u + ObjectConfigurations::kMaxVariants);
@@ -261,8 +268,9 @@ TEST(ObjectConfigurationsTest, ConversionLoopsAreCutWithAWarning) {
         EXPECT_TRUE(log.contains("which leads back to it")) << c.body;
     }
     vyk::test::LogFileCapture log;
-    readAll("<Resource><Name Value=\"A\"/><ConvertsFrom Value=\"B\"/></Resource>"
-            "<Resource><Name Value=\"B\"/></Resource>");
+    readAll(
+        "<Resource><Name Value=\"A\"/><ConvertsFrom Value=\"B\"/></Resource>"
+        "<Resource><Name Value=\"B\"/></Resource>");
     EXPECT_FALSE(log.contains("WRN"));
 }
 
@@ -271,8 +279,10 @@ TEST(ObjectConfigurationsTest, WishListsKeepTheirTreeAndFilters) {
         "<ClientWishList Name=\"Empty\" Filter=\"Any\"/>"
         "<ClientWishList Name=\"Tree\">"
         "<Resource Name=\"A\"/>"
-        "<Resource Filter=\"Any2\"><Resource Name=\"B\"/><Resource Name=\"C\" Filter=\"Odd\"/></Resource>"
-        "<AdditionalItems><I Name=\"T\" Modifications=\"1;2\" TimeRange=\"100;200\"/></AdditionalItems>"
+        "<Resource Filter=\"Any2\"><Resource Name=\"B\"/><Resource Name=\"C\" "
+        "Filter=\"Odd\"/></Resource>"
+        "<AdditionalItems><I Name=\"T\" Modifications=\"1;2\" "
+        "TimeRange=\"100;200\"/></AdditionalItems>"
         "</ClientWishList>");
     const ClientWishListConfig* empty = configs->findClientWishList(NameId("Empty"));
     ASSERT_NE(empty, nullptr);
@@ -336,8 +346,10 @@ TEST(ObjectConfigurationsTest, WishListWriterRoundTrips) {
 TEST(ObjectConfigurationsTest, DeepWishListsAreCutAtTheDepthLimit) {
     vyk::test::LogFileCapture log;
     std::string body = "<ClientWishList Name=\"Deep\">";
-    for (int i = 0; i < 100; ++i) body += "<Resource Name=\"R\">";
-    for (int i = 0; i < 100; ++i) body += "</Resource>";
+    for (int i = 0; i < 100; ++i)
+        body += "<Resource Name=\"R\">";
+    for (int i = 0; i < 100; ++i)
+        body += "</Resource>";
     body += "</ClientWishList><Client><Name Value=\"After\"/></Client>";
     const auto configs = readAll(body);
     int depth = 0;

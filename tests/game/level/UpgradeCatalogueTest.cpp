@@ -28,7 +28,8 @@ constexpr const char* kCatalogue =
     "<Level Index=\"5\">"
     "<Locations><U Name=\"Pad\" Type=\"Pad2\" Price=\"250\"/></Locations>"
     "<Staff><U Name=\"Hero\" Type=\"Hero2\" Price=\"0\"/></Staff>"
-    "<Env><U Name=\"Up1\" Type=\"Gone\" Price=\"9\"/></Env><Env><U Name=\"Up1\" Type=\"Flowers\" Price=\"60\"/></Env>"
+    "<Env><U Name=\"Up1\" Type=\"Gone\" Price=\"9\"/></Env><Env><U Name=\"Up1\" Type=\"Flowers\" "
+    "Price=\"60\"/></Env>"
     "</Level>"
     "</Upgrades>";
 
@@ -39,7 +40,8 @@ protected:
         m_catalogue.load(reader.get());
     }
 
-    void purchases(int32_t level, const char* locations, const char* staff = "", const char* env = "") {
+    void purchases(int32_t level, const char* locations, const char* staff = "",
+                   const char* env = "") {
         m_player.setString("Level7Locations", string(locations));
         m_player.setString("Level7Staff", string(staff));
         m_player.setString("Level7Env", string(env));
