@@ -9,6 +9,8 @@
 
 #include "engine/audio/AudioDriver.h"
 #include "engine/audio/NullAudioDriver.h"
+#include "engine/audio/SoundDecoder.h"
+#include "engine/audio/SoundProcessors.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
@@ -94,6 +96,7 @@ CVYKDevice::CVYKDevice(const DeviceCreationParameters& parameters, const DeviceP
     // The content and property types of the video layer; the scene layer adds its own ("snod").
     registerVideoPropertyTypes();
     registerVideoContentProcessors(m_contentProcessorsManager.get());
+    registerAudioContentProcessors(m_contentProcessorsManager.get());
     m_soundManager = RefPtr<CSoundManager>::adopt(new CSoundManager(m_audioDriver.get()));
     addListener(m_soundManager.get(), 1);
     m_lastUpdateTime = m_timer->getTime();
@@ -155,7 +158,7 @@ CLinuxFileSystem* CVYKDevice::getFileSystem() {
 
 bool CVYKDevice::createAudioDriver() {
     IAudioDriver* driver = nullptr;
-    CSoundLoaderRegistry* soundLoaders = getEngineServices()->getSoundLoaderRegistry();
+    CSoundLoaderRegistry* soundLoaders = getSoundLoaderRegistry();
     switch (m_parameters.audioDriverType) {
         case 0:
             driver =
