@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/DeviceEvents.h"
+#include "engine/core/NodeEvents.h"
+#include "engine/device/Updatable.h"
+#include "engine/scene/SceneNode.h"
+
+namespace velmora {
+
+inline constexpr int32_t kNodeTypeIdBaseScene = 1100;
+
+// The base of the game's screens: a scene with a per-frame update hook, a clock of the time it
+// has had the focus, the button and list sounds, and sixteen hooks for the events screens
+// handle. The update hook runs on the scene's own timer manager from the end of its entering
+// transition until another scene replaces it.
+class GBaseSceneNode : public vyk::SceneNode, public vyk::GUpdatable {
+public:
+    VYK_NODE_IDENTITY(kNodeTypeIdBaseScene);
+
+    GBaseSceneNode(const vyk::NameKey& key, vyk::BaseNode* parent,
+                   vyk::SceneManager* sceneManager);
+    ~GBaseSceneNode() override;
+
+    vyk::BaseNode* clone(vyk::BaseNode* parent, vyk::SceneManager* sceneManager) const override;
+    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    bool onEvent(vyk::CEvent* event) override;
+
+    // Counts the time while the scene has the focus; derived scenes call it first.
+    bool OnUpdate(int32_t elapsed) override;
+
+    // Each answers whether the event is handled; the defaults answer false.
+    virtual bool OnAppFocusChanged(vyk::CEventWindowActivated* event);
+    virtual bool OnAppClose(vyk::CEventWindowDestroyed* event);
+    virtual bool OnMessageBoxResult(vyk::CEventSceneManagerSignal* event);
+    // The scene being left stops updating; the scene being entered restarts its clock.
+    virtual bool OnTransitionIn(vyk::CEventSceneTransitionIn* event);
+    // The entered scene registers its hook with its own timer manager.
+    virtual bool OnTransitionOut(vyk::CEventSceneTransitionOut* event);
+    virtual bool OnTabChangeNotify(vyk::CEventNodeTabChangeNotify* event);
+    virtual bool OnTabChanged(vyk::CEventNodeTabChanged* event);
+    virtual bool OnClickAccepted(vyk::CEventNodeClickNotify* event);
+    // Plays "ButtonClick" for a button.
+    virtual bool OnButtonPressed(vyk::CEventNodeControlSignal* event);
+    // Plays "ButtonOver" for a button.
+    virtual bool OnNodeHovered(vyk::CEventNodeHoverEnterNotify* event);
+    virtual bool OnNodeUnhovered(vyk::CEventNodeHoverLeaveNotify* event);
+    virtual bool OnFocusGained(vyk::CEventNodeFocusGainedNotify* event);
+    virtual bool OnFocusLost(vyk::CEventNodeFocusLostNotify* event);
+    virtual bool OnValueChanged(vyk::CEventNodeValueChanged* event);
+    // Plays "ButtonClick".
+    virtual bool OnListItemPressed(vyk::CEventNodeListItemPressed* event);
+    // Plays "ButtonOver".
+    virtual bool OnListItemHovered(vyk::CEventNodeListItemHovered* event);
+
+    // Milliseconds the scene has had the focus since it was last entered.
+    int32_t getSceneTime() const { return m_sceneTimeMs; }
+
+    static const vyk::EventHandlerMap& getEventHandlerMap();
+
+protected:
+    // Plays a cue through the device's sound manager, when the scene reaches one.
+    void playCue(vyk::NameId cue) const;
+
+private:
+    int32_t m_sceneTimeMs = 0;
+};
+
+}  // namespace velmora
