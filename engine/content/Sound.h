@@ -21,6 +21,8 @@ public:
     ~ISound() override = default;
 
     uint32_t getContentType() const override { return kContentTypeSound; }
+    // The content manager hands out instances of a cached sound.
+    ContentObject* cloneContent() override { return createInstance(); }
 
     // A new object (one reference for the caller) that plays the same sound independently, or
     // null.
