@@ -9,7 +9,7 @@
 #include "engine/scene/ControlNode.h"
 #include "game/app/BaseSceneNode.h"
 #include "game/app/SoundCues.h"
-#include "tests/game/app/GameSceneTestSupport.h"
+#include "tests/audio/SceneWithSounds.h"
 
 namespace velmora {
 namespace {
