@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Synthesises the demo sounds into the folder given as the argument: short effects as 44.1 kHz
+# mono WAV, music as Ogg Vorbis (streamed by the driver: several seconds of stereo). Every tone
+# has an attack and a release, chords are mixed from single notes, and levels stay well below
+# full scale. Needs sox and oggenc (vorbis-tools).
+set -euo pipefail
+out=$1
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rate=44100
+
+# pluck <file> <seconds> <pitch> [gain dB]: a plucked string, short attack, fading tail.
+pluck() {
+  sox -n -r $rate -c 1 -b 16 "$1" synth "$2" pluck "$3" \
+    fade q 0.005 "$2" "$(echo "$2 * 0.8" | bc -l)" gain "${4:--12}"
+}
+# bell <file> <seconds> <pitch> [gain dB]: a sine with a quieter octave above it, soft attack,
+# long decay.
+bell() {
+  sox -n -r $rate -c 1 -b 16 "$work/bell_low.wav" synth "$2" sine "$3"
+  sox -n -r $rate -c 1 -b 16 "$work/bell_high.wav" synth "$2" sine "$3" pitch 1200
+  sox -m -v 0.7 "$work/bell_low.wav" -v 0.3 "$work/bell_high.wav" -b 16 "$1" \
+    fade q 0.01 "$2" "$(echo "$2 * 0.9" | bc -l)" gain "${4:--14}"
+}
+# chain <out> <gap seconds> <notes...>: plays the notes one after another, each starting gap
+# seconds after the previous one, overlapping their tails.
+chain() {
+  local target=$1 gap=$2
+  shift 2
+  local parts=() i=0
+  for note in "$@"; do
+    local padded="$work/chain_$i.wav"
+    sox "$note" "$padded" pad "$(echo "$gap * $i" | bc -l)"
+    parts+=("$padded")
+    i=$((i + 1))
+  done
+  if ((${#parts[@]} == 1)); then cp "${parts[0]}" "$target"; else sox -m "${parts[@]}" -b 16 "$target"; fi
+}
+
+# ---- effects -------------------------------------------------------------------------------
+pluck "$work/c6.wav" 0.15 C6 -14
+sox "$work/c6.wav" "$out/ButtonClick.wav" highpass 300
+pluck "$work/g6.wav" 0.08 G6 -20
+sox "$work/g6.wav" "$out/ButtonOver.wav" highpass 600
+
+bell "$work/e5.wav" 0.5 E5
+bell "$work/a5.wav" 0.7 A5
+chain "$out/NewClient.wav" 0.12 "$work/e5.wav" "$work/a5.wav"
+
+pluck "$work/e6.wav" 0.2 E6 -14
+pluck "$work/b6.wav" 0.35 B6 -14
+chain "$out/Money.wav" 0.07 "$work/e6.wav" "$work/b6.wav"
+
+pluck "$work/c5.wav" 0.3 C5 -13
+pluck "$work/e5p.wav" 0.3 E5 -13
+pluck "$work/g5.wav" 0.5 G5 -13
+chain "$out/ClientHappy.wav" 0.09 "$work/c5.wav" "$work/e5p.wav" "$work/g5.wav"
+
+bell "$work/d4.wav" 0.5 D4 -12
+bell "$work/a3.wav" 0.6 A3 -12
+chain "$out/ClientSad.wav" 0.18 "$work/d4.wav" "$work/a3.wav"
+
+pluck "$work/a5s.wav" 0.25 A5 -15
+sox "$work/a5s.wav" "$out/ClientClick.wav" highpass 200
+
+bell "$work/g5b.wav" 0.4 G5 -14
+bell "$work/c6b.wav" 0.6 C6 -14
+chain "$out/HeartPlus.wav" 0.1 "$work/g5b.wav" "$work/c6b.wav"
+
+# ---- music ---------------------------------------------------------------------------------
+# A pad chord: three sines with slow attack and release, a gentle tremolo.
+pad() { # file seconds pitch1 pitch2 pitch3
+  local tones=() k=0
+  for pitch in "$3" "$4" "$5"; do
+    sox -n -r $rate -c 1 -b 16 "$work/tone_$k.wav" synth "$2" sine "$pitch"
+    tones+=("$work/tone_$k.wav")
+    k=$((k + 1))
+  done
+  sox -m "${tones[@]}" -b 16 "$1" fade q 0.4 "$2" 0.6 tremolo 4 20 gain -16
+}
+# music <out.ogg> <beat seconds> "<chord>..." "<melody notes>"
+music() {
+  local target=$1 bar=$2 chords=$3 melody=$4
+  local parts=() i=0
+  for chord in $chords; do
+    IFS=, read -r p1 p2 p3 <<<"$chord"
+    pad "$work/pad_$i.wav" "$bar" "$p1" "$p2" "$p3"
+    parts+=("$work/pad_$i.wav")
+    i=$((i + 1))
+  done
+  sox "${parts[@]}" -b 16 "$work/pads.wav"
+  local notes=() j=0
+  for pitch in $melody; do
+    pluck "$work/mel_$j.wav" 0.6 "$pitch" -19
+    notes+=("$work/mel_$j.wav")
+    j=$((j + 1))
+  done
+  local beat
+  beat=$(echo "$bar / 4" | bc -l)
+  chain "$work/melody.wav" "$beat" "${notes[@]}"
+  # Two steps: a fade measured from the end must see the stereo stream's real length.
+  sox -m "$work/pads.wav" "$work/melody.wav" -b 16 -c 2 "$work/room.wav" reverb 40 50 80
+  sox "$work/room.wav" -b 16 "$work/mix.wav" fade q 0.05 -0 0.8 norm -6
+  oggenc -Q -q 4 -o "$target" "$work/mix.wav"
+}
+
+music "$out/MenuMusic.ogg" 2.4 \
+  "C3,E3,G3 A2,C3,E3 F2,A2,C3 G2,B2,D3 C3,E3,G3 A2,C3,E3 F2,A2,C3 G2,B2,D3" \
+  "E5 G5 C6 G5 A5 C6 E6 C6 F5 A5 C6 A5 D5 G5 B5 G5 E5 G5 C6 G5 A5 C6 E6 C6 F5 A5 C6 A5 G5 B5 D6 B5"
+music "$out/LevelMusic.ogg" 1.8 \
+  "D3,F3,A3 G2,B2,D3 C3,E3,G3 A2,C3,E3 D3,F3,A3 G2,B2,D3 C3,E3,G3 A2,C#3,E3" \
+  "A5 D6 F6 D6 B5 D6 G6 D6 C6 E6 G6 E6 A5 C6 E6 C6 A5 D6 F6 D6 B5 D6 G6 D6 C6 E6 G6 E6 A5 C#6 E6 C#6"
