@@ -29,6 +29,12 @@ int64_t decodeSome(vyk::CSoundDecoder* decoder, std::vector<uint8_t>& buffer) {
 
 }  // namespace
 
+// libvorbisfile 1.3.7 loses a few bytes of its own inside ov_open_callbacks on some broken
+// chained streams, after which it has already cleared the stream; nothing of ours holds them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libvorbisfile.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     static vyk::CSoundLoaderRegistry* registry = new vyk::CSoundLoaderRegistry();
