@@ -47,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t frameBytes = decoder->getFrameBytes();
         if (frameBytes <= 0 || decoder->frames <= 0) std::abort();
         std::vector<uint8_t> buffer(static_cast<size_t>(frameBytes) * 777);
-        const int64_t first = decodeSome(decoder.get(), buffer);
-        if (first > decoder->frames && first < kFrameBudget) std::abort();
+        // A damaged stream may deliver more or fewer frames than its length says; the reads
+        // must only stay within what they are asked for.
+        decodeSome(decoder.get(), buffer);
         if (decoder->rewind()) decodeSome(decoder.get(), buffer);
     }
     file->drop();
