@@ -107,8 +107,8 @@ int32_t COggDecoder::read(void* memory, int32_t count) {
     int holes = 0;
     while (done < wanted) {
         int section = 0;
-        const long got = ov_read(&m_stream->file, out + done, static_cast<int>(wanted - done),
-                                 0, 2, 1, &section);
+        const long got = ov_read(&m_stream->file, out + done, static_cast<int>(wanted - done), 0, 2,
+                                 1, &section);
         if (got == 0) break;
         if (got == OV_HOLE && ++holes <= kMaxHolesInARow) continue;
         if (got < 0) break;

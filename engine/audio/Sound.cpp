@@ -125,9 +125,8 @@ void Sound::stop(int32_t fadeOut) {
             m_fadePosition = fadeOut;
         } else if (m_fadeState == kFadeIn) {
             // The volume reached so far carries over into the fade-out.
-            const double ratio = m_fadeLength > 0
-                                     ? static_cast<double>(m_fadePosition) / m_fadeLength
-                                     : 1.0;
+            const double ratio =
+                m_fadeLength > 0 ? static_cast<double>(m_fadePosition) / m_fadeLength : 1.0;
             m_fadeLength = fadeOut;
             m_fadePosition = static_cast<int32_t>(std::floor(ratio * fadeOut + 0.5));
         }

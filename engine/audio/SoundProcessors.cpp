@@ -22,8 +22,7 @@ uint32_t CSoundProcessor::getContentType() const {
     return kContentTypeSound;
 }
 
-ContentObject* CSoundProcessor::loadContent(CContentManager*, IReadFile* file,
-                                            const NameKey& key) {
+ContentObject* CSoundProcessor::loadContent(CContentManager*, IReadFile* file, const NameKey& key) {
     if (!m_audioDriver || file == nullptr) return nullptr;
     return m_audioDriver->createSound(file, key);
 }

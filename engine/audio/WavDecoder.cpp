@@ -125,8 +125,7 @@ WavHeader parseWavHeader(IReadFile* file) {
         const int64_t start = file->getPos();
         if (sameIdIgnoringCase(chunkHeader, "fmt ") && size <= kExtensibleFormatSize) {
             unsigned char chunk[kExtensibleFormatSize] = {};
-            if (file->read(chunk, static_cast<int32_t>(size)) != static_cast<int32_t>(size))
-                break;
+            if (file->read(chunk, static_cast<int32_t>(size)) != static_cast<int32_t>(size)) break;
             if (size >= 2) readFormatChunk(chunk, size, header);
         } else if (sameIdIgnoringCase(chunkHeader, "data")) {
             // A header may claim more than was written (a cut-off recording): only what is
@@ -151,8 +150,8 @@ CWavDecoder::CWavDecoder(IReadFile* file, const WavHeader& header)
     frequency = static_cast<int32_t>(std::min<uint32_t>(header.sampleRate, INT_MAX));
     format = formatOf(header);
     if (format == kSoundFormatNone) return;
-    frames = static_cast<int32_t>(std::min<uint32_t>(
-        header.dataSize / static_cast<uint32_t>(getFrameBytes()), INT_MAX));
+    frames = static_cast<int32_t>(
+        std::min<uint32_t>(header.dataSize / static_cast<uint32_t>(getFrameBytes()), INT_MAX));
     if (file != nullptr) name = toUtf8(file->getFileName());
 }
 
@@ -174,7 +173,8 @@ int32_t CWavDecoder::read(void* memory, int32_t count) {
     const int64_t wanted = std::min<int64_t>(static_cast<int64_t>(count) * frameBytes,
                                              (dataEnd - position) / frameBytes * frameBytes);
     if (wanted <= 0) return 0;
-    const int32_t got = m_file->read(memory, static_cast<int32_t>(std::min<int64_t>(wanted, INT_MAX)));
+    const int32_t got =
+        m_file->read(memory, static_cast<int32_t>(std::min<int64_t>(wanted, INT_MAX)));
     return got > 0 ? static_cast<int32_t>(got / frameBytes) : 0;
 }
 
@@ -227,8 +227,8 @@ bool CWavWriter::write(IWriteFile* file, CSoundDecoder* decoder) {
     putU16(header + 20, kFormatTagPcm);
     putU16(header + 22, static_cast<uint32_t>(decoder->channels));
     putU32(header + 24, static_cast<uint32_t>(decoder->frequency));
-    putU32(header + 28, static_cast<uint32_t>(static_cast<int64_t>(decoder->frequency) *
-                                              frameBytes));
+    putU32(header + 28,
+           static_cast<uint32_t>(static_cast<int64_t>(decoder->frequency) * frameBytes));
     putU16(header + 32, static_cast<uint32_t>(frameBytes));
     putU16(header + 34, static_cast<uint32_t>(bytesPerSample * 8));
     std::memcpy(header + 36, "data", 4);
@@ -236,7 +236,8 @@ bool CWavWriter::write(IWriteFile* file, CSoundDecoder* decoder) {
     if (file->write(header, kWavHeaderSize) != static_cast<int32_t>(kWavHeaderSize))
         return fail("short write");
 
-    const int32_t blockFrames = std::max<int32_t>(static_cast<int32_t>(kWriteBlockBytes / frameBytes), 1);
+    const int32_t blockFrames =
+        std::max<int32_t>(static_cast<int32_t>(kWriteBlockBytes / frameBytes), 1);
     std::vector<unsigned char> block(static_cast<size_t>(blockFrames * frameBytes));
     int64_t left = decoder->frames;
     while (left > 0) {

@@ -32,8 +32,8 @@ SoundNode::~SoundNode() {
 }
 
 BaseNode* SoundNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new SoundNode(getNameKey(), parent, cloneSceneManager(sceneManager)),
-                       parent, sceneManager);
+    return finishClone(new SoundNode(getNameKey(), parent, cloneSceneManager(sceneManager)), parent,
+                       sceneManager);
 }
 
 void SoundNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -67,8 +67,8 @@ void SoundNode::setPlay(bool play) {
     if (m_sound->getState() == 2) return;
     // An ended or stopped instance cannot start again: a fresh one of the same cue replaces it.
     CSoundManager* manager = soundManagerOf(this);
-    Sound* definition = manager != nullptr ? manager->findDefinition(m_sound->getCueName())
-                                           : nullptr;
+    Sound* definition =
+        manager != nullptr ? manager->findDefinition(m_sound->getCueName()) : nullptr;
     m_sound = RefPtr<Sound>::share(definition != nullptr ? definition->play(0) : nullptr);
 }
 

@@ -46,25 +46,24 @@ bool GBaseSceneNode::onEvent(CEvent* event) {
 
 const EventHandlerMap& GBaseSceneNode::getEventHandlerMap() {
     static const EventHandlerMap handlers = extendEventHandlerMap(
-        SceneNode::getEventHandlerMap(),
-        {
-            eventHandlerRow<&GBaseSceneNode::OnAppFocusChanged>(),
-            eventHandlerRow<&GBaseSceneNode::OnAppClose>(),
-            eventHandlerRow<&GBaseSceneNode::OnMessageBoxResult>(),
-            eventHandlerRow<&GBaseSceneNode::OnTransitionIn>(),
-            eventHandlerRow<&GBaseSceneNode::OnTransitionOut>(),
-            eventHandlerRow<&GBaseSceneNode::OnTabChangeNotify>(),
-            eventHandlerRow<&GBaseSceneNode::OnTabChanged>(),
-            eventHandlerRow<&GBaseSceneNode::OnClickAccepted>(),
-            eventHandlerRow<&GBaseSceneNode::OnButtonPressed>(),
-            eventHandlerRow<&GBaseSceneNode::OnNodeHovered>(),
-            eventHandlerRow<&GBaseSceneNode::OnNodeUnhovered>(),
-            eventHandlerRow<&GBaseSceneNode::OnFocusGained>(),
-            eventHandlerRow<&GBaseSceneNode::OnFocusLost>(),
-            eventHandlerRow<&GBaseSceneNode::OnValueChanged>(),
-            eventHandlerRow<&GBaseSceneNode::OnListItemPressed>(),
-            eventHandlerRow<&GBaseSceneNode::OnListItemHovered>(),
-        });
+        SceneNode::getEventHandlerMap(), {
+                                             eventHandlerRow<&GBaseSceneNode::OnAppFocusChanged>(),
+                                             eventHandlerRow<&GBaseSceneNode::OnAppClose>(),
+                                             eventHandlerRow<&GBaseSceneNode::OnMessageBoxResult>(),
+                                             eventHandlerRow<&GBaseSceneNode::OnTransitionIn>(),
+                                             eventHandlerRow<&GBaseSceneNode::OnTransitionOut>(),
+                                             eventHandlerRow<&GBaseSceneNode::OnTabChangeNotify>(),
+                                             eventHandlerRow<&GBaseSceneNode::OnTabChanged>(),
+                                             eventHandlerRow<&GBaseSceneNode::OnClickAccepted>(),
+                                             eventHandlerRow<&GBaseSceneNode::OnButtonPressed>(),
+                                             eventHandlerRow<&GBaseSceneNode::OnNodeHovered>(),
+                                             eventHandlerRow<&GBaseSceneNode::OnNodeUnhovered>(),
+                                             eventHandlerRow<&GBaseSceneNode::OnFocusGained>(),
+                                             eventHandlerRow<&GBaseSceneNode::OnFocusLost>(),
+                                             eventHandlerRow<&GBaseSceneNode::OnValueChanged>(),
+                                             eventHandlerRow<&GBaseSceneNode::OnListItemPressed>(),
+                                             eventHandlerRow<&GBaseSceneNode::OnListItemHovered>(),
+                                         });
     return handlers;
 }
 
@@ -100,8 +99,7 @@ bool GBaseSceneNode::OnTransitionOut(CEventSceneTransitionOut* event) {
         // A scene shown by a scene manager has a timer manager of its own; a sub-scene uses the
         // one of the scene that contains it.
         CTimerManager* timer = nullptr;
-        for (BaseNode* node = this; node != nullptr && timer == nullptr;
-             node = node->getParent()) {
+        for (BaseNode* node = this; node != nullptr && timer == nullptr; node = node->getParent()) {
             if (SceneNode* scene = kindCast<SceneNode>(node)) timer = scene->getTimerManager();
         }
         if (timer != nullptr) setUpdater(timer);

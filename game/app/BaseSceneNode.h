@@ -19,8 +19,7 @@ class GBaseSceneNode : public vyk::SceneNode, public vyk::GUpdatable {
 public:
     VYK_NODE_IDENTITY(kNodeTypeIdBaseScene);
 
-    GBaseSceneNode(const vyk::NameKey& key, vyk::BaseNode* parent,
-                   vyk::SceneManager* sceneManager);
+    GBaseSceneNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GBaseSceneNode() override;
 
     vyk::BaseNode* clone(vyk::BaseNode* parent, vyk::SceneManager* sceneManager) const override;

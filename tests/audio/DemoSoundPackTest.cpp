@@ -49,9 +49,9 @@ TEST_P(DemoSoundPackTest, EveryCueHasItsSoundAndMusicIsStreamed) {
     const RefPtr<CSoundManager> manager =
         RefPtr<CSoundManager>::adopt(new CSoundManager(m_driver.get()));
     pack->registerSounds(manager.get());
-    for (const char* cue : {"MenuMusic", "ButtonClick", "ButtonOver", "GameMusicSetting0",
-                            "NewClient", "ClientClick", "ClientHappyM", "ClientHappyW", "Money",
-                            "Checkout"}) {
+    for (const char* cue :
+         {"MenuMusic", "ButtonClick", "ButtonOver", "GameMusicSetting0", "NewClient", "ClientClick",
+          "ClientHappyM", "ClientHappyW", "Money", "Checkout"}) {
         SCOPED_TRACE(cue);
         Sound* definition = manager->findDefinition(NameId(cue));
         ASSERT_NE(definition, nullptr);
@@ -66,8 +66,7 @@ TEST_P(DemoSoundPackTest, EveryCueHasItsSoundAndMusicIsStreamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, DemoSoundPackTest,
-                         ::testing::Values(Source::Folder, Source::Archive),
-                         [](const auto& param) {
+                         ::testing::Values(Source::Folder, Source::Archive), [](const auto& param) {
                              return param.param == Source::Folder ? "Folder" : "Archive";
                          });
 

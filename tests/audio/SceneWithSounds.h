@@ -7,8 +7,8 @@
 #include "engine/device/Device.h"
 #include "engine/device/TimerManager.h"
 #include "engine/platform/fake/FakePlatformBackend.h"
-#include "engine/video/VideoTypes.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/video/VideoTypes.h"
 #include "tests/audio/SoundTestSupport.h"
 
 namespace vyk::test {

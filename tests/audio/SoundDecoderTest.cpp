@@ -15,16 +15,16 @@
 #include "engine/audio/WavDecoder.h"
 #include "engine/io/DiskFile.h"
 #include "engine/io/MemoryFile.h"
+#include "tests/audio/WavBuilder.h"
 #include "tests/support/LogFileCapture.h"
 #include "tests/support/TempDir.h"
-#include "tests/audio/WavBuilder.h"
 
 namespace vyk {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Bytes;
 using test::appendChunk;
+using test::Bytes;
 using test::formatBody;
 using test::putU32;
 using test::riff;
@@ -36,7 +36,8 @@ Bytes readDiskFile(const fs::path& path) {
 
 void writeDiskFile(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 RefPtr<IReadFile> openDisk(const fs::path& path) {
@@ -204,28 +205,39 @@ struct HeaderCase {
 std::vector<HeaderCase> headerCases() {
     const Bytes data = samples(400);
     std::vector<HeaderCase> cases;
-    cases.push_back({"plain", riff({{"fmt ", formatBody(16, 1, 1, 8000, 16)}, {"data", data}}), 200});
-    cases.push_back({"fmt18", riff({{"fmt ", formatBody(18, 1, 1, 8000, 16)}, {"data", data}}), 200});
+    cases.push_back(
+        {"plain", riff({{"fmt ", formatBody(16, 1, 1, 8000, 16)}, {"data", data}}), 200});
+    cases.push_back(
+        {"fmt18", riff({{"fmt ", formatBody(18, 1, 1, 8000, 16)}, {"data", data}}), 200});
     cases.push_back({"fmt50", riff({{"fmt ", formatBody(50, 1, 1, 8000, 16)}, {"data", data}}), 0});
     // A format chunk too short to hold its fields describes nothing.
     Bytes shortFormat = formatBody(16, 1, 1, 8000, 16);
     shortFormat.resize(14);
     cases.push_back({"fmt14", riff({{"fmt ", shortFormat}, {"data", data}}), 0});
     cases.push_back({"extensibleMono",
-                     riff({{"fmt ", formatBody(40, 0xFFFE, 1, 8000, 16, 4)}, {"data", data}}), 200});
+                     riff({{"fmt ", formatBody(40, 0xFFFE, 1, 8000, 16, 4)}, {"data", data}}),
+                     200});
     cases.push_back({"extensibleStereo",
-                     riff({{"fmt ", formatBody(40, 0xFFFE, 2, 8000, 16, 3)}, {"data", data}}), 100});
+                     riff({{"fmt ", formatBody(40, 0xFFFE, 2, 8000, 16, 3)}, {"data", data}}),
+                     100});
     cases.push_back({"extensibleOtherLayout",
-                     riff({{"fmt ", formatBody(40, 0xFFFE, 2, 8000, 16, 0x30)}, {"data", data}}), 0});
+                     riff({{"fmt ", formatBody(40, 0xFFFE, 2, 8000, 16, 0x30)}, {"data", data}}),
+                     0});
     cases.push_back({"extensibleShort",
                      riff({{"fmt ", formatBody(24, 0xFFFE, 1, 8000, 16, 4)}, {"data", data}}), 0});
-    cases.push_back({"threeChannels", riff({{"fmt ", formatBody(16, 1, 3, 8000, 16)}, {"data", data}}), 0});
+    cases.push_back(
+        {"threeChannels", riff({{"fmt ", formatBody(16, 1, 3, 8000, 16)}, {"data", data}}), 0});
     cases.push_back({"rateZero", riff({{"fmt ", formatBody(16, 1, 1, 0, 16)}, {"data", data}}), 0});
-    cases.push_back({"bits24", riff({{"fmt ", formatBody(16, 1, 1, 8000, 24)}, {"data", data}}), 0});
-    cases.push_back({"compressed", riff({{"fmt ", formatBody(16, 2, 1, 8000, 16)}, {"data", data}}), 0});
-    cases.push_back({"oddChunkBeforeData",
-                     riff({{"fmt ", formatBody(16, 1, 1, 8000, 8)}, {"LIST", Bytes(3, 'x')}, {"data", data}}), 400});
-    cases.push_back({"lowerCaseIds", riff({{"FMT ", formatBody(16, 1, 1, 8000, 16)}, {"DATA", data}}), 200});
+    cases.push_back(
+        {"bits24", riff({{"fmt ", formatBody(16, 1, 1, 8000, 24)}, {"data", data}}), 0});
+    cases.push_back(
+        {"compressed", riff({{"fmt ", formatBody(16, 2, 1, 8000, 16)}, {"data", data}}), 0});
+    cases.push_back(
+        {"oddChunkBeforeData",
+         riff({{"fmt ", formatBody(16, 1, 1, 8000, 8)}, {"LIST", Bytes(3, 'x')}, {"data", data}}),
+         400});
+    cases.push_back(
+        {"lowerCaseIds", riff({{"FMT ", formatBody(16, 1, 1, 8000, 16)}, {"DATA", data}}), 200});
     cases.push_back({"noData", riff({{"fmt ", formatBody(16, 1, 1, 8000, 16)}}), 0});
     cases.push_back({"notWave", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}, 0});
     // The data chunk claims 4 GiB; only what is there counts.
@@ -248,7 +260,8 @@ TEST(WavHeaderTest, ChecksEveryFieldItUses) {
 
 TEST(WavHeaderTest, StreamedDataStopsAtTheEndOfTheDataChunk) {
     const Bytes data = samples(100);
-    Bytes file = riff({{"fmt ", formatBody(16, 1, 1, 8000, 8)}, {"data", data}, {"junk", Bytes(64, 0xEE)}});
+    Bytes file =
+        riff({{"fmt ", formatBody(16, 1, 1, 8000, 8)}, {"data", data}, {"junk", Bytes(64, 0xEE)}});
     const RefPtr<IReadFile> stream = openMemory(file, "after.wav");
     CSoundLoaderRegistry registry;
     const RefPtr<CSoundDecoder> decoder =
@@ -284,7 +297,8 @@ TEST_F(SoundDecoderTest, WriterOutputReadsBackThroughSox) {
     const std::string info = "soxi -c '" + out8.string() + "' | grep -qx 2";
     EXPECT_EQ(std::system(info.c_str()), 0);
     const fs::path raw8 = fixture("written8.raw");
-    ASSERT_EQ(std::system(("sox '" + out8.string() + "' -t raw '" + raw8.string() + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("sox '" + out8.string() + "' -t raw '" + raw8.string() + "'").c_str()),
+              0);
     EXPECT_EQ(readDiskFile(raw8), readDiskFile(fixture("stereo8.raw")));
 }
 

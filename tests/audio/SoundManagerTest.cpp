@@ -42,8 +42,7 @@ protected:
         sound->setVol(vol);
         sound->setLoop(loop);
         for (int32_t i = 0; i < variantCount; ++i) {
-            const RefPtr<TestSound> variant =
-                RefPtr<TestSound>::adopt(new TestSound(NameKey()));
+            const RefPtr<TestSound> variant = RefPtr<TestSound>::adopt(new TestSound(NameKey()));
             sound->addVariant(variant.get());
         }
         EXPECT_TRUE(m_manager->addSound(sound.get()));

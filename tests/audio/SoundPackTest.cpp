@@ -35,7 +35,8 @@ void writeFile(const fs::path& path, const std::string& text) {
 void writeFile(const fs::path& path, const Bytes& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 // Sound packs loaded through a content manager whose processors follow the given driver.
@@ -66,8 +67,8 @@ protected:
                   test::pcmWav(2, 44100, 16, Bytes(0x40000 + 4, 2)));
         const fs::path pack = m_dir / "sounds" / "SoundPack.xml";
         writeFile(pack, "<?xml version=\"1.0\"?>\n<SoundPack>\n" + cues + "</SoundPack>\n");
-        ContentObject* loaded = m_content->load(kContentTypeSoundPack,
-                                                stringw(pack.string().c_str()), false);
+        ContentObject* loaded =
+            m_content->load(kContentTypeSoundPack, stringw(pack.string().c_str()), false);
         EXPECT_NE(loaded, nullptr);
         return RefPtr<SoundPack>::adopt(dynamic_cast<SoundPack*>(loaded));
     }
@@ -118,7 +119,8 @@ TEST_F(SoundPackTest, ReadsCuesWithTheirDefaults) {
 TEST_F(SoundPackTest, StreamingTypeOverridesTheThresholdForItsCueOnly) {
     const RefPtr<SoundPack> pack = load(
         "<SoundCue Name=\"A\" StreamingType=\"1\"><Sound Filename=\"click.wav\"/></SoundCue>\n"
-        "<SoundCue Name=\"B\" StreamingType=\"2\"><Sound Filename=\"music/over.wav\"/></SoundCue>\n");
+        "<SoundCue Name=\"B\" StreamingType=\"2\"><Sound "
+        "Filename=\"music/over.wav\"/></SoundCue>\n");
     ASSERT_EQ(pack->getSoundCount(), 2u);
     EXPECT_TRUE(variant(pack->getSound(0), 0)->streamed);
     EXPECT_FALSE(variant(pack->getSound(1), 0)->streamed);
@@ -210,9 +212,9 @@ TEST(NullAudioDriverTest, CreateSoundByNameOpensTheFileFirst) {
     EXPECT_EQ(driver->createSoundByName(stringw((dir / "a.wav").string().c_str()), NameKey()),
               nullptr);  // no file system
     CNullAudioDriver withFiles(0, fileSystem.get(), nullptr);
-    EXPECT_EQ(withFiles.createSoundByName(stringw((dir / "missing.wav").string().c_str()),
-                                          NameKey()),
-              nullptr);
+    EXPECT_EQ(
+        withFiles.createSoundByName(stringw((dir / "missing.wav").string().c_str()), NameKey()),
+        nullptr);
 }
 
 }  // namespace

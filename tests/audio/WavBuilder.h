@@ -29,8 +29,8 @@ inline void appendChunk(Bytes& b, const char* id, const Bytes& body, int64_t cla
 }
 
 // A format chunk body of the given size (at least 16): PCM fields, zeros after them.
-inline Bytes formatBody(uint32_t size, uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
-                 uint32_t channelMask = 0) {
+inline Bytes formatBody(uint32_t size, uint16_t tag, uint16_t channels, uint32_t rate,
+                        uint16_t bits, uint32_t channelMask = 0) {
     Bytes body(size, 0);
     putU16(body, 0, tag);
     putU16(body, 2, channels);

@@ -163,9 +163,8 @@ TEST_F(SoundNodeTest, ASceneFilePlaysItsCue) {
     EXPECT_TRUE(factory->isClassRegistered(stringw("SoundNode")));
     const RefPtr<CLinuxFileSystem> fileSystem =
         RefPtr<CLinuxFileSystem>::adopt(new CLinuxFileSystem());
-    const RefPtr<CContentProcessorsManager> processors =
-        RefPtr<CContentProcessorsManager>::adopt(
-            new CContentProcessorsManager(nullptr, nullptr, fileSystem.get(), factory.get()));
+    const RefPtr<CContentProcessorsManager> processors = RefPtr<CContentProcessorsManager>::adopt(
+        new CContentProcessorsManager(nullptr, nullptr, fileSystem.get(), factory.get()));
     ASSERT_TRUE(registerSceneContentProcessors(processors.get()));
     const RefPtr<CContentManager> content = RefPtr<CContentManager>::adopt(
         new CContentManager(nullptr, fileSystem.get(), processors.get()));
