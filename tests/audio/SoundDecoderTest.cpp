@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,10 @@ struct WavCase {
     int32_t frequency;
     int32_t format;
 };
+
+void PrintTo(const WavCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WavFixtureTest : public SoundDecoderTest, public ::testing::WithParamInterface<WavCase> {};
 
