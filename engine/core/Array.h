@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <new>
 #include <utility>
 
@@ -61,6 +60,9 @@ public:
     uint32_t push_back(const T& element) { return insert(element, m_used); }
     void erase(uint32_t index);
     void clear();
+    // Destroys the elements but keeps the buffer for the next fill (per-frame lists); an array
+    // that does not own its buffer forgets it as clear does.
+    void clearKeepingCapacity();
     // Moves the elements into a buffer of exactly newAllocated elements; elements beyond
     // it are dropped.
     void reallocate(uint32_t newAllocated);
@@ -175,8 +177,10 @@ uint32_t array<T>::grownCapacity() const {
 template <class T>
 bool array<T>::isInBuffer(const T* ptr) const {
     if (m_data == nullptr) return false;
-    const std::less<const T*> less;
-    return !less(ptr, m_data) && less(ptr, m_data + m_allocated);
+    // Compared as integers: ordering pointers into different objects is unspecified.
+    const auto address = reinterpret_cast<uintptr_t>(ptr);
+    const auto first = reinterpret_cast<uintptr_t>(m_data);
+    return address >= first && address < first + sizeof(T) * static_cast<uintptr_t>(m_allocated);
 }
 
 template <class T>
@@ -229,6 +233,18 @@ void array<T>::clear() {
     m_used = 0;
     m_allocated = 0;
     m_ownsData = false;
+    m_isSorted = true;
+}
+
+template <class T>
+void array<T>::clearKeepingCapacity() {
+    if (!m_ownsData) {
+        clear();
+        return;
+    }
+    for (uint32_t i = 0; i < m_used; ++i)
+        m_allocator.destruct(m_data + i);
+    m_used = 0;
     m_isSorted = true;
 }
 

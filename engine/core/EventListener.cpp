@@ -1,5 +1,8 @@
 #include "engine/core/EventListener.h"
 
+#include "engine/core/ListenerList.h"
+#include "engine/core/Logger.h"
+
 namespace vyk {
 
 namespace {
@@ -21,6 +24,30 @@ void removeFirst(array<IEventHandler*>& handlers, const IEventHandler* handler) 
 }
 
 }  // namespace
+
+CEventListener::~CEventListener() {
+    if (m_listenerLists.empty()) return;
+#ifndef NDEBUG
+    getLogger()->logNarrow("Event listener destroyed while still registered with a listener list.",
+                           kLogError);
+#endif
+    // removeListener calls back into forgetListenerList, which shrinks the array.
+    while (!m_listenerLists.empty())
+        m_listenerLists[m_listenerLists.size() - 1]->removeListener(this);
+}
+
+void CEventListener::rememberListenerList(CListenerList* list) {
+    m_listenerLists.push_back(list);
+}
+
+void CEventListener::forgetListenerList(CListenerList* list) {
+    for (uint32_t i = 0; i < m_listenerLists.size(); ++i) {
+        if (m_listenerLists[i] == list) {
+            m_listenerLists.erase(i);
+            return;
+        }
+    }
+}
 
 bool CEventListener::onEvent(CEvent*) {
     return false;

@@ -11,6 +11,7 @@
 namespace vyk {
 
 class CEventListener;
+class CListenerList;
 
 // An object a listener asks before or after its own handler table. Listeners do not own
 // their handler objects.
@@ -54,6 +55,9 @@ struct EventHandlerRow {
 class CEventListener : public virtual IRefCounted {
 public:
     explicit CEventListener(uint32_t eventMask = 0) : m_eventMask(eventMask) {}
+    // Leaves every listener list that still names it; debug builds log that as an error, since
+    // the owner should have removed it.
+    ~CEventListener() override;
 
     // The own handler, the upward and the downward hook; all answer "handled" and are false
     // by default.
@@ -84,6 +88,9 @@ public:
     // This class's table: empty.
     static const EventHandlerMap& getEventHandlerMap();
 
+    // The listener lists this listener is in (kept by CListenerList).
+    uint32_t getListenerListCount() const { return m_listenerLists.size(); }
+
 protected:
     // The own handler every table-driven class uses: the before-handlers, then the table's
     // row for the event's exact type id, then the after-handlers when that list was not empty
@@ -95,11 +102,16 @@ protected:
                                                  std::initializer_list<EventHandlerRow> rows);
 
 private:
+    friend class CListenerList;
+    void rememberListenerList(CListenerList* list);
+    void forgetListenerList(CListenerList* list);
+
     static bool askHandlers(const array<IEventHandler*>& handlers, CEvent* event);
 
     uint32_t m_eventMask;
     array<IEventHandler*> m_handlersBefore;
     array<IEventHandler*> m_handlersAfter;
+    array<CListenerList*> m_listenerLists;
 };
 
 namespace detail {

@@ -1,12 +1,26 @@
 #include "engine/core/ListenerList.h"
 
+#include <utility>
+
 #include "engine/core/Event.h"
 #include "engine/core/EventListener.h"
 
 namespace vyk {
 
+CListenerList::~CListenerList() {
+    clear();
+}
+
+void CListenerList::clear() {
+    array<Entry> entries(std::move(m_entries));
+    m_entries.clear();
+    for (const Entry& entry : entries)
+        entry.listener->forgetListenerList(this);
+}
+
 bool CListenerList::addListener(CEventListener* listener, int32_t priority) {
     if (listener == nullptr || contains(listener)) return false;
+    listener->rememberListenerList(this);
     m_entries.push_back({listener, priority});
     if (m_entries.size() > 1) m_entries.sort();
     return true;
@@ -16,6 +30,7 @@ bool CListenerList::removeListener(CEventListener* listener) {
     for (uint32_t i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].listener == listener) {
             m_entries.erase(i);
+            listener->forgetListenerList(this);
             return true;
         }
     }

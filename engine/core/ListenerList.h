@@ -11,9 +11,16 @@ class CEventListener;
 
 // The device's process-wide listeners in ascending priority order. Listeners of equal priority
 // end up in the heap sort's order, not in the order they were added. The list neither grabs nor
-// drops its listeners: a listener leaves the list before it is destroyed.
+// drops its listeners, but both sides know of the link: a listener destroyed while listed takes
+// its entry with it (and debug builds log the oversight), and a list that goes or is cleared
+// tells its listeners, so either may go first.
 class CListenerList {
 public:
+    CListenerList() = default;
+    ~CListenerList();
+    CListenerList(const CListenerList&) = delete;
+    CListenerList& operator=(const CListenerList&) = delete;
+
     struct Entry {
         CEventListener* listener;
         int32_t priority;
@@ -34,8 +41,8 @@ public:
     uint32_t size() const { return m_entries.size(); }
     const Entry& getEntry(uint32_t index) const { return m_entries[index]; }
     bool isSorted() const { return m_entries.isSorted(); }
-    // Forgets every entry without touching the listeners.
-    void clear() { m_entries.clear(); }
+    // Forgets every entry; the listeners only forget the link.
+    void clear();
 
 private:
     array<Entry> m_entries;

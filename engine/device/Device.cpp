@@ -103,6 +103,11 @@ CVYKDevice::CVYKDevice(const DeviceCreationParameters& parameters, const DeviceP
 }
 
 CVYKDevice::~CVYKDevice() {
+    // Whoever still points here learns first that the device is going.
+    array<DeviceLink*> links(std::move(m_links));
+    m_links.clear();
+    for (DeviceLink* link : links)
+        link->m_device = nullptr;
     restoreGammaRamp();
     // The listeners belong to others; the list only forgets them.
     m_listeners.clear();
@@ -118,6 +123,21 @@ CVYKDevice::~CVYKDevice() {
     m_timer.release();
     m_settings.release();
     if (s_instance == this) s_instance = nullptr;
+}
+
+void DeviceLink::reset(CVYKDevice* device) {
+    if (device == m_device) return;
+    if (m_device != nullptr) {
+        array<DeviceLink*>& links = m_device->m_links;
+        for (uint32_t i = 0; i < links.size(); ++i) {
+            if (links[i] == this) {
+                links.erase(i);
+                break;
+            }
+        }
+    }
+    m_device = device;
+    if (device != nullptr) device->m_links.push_back(this);
 }
 
 bool CVYKDevice::passToChildren(int32_t mode, CEvent* event) {

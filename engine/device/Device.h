@@ -10,6 +10,7 @@
 #include "engine/core/String.h"
 #include "engine/core/Timer.h"
 #include "engine/device/DeviceCreationParameters.h"
+#include "engine/device/DeviceLink.h"
 #include "engine/platform/PlatformBackend.h"
 
 namespace vyk {
@@ -168,8 +169,12 @@ public:
     }
     // Mouse buttons held down inside the window.
     int32_t getCaptureCount() const { return m_captureCount; }
+    // Links that still point at this device (cleared when it goes).
+    uint32_t getLinkCount() const { return m_links.size(); }
 
 private:
+    friend class DeviceLink;
+
     // Creation (Device.cpp).
     void readDisplayModes();
     bool createAudioDriver();
@@ -209,6 +214,7 @@ private:
     uint32_t m_fixedUpdateStep = 15;
     uint32_t m_lastUpdateTime = 0;
     CListenerList m_listeners;
+    array<DeviceLink*> m_links;
 
     bool m_visible = false;
     bool m_active = false;

@@ -54,6 +54,8 @@ CTimerManager::~CTimerManager() {
     for (array<Entry>* list : {&timers, &adds}) {
         for (const Entry& entry : *list) {
             if (entry.timer->m_updater == this) entry.timer->m_updater = nullptr;
+            if (!entry.stray && entry.timer->m_entryManager == this)
+                entry.timer->m_entryManager = nullptr;
         }
     }
     for (array<Entry>* list : {&timers, &adds}) {
@@ -87,15 +89,22 @@ void CTimerManager::addTimer(GUpdatable* timer) {
 
     // Still listed: removed earlier in this update (or not yet purged). Taking it back keeps
     // its entry and firing phase, and a timer never gets two entries.
-    if (findEntry(m_timers, timer) >= 0 || findEntry(m_pendingAdds, timer) >= 0) return;
+    bool pending = false;
+    uint32_t index = 0;
+    if (findEntry(timer, &pending, &index)) {
+        Entry& entry = listOf(pending)[index];
+        if (entry.stray) {
+            entry.stray = false;
+            --m_strayCount;
+            claimSlot(timer);
+            placeEntry(pending, index);
+        }
+        return;
+    }
 
     timer->grab();
-    const Entry entry{timer, getClockMilliseconds()};
-    if (m_updating) {
-        m_pendingAdds.push_back(entry);
-    } else {
-        m_timers.push_back(entry);
-    }
+    claimSlot(timer);
+    appendEntry(m_updating, {timer, getClockMilliseconds(), false});
 }
 
 void CTimerManager::removeTimer(GUpdatable* timer) {
@@ -104,8 +113,9 @@ void CTimerManager::removeTimer(GUpdatable* timer) {
     // During an update the ownerless entry stays until the purge at its end, so the array
     // being walked does not change under the walk.
     if (m_updating) return;
-    const int32_t index = findEntry(m_timers, timer);
-    if (index >= 0) eraseEntry(m_timers, static_cast<uint32_t>(index));
+    bool pending = false;
+    uint32_t index = 0;
+    if (findEntry(timer, &pending, &index)) eraseEntry(pending, index);
 }
 
 void CTimerManager::setEnabled(bool enabled) {
@@ -145,20 +155,66 @@ int64_t CTimerManager::getClockMilliseconds() const {
     return static_cast<int64_t>(m_time);
 }
 
-int32_t CTimerManager::findEntry(const array<Entry>& list, const GUpdatable* timer) {
-    for (uint32_t i = 0; i < list.size(); ++i) {
-        if (list[i].timer == timer) return static_cast<int32_t>(i);
+bool CTimerManager::findEntry(const GUpdatable* timer, bool* pending, uint32_t* index) const {
+    if (timer->m_entryManager == this) {
+        *pending = (timer->m_entrySlot & kPendingSlot) != 0;
+        *index = timer->m_entrySlot & ~kPendingSlot;
+        return true;
     }
-    return -1;
+    if (m_strayCount == 0) return false;
+    for (const bool inPending : {false, true}) {
+        const array<Entry>& list = listOf(inPending);
+        for (uint32_t i = 0; i < list.size(); ++i) {
+            if (list[i].timer == timer && list[i].stray) {
+                *pending = inPending;
+                *index = i;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
-void CTimerManager::eraseEntry(array<Entry>& list, uint32_t index) {
-    GUpdatable* timer = list[index].timer;
+void CTimerManager::appendEntry(bool pending, const Entry& entry) {
+    array<Entry>& list = listOf(pending);
+    list.push_back(entry);
+    placeEntry(pending, list.size() - 1);
+}
+
+void CTimerManager::placeEntry(bool pending, uint32_t index) {
+    const Entry& entry = listOf(pending)[index];
+    if (entry.stray || entry.timer == nullptr) return;
+    entry.timer->m_entryManager = this;
+    entry.timer->m_entrySlot = (pending ? kPendingSlot : 0u) | index;
+}
+
+void CTimerManager::claimSlot(GUpdatable* timer) {
+    CTimerManager* previous = timer->m_entryManager;
+    if (previous != nullptr && previous != this) previous->markStray(timer->m_entrySlot);
+    timer->m_entryManager = this;
+}
+
+void CTimerManager::markStray(uint32_t slot) {
+    Entry& entry = listOf((slot & kPendingSlot) != 0)[slot & ~kPendingSlot];
+    if (entry.stray) return;
+    entry.stray = true;
+    ++m_strayCount;
+}
+
+void CTimerManager::eraseEntry(bool pending, uint32_t index) {
+    array<Entry>& list = listOf(pending);
+    const Entry removed = list[index];
     const uint32_t last = list.size() - 1;
     if (index != last) list[index] = list[last];
     list.erase(last);
+    if (index != last) placeEntry(pending, index);
+    if (removed.stray) {
+        --m_strayCount;
+    } else if (removed.timer->m_entryManager == this) {
+        removed.timer->m_entryManager = nullptr;
+    }
     // Last: the drop may run a destructor that comes back to this manager.
-    timer->drop();
+    removed.timer->drop();
 }
 
 void CTimerManager::fireDueTimers() {
@@ -189,7 +245,7 @@ void CTimerManager::purgeTimers() {
         }
         // Only we hold it: unregister first so its destruction does not call back.
         if (registered) timer->m_updater = nullptr;
-        eraseEntry(m_timers, i);  // the moved-in last entry is examined next
+        eraseEntry(false, i);  // the moved-in last entry is examined next
     }
 }
 
@@ -197,17 +253,24 @@ void CTimerManager::appendPendingAdds() {
     // Walked by index: dropping an entry may run a destructor that adds timers, which land at
     // the end and are taken in this walk too.
     for (uint32_t i = 0; i < m_pendingAdds.size(); ++i) {
-        GUpdatable* timer = m_pendingAdds[i].timer;
+        const Entry entry = m_pendingAdds[i];
         // Cleared first, so a timer added again meanwhile is not mistaken for still listed.
         m_pendingAdds[i].timer = nullptr;
+        m_pendingAdds[i].stray = false;
+        GUpdatable* timer = entry.timer;
         if (timer->m_updater == this) {
-            m_timers.push_back({timer, m_pendingAdds[i].lastFire});
-        } else {
-            // Removed again in the same update.
-            timer->drop();
+            appendEntry(false, entry);
+            continue;
         }
+        // Removed again in the same update.
+        if (entry.stray) {
+            --m_strayCount;
+        } else if (timer->m_entryManager == this) {
+            timer->m_entryManager = nullptr;
+        }
+        timer->drop();
     }
-    m_pendingAdds.clear();
+    m_pendingAdds.clearKeepingCapacity();
 }
 
 }  // namespace vyk

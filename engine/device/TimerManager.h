@@ -58,14 +58,29 @@ private:
         // Clock milliseconds of the last firing (or of the registration). 64 bits: the clock
         // outgrows 32-bit milliseconds after 24.8 days.
         int64_t lastFire;
+        // The timer's own slot names another manager's entry: removed here during an update
+        // and added elsewhere before its end. Found by a search, which only such entries need.
+        bool stray;
     };
 
+    // Each timer knows the slot of its entry (list and index), kept up to date as entries
+    // move, so adding and removing cost the same whatever the number of timers.
+    static constexpr uint32_t kPendingSlot = 0x80000000u;
+
     int64_t getClockMilliseconds() const;
-    // Index of timer's entry in list, or -1.
-    static int32_t findEntry(const array<Entry>& list, const GUpdatable* timer);
+    // The list and index of timer's entry here; false when it has none.
+    bool findEntry(const GUpdatable* timer, bool* pending, uint32_t* index) const;
+    void appendEntry(bool pending, const Entry& entry);
+    // Points the entry's timer at its new place (nothing for a stray entry).
+    void placeEntry(bool pending, uint32_t index);
     // Takes the entry at index out of list (the last entry moves into its place), then drops
     // its timer.
-    static void eraseEntry(array<Entry>& list, uint32_t index);
+    void eraseEntry(bool pending, uint32_t index);
+    // The timer's slot moves to this manager; the entry another manager keeps becomes a stray.
+    void claimSlot(GUpdatable* timer);
+    void markStray(uint32_t slot);
+    array<Entry>& listOf(bool pending) { return pending ? m_pendingAdds : m_timers; }
+    const array<Entry>& listOf(bool pending) const { return pending ? m_pendingAdds : m_timers; }
     void fireDueTimers();
     void purgeTimers();
     void appendPendingAdds();
@@ -78,6 +93,8 @@ private:
     array<Entry> m_pendingAdds;
     // Double: a float clock stops advancing by 20 ms steps after a few days of running.
     double m_time = 0.0;
+    // Stray entries in both lists.
+    uint32_t m_strayCount = 0;
 };
 
 }  // namespace vyk

@@ -41,6 +41,10 @@ private:
 
     int32_t m_updateInterval = kDefaultUpdateInterval;
     CTimerManager* m_updater = nullptr;
+    // Where the timer's entry sits in m_entryManager's lists, so that adding and removing
+    // never search (see CTimerManager).
+    CTimerManager* m_entryManager = nullptr;
+    uint32_t m_entrySlot = 0;
 };
 
 }  // namespace vyk

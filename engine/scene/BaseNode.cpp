@@ -1,5 +1,7 @@
 #include "engine/scene/BaseNode.h"
 
+#include <algorithm>
+
 #include "engine/content/ContentType.h"
 #include "engine/device/TimerManager.h"
 #include "engine/scene/NodeState.h"
@@ -209,6 +211,8 @@ void BaseNode::attachChild(BaseNode* child, BaseNode* sibling, bool append) {
     if (child == nullptr || child == this || child->isAncestorOf(this)) return;
     child->grab();
     if (child->m_parent != nullptr) child->m_parent->removeChild(child);
+    // An unlisted child is kept apart, so that its reference is given back with the others.
+    if (child->m_unlisted) m_unlistedChildren.push_back(child);
     if (append) {
         if (!child->m_unlisted) m_children.push_back(child);
         child->m_parent = this;
@@ -232,7 +236,15 @@ void BaseNode::attachChild(BaseNode* child, BaseNode* sibling, bool append) {
 
 bool BaseNode::removeChild(BaseNode* child) {
     const int32_t index = indexOfChild(m_children, child);
-    if (index < 0) return false;
+    if (index < 0) {
+        // An unlisted child leaves too, though it was never in the list.
+        const int32_t unlisted = indexOfChild(m_unlistedChildren, child);
+        if (unlisted >= 0) {
+            m_unlistedChildren.erase(static_cast<uint32_t>(unlisted));
+            detachRemovedChild(child);
+        }
+        return false;
+    }
     m_children.erase(static_cast<uint32_t>(index));
     detachRemovedChild(child);
     return true;
@@ -249,9 +261,12 @@ void BaseNode::detachRemovedChild(BaseNode* child) {
 void BaseNode::removeAllChildren() {
     array<BaseNode*> children(std::move(m_children));
     m_children.clear();
+    array<BaseNode*> unlisted(std::move(m_unlistedChildren));
+    m_unlistedChildren.clear();
     for (BaseNode* child : children)
         detachRemovedChild(child);
-    children.clear();
+    for (BaseNode* child : unlisted)
+        detachRemovedChild(child);
 }
 
 void BaseNode::setParent(BaseNode* newParent) {
@@ -375,25 +390,74 @@ void BaseNode::collectRenderables(RenderList& list) {
         if (!m_children.empty()) list.push_back({this, 0, m_absoluteTransform[14]});
         return;
     }
+    collectChildRenderables(list);
+}
+
+void BaseNode::collectChildRenderables(RenderList& list) {
     for (uint32_t i = 0; i < m_children.size(); ++i)
         m_children[i]->collectRenderables(list);
 }
 
 void BaseNode::render(IVideoDriver* driver, const recti*) {
     if (!m_childrenClipped || driver == nullptr) return;
-    RenderList list;
-    for (uint32_t i = 0; i < m_children.size(); ++i)
-        m_children[i]->collectRenderables(list);
-    if (managerSortsByDepth(m_sceneManager) && list.size() > 1 && !list.isSorted()) list.sort();
-    if (list.empty()) return;
+    renderClippedChildren(driver, false);
+}
 
+namespace {
+
+// Clipped drawing nests (a scroll list inside a clipped panel). Each level borrows a render list
+// kept from frame to frame, so drawing allocates nothing once warm, and notes its rectangle, so
+// that an inner level ends by putting the outer one's rectangle back instead of switching
+// clipping off. Drawing happens on the main thread only.
+struct ClipLevel {
+    RenderList* list = nullptr;
+    recti clip;
+};
+
+struct ClipStack {
+    array<ClipLevel> levels;
+    uint32_t depth = 0;
+
+    ~ClipStack() {
+        for (const ClipLevel& level : levels)
+            delete level.list;
+    }
+};
+
+ClipStack& clipStack() {
+    static ClipStack stack;
+    return stack;
+}
+
+}  // namespace
+
+recti BaseNode::getClipRect() const {
     vector3d topLeft(0.0f, 0.0f, 0.0f);
-    vector3d bottomRight = m_bounds;
+    vector3d bottomRight = getBounds();
     m_absoluteTransform.transformVector(topLeft);
     m_absoluteTransform.transformVector(bottomRight);
-    const recti clip(static_cast<int32_t>(topLeft.x), static_cast<int32_t>(topLeft.y),
-                     static_cast<int32_t>(bottomRight.x), static_cast<int32_t>(bottomRight.y));
+    const auto x0 = static_cast<int32_t>(topLeft.x);
+    const auto y0 = static_cast<int32_t>(topLeft.y);
+    const auto x1 = static_cast<int32_t>(bottomRight.x);
+    const auto y1 = static_cast<int32_t>(bottomRight.y);
+    // A mirrored node (negative scale) swaps the corners; the driver needs a positive size.
+    return recti(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+}
 
+void BaseNode::renderClippedChildren(IVideoDriver* driver, bool drawEmpty) {
+    ClipStack& stack = clipStack();
+    if (stack.depth == stack.levels.size()) stack.levels.push_back({new RenderList(), recti()});
+    const uint32_t level = stack.depth;
+    // The entry's list pointer stays valid even if deeper levels grow the array.
+    RenderList& list = *stack.levels[level].list;
+    list.clearKeepingCapacity();
+    collectChildRenderables(list);
+    if (managerSortsByDepth(m_sceneManager) && list.size() > 1 && !list.isSorted()) list.sort();
+    if (list.empty() && !drawEmpty) return;
+
+    const recti clip = getClipRect();
+    stack.levels[level].clip = clip;
+    ++stack.depth;
     if (CQuadBatch2D* batch = driver->getQuadBatch2D()) batch->flush();
     driver->setScissorRect(clip);
     driver->enableScissor(true);
@@ -401,7 +465,13 @@ void BaseNode::render(IVideoDriver* driver, const recti*) {
         item.node->render(driver, nullptr);
     // The children's quads wait in the batch: draw them while the clip is still on.
     if (CQuadBatch2D* batch = driver->getQuadBatch2D()) batch->flush();
-    driver->enableScissor(false);
+    --stack.depth;
+    list.clearKeepingCapacity();
+    if (level > 0) {
+        driver->setScissorRect(stack.levels[level - 1].clip);
+    } else {
+        driver->enableScissor(false);
+    }
 }
 
 bool BaseNode::isPointInside(const vector3d& point) const {

@@ -164,8 +164,10 @@ public:
     // As addChild, inserted right after sibling: first for a null sibling, last for a sibling
     // that is not a child.
     void insertChildAfter(BaseNode* child, BaseNode* sibling);
-    // The removed subtree leaves its scene manager and scene; false when child is not listed.
+    // The removed subtree leaves its scene manager and scene; false when child is not listed
+    // (an unlisted child is detached and let go all the same).
     bool removeChild(BaseNode* child);
+    // Listed and unlisted children alike.
     void removeAllChildren();
     // Keeps the node alive across the move; with null the node may be destroyed when its
     // parent held its last reference.
@@ -279,6 +281,18 @@ public:
     void setSizePolicyY(int32_t value);
 
 protected:
+    // What a node adds to a render list besides itself: its children's entries in order. A
+    // class with drawn parts outside the child list (a control's template root) adds them too.
+    virtual void collectChildRenderables(RenderList& list);
+    // The clipped drawing every class with ChildrenClipped shares: the collectChildRenderables
+    // entries, sorted as the scene manager sorts, drawn inside getClipRect; when clipped nodes
+    // nest, the enclosing node's rectangle is set again at the end (clipping goes off after the
+    // outermost). drawEmpty: clip and flush even when there is nothing to draw.
+    void renderClippedChildren(IVideoDriver* driver, bool drawEmpty);
+    // The corners (0, 0) and (Bounds.x, Bounds.y) through the absolute transform, truncated to
+    // integers and ordered so that the size is never negative.
+    recti getClipRect() const;
+
     // The end of every class's clone: fills copy from this node, lets it bind its parts and
     // hands its creation reference to parent when there is one.
     BaseNode* finishClone(BaseNode* copy, BaseNode* parent, SceneManager* sceneManager) const;
@@ -306,6 +320,8 @@ private:
     bool m_colorDirty = true;
     BaseNode* m_parent = nullptr;
     array<BaseNode*> m_children;
+    // Unlisted children: held like the listed ones, but not drawn, saved, copied or found.
+    array<BaseNode*> m_unlistedChildren;
     map<NameId, NodeState*> m_states;
     NameId m_defaultState;
     NodeState* m_currentState = nullptr;

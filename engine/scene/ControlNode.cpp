@@ -118,10 +118,11 @@ void ControlNode::releaseTemplateRoot() {
     ControlNode* root = m_templateRoot;
     if (root == nullptr) return;
     m_templateRoot = nullptr;
-    // Whoever else still holds the old root keeps no pointers into this control's tree.
+    // Whoever else still holds the old root keeps no pointers into this control's tree; the
+    // control's reference goes with the detachment.
+    const RefPtr<ControlNode> keep = RefPtr<ControlNode>::share(root);
     root->setParent(nullptr);
     root->setOwner(nullptr, nullptr);
-    root->drop();
 }
 
 bool ControlNode::templateRootHasChildren() const {
@@ -192,37 +193,17 @@ void ControlNode::collectRenderables(RenderList& list) {
             list.push_back({this, 0, getAbsoluteTransform()[14]});
         return;
     }
+    collectChildRenderables(list);
+}
+
+void ControlNode::collectChildRenderables(RenderList& list) {
     if (m_templateRoot != nullptr) m_templateRoot->collectRenderables(list);
-    for (uint32_t i = 0; i < getChildren().size(); ++i)
-        getChildren()[i]->collectRenderables(list);
+    BaseNode::collectChildRenderables(list);
 }
 
 void ControlNode::render(IVideoDriver* driver, const recti*) {
     if (!isChildrenClipped() || driver == nullptr) return;
-    RenderList list;
-    if (m_templateRoot != nullptr) m_templateRoot->collectRenderables(list);
-    for (uint32_t i = 0; i < getChildren().size(); ++i)
-        getChildren()[i]->collectRenderables(list);
-    const SceneManager* manager = getSceneManager();
-    if (manager != nullptr && manager->getDepthSort() && list.size() > 1 && !list.isSorted())
-        list.sort();
-    if (list.empty()) return;
-
-    vector3d topLeft(0.0f, 0.0f, 0.0f);
-    vector3d bottomRight = getBounds();
-    getAbsoluteTransform().transformVector(topLeft);
-    getAbsoluteTransform().transformVector(bottomRight);
-    const recti clip(static_cast<int32_t>(topLeft.x), static_cast<int32_t>(topLeft.y),
-                     static_cast<int32_t>(bottomRight.x), static_cast<int32_t>(bottomRight.y));
-
-    if (CQuadBatch2D* batch = driver->getQuadBatch2D()) batch->flush();
-    driver->setScissorRect(clip);
-    driver->enableScissor(true);
-    for (const RenderItem& item : list)
-        item.node->render(driver, nullptr);
-    // The entries' quads wait in the batch: draw them while the clip is still on.
-    if (CQuadBatch2D* batch = driver->getQuadBatch2D()) batch->flush();
-    driver->enableScissor(false);
+    renderClippedChildren(driver, true);
 }
 
 bool ControlNode::hitTest(const vector3d& point) {

@@ -142,6 +142,8 @@ public:
     int32_t getPressMode() const { return m_pressMode; }
 
 protected:
+    // The template root's entries, then the children's.
+    void collectChildRenderables(RenderList& list) override;
     // Queues a notify event for game listeners: the control's own handlers first, then upward.
     virtual void postNotify(CEvent* event);
 

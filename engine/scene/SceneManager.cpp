@@ -87,6 +87,7 @@ SceneManager::~SceneManager() {
         node->drop();
     m_transitions.clear();
     m_renderList.clear();
+    m_drawList.clear();
     m_currentScene = nullptr;
 
     if (m_templateCollection != nullptr) m_templateCollection->drop();
@@ -131,9 +132,9 @@ CTimerManager* SceneManager::getSceneTimer(const SceneNode* scene) const {
 void SceneManager::createSceneTimer(SceneNode* scene) {
     // A scene shown again gets a fresh timer: the old one must not stay among the listeners.
     releaseSceneTimer(scene);
-    CTimerManager* timer =
-        m_device != nullptr ? m_device->createTimerManager() : new CTimerManager();
-    if (m_device != nullptr) m_device->addListener(timer, kSceneTimerPriority);
+    CVYKDevice* device = m_device.get();
+    CTimerManager* timer = device != nullptr ? device->createTimerManager() : new CTimerManager();
+    if (device != nullptr) device->addListener(timer, kSceneTimerPriority);
     m_sceneTimers.insert(scene, timer);
     scene->setTimerManager(timer);
 }
@@ -149,7 +150,7 @@ void SceneManager::releaseSceneTimer(SceneNode* scene) {
     m_sceneTimers = std::move(rest);
     // The scene may outlive its timer; it must not keep a pointer to it.
     if (scene->getTimerManager() == timer) scene->setTimerManager(nullptr);
-    if (m_device != nullptr) m_device->removeListener(timer);
+    if (CVYKDevice* device = m_device.get()) device->removeListener(timer);
     timer->drop();
 }
 
@@ -446,7 +447,8 @@ bool SceneManager::onTemplateStateFinished(CEventNodeTreeStateFinished* event) {
                 record.fromScene, to, record.keepFrom, record.keepFromVisible));
         postEvent(to, kDispatchOwnThenParent, out.get());
         to->setFocused(true);
-        CCursorControl* cursor = m_device != nullptr ? m_device->getCursorControl() : nullptr;
+        CVYKDevice* device = m_device.get();
+        CCursorControl* cursor = device != nullptr ? device->getCursorControl() : nullptr;
         if (cursor != nullptr) {
             // Hover states follow the scene now under the pointer.
             const vector2di position = cursor->getPosition();
@@ -571,14 +573,21 @@ void SceneManager::render(IVideoDriver* driver, const recti*) {
     if (isTransformDirty()) updateTransform();
     if (isColorDirty()) updateColor();
 
-    m_renderList.clear();
+    // Both lists keep their storage from frame to frame: a warm frame allocates nothing.
+    const bool nested = m_renderState == kRenderStateDrawing;
+    m_renderList.clearKeepingCapacity();
     for (uint32_t i = 0; i < getChildren().size(); ++i)
         getChildren()[i]->collectRenderables(m_renderList);
     m_renderState = kRenderStateDrawing;
     if (m_depthSort && !m_renderList.isSorted() && m_renderList.size() > 1) m_renderList.sort();
 
-    // Items are drawn from a copy: a node's render may reach back into this manager.
-    const RenderList items(m_renderList);
+    // Items are drawn from a copy: a node's render may reach back into this manager (a render
+    // that comes back here draws from a copy of its own).
+    RenderList nestedItems;
+    RenderList& items = nested ? nestedItems : m_drawList;
+    items.clearKeepingCapacity();
+    for (const RenderItem& item : m_renderList)
+        items.push_back(item);
     CQuadBatch2D* batch = driver->getQuadBatch2D();
     if (batch != nullptr) {
         batch->flush();
@@ -588,8 +597,9 @@ void SceneManager::render(IVideoDriver* driver, const recti*) {
         item.node->render(driver, nullptr);
     if (batch != nullptr) batch->end();
 
-    m_renderList.clear();
-    m_renderState = kRenderStateIdle;
+    m_renderList.clearKeepingCapacity();
+    items.clearKeepingCapacity();
+    if (!nested) m_renderState = kRenderStateIdle;
 }
 
 void SceneManager::collectRenderables(RenderList& list) {

@@ -6,6 +6,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/Map.h"
 #include "engine/core/String.h"
+#include "engine/device/DeviceLink.h"
 #include "engine/device/Updatable.h"
 #include "engine/scene/BaseNode.h"
 
@@ -51,10 +52,11 @@ public:
 
     // ---- setup -------------------------------------------------------------------------------
 
-    // The device that makes the scene timers and lists them (not held). Without a device the
-    // scene timers are made here and driven by nobody but the caller.
-    void setDevice(CVYKDevice* device) { m_device = device; }
-    CVYKDevice* getDevice() const { return m_device; }
+    // The device that makes the scene timers and lists them (not held; the link clears itself
+    // when the device goes first). Without a device the scene timers are made here and driven
+    // by nobody but the caller.
+    void setDevice(CVYKDevice* device) { m_device.reset(device); }
+    CVYKDevice* getDevice() const { return m_device.get(); }
     // Registers the manager with timerManager (null: with none).
     void setTimerManager(CTimerManager* timerManager);
     CTimerManager* getTimerManager() const { return m_timerManager; }
@@ -160,7 +162,7 @@ private:
     // 44 to the scene's own handler; 46 to its own handler, else up to its parent.
     static void deliverTransitionEvents(SceneNode* scene, CEvent* transition, CEvent* transitionIn);
 
-    CVYKDevice* m_device = nullptr;
+    DeviceLink m_device;
     CTimerManager* m_timerManager = nullptr;
     TemplateCollectionNode* m_templateCollection = nullptr;
     map<SceneNode*, CTimerManager*> m_sceneTimers;
@@ -168,6 +170,7 @@ private:
     array<Transition> m_transitions;
     bool m_depthSort = false;
     RenderList m_renderList;
+    RenderList m_drawList;
     array<BaseNode*> m_pendingRemovals;
     int32_t m_renderState = 4;
     std::list<QueuedEvent> m_eventQueue;

@@ -11,6 +11,7 @@
 #include "engine/core/EventListener.h"
 #include "engine/core/Events.h"
 #include "engine/core/ListenerList.h"
+#include "tests/support/LogFileCapture.h"
 
 namespace vyk {
 namespace {
@@ -747,6 +748,47 @@ TEST_F(ListenerListTest, DispatchModeIsPassedToEachListener) {
     treeLog.clear();
     m_list.dispatchEvent(kDispatchOwn, event.get());
     EXPECT_EQ(treeLog, (std::vector<std::string>{"parent"}));
+}
+
+// Either side of a listing may go first: nothing dangles and nothing is touched after it is gone.
+TEST(ListenerLifetimeTest, ListenerDestroyedWhileListedTakesItsEntryAlongAndIsReported) {
+    test::LogFileCapture log;
+    std::vector<std::string> seen;
+    CListenerList list;
+    auto stays = std::make_unique<ListListener>("stays", 0xFFFFFFFFu, &seen);
+    auto goes = std::make_unique<ListListener>("goes", 0xFFFFFFFFu, &seen);
+    ASSERT_TRUE(list.addListener(goes.get(), 0));
+    ASSERT_TRUE(list.addListener(stays.get(), 1));
+    EXPECT_EQ(goes->getListenerListCount(), 1u);
+    goes.reset();
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_FALSE(list.contains(nullptr));
+    const RefPtr<CEvent> event = RefPtr<CEvent>::adopt(new CEventUpdate(10));
+    list.dispatchEvent(kDispatchOwn, event.get());
+    EXPECT_EQ(seen, (std::vector<std::string>{"stays"}));
+#ifndef NDEBUG
+    EXPECT_TRUE(log.contains("Event listener destroyed while still registered"));
+#endif
+    // Removed properly: no report.
+    const std::string before = log.text();
+    list.removeListener(stays.get());
+    EXPECT_EQ(stays->getListenerListCount(), 0u);
+    stays.reset();
+    EXPECT_EQ(log.text(), before);
+}
+
+TEST(ListenerLifetimeTest, ListGoingFirstUnlinksItsListeners) {
+    std::vector<std::string> seen;
+    ListListener listener("l", 0xFFFFFFFFu, &seen);
+    auto first = std::make_unique<CListenerList>();
+    CListenerList second;
+    ASSERT_TRUE(first->addListener(&listener, 0));
+    ASSERT_TRUE(second.addListener(&listener, 0));
+    EXPECT_EQ(listener.getListenerListCount(), 2u);
+    first.reset();
+    EXPECT_EQ(listener.getListenerListCount(), 1u);
+    second.clear();
+    EXPECT_EQ(listener.getListenerListCount(), 0u);
 }
 
 }  // namespace

@@ -468,11 +468,26 @@ TEST(BaseNodeTest, UnlistedChildGetsAParentButNoPlace) {
     EXPECT_EQ(templateRoot->getParent(), other.get());
     EXPECT_TRUE(other->getChildren().empty());
 
-    // Each addChild took a reference that no list holds: the holder of a template root (its
-    // control) gives those back.
-    EXPECT_EQ(templateRoot->getReferenceCount(), 3);
-    templateRoot->drop();
-    templateRoot->drop();
+    // Like a listed child, it is held by one parent at a time.
+    EXPECT_EQ(templateRoot->getReferenceCount(), 2);
+    EXPECT_EQ(parent->getReferenceCount(), 1);
+}
+
+// An unlisted child is let go with the others when its parent empties or goes.
+TEST(BaseNodeTest, UnlistedChildIsReleasedByItsParent) {
+    for (const bool destroyParent : {false, true}) {
+        const NodeRef child = makeNode("unlisted");
+        child->setUnlisted(true);
+        NodeRef parent = makeNode("parent");
+        parent->addChild(child.get());
+        ASSERT_EQ(child->getReferenceCount(), 2);
+        if (destroyParent)
+            parent.release();
+        else
+            parent->removeAllChildren();
+        EXPECT_EQ(child->getReferenceCount(), 1) << destroyParent;
+        EXPECT_EQ(child->getParent(), nullptr) << destroyParent;
+    }
 }
 
 TEST(BaseNodeTest, SetParentMovesAndKeepsTheNodeAliveUntilDone) {
@@ -1039,6 +1054,67 @@ TEST(BaseNodeTest, ClippedChildrenAreDrawnInsideTheBoundsWithTheirQuadsFlushed) 
     EXPECT_LT(draws[1].sequence, scissor[2].sequence);
 }
 
+// A clipped node inside another: the outer node's later children are still clipped to its
+// bounds once the inner node has drawn.
+TEST(BaseNodeTest, NestedClippingPutsTheOuterRectangleBack) {
+    test::CRecordingVideoDriver driver;
+    const NodeRef outer = makeNode("outer");
+    outer->setChildrenClipped(true);
+    outer->setBounds({200, 100, 0});
+    BaseNode* inner = addChildNode(outer.get(), "inner");
+    inner->setChildrenClipped(true);
+    inner->setPosition({10, 10, 0});
+    inner->setBounds({50, 20, 0});
+    (new QuadNode(NameKey(), inner, nullptr))->drop();
+    (new QuadNode(NameKey(), outer.get(), nullptr))->drop();
+    outer->updateTransform();
+
+    CQuadBatch2D* batch = driver.getQuadBatch2D();
+    batch->begin();
+    outer->render(&driver, nullptr);
+    batch->end();
+
+    const auto& draws = driver.getDraws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_TRUE(draws[0].scissorEnabled);
+    EXPECT_EQ(draws[0].scissorRect, recti(10, 10, 60, 30));
+    EXPECT_TRUE(draws[1].scissorEnabled);
+    EXPECT_EQ(draws[1].scissorRect, recti(0, 0, 200, 100));
+    EXPECT_FALSE(driver.isScissorEnabled());
+}
+
+// A mirrored clipping node still hands the driver a rectangle of positive size.
+TEST(BaseNodeTest, ClipRectangleOfAMirroredNodeIsNormalised) {
+    struct Case {
+        vector3d scale;
+        recti expected;
+    };
+    const Case cases[] = {
+        {{-1, 1, 1}, recti(100, 150, 200, 200)},
+        {{1, -1, 1}, recti(200, 100, 300, 150)},
+        {{-1, -1, 1}, recti(100, 100, 200, 150)},
+        {{-2, 1, 1}, recti(0, 150, 200, 200)},
+    };
+    for (const Case& testCase : cases) {
+        test::CRecordingVideoDriver driver;
+        const NodeRef clipper = makeNode("clipper");
+        clipper->setChildrenClipped(true);
+        clipper->setPosition({200, 150, 0});
+        clipper->setScale(testCase.scale);
+        clipper->setBounds({100, 50, 0});
+        (new QuadNode(NameKey(), clipper.get(), nullptr))->drop();
+        clipper->updateTransform();
+        driver.getQuadBatch2D()->begin();
+        clipper->render(&driver, nullptr);
+        driver.getQuadBatch2D()->end();
+        const auto& scissor = driver.getScissorCalls();
+        ASSERT_FALSE(scissor.empty());
+        EXPECT_TRUE(scissor[0].rectSet);
+        EXPECT_EQ(scissor[0].area, testCase.expected)
+            << testCase.scale.x << ", " << testCase.scale.y;
+    }
+}
+
 TEST(BaseNodeTest, ClippingNodeWithNothingToDrawTouchesNoDriverState) {
     test::CRecordingVideoDriver driver;
     const NodeRef clipper = makeNode("clipper");
@@ -1118,8 +1194,6 @@ TEST(BaseNodeTest, CloneCopiesTheNodeAndItsListedSubtree) {
     // The copy is independent.
     a->setName(NameId("renamed"));
     EXPECT_EQ(copiedA->getName(), NameId("a"));
-
-    templateRoot->drop();  // the reference addChild took for the unlisted node
 }
 
 TEST(BaseNodeTest, CloneIntoAParentIsHeldByTheParent) {

@@ -592,5 +592,32 @@ TEST_F(SceneManagerTest, ANestedLayerIsOneItemAtItsDepth) {
     outer->drop();
 }
 
+// The device may go before a scene manager that still has scene timers listed with it.
+TEST(SceneManagerTeardownTest, TheDeviceMayGoBeforeItsSceneManager) {
+    DeviceCreationParameters parameters;
+    parameters.driverType = kDriverNull;
+    DevicePlatform platform;
+    platform.backend = RefPtr<IPlatformBackend>::adopt(new FakePlatformBackend());
+    platform.realTime = [] { return 0u; };
+    platform.sleep = [](uint32_t) {};
+    RefPtr<CVYKDevice> device = RefPtr<CVYKDevice>::adopt(createDevice(parameters, platform));
+    const RefPtr<SceneManager> manager =
+        RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
+    manager->setDevice(device.get());
+    auto* scene = new SceneNode(NameKey(), nullptr, nullptr);
+    ASSERT_TRUE(manager->showScene(scene));
+    scene->drop();
+    ASSERT_EQ(manager->getSceneTimerCount(), 1u);
+    EXPECT_EQ(device->getLinkCount(), 1u);
+
+    device.release();
+    EXPECT_EQ(manager->getDevice(), nullptr);
+    EXPECT_EQ(manager->getSceneTimer(scene)->getListenerListCount(), 0u);
+    // Showing another scene without a device makes a timer of its own.
+    auto* next = new SceneNode(NameKey(), nullptr, nullptr);
+    EXPECT_TRUE(manager->showScene(next));
+    next->drop();
+}
+
 }  // namespace
 }  // namespace vyk
