@@ -22,15 +22,6 @@ bool differsFrom(const vector3d& value, const vector3d& reference) {
            std::fabs(value.z - reference.z) > kSaveTolerance;
 }
 
-// A key counts as present even when its entry holds no value (an unknown type in a file): the
-// field then gets the zero value, as from a value of the wrong type.
-bool findKey(const PropertyCollection& collection, const char* key, RefPtr<IPropertyData>& out) {
-    const int32_t index = collection.indexOf(string(key));
-    if (index < 0) return false;
-    out = collection.getAt(index);
-    return true;
-}
-
 }  // namespace
 
 const PropertyTable& BaseNode::getPropertyTable() const {
@@ -95,30 +86,30 @@ void BaseNode::saveProperties(PropertyCollection* collection) const {
 void BaseNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     RefPtr<IPropertyData> value;
-    if (findKey(*collection, "Name", value)) setName(readNamePropertyValue(value));
-    if (findKey(*collection, "Visible", value)) {
+    if (findPropertyKey(*collection, "Name", value)) setName(readNamePropertyValue(value));
+    if (findPropertyKey(*collection, "Visible", value)) {
         setVisible(getPropertyValue<CPropertyDataBool>(value));
     }
-    if (findKey(*collection, "Position", value)) setPosition(getPropertyVector3d(value));
-    if (findKey(*collection, "Rotation", value)) setRotation(getPropertyVector3d(value));
-    if (findKey(*collection, "Scale", value)) setScale(getPropertyVector3d(value));
-    if (findKey(*collection, "Bounds", value)) setBounds(getPropertyVector3d(value));
-    if (findKey(*collection, "PivotPoint", value)) {
+    if (findPropertyKey(*collection, "Position", value)) setPosition(getPropertyVector3d(value));
+    if (findPropertyKey(*collection, "Rotation", value)) setRotation(getPropertyVector3d(value));
+    if (findPropertyKey(*collection, "Scale", value)) setScale(getPropertyVector3d(value));
+    if (findPropertyKey(*collection, "Bounds", value)) setBounds(getPropertyVector3d(value));
+    if (findPropertyKey(*collection, "PivotPoint", value)) {
         setPivot(getPropertyValue<CPropertyDataVector2d>(value));
     }
-    if (findKey(*collection, "TintColor", value)) {
+    if (findPropertyKey(*collection, "TintColor", value)) {
         setTintColor(getPropertyValue<CPropertyDataColor>(value));
     }
-    if (findKey(*collection, "NodeLayout", value)) {
+    if (findPropertyKey(*collection, "NodeLayout", value)) {
         setLayoutWord(static_cast<uint32_t>(getPropertyValue<CPropertyDataInt>(value)));
     }
-    if (findKey(*collection, "DefaultState", value)) {
+    if (findPropertyKey(*collection, "DefaultState", value)) {
         setDefaultState(readNamePropertyValue(value));
     }
-    if (findKey(*collection, "CanBeHit", value)) {
+    if (findPropertyKey(*collection, "CanBeHit", value)) {
         setCanBeHit(getPropertyValue<CPropertyDataBool>(value));
     }
-    if (findKey(*collection, "ChildrenClipped", value)) {
+    if (findPropertyKey(*collection, "ChildrenClipped", value)) {
         setChildrenClipped(getPropertyValue<CPropertyDataBool>(value));
     }
 }

@@ -39,15 +39,6 @@ const NameId& templateRootName() {
     return name;
 }
 
-// A key counts as present even when its entry holds no value: the field then gets the zero
-// value, as from a value of the wrong type.
-bool findKey(const PropertyCollection& collection, const char* key, RefPtr<IPropertyData>& out) {
-    const int32_t index = collection.indexOf(string(key));
-    if (index < 0) return false;
-    out = collection.getAt(index);
-    return true;
-}
-
 void saveName(PropertyCollection* collection, const char* key, NameId name) {
     if (!name.isEmpty()) collection->setString(key, name.getString());
 }
@@ -60,7 +51,7 @@ RefPtr<Event> makeEvent(Event* event) {
 
 }  // namespace
 
-VYK_DEFINE_NODE_IDENTITY(ControlNode)
+VYK_DEFINE_NODE_CLASS(ControlNode)
 
 // ---- construction -----------------------------------------------------------------------------
 
@@ -71,11 +62,6 @@ ControlNode::ControlNode(const NameKey& key, BaseNode* parent, SceneManager* sce
 
 ControlNode::~ControlNode() {
     releaseTemplateRoot();
-}
-
-BaseNode* ControlNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new ControlNode(getNameKey(), parent, cloneSceneManager(sceneManager)),
-                       parent, sceneManager);
 }
 
 void ControlNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -494,10 +480,6 @@ const EventHandlerMap& ControlNode::getEventHandlerMap() {
     return handlers;
 }
 
-bool ControlNode::onEvent(CEvent* event) {
-    return handleOwnEvent(getEventHandlerMap(), event);
-}
-
 bool ControlNode::passToChildren(int32_t mode, CEvent* event) {
     if ((!m_enabled || !isVisible()) && event->isKindOf(kEventIdInput)) return false;
     return BaseNode::passToChildren(mode, event);
@@ -683,28 +665,28 @@ void ControlNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     BaseNode::loadProperties(collection);
     RefPtr<IPropertyData> value;
-    if (findKey(*collection, "DefaultFocusObjectName", value))
+    if (findPropertyKey(*collection, "DefaultFocusObjectName", value))
         m_defaultFocusObjectName = readNamePropertyValue(value);
-    if (findKey(*collection, "NavLeftObjectName", value))
+    if (findPropertyKey(*collection, "NavLeftObjectName", value))
         m_navLeftObjectName = readNamePropertyValue(value);
-    if (findKey(*collection, "NavRightObjectName", value))
+    if (findPropertyKey(*collection, "NavRightObjectName", value))
         m_navRightObjectName = readNamePropertyValue(value);
-    if (findKey(*collection, "NavDownObjectName", value))
+    if (findPropertyKey(*collection, "NavDownObjectName", value))
         m_navDownObjectName = readNamePropertyValue(value);
-    if (findKey(*collection, "NavUpObjectName", value))
+    if (findPropertyKey(*collection, "NavUpObjectName", value))
         m_navUpObjectName = readNamePropertyValue(value);
-    if (findKey(*collection, "WantFocus", value))
+    if (findPropertyKey(*collection, "WantFocus", value))
         m_wantFocus = getPropertyValue<CPropertyDataBool>(value);
-    if (findKey(*collection, "IsFocusOnHover", value))
+    if (findPropertyKey(*collection, "IsFocusOnHover", value))
         m_focusOnHover = getPropertyValue<CPropertyDataBool>(value);
-    if (findKey(*collection, "HoverTrack", value))
+    if (findPropertyKey(*collection, "HoverTrack", value))
         m_hoverTrack = getPropertyValue<CPropertyDataBool>(value);
-    if (findKey(*collection, "Enabled", value))
+    if (findPropertyKey(*collection, "Enabled", value))
         setEnabled(getPropertyValue<CPropertyDataBool>(value));
-    if (findKey(*collection, "PressMode", value))
+    if (findPropertyKey(*collection, "PressMode", value))
         setPressMode(getPropertyValue<CPropertyDataInt>(value));
     // Last, so that the template is instantiated with the loaded flags.
-    if (findKey(*collection, "TemplateName", value)) setTemplateName(readNamePropertyValue(value));
+    if (findPropertyKey(*collection, "TemplateName", value)) setTemplateName(readNamePropertyValue(value));
 }
 
 }  // namespace vyk

@@ -29,7 +29,7 @@ public:
     static constexpr int32_t kPressModeUpOnly = 2;
     static constexpr int32_t kPressModeDownAndUp = 3;
 
-    VYK_NODE_IDENTITY(kNodeTypeIdControlNode);
+    VYK_NODE_CLASS(kNodeTypeIdControlNode);
 
     ControlNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager);
     ~ControlNode() override;
@@ -37,7 +37,6 @@ public:
     // ---- BaseNode overrides ------------------------------------------------------------------
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     void collectRenderables(RenderList& list) override;
     void render(IVideoDriver* driver, const recti* clipRect) override;
     // Hit through the template root's subtree only: without a template root never hit itself.
@@ -57,7 +56,6 @@ public:
     bool onChildTreeStateFinished(CEventNodeStateFinished* event) override;
     bool onTemplateStateFinished(CEventNodeTreeStateFinished* event) override;
 
-    bool onEvent(CEvent* event) override;
     // Drops input events while the control is disabled or hidden.
     bool passToChildren(int32_t mode, CEvent* event) override;
 

@@ -16,13 +16,11 @@ namespace vyk {
 // and closing on a button press belong to the controls built on top of the scene graph.
 class MessageBoxNode : public SceneNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdMessageBoxNode);
+    VYK_NODE_CLASS(kNodeTypeIdMessageBoxNode);
 
     MessageBoxNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager);
     ~MessageBoxNode() override;
 
-    // Title, body, captions and result are not copied.
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
 
     void setButtonTexts(const array<stringw>& texts) { m_buttonTexts = texts; }
     const array<stringw>& getButtonTexts() const { return m_buttonTexts; }

@@ -1,6 +1,7 @@
 #include "engine/scene/NodeFactory.h"
 
 #include "engine/core/EngineServices.h"
+#include "engine/core/Logger.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/KeyFrameAnimator.h"
@@ -35,6 +36,16 @@ constexpr AnimatorClassRegistration kSceneAnimatorClasses[] = {
     {u"SetStates", &createAnimatorOfClass<SetStates>},
 };
 
+// A second creator for a name is refused, but never silently: two classes would otherwise fight
+// over one name in the scene files.
+void warnDuplicate(const char* kind, const stringw& className) {
+    stringw line = stringw::fromChars(kind);
+    line.appendWide(u" class \"");
+    line.append(className);
+    line.appendWide(u"\" is already registered; the first creator is kept.");
+    getLogger()->write(line, kLogWarning);
+}
+
 }  // namespace
 
 NodeFactory::NodeFactory() {
@@ -50,12 +61,15 @@ NodeFactory::~NodeFactory() {
 void NodeFactory::registerClass(const stringw& className, NodeCreator creator) {
     // A null creator would be called by create.
     if (creator == nullptr) return;
-    m_nodeCreators.insert(className, creator);
+    const auto result = m_nodeCreators.insert(className, creator);
+    if (!result.inserted && result.iterator.getValue() != creator) warnDuplicate("Node", className);
 }
 
 void NodeFactory::registerAnimator(const stringw& className, AnimatorCreator creator) {
     if (creator == nullptr) return;
-    m_animatorCreators.insert(className, creator);
+    const auto result = m_animatorCreators.insert(className, creator);
+    if (!result.inserted && result.iterator.getValue() != creator)
+        warnDuplicate("Animator", className);
 }
 
 void NodeFactory::registerClasses(std::span<const NodeClassRegistration> classes) {

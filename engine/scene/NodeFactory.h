@@ -51,7 +51,8 @@ public:
     NodeFactory(const NodeFactory&) = delete;
     NodeFactory& operator=(const NodeFactory&) = delete;
 
-    // A name already registered keeps its first creator; a null creator is not registered.
+    // A name already registered keeps its first creator (another creator for it is logged as a
+    // warning); a null creator is not registered.
     void registerClass(const stringw& className, NodeCreator creator);
     void registerAnimator(const stringw& className, AnimatorCreator creator);
     void registerClasses(std::span<const NodeClassRegistration> classes);

@@ -99,3 +99,43 @@ Target* kindCast(Node* node) {
     bool Class::isKindOf(int32_t id) const {                                   \
         return ::vyk::isInNodeKindSet<kTypeId __VA_OPT__(, ) __VA_ARGS__>(id); \
     }
+
+// The whole boilerplate of a node class in one declaration: the identity above, clone, and the
+// own event handler, which runs the table of the class itself (a class that adds rows to its
+// table can no longer run its base's by forgetting to override onEvent). New node classes use
+// this pair instead of VYK_NODE_IDENTITY:
+//
+//     class GDancerNode : public SpriteNode {
+//     public:
+//         VYK_NODE_CLASS(kNodeTypeIdFirstGameClass + 3);
+//         GDancerNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager);
+//         // Only when the class adds rows; otherwise its base's table is the one that runs.
+//         static const EventHandlerMap& getEventHandlerMap();
+//         ...
+//     };
+//     VYK_DEFINE_NODE_CLASS(GDancerNode, kNodeTypeIdSpriteNode)            // GDancerNode.cpp
+//
+// clone builds `Class(getNameKey(), parent, sceneManager)` and completes it with finishClone
+// (copyFrom and onLoaded do the rest). A class whose copy needs more writes its own clone and
+// uses VYK_NODE_CLASS_OWN_CLONE / VYK_DEFINE_NODE_CLASS_OWN_CLONE instead.
+#define VYK_NODE_CLASS_OWN_CLONE(typeId)                         \
+    VYK_NODE_IDENTITY(typeId);                                   \
+    bool onEvent(::vyk::CEvent* event) override
+
+#define VYK_NODE_CLASS(typeId)                                   \
+    VYK_NODE_CLASS_OWN_CLONE(typeId);                            \
+    ::vyk::BaseNode* clone(::vyk::BaseNode* parent, ::vyk::SceneManager* sceneManager) const override
+
+#define VYK_DEFINE_NODE_CLASS_OWN_CLONE(Class, ...)             \
+    VYK_DEFINE_NODE_IDENTITY(Class __VA_OPT__(, ) __VA_ARGS__) \
+    bool Class::onEvent(::vyk::CEvent* event) {                \
+        return handleOwnEvent(Class::getEventHandlerMap(), event); \
+    }
+
+#define VYK_DEFINE_NODE_CLASS(Class, ...)                                                     \
+    VYK_DEFINE_NODE_CLASS_OWN_CLONE(Class __VA_OPT__(, ) __VA_ARGS__)                        \
+    ::vyk::BaseNode* Class::clone(::vyk::BaseNode* parent,                                  \
+                                  ::vyk::SceneManager* sceneManager) const {                \
+        return finishClone(new Class(getNameKey(), parent, cloneSceneManager(sceneManager)), \
+                           parent, sceneManager);                                           \
+    }

@@ -1,5 +1,6 @@
 #include "engine/scene/PropertyTable.h"
 
+#include "engine/content/PropertyCollection.h"
 #include "engine/scene/BaseNode.h"
 
 namespace vyk {
@@ -65,6 +66,14 @@ RefPtr<IPropertyData> getPropertyByName(const BaseNode* node, const string& name
 
 NameId readNamePropertyValue(const RefPtr<IPropertyData>& value) {
     return getPropertyNameId(value);
+}
+
+bool findPropertyKey(const PropertyCollection& collection, const char* key,
+                     RefPtr<IPropertyData>& out) {
+    const int32_t index = collection.indexOf(string(key));
+    if (index < 0) return false;
+    out = collection.getAt(index);
+    return true;
 }
 
 }  // namespace vyk

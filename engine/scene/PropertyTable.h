@@ -13,6 +13,13 @@
 namespace vyk {
 
 class BaseNode;
+class PropertyCollection;
+
+// The save/load key helper every loadProperties shares: the newest value stored under key, in out.
+// A key counts as present even when its entry holds no value (an unknown type in a file): the
+// field then gets the zero value, as from a value of the wrong type.
+bool findPropertyKey(const PropertyCollection& collection, const char* key,
+                     RefPtr<IPropertyData>& out);
 
 // Moves value into the node. Every setter accepts a null value and values of any type.
 using PropertySetter = void (*)(BaseNode* node, const RefPtr<IPropertyData>& value);

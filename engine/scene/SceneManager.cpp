@@ -37,7 +37,7 @@ int32_t indexOfNode(const array<BaseNode*>& nodes, const BaseNode* node) {
 
 }  // namespace
 
-VYK_DEFINE_NODE_IDENTITY(SceneManager)
+VYK_DEFINE_NODE_CLASS(SceneManager)
 
 NameId SceneManager::getNavToState() {
     static const NameId name("NavTo");
@@ -93,11 +93,6 @@ SceneManager::~SceneManager() {
     if (m_templateCollection != nullptr) m_templateCollection->drop();
     m_templateCollection = nullptr;
     setUpdater(nullptr);
-}
-
-BaseNode* SceneManager::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new SceneManager(getNameKey(), parent, cloneSceneManager(sceneManager)),
-                       parent, sceneManager);
 }
 
 void SceneManager::saveProperties(PropertyCollection*) const {}
@@ -527,10 +522,6 @@ const EventHandlerMap& SceneManager::getEventHandlerMap() {
         extendEventHandlerMap(CEventListener::getEventHandlerMap(),
                               {eventHandlerRow<&SceneManager::onTemplateStateFinished>()});
     return handlers;
-}
-
-bool SceneManager::onEvent(CEvent* event) {
-    return handleOwnEvent(getEventHandlerMap(), event);
 }
 
 bool SceneManager::passToParent(int32_t mode, CEvent* event) {

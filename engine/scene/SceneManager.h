@@ -28,7 +28,7 @@ class TemplateCollectionNode;
 // manager it is registered with.
 class SceneManager : public BaseNode, public GUpdatable {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdSceneManager);
+    VYK_NODE_CLASS(kNodeTypeIdSceneManager);
 
     static constexpr uint32_t kEventMask =
         BaseNode::kEventMask | kEventCategoryKeyboard | kEventCategoryMouse | kEventCategoryNode;
@@ -105,7 +105,6 @@ public:
     // Drains the queue, then detaches the scenes that have left. Always keeps running.
     bool OnUpdate(int32_t elapsed) override;
 
-    bool onEvent(CEvent* event) override;
     bool passToParent(int32_t mode, CEvent* event) override;
     bool passToChildren(int32_t mode, CEvent* event) override;
     static const EventHandlerMap& getEventHandlerMap();
@@ -121,7 +120,6 @@ public:
 
     // ---- node overrides ----------------------------------------------------------------------
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     // Completes the side of a transition whose state has finished.
     bool onTemplateStateFinished(CEventNodeTreeStateFinished* event) override;
     // The manager keeps no properties of its own.

@@ -15,7 +15,7 @@ constexpr int32_t kMaxSceneChain = 1024;
 
 }  // namespace
 
-VYK_DEFINE_NODE_IDENTITY(SceneNode, kNodeTypeIdControlNode)
+VYK_DEFINE_NODE_CLASS(SceneNode, kNodeTypeIdControlNode)
 
 SceneNode::SceneNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : ControlNode(key, parent, sceneManager) {}
@@ -25,11 +25,6 @@ SceneNode::~SceneNode() = default;
 const PropertyTable& SceneNode::getPropertyTable() const {
     static const PropertyTable table(ControlNode::getPropertyTable(), {});
     return table;
-}
-
-BaseNode* SceneNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new SceneNode(getNameKey(), parent, cloneSceneManager(sceneManager)), parent,
-                       sceneManager);
 }
 
 bool SceneNode::onTemplateStateFinished(CEventNodeTreeStateFinished* event) {

@@ -15,13 +15,12 @@ class MessageBoxNode;
 // the scene manager, which owns the transitions and sets the two links below.
 class SceneNode : public ControlNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdSceneNode);
+    VYK_NODE_CLASS(kNodeTypeIdSceneNode);
 
     SceneNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager);
     ~SceneNode() override;
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     // A tree state that the control does not take climbs to the parent (the scene manager).
     bool onTemplateStateFinished(CEventNodeTreeStateFinished* event) override;
 

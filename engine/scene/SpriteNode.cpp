@@ -76,7 +76,7 @@ QuadAxis layoutAxis(uint32_t mode, float pivot, float texStart, float texEnd, fl
 
 }  // namespace
 
-VYK_DEFINE_NODE_IDENTITY(SpriteNode)
+VYK_DEFINE_NODE_CLASS(SpriteNode)
 
 SpriteNode::SpriteNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : BaseNode(key, parent, sceneManager) {
@@ -101,11 +101,6 @@ SpriteNode::SpriteNode(const NameKey& key, BaseNode* parent, SceneManager* scene
 SpriteNode::~SpriteNode() {
     m_material.m_textureLayers[0].m_texture = nullptr;
     m_image.release();
-}
-
-BaseNode* SpriteNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new SpriteNode(getNameKey(), parent, cloneSceneManager(sceneManager)),
-                       parent, sceneManager);
 }
 
 void SpriteNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -335,15 +330,6 @@ const PropertyTable& SpriteNode::getPropertyTable() const {
 
 namespace {
 
-// A key counts as present even when its entry holds no value; the field then gets the zero
-// value, as from a value of another type.
-bool findKey(const PropertyCollection& collection, const char* key, RefPtr<IPropertyData>& out) {
-    const int32_t index = collection.indexOf(string(key));
-    if (index < 0) return false;
-    out = collection.getAt(index);
-    return true;
-}
-
 }  // namespace
 
 void SpriteNode::saveProperties(PropertyCollection* collection) const {
@@ -367,21 +353,21 @@ void SpriteNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     BaseNode::loadProperties(collection);
     RefPtr<IPropertyData> value;
-    if (findKey(*collection, "ImageStretchX", value))
+    if (findPropertyKey(*collection, "ImageStretchX", value))
         setImageStretchX(getPropertyValue<CPropertyDataInt>(value));
-    if (findKey(*collection, "ImageStretchY", value))
+    if (findPropertyKey(*collection, "ImageStretchY", value))
         setImageStretchY(getPropertyValue<CPropertyDataInt>(value));
-    if (findKey(*collection, "ImagePivotPoint", value))
+    if (findPropertyKey(*collection, "ImagePivotPoint", value))
         setImagePivotPoint(getPropertyValue<CPropertyDataVector2d>(value));
-    if (findKey(*collection, "WrapType", value))
+    if (findPropertyKey(*collection, "WrapType", value))
         setWrapType(getPropertyValue<CPropertyDataInt>(value));
-    if (findKey(*collection, "FlipX", value)) setFlipX(getPropertyValue<CPropertyDataBool>(value));
-    if (findKey(*collection, "FlipY", value)) setFlipY(getPropertyValue<CPropertyDataBool>(value));
-    if (findKey(*collection, "BlendType", value))
+    if (findPropertyKey(*collection, "FlipX", value)) setFlipX(getPropertyValue<CPropertyDataBool>(value));
+    if (findPropertyKey(*collection, "FlipY", value)) setFlipY(getPropertyValue<CPropertyDataBool>(value));
+    if (findPropertyKey(*collection, "BlendType", value))
         setBlendType(getPropertyValue<CPropertyDataInt>(value));
-    if (findKey(*collection, "AdditiveBlending", value))
+    if (findPropertyKey(*collection, "AdditiveBlending", value))
         setAdditiveBlending(getPropertyValue<CPropertyDataBool>(value));
-    if (findKey(*collection, "AtlasTexture", value)) setImage(getPropertyAtlasTexture(value));
+    if (findPropertyKey(*collection, "AtlasTexture", value)) setImage(getPropertyAtlasTexture(value));
 }
 
 }  // namespace vyk

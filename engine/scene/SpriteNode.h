@@ -32,13 +32,12 @@ enum ImageStretchMode : int32_t {
 // the batch. Hit tests are pixel-exact against the texture's source image.
 class SpriteNode : public BaseNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdSpriteNode);
+    VYK_NODE_CLASS(kNodeTypeIdSpriteNode);
 
     SpriteNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager);
     ~SpriteNode() override;
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     // Adds the sprite when it has something to draw and is not fully transparent; the children
     // are collected either way (ChildrenClipped plays no part).
     void collectRenderables(RenderList& list) override;

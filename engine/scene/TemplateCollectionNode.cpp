@@ -4,7 +4,7 @@
 
 namespace vyk {
 
-VYK_DEFINE_NODE_IDENTITY(TemplateCollectionNode)
+VYK_DEFINE_NODE_CLASS(TemplateCollectionNode)
 
 TemplateCollectionNode::TemplateCollectionNode(const NameKey& key, BaseNode* parent,
                                                SceneManager* sceneManager)
@@ -67,11 +67,6 @@ bool TemplateCollectionNode::onLoaded() {
         if (m_templates.insert(child->getName(), child).inserted) child->grab();
     }
     return true;
-}
-
-BaseNode* TemplateCollectionNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    auto* copy = new TemplateCollectionNode(getNameKey(), parent, cloneSceneManager(sceneManager));
-    return finishClone(copy, parent, sceneManager);
 }
 
 }  // namespace vyk

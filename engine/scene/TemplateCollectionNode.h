@@ -14,7 +14,7 @@ namespace vyk {
 // their names. The content manager hands out the loaded collection itself, never a copy.
 class TemplateCollectionNode : public BaseNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdTemplateCollectionNode);
+    VYK_NODE_CLASS(kNodeTypeIdTemplateCollectionNode);
 
     TemplateCollectionNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager);
     ~TemplateCollectionNode() override;
@@ -30,7 +30,6 @@ public:
 
     // Indexes the children by name, adding to what is indexed already.
     bool onLoaded() override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
 
 private:
     void dropTemplates();

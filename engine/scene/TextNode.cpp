@@ -52,13 +52,6 @@ struct QuadByMaterial {
     }
 };
 
-bool findKey(const PropertyCollection& collection, const char* key, RefPtr<IPropertyData>& out) {
-    const int32_t index = collection.indexOf(string(key));
-    if (index < 0) return false;
-    out = collection.getAt(index);
-    return true;
-}
-
 CFont* fontOfValue(const RefPtr<IPropertyData>& value) {
     return dynamic_cast<CFont*>(getPropertyFont(value));
 }
@@ -98,7 +91,7 @@ Material makeBaseMaterial() {
 
 }  // namespace
 
-VYK_DEFINE_NODE_IDENTITY(TextNode)
+VYK_DEFINE_NODE_CLASS(TextNode)
 
 // ---- construction -----------------------------------------------------------------------------
 
@@ -111,11 +104,6 @@ TextNode::~TextNode() {
     m_glyphQuads.clear();
     m_pageMaterials.clear();
     m_font.release();
-}
-
-BaseNode* TextNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new TextNode(getNameKey(), parent, cloneSceneManager(sceneManager)), parent,
-                       sceneManager);
 }
 
 void TextNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -649,18 +637,18 @@ void TextNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     BaseNode::loadProperties(collection);
     RefPtr<IPropertyData> value;
-    if (findKey(*collection, "Kerning", value))
+    if (findPropertyKey(*collection, "Kerning", value))
         setKerning(getPropertyValue<CPropertyDataVector2d>(value));
-    if (findKey(*collection, "FontScale", value))
+    if (findPropertyKey(*collection, "FontScale", value))
         setFontScale(getPropertyValue<CPropertyDataFloat>(value));
-    if (findKey(*collection, "TextHAlign", value))
+    if (findPropertyKey(*collection, "TextHAlign", value))
         setTextHAlign(getPropertyValue<CPropertyDataInt>(value));
-    if (findKey(*collection, "TextVAlign", value))
+    if (findPropertyKey(*collection, "TextVAlign", value))
         setTextVAlign(getPropertyValue<CPropertyDataInt>(value));
-    if (findKey(*collection, "WordWrap", value))
+    if (findPropertyKey(*collection, "WordWrap", value))
         setWordWrap(getPropertyValue<CPropertyDataBool>(value));
-    if (findKey(*collection, "Font", value)) setFont(fontOfValue(value));
-    if (findKey(*collection, "Text", value)) setText(getPropertyStringW(value));
+    if (findPropertyKey(*collection, "Font", value)) setFont(fontOfValue(value));
+    if (findPropertyKey(*collection, "Text", value)) setText(getPropertyStringW(value));
 }
 
 }  // namespace vyk

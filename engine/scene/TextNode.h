@@ -33,7 +33,7 @@ public:
     static constexpr int32_t kAlignMiddle = 2;
     static constexpr int32_t kAlignBottom = 3;
 
-    VYK_NODE_IDENTITY(kNodeTypeIdTextNode);
+    VYK_NODE_CLASS(kNodeTypeIdTextNode);
 
     TextNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager);
     ~TextNode() override;
@@ -97,7 +97,6 @@ public:
     // ---- BaseNode overrides ------------------------------------------------------------------
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     // Hit over its bounds while visible.
     bool hitTest(const vector3d& point) override;
     // Adds itself when it has a font, a text and a visible tint; ChildrenClipped is ignored.

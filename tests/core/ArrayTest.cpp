@@ -67,6 +67,34 @@ TEST(ArrayTest, NewArrayIsEmptySortedAndOwnsNothing) {
     EXPECT_TRUE(a.ownsData());
 }
 
+TEST(ArrayTest, ClearKeepingCapacityDestroysElementsAndKeepsTheBuffer) {
+    Tracked::reset();
+    {
+        array<Tracked> a;
+        for (int i = 0; i < 10; ++i)
+            a.push_back(Tracked(i));
+        a.push_back(Tracked(-1));
+        EXPECT_FALSE(a.isSorted());
+        const Tracked* buffer = a.data();
+        const uint32_t capacity = a.getAllocated();
+        a.clearKeepingCapacity();
+        EXPECT_EQ(Tracked::live, 0);
+        EXPECT_TRUE(a.empty());
+        EXPECT_TRUE(a.isSorted());
+        EXPECT_EQ(a.data(), buffer);
+        EXPECT_EQ(a.getAllocated(), capacity);
+        for (int i = 0; i < 11; ++i)
+            a.push_back(Tracked(i));
+        EXPECT_EQ(a.data(), buffer);
+        EXPECT_EQ(a[10].get(), 10);
+
+        array<Tracked> never;
+        never.clearKeepingCapacity();
+        EXPECT_EQ(never.data(), nullptr);
+    }
+    EXPECT_EQ(Tracked::live, 0);
+}
+
 TEST(ArrayTest, AppendingGrowsByTheFixedSequence) {
     array<int32_t> a;
     std::vector<uint32_t> capacities;

@@ -319,6 +319,53 @@ TEST_F(TimerManagerTest, TimerMovedAwayDuringAnUpdateFiresOnlyInItsNewManager) {
     EXPECT_EQ(moved->firings.size(), 1u);
 }
 
+// Away to another manager and back within one update: still one entry here, with its phase.
+TEST_F(TimerManagerTest, TimerMovedAwayAndBackInOneUpdateKeepsOneEntryAndItsPhase) {
+    RefPtr<CTimerManager> other = RefPtr<CTimerManager>::adopt(new CTimerManager());
+    RefPtr<RecordingTimer> juggled = makeTimer(30);
+    RefPtr<RecordingTimer> juggler = makeTimer(0);
+    m_manager->addTimer(juggled.get());
+    m_manager->addTimer(juggler.get());
+    m_manager->update(20);
+
+    juggler->onFire = [&] {
+        juggled->setUpdater(other.get());
+        juggled->setUpdater(m_manager.get());
+        return true;
+    };
+    m_manager->update(5);  // 25
+    juggler->onFire = nullptr;
+    EXPECT_EQ(m_manager->getTimerCount(), 2u);
+    EXPECT_EQ(juggled->getUpdater(), m_manager.get());
+    other->update(10);  // lets the other manager drop its left-over entry
+    EXPECT_EQ(other->getTimerCount(), 0u);
+    EXPECT_TRUE(juggled->firings.empty());
+
+    m_manager->update(5);  // 30: due by the old phase, once
+    EXPECT_EQ(juggled->firings, (std::vector<int32_t>{30}));
+    m_manager->removeTimer(juggled.get());
+    EXPECT_EQ(m_manager->getTimerCount(), 1u);
+    EXPECT_EQ(juggled->getReferenceCount(), 1);
+}
+
+// Removal moves the last timer into the gap: the firing order follows the list.
+TEST_F(TimerManagerTest, RemovalMovesTheLastTimerIntoTheGap) {
+    std::vector<int> order;
+    std::vector<RefPtr<RecordingTimer>> timers;
+    for (int i = 0; i < 5; ++i) {
+        timers.push_back(makeTimer(0));
+        timers.back()->onFire = [&order, i] {
+            order.push_back(i);
+            return true;
+        };
+        m_manager->addTimer(timers.back().get());
+    }
+    m_manager->removeTimer(timers[1].get());
+    m_manager->removeTimer(timers[0].get());
+    m_manager->update(10);
+    EXPECT_EQ(order, (std::vector<int>{3, 4, 2}));
+}
+
 TEST_F(TimerManagerTest, DestroyingTheManagerUnregistersAndReleasesItsTimers) {
     bool destroyed = false;
     RecordingTimer* owned = new RecordingTimer(0, &destroyed);

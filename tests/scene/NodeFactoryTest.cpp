@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
+#include "engine/core/DeviceEvents.h"
 #include "engine/core/EngineServices.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/SpriteNode.h"
+#include "tests/support/LogFileCapture.h"
 
 namespace vyk {
 namespace {
@@ -86,6 +89,7 @@ TEST(NodeFactory, RegisteredClassIsCreatedByName) {
 }
 
 TEST(NodeFactory, FirstRegistrationOfANameStays) {
+    test::LogFileCapture log;
     auto factory = makeFactory();
     factory->registerClass(stringw(u"BaseNode"), &createNodeOfClass<GameProbeNode>);
     const NodeClassRegistration table[] = {
@@ -109,6 +113,55 @@ TEST(NodeFactory, FirstRegistrationOfANameStays) {
     auto late = RefPtr<BaseNode>::adopt(factory->create(stringw(u"NoCreator"), NameKey()));
     ASSERT_TRUE(late);
     EXPECT_EQ(late->getTypeId(), 1101);
+
+    // Every refused second creator is reported; the same creator again is not.
+    EXPECT_TRUE(log.contains("Node class \"BaseNode\" is already registered"));
+    EXPECT_TRUE(log.contains("Node class \"Probe\" is already registered"));
+    const std::string before = log.text();
+    factory->registerClass(stringw(u"Probe"), &createNodeOfClass<GameProbeNode>);
+    EXPECT_EQ(log.text(), before);
+    factory->registerAnimator(stringw(u"KeyFrame"), nullptr);
+    EXPECT_EQ(log.text(), before);
+}
+
+// A game class declared the short way: identity, clone and its own event table in one line,
+// with no onEvent written by hand.
+class TableProbeNode : public SpriteNode {
+public:
+    VYK_NODE_CLASS(kNodeTypeIdFirstGameClass + 7);
+    using SpriteNode::SpriteNode;
+
+    static const EventHandlerMap& getEventHandlerMap() {
+        static const EventHandlerMap handlers = extendEventHandlerMap(
+            SpriteNode::getEventHandlerMap(), {eventHandlerRow<&TableProbeNode::onUpdate>()});
+        return handlers;
+    }
+    bool onUpdate(CEventUpdate*) {
+        ++updates;
+        return true;
+    }
+
+    int updates = 0;
+};
+
+VYK_DEFINE_NODE_CLASS(TableProbeNode, kNodeTypeIdSpriteNode)
+
+TEST(NodeFactory, NodeClassDeclarationGivesIdentityCloneAndItsOwnTable) {
+    const auto node = RefPtr<TableProbeNode>::adopt(
+        new TableProbeNode(NameKey(nullptr, stringw(u"probe.vscn")), nullptr, nullptr));
+    EXPECT_EQ(node->getClassName(), stringw(u"TableProbeNode"));
+    EXPECT_TRUE(node->isKindOf(kNodeTypeIdSpriteNode));
+    const auto update = RefPtr<CEventUpdate>::adopt(new CEventUpdate(10));
+    EXPECT_TRUE(node->dispatch(kDispatchOwn, update.get()));
+    EXPECT_EQ(node->updates, 1);
+
+    node->setPosition(vector3d(3, 4, 0));
+    const auto copy = RefPtr<BaseNode>::adopt(node->clone(nullptr, nullptr));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getTypeId(), kNodeTypeIdFirstGameClass + 7);
+    EXPECT_NE(dynamic_cast<TableProbeNode*>(copy.get()), nullptr);
+    EXPECT_EQ(copy->getPosition(), vector3d(3, 4, 0));
+    EXPECT_EQ(copy->getNameKey(), node->getNameKey());
 }
 
 // Animator creators that only count their calls: the factory does not look at what they make.
