@@ -1,8 +1,16 @@
 #include "engine/core/NameRegistry.h"
 
+#include <mutex>
+
 namespace vyk {
 
 namespace {
+
+// Names are interned and looked up from any thread (the audio driver's thread reads sounds and
+// logs). One lock for every registry: interning is rare after loading, and map nodes never move,
+// so a text handed out stays valid without the lock. Constant-initialised: usable during static
+// initialisation and after static destruction.
+constinit std::mutex g_registryLock;
 
 const string& emptyOf(const string*) {
     return emptyString();
@@ -15,6 +23,7 @@ const stringw& emptyOf(const stringw*) {
 
 template <class S>
 BasicNameRegistry<S>::BasicNameRegistry() {
+    const std::lock_guard<std::mutex> lock(g_registryLock);
     const S empty;
     m_ids.insert(empty, -1);
     m_names.insert(-1, empty);
@@ -22,6 +31,7 @@ BasicNameRegistry<S>::BasicNameRegistry() {
 
 template <class S>
 int32_t BasicNameRegistry<S>::intern(const S& name) {
+    const std::lock_guard<std::mutex> lock(g_registryLock);
     // One walk for both the hit and the miss: a present text keeps its id.
     auto result = m_ids.insert(name, m_counter + 1);
     if (!result.inserted) return result.iterator.getValue();
@@ -32,9 +42,16 @@ int32_t BasicNameRegistry<S>::intern(const S& name) {
 
 template <class S>
 const S& BasicNameRegistry<S>::getString(int32_t id) const {
+    const std::lock_guard<std::mutex> lock(g_registryLock);
     auto found = m_names.find(id);
     if (found.atEnd()) return emptyOf(static_cast<const S*>(nullptr));
     return found.getValue();
+}
+
+template <class S>
+int32_t BasicNameRegistry<S>::getCounter() const {
+    const std::lock_guard<std::mutex> lock(g_registryLock);
+    return m_counter;
 }
 
 template class BasicNameRegistry<string>;

@@ -12,6 +12,7 @@ class CContentManager;
 // Interns texts into small integer ids so that names compare as integers. Ids follow the order
 // in which texts are first interned during a run: 1, 2, 3 ...; the empty text is always -1 and
 // 0 is never handed out. Texts compare exactly (case-sensitive). Names are never removed.
+// Safe to use from any thread: interning and lookups take one lock shared by all registries.
 template <class S>
 class BasicNameRegistry {
 public:
@@ -21,7 +22,7 @@ public:
     // The text of id, or the shared empty string for an id never handed out.
     const S& getString(int32_t id) const;
     // The last id handed out.
-    int32_t getCounter() const { return m_counter; }
+    int32_t getCounter() const;
 
 private:
     map<S, int32_t> m_ids;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -12,7 +13,6 @@
 #include "engine/io/MemoryFile.h"
 #include "engine/io/PathUtil.h"
 #include "engine/io/ReadFile.h"
-#include "engine/io/SubStream.h"
 
 namespace vyk {
 
@@ -46,6 +46,10 @@ uint64_t le64(const uint8_t* p) {
 
 // Reads exactly count bytes at position; false on a short read or a position streams cannot
 // address.
+// Entries are opened from any thread (the audio driver's reads sounds); the archive's one
+// stream is sought and read under this lock.
+std::mutex g_archiveStreamLock;
+
 bool readAt(IReadFile* file, int64_t position, void* buffer, int32_t count) {
     if (position < 0 || position > INT32_MAX) return false;
     if (!file->seek(static_cast<int32_t>(position), false)) return false;
@@ -312,8 +316,7 @@ IReadFile* CVirtualFilesReaderZip::openFileByIndex(uint32_t index) {
             if (entry.header.compressedSize != entry.header.uncompressedSize ||
                 entry.header.compressedSize > INT32_MAX)
                 return nullptr;
-            return createSubStream(entry.name, m_file, static_cast<int32_t>(entry.dataOffset),
-                                   static_cast<int32_t>(entry.header.compressedSize));
+            return copyStored(entry);
         case kZipMethodDeflated:
             return openDeflated(entry);
         default:
@@ -322,6 +325,24 @@ IReadFile* CVirtualFilesReaderZip::openFileByIndex(uint32_t index) {
                 kLogError);
             return nullptr;
     }
+}
+
+IReadFile* CVirtualFilesReaderZip::copyStored(const ZipFileEntry& entry) {
+    // A copy rather than a window onto the archive's stream: a window seeks the shared stream
+    // before each read, so two readers on two threads would move each other's position.
+    const auto size = static_cast<int32_t>(entry.header.compressedSize);
+    auto* bytes = new (std::nothrow) uint8_t[static_cast<size_t>(std::max(size, 1))];
+    if (bytes == nullptr) return nullptr;
+    bool ok = false;
+    {
+        const std::lock_guard<std::mutex> lock(g_archiveStreamLock);
+        ok = readAt(m_file, entry.dataOffset, bytes, size);
+    }
+    if (!ok) {
+        delete[] bytes;
+        return nullptr;
+    }
+    return new CMemoryFile(bytes, size, entry.name, true);
 }
 
 IReadFile* CVirtualFilesReaderZip::openDeflated(const ZipFileEntry& entry) {
@@ -341,7 +362,11 @@ IReadFile* CVirtualFilesReaderZip::openDeflated(const ZipFileEntry& entry) {
         return nullptr;
     }
 
-    bool ok = readAt(m_file, entry.dataOffset, input, static_cast<int32_t>(compressedSize));
+    bool ok = false;
+    {
+        const std::lock_guard<std::mutex> lock(g_archiveStreamLock);
+        ok = readAt(m_file, entry.dataOffset, input, static_cast<int32_t>(compressedSize));
+    }
     if (ok) {
         z_stream stream{};
         stream.next_in = input;

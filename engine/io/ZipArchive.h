@@ -76,6 +76,7 @@ protected:
 
 private:
     void scanLocalHeaders();
+    IReadFile* copyStored(const ZipFileEntry& entry);
     IReadFile* openDeflated(const ZipFileEntry& entry);
 };
 

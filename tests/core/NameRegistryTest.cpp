@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vyk {
@@ -120,4 +121,31 @@ TEST(NameRegistryTest, NameKeyMapsOrderByOwnerThenUnsignedId) {
 }
 
 }  // namespace
+// Interning and reading from several threads at once: each text gets one id, and every id
+// reads back its own text.
+TEST(NameRegistryTest, ThreadsInterningAtOnceAgreeOnTheIds) {
+    NameRegistry registry;
+    constexpr int kThreads = 4;
+    constexpr int kNames = 300;
+    std::vector<std::vector<int32_t>> ids(kThreads, std::vector<int32_t>(kNames));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&registry, &ids, t] {
+            for (int i = 0; i < kNames; ++i) {
+                // Each thread walks the names from a different start.
+                const int n = (i + t * 37) % kNames;
+                const string text = string::fromChars(("name" + std::to_string(n)).c_str());
+                ids[static_cast<size_t>(t)][static_cast<size_t>(n)] = registry.intern(text);
+                EXPECT_EQ(registry.getString(ids[static_cast<size_t>(t)][static_cast<size_t>(n)]),
+                          text);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 1; t < kThreads; ++t)
+        EXPECT_EQ(ids[static_cast<size_t>(t)], ids[0]);
+    EXPECT_EQ(registry.getCounter(), kNames);
+}
+
 }  // namespace vyk

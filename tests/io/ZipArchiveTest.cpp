@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/RefCounted.h"
@@ -164,7 +167,7 @@ TEST_F(ZipArchiveTest, LooksUpNamesExactlyAsStored) {
     EXPECT_EQ(empty->openFileByIndex(0), nullptr);
 }
 
-TEST_F(ZipArchiveTest, StoredEntryIsAWindowOntoTheArchiveAtItsDataOffset) {
+TEST_F(ZipArchiveTest, StoredEntryIsCopiedFromTheArchiveAtItsDataOffset) {
     auto archive = openZip("infozip_stored.zip");
     ASSERT_TRUE(archive);
     const std::string bytes = readDiskFile(fixture("infozip_stored.zip"));
@@ -183,6 +186,44 @@ TEST_F(ZipArchiveTest, StoredEntryIsAWindowOntoTheArchiveAtItsDataOffset) {
         EXPECT_EQ(narrow(file->getFileName()), name);
         EXPECT_EQ(readStream(file), expected);
         file->drop();
+    }
+}
+
+// Entries of one archive read on several threads at once (the audio driver reads sounds while
+// the game loads) each see their own bytes.
+TEST_F(ZipArchiveTest, EntriesReadOnSeveralThreadsAtOnceKeepTheirOwnPositions) {
+    for (const char* zipName : {"infozip_stored.zip", "infozip_deflated.zip"}) {
+        SCOPED_TRACE(zipName);
+        auto archive = openZip(zipName);
+        ASSERT_TRUE(archive);
+        std::vector<std::string> names;
+        for (uint32_t i = 0; i < archive->getFileCount(); ++i)
+            names.push_back(narrow(archive->getEntry(i)->name));
+        std::atomic<int> mismatches{0};
+        std::vector<std::thread> readers;
+        for (int t = 0; t < 4; ++t) {
+            readers.emplace_back([&, t] {
+                for (int round = 0; round < 50; ++round) {
+                    const std::string& name = names[(round + t) % names.size()];
+                    IReadFile* file = archive->openFile(wide(name));
+                    if (file == nullptr) {
+                        ++mismatches;
+                        continue;
+                    }
+                    // Small reads, so that the threads interleave inside one entry.
+                    std::string text;
+                    char buffer[3];
+                    int32_t got = 0;
+                    while ((got = file->read(buffer, sizeof buffer)) > 0)
+                        text.append(buffer, static_cast<size_t>(got));
+                    file->drop();
+                    if (text != source(name)) ++mismatches;
+                }
+            });
+        }
+        for (std::thread& reader : readers)
+            reader.join();
+        EXPECT_EQ(mismatches.load(), 0);
     }
 }
 
