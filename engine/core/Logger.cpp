@@ -139,8 +139,33 @@ void CLogger::writeToFile(const stringw& text) {
     std::fflush(m_file);
 }
 
+void CLogger::closeFile() {
+    MutexGuard guard(*m_mutex);
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+}
+
+namespace {
+
+// Retired loggers stay reachable from here until the process ends.
+CLogger* g_retiredLoggers = nullptr;
+
+}  // namespace
+
+void retireLogger(CLogger* logger) {
+    logger->closeFile();
+    // Called under the singleton lock, the only writer of the chain.
+    logger->m_nextRetired = g_retiredLoggers;
+    g_retiredLoggers = logger;
+}
+
 CLogger* getLogger() {
-    return HeapSingleton<CLogger>::get();
+    if (CLogger* logger = HeapSingleton<CLogger>::peek()) return logger;
+    CLogger* logger = HeapSingleton<CLogger>::get();
+    HeapSingleton<CLogger>::setDeleteFunction(&retireLogger);
+    return logger;
 }
 
 }  // namespace vyk

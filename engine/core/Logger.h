@@ -41,7 +41,13 @@ public:
     void logNarrow(const string& message, int32_t level);
     void logWide(const char16_t* message, int32_t level);
 
+    // Closes the file; later lines reach standard output only. The process-wide logger is closed
+    // this way at exit instead of being freed (see getLogger).
+    void closeFile();
+
 private:
+    friend void retireLogger(CLogger* logger);
+
     void writeBanner();
     void writeToFile(const stringw& text);
 
@@ -49,9 +55,15 @@ private:
     std::atomic<int32_t> m_level{kLogInformation};
     std::FILE* m_file = nullptr;
     RefPtr<CMutex> m_mutex;
+    // Chains the loggers retired at exit.
+    CLogger* m_nextRetired = nullptr;
 };
 
-// The singleton, created on first use (again after its exit handler ran).
+// The singleton, created on first use (again after its exit handler ran). The exit handler
+// closes its file but never frees it: another thread (the audio driver's) may still be writing
+// through the pointer it got, and then reaches standard output, not freed memory.
 CLogger* getLogger();
+// The exit handler's work: closes the logger's file and keeps it alive for the rest of the run.
+void retireLogger(CLogger* logger);
 
 }  // namespace vyk

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
+#include "engine/core/Shutdown.h"
 #include "engine/core/Thread.h"
 #include "engine/core/Utf.h"
 #include "engine/device/CursorControl.h"
@@ -475,8 +477,19 @@ CVYKDevice* createDevice(const DeviceCreationParameters& parameters,
 }
 
 CVYKDevice* getDevice() {
-    if (!s_instance) s_instance = createDevice(DeviceCreationParameters());
+    if (!s_instance) {
+        s_instance = createDevice(DeviceCreationParameters());
+        static const bool exitHandlerRegistered = std::atexit(&shutdownEngine) == 0;
+        (void)exitHandlerRegistered;
+    }
     return s_instance;
+}
+
+void shutdownEngine() {
+    runShutdownHandlers();
+    // The destructor clears s_instance itself; the pointer is taken first so that nothing
+    // reaches the device while it goes.
+    if (CVYKDevice* device = std::exchange(s_instance, nullptr)) device->drop();
 }
 
 }  // namespace vyk

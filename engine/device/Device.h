@@ -228,8 +228,16 @@ private:
 };
 
 // The game's device: made on the first call on the SDL window system with the default
-// parameters, and kept until the process ends.
+// parameters, and kept until shutdownEngine (or the process's end).
 CVYKDevice* getDevice();
+
+// The one way out of the engine, for the game and the tools alike, called as the last thing
+// before main returns: stops and joins the engine's threads (the shutdown handlers of
+// engine/core/Shutdown.h, such as the audio driver's streaming thread) and lets go of getDevice's
+// device. Objects the caller still holds (scene managers, content managers, devices of its own)
+// may be dropped before or after it, in any order. Safe to call more than once; getDevice
+// registers it as an exit handler too, for a process that ends through exit().
+void shutdownEngine();
 
 // A device for the caller (one reference), apart from getDevice's. Null only when a video
 // driver other than the null driver was asked for and could not be made.

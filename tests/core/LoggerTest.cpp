@@ -292,5 +292,16 @@ TEST(LoggerSingletonTest, GetLoggerReturnsOneLoggerAndRecreatesItAfterExit) {
     EXPECT_FALSE(HeapSingleton<CLogger>::isDestroyed());
 }
 
+// A thread that took the logger before the exit handler ran may go on writing through it.
+TEST(LoggerSingletonTest, LoggerTakenBeforeTheExitHandlerStaysUsable) {
+    CLogger* early = getLogger();
+    HeapSingleton<CLogger>::exitHandler();
+    EXPECT_TRUE(HeapSingleton<CLogger>::isDestroyed());
+    testing::internal::CaptureStdout();
+    early->logNarrow("late line", kLogWarning);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "WRN: late line\r\n");
+    EXPECT_NE(getLogger(), nullptr);
+}
+
 }  // namespace
 }  // namespace vyk

@@ -347,21 +347,15 @@ int runViewer(const Options& options) {
                 }
             }
             if (!viewer->isScreenshotOk()) exitCode = 1;
-            // The scene leaves the layer (and its timer the device) before anything goes.
+            // The nodes' textures belong to the driver: the scene and the templates go first.
             layer->showScene(nullptr);
             layer->OnUpdate(0);
-            device->removeListener(layerTimer.get());
-            device->removeListener(layer.get());
-            device->removeListener(viewer.get());
-            layer->setTimerManager(nullptr);
             layer->setTemplateCollection(nullptr);
         }
     }
     std::printf("sceneview: %ld frames drawn\n", viewer->getFramesDrawn());
-    // Content first: its textures belong to the driver the device releases.
-    viewer.release();
-    layer.release();
-    layerTimer.release();
+    // The content's textures are the driver's too. The device then unlinks whatever still
+    // listens to it, and the rest goes in any order.
     content.release();
     device.release();
     if (exitCode == 0 && !openGL) return options.frames > 0 ? 0 : 1;
@@ -376,5 +370,7 @@ int main(int argc, char** argv) {
     const int parsed = vyk::parseOptions(argc, argv, &options);
     if (parsed < 0) return 0;
     if (parsed > 0) return parsed;
-    return vyk::runViewer(options);
+    const int exitCode = vyk::runViewer(options);
+    vyk::shutdownEngine();
+    return exitCode;
 }

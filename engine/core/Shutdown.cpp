@@ -1,0 +1,68 @@
+#include "engine/core/Shutdown.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace vyk {
+
+namespace {
+
+constinit std::mutex g_shutdownLock;
+std::atomic<bool> g_shuttingDown{false};
+bool g_exitHandlerRegistered = false;
+
+// Made on first use, after whatever registered exit handlers before it; freed after the exit
+// handler below has run.
+std::vector<IShutdownHandler*>& handlers() {
+    static std::vector<IShutdownHandler*> list;
+    return list;
+}
+
+void runAtExit() {
+    runShutdownHandlers();
+}
+
+}  // namespace
+
+void addShutdownHandler(IShutdownHandler* handler) {
+    if (handler == nullptr) return;
+    const std::lock_guard<std::mutex> lock(g_shutdownLock);
+    std::vector<IShutdownHandler*>& list = handlers();
+    if (std::find(list.begin(), list.end(), handler) != list.end()) return;
+    list.push_back(handler);
+    if (!g_exitHandlerRegistered) {
+        g_exitHandlerRegistered = true;
+        std::atexit(&runAtExit);
+    }
+}
+
+void removeShutdownHandler(IShutdownHandler* handler) {
+    const std::lock_guard<std::mutex> lock(g_shutdownLock);
+    std::vector<IShutdownHandler*>& list = handlers();
+    list.erase(std::remove(list.begin(), list.end(), handler), list.end());
+}
+
+void runShutdownHandlers() {
+    g_shuttingDown.store(true, std::memory_order_release);
+    for (;;) {
+        IShutdownHandler* handler = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(g_shutdownLock);
+            std::vector<IShutdownHandler*>& list = handlers();
+            if (list.empty()) return;
+            handler = list.back();
+            list.pop_back();
+        }
+        // Called without the lock: the handler may remove itself or others.
+        handler->onEngineShutdown();
+    }
+}
+
+bool isShuttingDown() {
+    return g_shuttingDown.load(std::memory_order_acquire);
+}
+
+}  // namespace vyk
