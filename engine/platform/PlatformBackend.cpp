@@ -1,14 +1,11 @@
 #include "engine/platform/PlatformBackend.h"
 
-#include "engine/platform/fake/FakePlatformBackend.h"
 #include "engine/platform/sdl/SdlPlatformBackend.h"
 
 namespace vyk {
 
 RefPtr<IPlatformBackend> createPlatformBackend(PlatformBackendKind kind) {
     switch (kind) {
-        case PlatformBackendKind::Fake:
-            return RefPtr<IPlatformBackend>::adopt(new FakePlatformBackend());
         case PlatformBackendKind::Sdl:
             break;
     }

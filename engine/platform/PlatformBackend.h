@@ -151,9 +151,10 @@ public:
                                 const stringw& text) = 0;
 };
 
+// The scriptable backend for tests (FakePlatformBackend) is not among these: tests make it
+// themselves from the vyk_platform_fake library.
 enum class PlatformBackendKind : uint8_t {
-    Sdl,   // the real window system
-    Fake,  // scriptable, no display (FakePlatformBackend)
+    Sdl,  // the real window system
 };
 
 // The one place that picks a backend implementation. Never null: a backend whose window system

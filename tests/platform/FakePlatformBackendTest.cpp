@@ -12,9 +12,7 @@ namespace {
 class FakePlatformBackendTest : public ::testing::Test {
 protected:
     FakePlatformBackendTest() {
-        RefPtr<IPlatformBackend> backend = createPlatformBackend(PlatformBackendKind::Fake);
-        m_fake =
-            RefPtr<FakePlatformBackend>::share(static_cast<FakePlatformBackend*>(backend.get()));
+        m_fake = RefPtr<FakePlatformBackend>::adopt(new FakePlatformBackend());
     }
 
     bool openWindow(int32_t width = 640, int32_t height = 480, bool fullscreen = false) {
