@@ -125,16 +125,21 @@ private:
     bool& m_destroyed;
 };
 
+// A device on the null driver and the fake window system whose clock stands still.
+RefPtr<CVYKDevice> makeNullDevice() {
+    DeviceCreationParameters parameters;
+    parameters.driverType = kDriverNull;
+    DevicePlatform platform;
+    platform.backend = RefPtr<IPlatformBackend>::adopt(new FakePlatformBackend());
+    platform.realTime = [] { return 0u; };
+    platform.sleep = [](uint32_t) {};
+    return RefPtr<CVYKDevice>::adopt(createDevice(parameters, platform));
+}
+
 class SceneManagerTest : public testing::Test {
 protected:
     SceneManagerTest() {
-        DeviceCreationParameters parameters;
-        parameters.driverType = kDriverNull;
-        DevicePlatform platform;
-        platform.backend = RefPtr<IPlatformBackend>::adopt(new FakePlatformBackend());
-        platform.realTime = [] { return 0u; };
-        platform.sleep = [](uint32_t) {};
-        m_device = RefPtr<CVYKDevice>::adopt(createDevice(parameters, platform));
+        m_device = makeNullDevice();
         m_manager = RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
         m_managerTimer = RefPtr<CTimerManager>::adopt(m_device->createTimerManager());
         m_manager->setDevice(m_device.get());
@@ -594,13 +599,7 @@ TEST_F(SceneManagerTest, ANestedLayerIsOneItemAtItsDepth) {
 
 // The device may go before a scene manager that still has scene timers listed with it.
 TEST(SceneManagerTeardownTest, TheDeviceMayGoBeforeItsSceneManager) {
-    DeviceCreationParameters parameters;
-    parameters.driverType = kDriverNull;
-    DevicePlatform platform;
-    platform.backend = RefPtr<IPlatformBackend>::adopt(new FakePlatformBackend());
-    platform.realTime = [] { return 0u; };
-    platform.sleep = [](uint32_t) {};
-    RefPtr<CVYKDevice> device = RefPtr<CVYKDevice>::adopt(createDevice(parameters, platform));
+    RefPtr<CVYKDevice> device = makeNullDevice();
     const RefPtr<SceneManager> manager =
         RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
     manager->setDevice(device.get());
