@@ -590,9 +590,10 @@ protected:
         return post(event.get());
     }
 
-    CListenerList m_list;
     std::vector<std::string> m_log;
     std::vector<std::unique_ptr<ListListener>> m_listeners;
+    // Goes first, so the listeners are unlisted when they go.
+    CListenerList m_list;
 };
 
 TEST_F(ListenerListTest, ListenersAreAskedInAscendingPriority) {
