@@ -8,6 +8,7 @@
 #include "engine/device/TimerManager.h"
 #include "engine/io/XMLReader.h"
 #include "engine/particles/ParticleMath.h"
+#include "engine/scene/PropertyTable.h"
 
 namespace vyk {
 

@@ -6,6 +6,7 @@
 #include "engine/core/MathUtil.h"
 #include "engine/core/Random.h"
 #include "engine/particles/ParticleMath.h"
+#include "engine/scene/PropertyTable.h"
 
 namespace vyk {
 

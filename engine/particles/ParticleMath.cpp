@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/content/PropertyCollection.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
 #include "engine/scene/BaseNode.h"
@@ -44,14 +43,6 @@ uint32_t capCount(double count, uint32_t limit) {
 
 CRandom* getSharedRandom() {
     return getEngineServices()->getRandom();
-}
-
-bool findPropertyKey(const PropertyCollection& collection, const char* key,
-                     RefPtr<IPropertyData>& out) {
-    const int32_t index = collection.indexOf(string(key));
-    if (index < 0) return false;
-    out = collection.getAt(index);
-    return true;
 }
 
 CTimerManager* getSceneTimerManager(const BaseNode* node) {

@@ -5,10 +5,6 @@
 namespace vyk {
 
 class BaseNode;
-class IPropertyData;
-class PropertyCollection;
-template <typename T>
-class RefPtr;
 class CRandom;
 class CTimerManager;
 
@@ -33,11 +29,6 @@ uint32_t capCount(double count, uint32_t limit);
 
 // The engine services' shared generator.
 CRandom* getSharedRandom();
-
-// Whether the collection holds key, with its value (possibly null) in out. A key counts as
-// present even without a value: the field then gets the zero value.
-bool findPropertyKey(const PropertyCollection& collection, const char* key,
-                     RefPtr<IPropertyData>& out);
 
 // The timer manager of the node's scene; null without a scene.
 CTimerManager* getSceneTimerManager(const BaseNode* node);

@@ -29,7 +29,7 @@ uint32_t addSaturated(uint32_t a, uint32_t b) {
 
 }  // namespace
 
-VYK_DEFINE_NODE_IDENTITY(ParticleSystemNode)
+VYK_DEFINE_NODE_CLASS(ParticleSystemNode)
 
 ParticleSystemNode::ParticleSystemNode(const NameKey& key, BaseNode* parent,
                                        SceneManager* sceneManager)
@@ -52,12 +52,6 @@ ParticleSystemNode::~ParticleSystemNode() {
     m_material.m_textureLayers[0].m_texture = nullptr;
     m_texture.release();
     GUpdatable::setUpdater(nullptr);
-}
-
-BaseNode* ParticleSystemNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(
-        new ParticleSystemNode(getNameKey(), parent, cloneSceneManager(sceneManager)), parent,
-        sceneManager);
 }
 
 // ---- emitter ----------------------------------------------------------------------------------

@@ -26,7 +26,7 @@ class CQuadMesh;
 // moves.
 class ParticleSystemNode : public BaseNode, public GUpdatable {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdParticleSystemNode);
+    VYK_NODE_CLASS(kNodeTypeIdParticleSystemNode);
 
     static constexpr uint32_t kCapacity = 500;
     // Pre-generation runs in steps of this many milliseconds.
@@ -39,7 +39,6 @@ public:
     ~ParticleSystemNode() override;
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     // Nothing when hidden. Otherwise the children, the hooks (and the pending pre-generation),
     // then the node itself when it has a texture and particles.
     void collectRenderables(RenderList& list) override;

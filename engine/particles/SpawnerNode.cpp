@@ -43,7 +43,7 @@ void saveRange(PropertyCollection& collection, const char* key, const vector2d& 
 
 }  // namespace
 
-VYK_DEFINE_NODE_IDENTITY(SpawnerNode)
+VYK_DEFINE_NODE_CLASS(SpawnerNode)
 
 SpawnerNode::SpawnerNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : BaseNode(key, parent, sceneManager) {}
@@ -53,11 +53,6 @@ SpawnerNode::~SpawnerNode() {
     m_objectsProperties.release();
     m_templateNames.clear();
     GUpdatable::setUpdater(nullptr);
-}
-
-BaseNode* SpawnerNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new SpawnerNode(getNameKey(), parent, cloneSceneManager(sceneManager)),
-                       parent, sceneManager);
 }
 
 // ---- templates --------------------------------------------------------------------------------

@@ -19,7 +19,7 @@ class TemplateCollectionNode;
 // manager hook (GUpdatable) on the timer manager of its scene.
 class SpawnerNode : public BaseNode, public GUpdatable {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdSpawnerNode);
+    VYK_NODE_CLASS(kNodeTypeIdSpawnerNode);
 
     // A long frame or a huge rate from a file spawns at most this many objects in one tick; the
     // time of the rest is dropped rather than carried into the next ticks.
@@ -29,7 +29,6 @@ public:
     ~SpawnerNode() override;
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     // The children, then the hook when enabled and not registered (visibility plays no part).
     void collectRenderables(RenderList& list) override;
     void copyFrom(const BaseNode* source, SceneManager* sceneManager) override;
