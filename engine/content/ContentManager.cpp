@@ -39,6 +39,34 @@ ContentCacheMap withoutEntry(const ContentCacheMap& cache, uint32_t nameId) {
     return kept;
 }
 
+// What a load failure calls the content of a type.
+const char* contentKindName(uint32_t type) {
+    switch (type) {
+        case kContentTypeImageTexture:
+            return "image texture";
+        case kContentTypeAtlasTexture:
+            return "atlas texture";
+        case kContentTypeAtlasTextureCollection:
+            return "atlas description";
+        case kContentTypeImage:
+            return "image";
+        case kContentTypeSceneNode:
+            return "scene";
+        case kContentTypeFont:
+            return "font";
+        case kContentTypeParticleCollection:
+            return "particle collection";
+        case kContentTypeParticleEmitter:
+            return "particle emitter";
+        case kContentTypeSound:
+            return "sound";
+        case kContentTypeSoundPack:
+            return "sound pack";
+        default:
+            return "content";
+    }
+}
+
 uint32_t cacheIdOf(const NameKey& key) {
     return static_cast<uint32_t>(key.getNameId());
 }
@@ -122,12 +150,31 @@ ContentObject* CContentManager::load(uint32_t type, const stringw& name, bool re
     if (ContentObject* hit = findInCache(type, key)) return handOut(hit, true);
 
     IReadFile* file = openForLoad(type, path);
-    if (file == nullptr) return nullptr;
+    if (file == nullptr) {
+        reportNestedLoadFailure(type, key);
+        return nullptr;
+    }
     bool cached = false;
     ContentObject* object = loadWithProcessor(type, key, file, cached);
     file->drop();
-    if (object == nullptr) return nullptr;
+    if (object == nullptr) {
+        reportNestedLoadFailure(type, key);
+        return nullptr;
+    }
     return handOut(object, cached);
+}
+
+void CContentManager::reportNestedLoadFailure(uint32_t type, const NameKey& key) {
+    // Loads that a scene or another content file asks for run inside that file's own load.
+    // The caller of a top-level load has its own answer to a failure.
+    if (m_loadDepth == 0) return;
+    // Once per file: a collection retries its image for every entry, and a file may be named
+    // by many scenes.
+    if (!m_reportedLoadFailures.insert(cacheIdOf(key), true).inserted) return;
+    stringw message = stringw::plusChars(stringw(u"Could not load "), contentKindName(type));
+    message.appendWide(u": ");
+    message.append(key.getName());
+    getLogger()->write(message, kLogWarning);
 }
 
 ContentObject* CContentManager::getAtlasTexture(const stringw& name, bool resolveRelative) {

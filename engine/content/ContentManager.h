@@ -99,6 +99,8 @@ private:
                                      bool& cached);
     ContentObject* handOut(ContentObject* object, bool cached);
     IReadFile* openForLoad(uint32_t type, const stringw& name) const;
+    // One warning per file whose load, asked for by another content file, failed.
+    void reportNestedLoadFailure(uint32_t type, const NameKey& key);
 
     IVideoDriver* m_videoDriver;
     RefPtr<IFileSystem> m_fileSystem;
@@ -108,6 +110,8 @@ private:
     map<uint32_t, ContentCacheMap> m_cache;
     int32_t m_loadDepth = 0;
     stringw m_traceText;
+    // Name ids of the files whose failed nested load was reported.
+    map<uint32_t, bool> m_reportedLoadFailures;
 };
 
 }  // namespace vyk

@@ -1,6 +1,8 @@
 #include "engine/io/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +54,52 @@ int createTemporary(const string& target, string& temporary) {
     }
     errno = EEXIST;
     return -1;
+}
+
+// The process id in a temporary name "<file>.tmp-<pid>-<n>", or 0 when name is not one.
+pid_t temporaryOwner(const char* name) {
+    const char* marker = nullptr;
+    for (const char* p = std::strstr(name, ".tmp-"); p != nullptr; p = std::strstr(p + 1, ".tmp-"))
+        marker = p;
+    if (marker == nullptr || marker == name) return 0;
+    const char* p = marker + 5;
+    uint64_t pid = 0;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9' && pid <= 0x7FFFFFFF) {
+        pid = pid * 10 + static_cast<uint64_t>(*p - '0');
+        ++p;
+    }
+    if (p == digits || *p != '-' || pid == 0 || pid > 0x7FFFFFFF) return 0;
+    ++p;
+    if (*p == 0) return 0;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    return *p == 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+bool isProcessGone(pid_t pid) {
+    // EPERM means the process exists under another user: not ours to judge.
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporary files that interrupted saves left in folder: those whose writer no
+// longer runs. A file of this process, or of any live one, may be a save in progress.
+void removeStaleTemporaries(const string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const int dirFd = ::dirfd(dir);
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = temporaryOwner(entry->d_name);
+        if (owner == 0 || owner == self || !isProcessGone(owner)) continue;
+        struct stat info {};
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 class Writer {
@@ -138,11 +186,13 @@ bool writeFileAtomically(const stringw& path, const void* data, size_t size,
     }
 
     // Makes the rename itself durable; the new file is complete either way, so best effort.
-    const int folder = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const string folderPath = folderOf(target);
+    const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
     }
+    removeStaleTemporaries(folderPath);
     return true;
 }
 

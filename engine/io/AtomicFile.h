@@ -25,6 +25,8 @@ struct AtomicFileHooks {
 // renamed over path. A file being replaced keeps its permissions; a new one gets the usual ones
 // (0666 less the umask). Any failure, including a short write or a failed sync or close, removes
 // the temporary file, leaves path as it was, logs one error line naming path and returns false.
+// After a successful write, temporary files of this kind ("<name>.tmp-<pid>-<n>") that earlier
+// interrupted saves left in the folder are removed when the process that made them is gone.
 bool writeFileAtomically(const stringw& path, const void* data, size_t size,
                          const AtomicFileHooks& hooks = {});
 

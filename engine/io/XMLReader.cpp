@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <string>
 
 #include "engine/core/NumberText.h"
 #include "engine/io/ReadFile.h"
@@ -180,7 +179,7 @@ bool CXMLReader::read() {
         const bool shortBlank = p - start < 3 && std::all_of(start, p, isWhitespace);
         if (!shortBlank) {
             m_nodeType = XmlNodeType::Text;
-            m_nodeName = replaceEntities(start, p);
+            replaceEntities(start, p, m_nodeName);
             m_position = p;
             return true;
         }
@@ -210,7 +209,7 @@ void CXMLReader::parseElement() {
     const char16_t* p = m_position;
     m_nodeType = XmlNodeType::Element;
     m_isEmptyElement = false;
-    m_attributes.clear();
+    m_attributeCount = 0;
 
     const char16_t* nameBegin = p;
     while (p < end && !isWhitespace(*p) && *p != u'>')
@@ -244,10 +243,10 @@ void CXMLReader::parseElement() {
                 cutInValue = true;
                 break;
             }
-            Attribute attribute;
+            if (m_attributeCount == m_attributes.size()) m_attributes.push_back(Attribute());
+            Attribute& attribute = m_attributes[m_attributeCount++];
             attribute.name.assign(attrNameBegin, static_cast<int32_t>(attrNameEnd - attrNameBegin));
-            attribute.value = replaceEntities(valueBegin, p);
-            m_attributes.push_back(attribute);
+            replaceEntities(valueBegin, p, attribute.value);
             ++p;
         }
     }
@@ -255,7 +254,7 @@ void CXMLReader::parseElement() {
     if (cutInValue) {
         // The element ends here without a name. Keeping the previous node's name would read as
         // a repeat of that element.
-        m_nodeName = stringw();
+        m_nodeName.assign(nullptr);
         m_position = end;
         return;
     }
@@ -300,7 +299,7 @@ void CXMLReader::parseComment() {
     if (dataLength > 0) {
         m_nodeName.assign(tagBegin + 4, static_cast<int32_t>(dataLength));
     } else {
-        m_nodeName = stringw();
+        m_nodeName.assign(nullptr);
     }
     m_position = tagEnd;
 }
@@ -317,7 +316,7 @@ void CXMLReader::parseCData() {
         m_nodeName.assign(dataBegin, static_cast<int32_t>(p - dataBegin));
         m_position = p + 3;
     } else {
-        m_nodeName = stringw();
+        m_nodeName.assign(nullptr);
         m_position = end;
     }
 }
@@ -328,23 +327,21 @@ void CXMLReader::skipOther() {
     while (p < end && *p != u'>')
         ++p;
     m_nodeType = XmlNodeType::Other;
-    m_nodeName = stringw();
+    m_nodeName.assign(nullptr);
     m_position = p < end ? p + 1 : end;
 }
 
-stringw CXMLReader::replaceEntities(const char16_t* begin, const char16_t* end) {
-    const array<stringw>& table = entityTable();
+void CXMLReader::replaceEntities(const char16_t* begin, const char16_t* end, stringw& out) {
     const ptrdiff_t length = end - begin;
-    stringw out;
+    out.assign(begin, static_cast<int32_t>(length));
     const char16_t* p = std::find(begin, end, u'&');
-    if (p == end) {
-        out.assign(begin, static_cast<int32_t>(length));
-        return out;
-    }
-    // Every entity is at least two characters long, so the result is never longer.
-    std::u16string text;
-    text.reserve(static_cast<size_t>(length));
-    const char16_t* copied = begin;
+    if (p == end) return;
+
+    // Every entity is at least two characters long, so the result never outgrows the copy and
+    // is rewritten in place from the first '&' on, reading from the document.
+    const array<stringw>& table = entityTable();
+    char16_t* written = &out[static_cast<uint32_t>(p - begin)];
+    const char16_t* copied = p;
     // Only an '&' before the last two characters may start an entity.
     while (p != end && p - begin < length - 2) {
         const char16_t* after = p + 1;
@@ -353,17 +350,16 @@ stringw CXMLReader::replaceEntities(const char16_t* begin, const char16_t* end) 
             const size_t nameLength = entry.size() - 1;
             if (static_cast<size_t>(end - after) >= nameLength &&
                 std::equal(after, after + nameLength, entry.c_str() + 1)) {
-                text.append(copied, p);
-                text.push_back(entry[0]);
+                written = std::copy(copied, p, written);
+                *written++ = entry[0];
                 copied = after + nameLength;
                 break;
             }
         }
         p = std::find(std::max(after, copied), end, u'&');
     }
-    text.append(copied, end);
-    out.assign(text.data(), static_cast<int32_t>(text.size()));
-    return out;
+    written = std::copy(copied, end, written);
+    out.assign(out.c_str(), static_cast<int32_t>(written - out.c_str()));
 }
 
 bool CXMLReader::isEmptyElement() const {
@@ -383,15 +379,15 @@ const stringw& CXMLReader::getNodeData() const {
 }
 
 uint32_t CXMLReader::getAttributeCount() const {
-    return m_attributes.size();
+    return m_attributeCount;
 }
 
 const stringw& CXMLReader::getAttributeName(uint32_t index) const {
-    return index < m_attributes.size() ? m_attributes[index].name : emptyStringW();
+    return index < m_attributeCount ? m_attributes[index].name : emptyStringW();
 }
 
 const stringw& CXMLReader::getAttributeValue(uint32_t index) const {
-    return index < m_attributes.size() ? m_attributes[index].value : emptyStringW();
+    return index < m_attributeCount ? m_attributes[index].value : emptyStringW();
 }
 
 const stringw& CXMLReader::getAttributeValue(const char16_t* name) const {
@@ -404,7 +400,7 @@ const stringw& CXMLReader::getAttributeValue(const stringw& name) const {
 }
 
 int32_t CXMLReader::getAttributeValueAsInt(uint32_t index, int32_t defaultValue) const {
-    return index < m_attributes.size() ? parseIntW(m_attributes[index].value.c_str())
+    return index < m_attributeCount ? parseIntW(m_attributes[index].value.c_str())
                                        : defaultValue;
 }
 
@@ -418,7 +414,7 @@ int32_t CXMLReader::getAttributeValueAsInt(const stringw& name, int32_t defaultV
 }
 
 float CXMLReader::getAttributeValueAsFloat(uint32_t index, float defaultValue) const {
-    if (index >= m_attributes.size()) return defaultValue;
+    if (index >= m_attributeCount) return defaultValue;
     float value = 0.0f;
     parseFloatW(m_attributes[index].value.c_str(), value);
     return value;
@@ -447,7 +443,7 @@ void CXMLReader::addEntity(const stringw& entry) {
 
 const CXMLReader::Attribute* CXMLReader::findAttribute(const char16_t* name) const {
     if (name == nullptr || name[0] == 0) return nullptr;
-    for (uint32_t i = 0; i < m_attributes.size(); ++i) {
+    for (uint32_t i = 0; i < m_attributeCount; ++i) {
         if (m_attributes[i].name.equalsChars(name)) return &m_attributes[i];
     }
     return nullptr;

@@ -80,7 +80,8 @@ private:
     void parseCData();
     void skipOther();
     const Attribute* findAttribute(const char16_t* name) const;
-    static stringw replaceEntities(const char16_t* begin, const char16_t* end);
+    // Writes the text with its entities replaced into out, reusing out's storage.
+    static void replaceEntities(const char16_t* begin, const char16_t* end, stringw& out);
 
     // Owned; always followed by at least one zero character when not null.
     char16_t* m_buffer = nullptr;
@@ -90,7 +91,11 @@ private:
     XmlNodeType m_nodeType = XmlNodeType::None;
     stringw m_nodeName;
     bool m_isEmptyElement = false;
+    // The current element's attributes are the first m_attributeCount entries; the others keep
+    // their storage for later elements, so reading allocates only while the document's longest
+    // texts are still growing it.
     array<Attribute> m_attributes;
+    uint32_t m_attributeCount = 0;
 };
 
 // Reads on past the end tag that closes the current open element, nested elements included.

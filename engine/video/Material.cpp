@@ -1,6 +1,9 @@
 #include "engine/video/Material.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/core/Matrix4.h"
 
@@ -175,7 +178,43 @@ void Material::assign(const Material& source) {
     m_colorMaterial = source.m_colorMaterial;
 }
 
+// Offsets of members of classes that mix public and private members: fine with the compilers we
+// build with, whose layout is declaration order.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+bool Material::hasSameBytes(const Material& other) const {
+    // Three runs of compared fields, none holding padding, so equal bytes mean equal fields.
+    // Unequal bytes may still be equal values (0.0 and -0.0); the full comparison decides those.
+    // The sizes are constants so that the compares compile to a few wide loads.
+    constexpr size_t kHeadBegin = offsetof(Material, m_materialType);
+    constexpr size_t kHeadSize = offsetof(Material, m_thickness) + sizeof(float) - kHeadBegin;
+    constexpr size_t kTailBegin = offsetof(Material, m_layerCount);
+    constexpr size_t kTailSize = offsetof(Material, m_antiAliasing) + 1 - kTailBegin;
+    constexpr size_t kLayerBegin = offsetof(MaterialLayer, m_texture);
+    constexpr size_t kLayerSize = offsetof(MaterialLayer, m_lodBias) + 1 - kLayerBegin;
+    const auto* a = reinterpret_cast<const unsigned char*>(this);
+    const auto* b = reinterpret_cast<const unsigned char*>(&other);
+    if (std::memcmp(a + kHeadBegin, b + kHeadBegin, kHeadSize) != 0 ||
+        std::memcmp(a + kTailBegin, b + kTailBegin, kTailSize) != 0) {
+        return false;
+    }
+    const uint32_t layers = getActiveLayerCount();
+    for (uint32_t i = 0; i < layers; ++i) {
+        const auto* la = reinterpret_cast<const unsigned char*>(&m_textureLayers[i]);
+        const auto* lb = reinterpret_cast<const unsigned char*>(&other.m_textureLayers[i]);
+        if (std::memcmp(la + kLayerBegin, lb + kLayerBegin, kLayerSize) != 0) return false;
+    }
+    return true;
+}
+#pragma GCC diagnostic pop
+
 bool Material::operator!=(const Material& other) const {
+    // The common case, a material compared with an unchanged copy of itself, costs a few
+    // block compares. NaN is unequal to itself, so equal bytes holding NaN still differ.
+    if (hasSameBytes(other)) {
+        return std::isnan(m_shininess) || std::isnan(m_materialTypeParam) ||
+               std::isnan(m_materialTypeParam2) || std::isnan(m_thickness);
+    }
     // Float fields use != so that NaN (unordered) counts as a change.
     const bool different =
         m_materialType != other.m_materialType || m_ambientColor != other.m_ambientColor ||

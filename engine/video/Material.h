@@ -235,6 +235,10 @@ public:
     bool m_additiveBlending = false;
     uint8_t m_depthTest = kDepthTestLessEqual;
     uint8_t m_antiAliasing = kAntiAliasMultisample | kAntiAliasLineSmooth;
+
+private:
+    // Every compared field holds the same bytes in both.
+    bool hasSameBytes(const Material& other) const;
 };
 
 }  // namespace vyk

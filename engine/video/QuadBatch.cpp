@@ -50,6 +50,22 @@ bool isAcceptableMesh(const IMeshBuffer& mesh) {
     return true;
 }
 
+// Branch-free, so that it compiles to a few wide compares instead of a call to memcmp.
+bool sameBytes(const void* a, const void* b) {
+    static_assert(sizeof(Material) % sizeof(uint64_t) == 0);
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    uint64_t difference = 0;
+    for (size_t i = 0; i < sizeof(Material); i += sizeof(uint64_t)) {
+        uint64_t u = 0;
+        uint64_t v = 0;
+        std::memcpy(&u, x + i, sizeof u);
+        std::memcpy(&v, y + i, sizeof v);
+        difference |= u ^ v;
+    }
+    return difference == 0;
+}
+
 }  // namespace
 
 CQuadBatch2D::CQuadBatch2D(IVideoDriver* driver)
@@ -97,12 +113,18 @@ void CQuadBatch2D::flush() {
 }
 
 void CQuadBatch2D::prepareQuad(const Material& material) {
+    if (m_equalBytesValid && m_quadMode && sameBytes(&material, m_equalBytes)) return;
     if (material != m_material || !m_quadMode) {
         flush();
         m_material.assign(material);
         m_quadMode = true;
         m_primitiveType = kPrimitiveTriangles;
     }
+    // Only bytes that compare equal to the batch's material may stand for it: a material holding
+    // NaN, or a texture matrix (compared by address, and the batch keeps its own copy), never
+    // does and keeps taking the full comparison, flushing as before.
+    m_equalBytesValid = !(material != m_material);
+    if (m_equalBytesValid) std::memcpy(m_equalBytes, &material, sizeof(Material));
 }
 
 Vertex2D* CQuadBatch2D::reserveQuad() {
@@ -142,6 +164,7 @@ void CQuadBatch2D::addMesh(const IMeshBuffer* mesh) {
     const Material& material = mesh->getMaterial();
     if (material != m_material || mesh->getPrimitiveType() != m_primitiveType || m_quadMode) {
         flush();
+        m_equalBytesValid = false;
         m_material.assign(material);
         m_quadMode = false;
         m_primitiveType = mesh->getPrimitiveType();

@@ -69,6 +69,11 @@ private:
 
     IVideoDriver* m_driver;
     Material m_material;
+    // The bytes of the last material found equal to m_material: a material with exactly these
+    // bytes is equal too, so the quads that follow with the same unchanged material skip the
+    // field-by-field comparison.
+    alignas(Material) unsigned char m_equalBytes[sizeof(Material)] = {};
+    bool m_equalBytesValid = false;
     PrimitiveType m_primitiveType = kPrimitiveTriangles;
     bool m_quadMode = true;
     uint32_t m_primitiveCount = 0;

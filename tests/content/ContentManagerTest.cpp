@@ -16,6 +16,7 @@
 #include "engine/io/MemoryFile.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
+#include "tests/support/LogFileCapture.h"
 
 namespace vyk {
 namespace {
@@ -456,6 +457,35 @@ TEST_F(ContentManagerTest, FailuresGiveNullAndLeaveTheCacheUnchanged) {
     auto bare = RefPtr<CContentManager>::adopt(new CContentManager(nullptr, nullptr, nullptr));
     EXPECT_EQ(bare->load(kTypeShared, stringw(u"x.dat"), false), nullptr);
     EXPECT_FALSE(bare->save(kTypeShared, nullptr, stringw(u"x.dat"), nullptr));
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(ContentManagerTest, FailedLoadsThatContentAskedForAreReportedOncePerFile) {
+    m_fileSystem->addFile(u"a.vscn", "load:imag:gone.png");
+    m_fileSystem->addFile(u"b.vscn", "load:imag:gone.png");
+    m_fileSystem->addFile(u"c.vscn", "load:font:broken.vfnt");
+    m_fileSystem->addFile(u"broken.vfnt", "null");
+    addProcessor(kContentTypeFont, 0);
+    const test::LogFileCapture log;
+
+    // The scenes load; what they asked for does not.
+    EXPECT_TRUE(load(kTypeCopied, u"a.vscn"));
+    EXPECT_TRUE(load(kTypeCopied, u"b.vscn"));
+    EXPECT_TRUE(load(kTypeCopied, u"c.vscn"));
+    EXPECT_TRUE(load(kTypeCopied, u"c.vscn"));
+    // A top-level load answers its own caller and is not logged here.
+    EXPECT_FALSE(load(kTypeShared, u"toplevel.png"));
+
+    const std::string text = log.text();
+    EXPECT_EQ(countOf(text, "Could not load image: gone.png"), 1u) << text;
+    EXPECT_EQ(countOf(text, "Could not load font: broken.vfnt"), 1u) << text;
+    EXPECT_EQ(countOf(text, "toplevel.png"), 0u) << text;
 }
 
 TEST_F(ContentManagerTest, LoadFromFileCachesUnderTheStreamName) {

@@ -222,6 +222,31 @@ TEST(XMLReaderTest, AttributeAccess) {
     EXPECT_FALSE(reader.read());
 }
 
+// Attribute and text storage is reused from node to node: nothing of a longer earlier node may
+// show through a shorter later one.
+TEST(XMLReaderTest, LaterNodesShowNothingOfEarlierOnes) {
+    const std::string doc =
+        "<a x=\"long &amp; longer\" y=\"2\" z=\"3\">text &lt;one&gt;</a>"
+        "<b x=\"s\"/><c/>t<d y=\"&quot;\" x=\"\">\r\n\t</d>";
+    EXPECT_EQ(parse(doc), (Nodes{"E:a[x=long & longer,y=2,z=3]", "T:text <one>", "/:a",
+                                 "E/:b[x=s]", "E/:c", "T:t", "E:d[y=\",x=]", "T:\r\n\t", "/:d"}));
+
+    auto* file = new CMemoryFile(const_cast<char*>(doc.data()), static_cast<int32_t>(doc.size()),
+                                 u"a.xml", false);
+    CXMLReader reader(file);
+    file->drop();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(reader.read());
+    EXPECT_EQ(reader.getAttributeCount(), 1u);
+    EXPECT_TRUE(reader.getAttributeValue(u"y").empty());
+    EXPECT_TRUE(reader.getAttributeName(1).empty());
+    EXPECT_EQ(reader.getAttributeValueAsInt(u"z", 7), 7);
+    EXPECT_EQ(reader.getAttributeValueAsFloat(2u, 1.5f), 1.5f);
+    ASSERT_TRUE(reader.read());
+    EXPECT_EQ(reader.getAttributeCount(), 0u);
+    EXPECT_TRUE(reader.getAttributeValue(u"x").empty());
+}
+
 TEST(XMLReaderTest, NoStreamOrNoDataGivesNoNodes) {
     CXMLReader none(nullptr);
     EXPECT_EQ(none.getNodeType(), XmlNodeType::None);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -187,6 +188,65 @@ TEST_F(QuadBatchTest, AChangedMaterialStartsANewDrawAndAnEqualOneDoesNot) {
         ASSERT_EQ(draws().size(), c.expectedDraws);
         EXPECT_EQ(draws().back().material, other);
         EXPECT_EQ(draws().front().material, m_material);
+        // Leave the batch holding the base material for the next case.
+        addQuads(1, m_material);
+        m_batch->flush();
+    }
+}
+
+// One material object used for every quad and changed in place between them: the batch must see
+// each change, however it finds an unchanged material cheaply.
+TEST_F(QuadBatchTest, AMaterialChangedInPlaceBetweenQuadsStartsANewDraw) {
+    struct Case {
+        const char* name;
+        void (*before)(Material&);
+        // Applied before quad i (of three) when not null.
+        void (*between[3])(Material&);
+        size_t expectedDraws;
+    };
+    const Case cases[] = {
+        {"unchanged", nullptr, {nullptr, nullptr, nullptr}, 1},
+        {"colour changed before the third quad",
+         nullptr,
+         {nullptr, nullptr, [](Material& m) { m.m_diffuseColor = color(0xFF102030u); }},
+         2},
+        {"changed and changed back",
+         nullptr,
+         {nullptr, [](Material& m) { m.m_lighting = false; },
+          [](Material& m) { m.m_lighting = true; }},
+         3},
+        {"layer wrap mode changed",
+         nullptr,
+         {nullptr, [](Material& m) { m.m_textureLayers[3].m_wrapMode = kWrapClamp; }, nullptr},
+         2},
+        {"inactive layer changed",
+         [](Material& m) { m.m_layerCount = 1; },
+         {nullptr, [](Material& m) { m.m_textureLayers[3].m_wrapMode = kWrapClamp; }, nullptr},
+         1},
+        {"zero becomes negative zero",
+         nullptr,
+         {nullptr, [](Material& m) { m.m_materialTypeParam = -0.0f; }, nullptr},
+         1},
+        // NaN differs from itself, and a texture matrix compares by address with the batch's
+        // own copy: every quad draws alone.
+        {"NaN", [](Material& m) { m.m_shininess = std::nanf(""); }, {nullptr, nullptr, nullptr},
+         3},
+        {"texture matrix",
+         [](Material& m) { m.m_textureLayers[0].editTextureMatrix(); },
+         {nullptr, nullptr, nullptr},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_driver->clearRecords();
+        Material material = m_material;
+        if (c.before != nullptr) c.before(material);
+        for (uint32_t i = 0; i < 3; ++i) {
+            if (c.between[i] != nullptr) c.between[i](material);
+            addQuads(1, material, i);
+        }
+        m_batch->flush();
+        EXPECT_EQ(draws().size(), c.expectedDraws);
         // Leave the batch holding the base material for the next case.
         addQuads(1, m_material);
         m_batch->flush();
