@@ -40,7 +40,9 @@ std::vector<uint8_t> encode(const std::u16string& doc, bool utf16) {
     return out;
 }
 
-void readAll(benchmark::State& state, bool utf16) {
+// A full walk touches every node's name or data and every attribute's name and value, as the
+// scene and property readers do; the plain walk only counts.
+void readAll(benchmark::State& state, bool utf16, bool fullWalk = false) {
     std::vector<uint8_t> bytes = encode(makeDocument(4u << 20), utf16);
     for (auto _ : state) {
         auto* file = new vyk::CMemoryFile(bytes.data(), static_cast<int32_t>(bytes.size()),
@@ -49,7 +51,12 @@ void readAll(benchmark::State& state, bool utf16) {
         file->drop();
         int64_t nodes = 0;
         while (reader.read()) {
-            nodes += reader.getAttributeCount() + 1;
+            const uint32_t count = reader.getAttributeCount();
+            nodes += count + 1;
+            if (!fullWalk) continue;
+            nodes += reader.getNodeName().size();
+            for (uint32_t i = 0; i < count; ++i)
+                nodes += reader.getAttributeName(i).size() + reader.getAttributeValue(i).size();
         }
         benchmark::DoNotOptimize(nodes);
     }
@@ -66,5 +73,10 @@ void BM_XMLReaderUtf16(benchmark::State& state) {
     readAll(state, true);
 }
 BENCHMARK(BM_XMLReaderUtf16)->Unit(benchmark::kMillisecond);
+
+void BM_XMLReaderFullWalk8Bit(benchmark::State& state) {
+    readAll(state, false, true);
+}
+BENCHMARK(BM_XMLReaderFullWalk8Bit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
