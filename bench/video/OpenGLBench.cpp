@@ -197,6 +197,13 @@ void setFrameCounters(benchmark::State& state, uint32_t count) {
 }
 
 // Arguments: sprite count, sprite size in pixels.
+void spriteFrameCases(benchmark::internal::Benchmark* cases) {
+    cases->Args({10000, 32})
+        ->Args({50000, 4})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 void BM_OpenGLSpriteFrame(benchmark::State& state) {
     const auto count = static_cast<uint32_t>(state.range(0));
     const auto size = static_cast<int32_t>(state.range(1));
@@ -218,11 +225,7 @@ void BM_OpenGLSpriteFrame(benchmark::State& state) {
         scene.drawBatchFrame(count, size);
     setFrameCounters(state, count);
 }
-BENCHMARK(BM_OpenGLSpriteFrame)
-    ->Args({10000, 32})
-    ->Args({50000, 4})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_OpenGLSpriteFrame)->Apply(spriteFrameCases);
 
 // The reference: the same quads drawn with GL calls alone, in the same window with the same depth
 // buffer and the same method (vertex colours as RGBA bytes, positions and texture coordinates
@@ -307,11 +310,7 @@ void BM_RawGLSpriteFrame(benchmark::State& state) {
     }
     setFrameCounters(state, count);
 }
-BENCHMARK(BM_RawGLSpriteFrame)
-    ->Args({10000, 32})
-    ->Args({50000, 4})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_RawGLSpriteFrame)->Apply(spriteFrameCases);
 
 // One frame step of the main loop, so the scene's animations advance between frames.
 constexpr uint32_t kFrameStepMs = 16;
