@@ -70,6 +70,17 @@ vyk::RefPtr<vyk::CImage> makeAtlasImage() {
     return image;
 }
 
+// The window every benchmark here draws into: 1024 x 768, 32-bit colour, 24-bit depth.
+vyk::RefPtr<vyk::CVYKDevice> createOpenGLDevice() {
+    vyk::DeviceCreationParameters parameters;
+    parameters.driverType = vyk::kDriverOpenGL;
+    parameters.width = kWidth;
+    parameters.height = kHeight;
+    parameters.bits = 32;
+    parameters.zBufferBits = 24;
+    return vyk::RefPtr<vyk::CVYKDevice>::adopt(vyk::createDevice(parameters));
+}
+
 // One sprite of a frame: its top-left corner and its atlas cell's texture origin.
 struct Sprite {
     float x;
@@ -97,13 +108,7 @@ public:
             return;
         }
         vyk::registerOpenGLDriver();
-        vyk::DeviceCreationParameters parameters;
-        parameters.driverType = vyk::kDriverOpenGL;
-        parameters.width = kWidth;
-        parameters.height = kHeight;
-        parameters.bits = 32;
-        parameters.zBufferBits = 24;
-        m_device = vyk::RefPtr<vyk::CVYKDevice>::adopt(vyk::createDevice(parameters));
+        m_device = createOpenGLDevice();
         m_driver = m_device ? m_device->getVideoDriver() : nullptr;
         if (m_driver == nullptr || m_driver->getDriverType() != vyk::kDriverOpenGL) {
             m_error = "no OpenGL context could be made on this display";
@@ -339,13 +344,7 @@ void BM_OpenGLDemoSceneFrame(benchmark::State& state) {
         state.SkipWithError("no scene node factory");
         return;
     }
-    vyk::DeviceCreationParameters parameters;
-    parameters.driverType = vyk::kDriverOpenGL;
-    parameters.width = kWidth;
-    parameters.height = kHeight;
-    parameters.bits = 32;
-    parameters.zBufferBits = 24;
-    auto device = vyk::RefPtr<vyk::CVYKDevice>::adopt(vyk::createDevice(parameters));
+    auto device = createOpenGLDevice();
     vyk::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
     if (driver == nullptr || driver->getDriverType() != vyk::kDriverOpenGL) {
         state.SkipWithError("no OpenGL context could be made on this display");
