@@ -209,9 +209,10 @@ bool EditNode::onKeyDown(CEventKeyDown* event) {
                 --m_cursorColumn;
                 afterEdit();
             } else if (m_cursorLine > 0) {
-                m_textNode->eraseText(m_cursorLine, -1);
+                // The break before this line starts right after the previous line's text.
                 --m_cursorLine;
                 m_cursorColumn = lineLength(m_cursorLine) - 1;
+                m_textNode->eraseText(m_cursorLine, m_cursorColumn + 1);
                 afterEdit();
             }
             return true;
