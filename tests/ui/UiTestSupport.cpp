@@ -109,9 +109,20 @@ void UiSceneFixture::advance(uint32_t ms) {
     const auto update = RefPtr<CEventUpdate>::adopt(new CEventUpdate(ms));
     m_device->dispatch(kDispatchOwnThenChildren, update.get());
     m_manager->OnUpdate(0);
+    renderFrame();
+}
+
+void UiSceneFixture::drain() {
+    m_manager->OnUpdate(0);
+}
+
+void UiSceneFixture::renderFrame() {
+    m_driver.clearRecords();
+    m_manager->render(&m_driver);
 }
 
 void UiSceneFixture::handle(const PlatformMessage& message) {
+    renderFrame();
     m_backend->pushMessage(message);
     while (m_backend->getPendingMessageCount() > 0)
         m_device->run();

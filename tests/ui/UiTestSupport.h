@@ -13,6 +13,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "tests/support/RecordingVideoDriver.h"
 
 namespace vyk::test {
 
@@ -60,6 +61,12 @@ public:
     void mouseUp(int32_t x, int32_t y);
     void click(int32_t x, int32_t y);
     void key(int32_t virtualKey, char16_t character = 0);
+    // Delivers what nodes have queued.
+    void drain();
+    // Draws a frame into the recording driver, as the main loop does between messages, so
+    // transforms are up to date for hit tests.
+    void renderFrame();
+    CRecordingVideoDriver& driver() { return m_driver; }
 
     // The scene's descendant of that name (whole subtree, template roots of the scene's own
     // controls included one level down).
@@ -79,6 +86,7 @@ private:
     void handle(const PlatformMessage& message);
 
     uint32_t m_now = 1000;
+    CRecordingVideoDriver m_driver;
     FakePlatformBackend* m_backend = nullptr;
     RefPtr<CVYKDevice> m_device;
     RefPtr<SceneManager> m_manager;
