@@ -192,6 +192,11 @@ bool BaseListNode::onEvent(CEvent* event) {
 bool BaseListNode::passToChildren(int32_t mode, CEvent* event) {
     if (ControlNode::passToChildren(mode, event)) return true;
     if ((!isEnabled() || !isVisible()) && event->isKindOf(kEventIdInput)) return false;
+    // The list rebuilds its parts itself when the scene or the templates change; passing those
+    // events on would instantiate the elements again and wipe the selection's look.
+    if (event->isKindOf(CEventNodeSceneChanged::kTypeId) ||
+        event->isKindOf(CEventNodeTemplateCollectionChanged::kTypeId))
+        return false;
     const RefPtr<BaseListNode> self = RefPtr<BaseListNode>::share(this);
     array<BaseNode*> order;
     if (m_prevButton) order.push_back(m_prevButton.get());

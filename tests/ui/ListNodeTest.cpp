@@ -89,6 +89,12 @@ TEST_F(ListNodeTest, AColumnStopsAtItsEndsWhenNotCircular) {
     EXPECT_EQ(m_list->getElement(4)->getName(), NameId("Element4"));
     EXPECT_EQ(m_list->getElementPosition(3), vector3d(0.0f, 180.0f, 0.0f));
     EXPECT_EQ(shown(), (std::vector<std::string>{"i0", "i1", "i2", "i3", "i4"}));
+    // The selected item's element shows "Focus", the others do not.
+    const BaseNode* glow = m_list->getElement(0)->findChild(NameId("Glow"), 1);
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->getCurrentState(), glow->findState(NameId("Focus")));
+    glow = m_list->getElement(1)->findChild(NameId("Glow"), 1);
+    EXPECT_NE(glow->getCurrentState(), glow->findState(NameId("Focus")));
     EXPECT_FALSE(enabled(m_list->getPrevButton()));
     EXPECT_TRUE(enabled(m_list->getNextButton()));
 

@@ -37,7 +37,10 @@ std::string listTemplate(const char* name, const char* elementBounds) {
     const std::string element = node(
         "ButtonNode", "Element", "0;0;0", prop("vector3d", "Bounds", elementBounds),
         area("Text", "0;0;0", "150;60;0") +
-            node("CheckBoxNode", "CheckBox", "160;10;0", prop("string", "TemplateName", "Check")));
+            node("CheckBoxNode", "CheckBox", "160;10;0", prop("string", "TemplateName", "Check")) +
+            "<SceneNode Type=\"BaseNode\"><Properties>" + prop("string", "Name", "Glow") +
+            "</Properties><States><State Name=\"Normal\"/><State Name=\"Focus\"/></States>"
+            "</SceneNode>");
     return templateNode(name, "400;300;0",
                         element + button("PrevButton", "400;0;0") +
                             button("NextButton", "400;100;0") +
