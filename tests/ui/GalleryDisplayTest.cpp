@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/content/ContentManager.h"
+#include "engine/core/Array.h"
 #include "engine/content/ContentType.h"
 #include "engine/core/InputEvents.h"
 #include "engine/core/RefCounted.h"
@@ -17,6 +18,7 @@
 #include "engine/io/DiskFile.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/io/WriteFile.h"
+#include "engine/scene/MessageBoxNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
@@ -115,6 +117,7 @@ protected:
 TEST_F(GalleryDisplayTest, TheGalleryShowsItsControlsAndAClickTicksTheCheckBox) {
     RefPtr<CImage> before;
     RefPtr<CImage> after;
+    RefPtr<CImage> boxShot;
     bool checked = false;
     {
         auto templates = adoptAs<TemplateCollectionNode>(
@@ -141,6 +144,15 @@ TEST_F(GalleryDisplayTest, TheGalleryShowsItsControlsAndAClickTicksTheCheckBox) 
         ASSERT_NE(music, nullptr);
         checked = music->isChecked();
         after = drawFrame(layer.get());
+
+        array<stringw> captions;
+        captions.push_back(stringw(u"OK"));
+        captions.push_back(stringw(u"Cancel"));
+        ASSERT_NE(scene->showMessageBox(NameId("MessageBox"), captions, stringw(u"Message box"),
+                                        stringw(u"Two buttons below.")),
+                  nullptr);
+        layer->OnUpdate(0);
+        boxShot = drawFrame(layer.get());
         layer->showScene(nullptr);
         layer->OnUpdate(0);
     }
@@ -168,6 +180,16 @@ TEST_F(GalleryDisplayTest, TheGalleryShowsItsControlsAndAClickTicksTheCheckBox) 
     EXPECT_TRUE(anyAround(after.get(), 58, 176, 3, isGold));
     // Nine-grid frames keep their rim: the tall frame's light edge and slate middle.
     EXPECT_TRUE(isSlate(after->getPixel(400, 612)));
+
+    // The message box: a 480 x 240 panel centred over the scene, covering the list's corner.
+    ASSERT_TRUE(boxShot);
+    const std::string boxPath = std::string(VYK_BUILD_DIR) + "/controls_message_box_opengl.png";
+    if (auto file = RefPtr<IWriteFile>::adopt(createWriteFile(wide(boxPath), false))) {
+        auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
+        writer->write(file.get(), boxShot.get(), 0);
+    }
+    EXPECT_TRUE(isSlate(boxShot->getPixel(300, 400)));
+    EXPECT_NE(boxShot->getPixel(300, 400).getArgb(), after->getPixel(300, 400).getArgb());
 }
 
 }  // namespace
