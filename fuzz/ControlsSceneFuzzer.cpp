@@ -50,8 +50,8 @@ const char kTemplates[] =
     "</SceneNode></SceneNode>";
 
 RefPtr<vyk::BaseNode> readNode(const void* data, size_t size) {
-    auto file = RefPtr<vyk::CVirtualFile>::adopt(
-        new vyk::CVirtualFile(vyk::stringw(u"fuzz.vscn"), 256));
+    auto file =
+        RefPtr<vyk::CVirtualFile>::adopt(new vyk::CVirtualFile(vyk::stringw(u"fuzz.vscn"), 256));
     file->write(data, static_cast<int32_t>(size));
     file->seek(0);
     auto reader = RefPtr<vyk::CXMLReader>::adopt(new vyk::CXMLReader(file.get()));
@@ -67,7 +67,7 @@ RefPtr<vyk::BaseNode> readNode(const void* data, size_t size) {
 }
 
 template <class Event, class... Args>
-void send(vyk::SceneManager* layer, Args... args) {
+void deliver(vyk::SceneManager* layer, Args... args) {
     auto event = RefPtr<vyk::CEvent>::adopt(new Event(args...));
     layer->dispatch(vyk::kDispatchOwnThenChildren, event.get());
     layer->OnUpdate(0);
@@ -85,18 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RefPtr<vyk::BaseNode> root = readNode(data, size);
     auto* scene = vyk::kindCast<vyk::SceneNode>(root.get());
     if (scene == nullptr) return 0;
-    auto layer = RefPtr<vyk::SceneManager>::adopt(
-        new vyk::SceneManager(vyk::NameKey(), nullptr, nullptr));
+    auto layer =
+        RefPtr<vyk::SceneManager>::adopt(new vyk::SceneManager(vyk::NameKey(), nullptr, nullptr));
     layer->setTemplateCollection(vyk::kindCast<vyk::TemplateCollectionNode>(templates.get()));
     auto driver = RefPtr<vyk::CNullDriver>::adopt(new vyk::CNullDriver(nullptr, {1024, 768}, 32));
     if (layer->showScene(scene)) {
         layer->OnUpdate(0);
         layer->render(driver.get());
         for (int32_t key : {36, 40, 39, 13, 8, 46, 37, 38, 35, 65}) {
-            send<vyk::CEventKeyDown>(static_cast<char16_t>(key), key, false, false, false);
-            send<vyk::CEventMouseMove>(key * 7, key * 5);
-            send<vyk::CEventMouseLeftDown>(key * 7, key * 5);
-            send<vyk::CEventMouseLeftUp>(key * 7, key * 5);
+            deliver<vyk::CEventKeyDown>(layer.get(), static_cast<char16_t>(key), key, false, false,
+                                        false);
+            deliver<vyk::CEventMouseMove>(layer.get(), key * 7, key * 5);
+            deliver<vyk::CEventMouseLeftDown>(layer.get(), key * 7, key * 5);
+            deliver<vyk::CEventMouseLeftUp>(layer.get(), key * 7, key * 5);
         }
         layer->render(driver.get());
         vyk::array<vyk::stringw> captions;

@@ -51,8 +51,10 @@ void MessageBoxNode::instantiateTemplate() {
     releaseBindings();
     if (ControlNode* root = getTemplateRoot()) {
         const MessageBoxNames& names = messageBoxNames();
-        m_titleNode = RefPtr<TextNode>::share(kindCast<TextNode>(root->findChild(names.titleText, 1)));
-        m_bodyNode = RefPtr<TextNode>::share(kindCast<TextNode>(root->findChild(names.bodyText, 1)));
+        m_titleNode =
+            RefPtr<TextNode>::share(kindCast<TextNode>(root->findChild(names.titleText, 1)));
+        m_bodyNode =
+            RefPtr<TextNode>::share(kindCast<TextNode>(root->findChild(names.bodyText, 1)));
         for (BaseNode* child : root->getChildren()) {
             if (child->getName() != names.button || !child->isKindOf(kNodeTypeIdButtonNode))
                 continue;
@@ -90,9 +92,8 @@ void MessageBoxNode::applyButtonTexts() {
 }
 
 const EventHandlerMap& MessageBoxNode::getEventHandlerMap() {
-    static const EventHandlerMap handlers =
-        extendEventHandlerMap(ControlNode::getEventHandlerMap(),
-                              {eventHandlerRow<&MessageBoxNode::onButtonActivated>()});
+    static const EventHandlerMap handlers = extendEventHandlerMap(
+        ControlNode::getEventHandlerMap(), {eventHandlerRow<&MessageBoxNode::onButtonActivated>()});
     return handlers;
 }
 

@@ -87,7 +87,8 @@ const PropertyTable& ButtonNode::getPropertyTable() const {
                     static_cast<ButtonNode*>(node)->setImage(getPropertyAtlasTexture(value));
                 },
                 [](RefPtr<IPropertyData>& out, const BaseNode* node) {
-                    out = makeAtlasTextureProperty(static_cast<const ButtonNode*>(node)->getImage());
+                    out =
+                        makeAtlasTextureProperty(static_cast<const ButtonNode*>(node)->getImage());
                 }},
         });
     return table;

@@ -88,8 +88,7 @@ void CheckBoxNode::applyVisualState() {
         state = focused ? (hovered ? s.focusCheckHover : s.focusCheck)
                         : (hovered ? s.normalCheckHover : s.normalCheck);
     } else {
-        state = focused ? (hovered ? s.focusHover : s.focus)
-                        : (hovered ? s.normalHover : s.normal);
+        state = focused ? (hovered ? s.focusHover : s.focus) : (hovered ? s.normalHover : s.normal);
     }
     setTreeState(state, &CheckBoxNode::checkStateCallback);
 }

@@ -53,8 +53,8 @@ EditNode::EditNode(const NameKey& key, BaseNode* parent, SceneManager* sceneMana
 EditNode::~EditNode() = default;
 
 BaseNode* EditNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new EditNode(getNameKey(), parent, cloneSceneManager(sceneManager)),
-                       parent, sceneManager);
+    return finishClone(new EditNode(getNameKey(), parent, cloneSceneManager(sceneManager)), parent,
+                       sceneManager);
 }
 
 void EditNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -70,7 +70,8 @@ void EditNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
 uint32_t EditNode::getRealTime() const {
     const SceneManager* manager = getSceneManager();
     const CVYKDevice* device = manager != nullptr ? manager->getDevice() : nullptr;
-    if (device != nullptr && device->getTimer() != nullptr) return device->getTimer()->getRealTime();
+    if (device != nullptr && device->getTimer() != nullptr)
+        return device->getTimer()->getRealTime();
     static const RefPtr<CTimer> clock = RefPtr<CTimer>::adopt(new CTimer());
     return clock->getRealTime();
 }

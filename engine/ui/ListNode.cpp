@@ -175,13 +175,12 @@ void BaseListNode::updateColor() {
 }
 
 const EventHandlerMap& BaseListNode::getEventHandlerMap() {
-    static const EventHandlerMap handlers =
-        extendEventHandlerMap(ControlNode::getEventHandlerMap(),
-                              {eventHandlerRow<&BaseListNode::OnPressAccepted>(),
-                               eventHandlerRow<&BaseListNode::OnButtonPressed>(),
-                               eventHandlerRow<&BaseListNode::OnElementHovered>(),
-                               eventHandlerRow<&BaseListNode::OnElementUnhovered>(),
-                               eventHandlerRow<&BaseListNode::OnValueChanged>()});
+    static const EventHandlerMap handlers = extendEventHandlerMap(
+        ControlNode::getEventHandlerMap(), {eventHandlerRow<&BaseListNode::OnPressAccepted>(),
+                                            eventHandlerRow<&BaseListNode::OnButtonPressed>(),
+                                            eventHandlerRow<&BaseListNode::OnElementHovered>(),
+                                            eventHandlerRow<&BaseListNode::OnElementUnhovered>(),
+                                            eventHandlerRow<&BaseListNode::OnValueChanged>()});
     return handlers;
 }
 
@@ -277,8 +276,8 @@ ListNode::ListNode(const NameKey& key, BaseNode* parent, SceneManager* sceneMana
     : BaseListNode(key, parent, sceneManager) {}
 
 BaseNode* ListNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new ListNode(getNameKey(), parent, cloneSceneManager(sceneManager)),
-                       parent, sceneManager);
+    return finishClone(new ListNode(getNameKey(), parent, cloneSceneManager(sceneManager)), parent,
+                       sceneManager);
 }
 
 void ListNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -322,8 +321,7 @@ ListNode::PageMetrics ListNode::getPageMetrics() const {
             break;
     }
     // A grid smaller than one element in its scroll direction has no lines: nothing scrolls.
-    if (metrics.step > 0)
-        metrics.totalLines = (getItemCount() + metrics.step - 1) / metrics.step;
+    if (metrics.step > 0) metrics.totalLines = (getItemCount() + metrics.step - 1) / metrics.step;
     return metrics;
 }
 
@@ -554,9 +552,7 @@ array<stringw> ListNode::getStrings() const {
 }
 
 void ListNode::setSelectedItem(int32_t index, bool scroll) {
-    const int32_t count = getItemCount();
-    int32_t selection = 0;
-    if (count > 0) selection = m_circular ? normalizeIndex(index) : clampInt(index, 0, count - 1);
+    const int32_t selection = selectableIndex(index);
     const int32_t previous = m_selectedItem;
     m_selectedItem = selection;
     const RefPtr<ListNode> self = RefPtr<ListNode>::share(this);
@@ -603,7 +599,8 @@ bool ListNode::OnButtonPressed(CEventNodeControlSignal* event) {
             postListEvent(pressed.get());
         }
         handled = true;
-    } else if (sender->getName() == uiNames().checkBox && sender->isKindOf(kNodeTypeIdCheckBoxNode)) {
+    } else if (sender->getName() == uiNames().checkBox &&
+               sender->isKindOf(kNodeTypeIdCheckBoxNode)) {
         const int32_t owner = elementIndexOf(sender->getParent());
         if (owner >= 0) {
             const int32_t item = normalizeIndex(owner + m_topItem);
@@ -624,14 +621,16 @@ bool ListNode::OnPressAccepted(CEventNodeClickNotify* event) {
     return elementIndexOf(sender) >= 0 && sender != getPrevButton() && sender != getNextButton();
 }
 
+int32_t ListNode::selectableIndex(int32_t index) const {
+    const int32_t count = getItemCount();
+    if (count <= 0) return 0;
+    return m_circular ? normalizeIndex(index) : clampInt(index, 0, count - 1);
+}
+
 bool ListNode::OnElementHovered(CEventNodeHoverEnterNotify* event) {
     const int32_t element = elementIndexOf(event->getTo());
     if (element < 0) return false;
-    const int32_t count = getItemCount();
-    int32_t item = 0;
-    if (count > 0)
-        item = m_circular ? normalizeIndex(m_topItem + element)
-                          : clampInt(m_topItem + element, 0, count - 1);
+    const int32_t item = selectableIndex(m_topItem + element);
     if (getItem(item) != nullptr) {
         const auto hovered = adoptEvent(new CEventNodeListItemHovered(this, item));
         postListEvent(hovered.get());
@@ -642,11 +641,7 @@ bool ListNode::OnElementHovered(CEventNodeHoverEnterNotify* event) {
 bool ListNode::OnElementUnhovered(CEventNodeHoverLeaveNotify* event) {
     const int32_t element = elementIndexOf(event->getFrom());
     if (element < 0) return false;
-    const int32_t count = getItemCount();
-    int32_t item = 0;
-    if (count > 0)
-        item = m_circular ? normalizeIndex(m_topItem + element)
-                          : clampInt(m_topItem + element, 0, count - 1);
+    const int32_t item = selectableIndex(m_topItem + element);
     if (getItem(item) != nullptr) {
         const auto left = adoptEvent(new CEventNodeListItemUnhovered(this, item));
         postListEvent(left.get());
@@ -660,8 +655,9 @@ bool ListNode::OnValueChanged(CEventNodeValueChanged* event) {
     const int32_t selectedBefore = m_selectedItem;
     const int32_t topBefore = m_topItem;
     const float lines = std::trunc(slider->getValue());
-    const int32_t line =
-        lines >= 0.0f && lines <= static_cast<float>(kMaxListItems) ? static_cast<int32_t>(lines) : 0;
+    const int32_t line = lines >= 0.0f && lines <= static_cast<float>(kMaxListItems)
+                             ? static_cast<int32_t>(lines)
+                             : 0;
     const int32_t top = line * getScrollStep();
     scrollTo(top);
     if (m_selectWhileListing) setSelectedItem(top, false);
@@ -680,14 +676,18 @@ bool ListNode::onKeyDown(CEventKeyDown* event) {
             move = key == kVkLeft ? -1 : key == kVkRight ? 1 : 0;
             break;
         case kGridByColumns:
-            move = key == kVkLeft ? -m_rows : key == kVkRight ? m_rows : key == kVkUp ? -1
-                   : key == kVkDown                                          ? 1
-                                                                             : 0;
+            move = key == kVkLeft    ? -m_rows
+                   : key == kVkRight ? m_rows
+                   : key == kVkUp    ? -1
+                   : key == kVkDown  ? 1
+                                     : 0;
             break;
         default:
-            move = key == kVkLeft ? -1 : key == kVkRight ? 1 : key == kVkUp ? -m_columns
-                   : key == kVkDown                                        ? m_columns
-                                                                           : 0;
+            move = key == kVkLeft    ? -1
+                   : key == kVkRight ? 1
+                   : key == kVkUp    ? -m_columns
+                   : key == kVkDown  ? m_columns
+                                     : 0;
             break;
     }
     if (move != 0 && normalizeIndex(m_selectedItem + move) != m_selectedItem) {
@@ -717,15 +717,15 @@ const PropertyTable& ListNode::getPropertyTable() const {
                 "TopItem"),
             makePropertyAccessor<CPropertyDataInt, &ListNode::getItemCount,
                                  &ListNode::setItemsCount>("ItemsCount"),
-            PropertyAccessor{string("Strings"),
-                             [](BaseNode* node, const RefPtr<IPropertyData>& value) {
-                                 static_cast<ListNode*>(node)->setStrings(
-                                     getPropertyStringWArray(value));
-                             },
-                             [](RefPtr<IPropertyData>& out, const BaseNode* node) {
-                                 out = makeStringWArrayProperty(
-                                     static_cast<const ListNode*>(node)->getStrings());
-                             }},
+            PropertyAccessor{
+                string("Strings"),
+                [](BaseNode* node, const RefPtr<IPropertyData>& value) {
+                    static_cast<ListNode*>(node)->setStrings(getPropertyStringWArray(value));
+                },
+                [](RefPtr<IPropertyData>& out, const BaseNode* node) {
+                    out =
+                        makeStringWArrayProperty(static_cast<const ListNode*>(node)->getStrings());
+                }},
             makePropertyAccessor<CPropertyDataInt, &ListNode::getSeparationItemIndex,
                                  &ListNode::setSeparationItemIndex>("SeparationItemIndex"),
             makePropertyAccessor<CPropertyDataFloat, &ListNode::getSeparatorWidth,
@@ -744,7 +744,8 @@ void ListNode::saveProperties(PropertyCollection* collection) const {
     if (m_orientation != 0) collection->setInt("Orientation", m_orientation);
     if (m_selectWhileListing) collection->setBool("IsSelectWhileListingOn", true);
     if (getItemCount() > 0) collection->setStringWArray("Strings", getStrings());
-    if (m_separationItemIndex >= 0) collection->setInt("SeparationItemIndex", m_separationItemIndex);
+    if (m_separationItemIndex >= 0)
+        collection->setInt("SeparationItemIndex", m_separationItemIndex);
     if (std::fabs(m_separatorWidth) > 0.000001f)
         collection->setFloat("SeparatorWidth", m_separatorWidth);
 }
@@ -758,8 +759,7 @@ void ListNode::loadProperties(PropertyCollection* collection) {
     if (findKey(*collection, "SelectedItem", value))
         setSelectedItem(getPropertyValue<CPropertyDataInt>(value), true);
     if (findKey(*collection, "TopItem", value)) scrollTo(getPropertyValue<CPropertyDataInt>(value));
-    if (findKey(*collection, "Strings", value))
-        setStrings(getPropertyStringWArray(value));
+    if (findKey(*collection, "Strings", value)) setStrings(getPropertyStringWArray(value));
     if (findKey(*collection, "SeparationItemIndex", value))
         m_separationItemIndex = getPropertyValue<CPropertyDataInt>(value);
     if (findKey(*collection, "SeparatorWidth", value))

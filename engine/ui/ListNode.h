@@ -160,6 +160,8 @@ public:
     float getSeparatorWidth() const { return m_separatorWidth; }
 
     int32_t normalizeIndex(int32_t index) const;
+    // An index brought into the items: wrapped when circular, else clamped; 0 without items.
+    int32_t selectableIndex(int32_t index) const;
     int32_t clampTopItem(int32_t index) const;
 
 private:

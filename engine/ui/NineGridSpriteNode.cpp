@@ -2,6 +2,7 @@
 
 #include "engine/content/PropertyValues.h"
 #include "engine/scene/PropertyTable.h"
+#include "engine/scene/SpriteNode.h"
 #include "engine/ui/UiHelpers.h"
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/ImageTexture.h"
@@ -23,19 +24,7 @@ VYK_DEFINE_NODE_IDENTITY(NineGridSpriteNode)
 NineGridSpriteNode::NineGridSpriteNode(const NameKey& key, BaseNode* parent,
                                        SceneManager* sceneManager)
     : BaseNode(key, parent, sceneManager) {
-    // The same material a sprite starts with.
-    m_material.m_materialType = kMaterialSpriteColorModulate;
-    m_material.m_layerCount = 1;
-    MaterialLayer& layer = m_material.m_textureLayers[0];
-    layer.m_wrapMode = kWrapClamp;
-    layer.m_bilinearFilter = true;
-    layer.m_trilinearFilter = false;
-    layer.m_anisotropicFilter = 0;
-    m_material.m_gouraudShading = false;
-    m_material.m_lighting = false;
-    m_material.m_depthWrite = false;
-    m_material.m_depthTest = kDepthTestOff;
-    m_material.m_additiveBlending = false;
+    SpriteNode::initSpriteMaterial(m_material);
     for (QuadBlock& quad : m_quads) {
         quad.material = &m_material;
         for (Vertex2D& vertex : quad.vertices)
@@ -95,8 +84,7 @@ bool NineGridSpriteNode::buildQuads() {
     const Matrix4& m = getAbsoluteTransform();
     const color tint = getAbsoluteTint();
     auto vertex = [&](float x, float y, float u, float v) {
-        return Vertex2D(m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13], 0.0f, tint, u,
-                        v);
+        return Vertex2D(m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13], 0.0f, tint, u, v);
     };
     for (uint32_t row = 0; row < 3; ++row) {
         for (uint32_t column = 0; column < 3; ++column) {
@@ -152,16 +140,16 @@ const PropertyTable& NineGridSpriteNode::getPropertyTable() const {
     static const PropertyTable table(
         BaseNode::getPropertyTable(),
         {
-            PropertyAccessor{string("AtlasTexture"),
-                             [](BaseNode* node, const RefPtr<IPropertyData>& value) {
-                                 static_cast<NineGridSpriteNode*>(node)->setAtlasTexture(
-                                     getPropertyAtlasTexture(value));
-                             },
-                             [](RefPtr<IPropertyData>& out, const BaseNode* node) {
-                                 out = makeAtlasTextureProperty(
-                                     static_cast<const NineGridSpriteNode*>(node)
-                                         ->getAtlasTexture());
-                             }},
+            PropertyAccessor{
+                string("AtlasTexture"),
+                [](BaseNode* node, const RefPtr<IPropertyData>& value) {
+                    static_cast<NineGridSpriteNode*>(node)->setAtlasTexture(
+                        getPropertyAtlasTexture(value));
+                },
+                [](RefPtr<IPropertyData>& out, const BaseNode* node) {
+                    out = makeAtlasTextureProperty(
+                        static_cast<const NineGridSpriteNode*>(node)->getAtlasTexture());
+                }},
             makePropertyAccessor<CPropertyDataVector2d, &NineGridSpriteNode::getTopLeftDelta,
                                  &NineGridSpriteNode::setTopLeftDelta>("TopLeftDelta"),
             makePropertyAccessor<CPropertyDataVector2d, &NineGridSpriteNode::getBottomRightDelta,

@@ -1,7 +1,5 @@
 #include "engine/ui/ProgressBarNode.h"
 
-#include <algorithm>
-
 #include "engine/content/PropertyValues.h"
 #include "engine/scene/PropertyTable.h"
 #include "engine/ui/UiHelpers.h"
@@ -24,34 +22,22 @@ void BaseProgressBarNode::copyFrom(const BaseNode* source, SceneManager* sceneMa
     ControlNode::copyFrom(source, sceneManager);
     const auto* bar = kindCast<const BaseProgressBarNode>(source);
     if (bar == nullptr) return;
-    m_minValue = bar->m_minValue;
-    m_maxValue = bar->m_maxValue;
-    m_value = bar->m_value;
+    m_range = bar->m_range;
 }
 
 void BaseProgressBarNode::onValueChanged() {}
 
 void BaseProgressBarNode::setMinValue(float value) {
-    if (!(value < m_maxValue)) return;
-    m_minValue = value;
-    if (m_value < value) m_value = value;
-    onValueChanged();
+    if (m_range.setMin(value)) onValueChanged();
 }
 
 void BaseProgressBarNode::setMaxValue(float value) {
-    if (!(value > m_minValue)) return;
-    m_maxValue = value;
-    if (m_value > value) m_value = value;
-    onValueChanged();
+    if (m_range.setMax(value)) onValueChanged();
 }
 
 void BaseProgressBarNode::setValue(float value) {
-    m_value = std::min(m_maxValue, std::max(m_minValue, value));
+    m_range.setValue(value);
     onValueChanged();
-}
-
-float BaseProgressBarNode::getFraction() const {
-    return m_maxValue > m_minValue ? (m_value - m_minValue) / (m_maxValue - m_minValue) : 0.0f;
 }
 
 const PropertyTable& BaseProgressBarNode::getPropertyTable() const {
@@ -71,20 +57,13 @@ const PropertyTable& BaseProgressBarNode::getPropertyTable() const {
 void BaseProgressBarNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
     ControlNode::saveProperties(collection);
-    if (m_minValue != 0.0f) collection->setFloat("MinValue", m_minValue);
-    if (m_maxValue != 100.0f) collection->setFloat("MaxValue", m_maxValue);
-    if (m_value != 50.0f) collection->setFloat("Value", m_value);
+    m_range.save(collection);
 }
 
 void BaseProgressBarNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     ControlNode::loadProperties(collection);
-    RefPtr<IPropertyData> value;
-    if (findKey(*collection, "MinValue", value))
-        m_minValue = getPropertyValue<CPropertyDataFloat>(value);
-    if (findKey(*collection, "MaxValue", value))
-        m_maxValue = getPropertyValue<CPropertyDataFloat>(value);
-    if (findKey(*collection, "Value", value)) m_value = getPropertyValue<CPropertyDataFloat>(value);
+    m_range.load(*collection);
 }
 
 // ---- ProgressBarNode --------------------------------------------------------------------------

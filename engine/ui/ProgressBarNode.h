@@ -4,6 +4,7 @@
 
 #include "engine/core/RefCounted.h"
 #include "engine/scene/ControlNode.h"
+#include "engine/ui/UiHelpers.h"
 
 namespace vyk {
 
@@ -31,18 +32,16 @@ public:
     // Refused unless above the minimum.
     void setMaxValue(float value);
     void setValue(float value);
-    float getMinValue() const { return m_minValue; }
-    float getMaxValue() const { return m_maxValue; }
-    float getValue() const { return m_value; }
+    float getMinValue() const { return m_range.minValue; }
+    float getMaxValue() const { return m_range.maxValue; }
+    float getValue() const { return m_range.value; }
 
 protected:
     // (Value - MinValue) / (MaxValue - MinValue), 0 for an empty range.
-    float getFraction() const;
+    float getFraction() const { return m_range.fraction(); }
 
 private:
-    float m_minValue = 0.0f;
-    float m_maxValue = 100.0f;
-    float m_value = 50.0f;
+    ValueRange m_range;
 };
 
 // Shows the value with a track "SlidingArea" and a "Knob", found among its own children first,

@@ -28,9 +28,7 @@ void SliderNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
     ControlNode::copyFrom(source, sceneManager);
     const SliderNode* slider = kindCast<const SliderNode>(source);
     if (slider == nullptr) return;
-    m_minValue = slider->m_minValue;
-    m_maxValue = slider->m_maxValue;
-    m_value = slider->m_value;
+    m_range = slider->m_range;
     m_deltaValue = slider->m_deltaValue;
     m_knobType = slider->m_knobType;
 }
@@ -55,21 +53,15 @@ void SliderNode::instantiateTemplate() {
 // ---- values -----------------------------------------------------------------------------------
 
 void SliderNode::setMinValue(float value) {
-    if (!(value < m_maxValue)) return;
-    m_minValue = value;
-    if (m_value < value) m_value = value;
-    placeKnob();
+    if (m_range.setMin(value)) placeKnob();
 }
 
 void SliderNode::setMaxValue(float value) {
-    if (!(value > m_minValue)) return;
-    m_maxValue = value;
-    if (m_value > value) m_value = value;
-    placeKnob();
+    if (m_range.setMax(value)) placeKnob();
 }
 
 void SliderNode::setValue(float value) {
-    m_value = std::min(m_maxValue, std::max(m_minValue, value));
+    m_range.setValue(value);
     placeKnob();
 }
 
@@ -84,14 +76,13 @@ bool SliderNode::isHorizontal() const {
 }
 
 float SliderNode::getKnobFraction() const {
-    if (!(m_maxValue > m_minValue)) return 0.0f;
-    return std::min(1.0f, m_knobSize / (m_maxValue - m_minValue));
+    if (!(m_range.maxValue > m_range.minValue)) return 0.0f;
+    return std::min(1.0f, m_knobSize / (m_range.maxValue - m_range.minValue));
 }
 
 void SliderNode::placeKnob() {
     if (!m_knob || !m_slidingArea) return;
-    float valueFraction = 0.0f;
-    if (m_maxValue > m_minValue) valueFraction = (m_value - m_minValue) / (m_maxValue - m_minValue);
+    const float valueFraction = m_range.fraction();
     const float knobFraction = getKnobFraction();
     const bool horizontal = isHorizontal();
     const vector3d& areaPosition = m_slidingArea->getPosition();
@@ -136,8 +127,7 @@ void SliderNode::valueAtPointer(const CEventMouse* event) {
     vector3d local(static_cast<float>(event->getX()), static_cast<float>(event->getY()), 0.0f);
     inverse.transformVector(local);
     const vector3d areaBounds = m_slidingArea->getBounds();
-    if (!(local.x >= 0.0f && local.x <= areaBounds.x && local.y >= 0.0f &&
-          local.y <= areaBounds.y))
+    if (!(local.x >= 0.0f && local.x <= areaBounds.x && local.y >= 0.0f && local.y <= areaBounds.y))
         return;
     const float knobFraction = getKnobFraction();
     const bool horizontal = isHorizontal();
@@ -145,8 +135,8 @@ void SliderNode::valueAtPointer(const CEventMouse* event) {
     const vector3d knobBounds = m_knob->getBounds();
     const float knob = horizontal ? knobBounds.x : knobBounds.y;
     const float p = horizontal ? local.x : local.y;
-    const float range = m_maxValue - m_minValue;
-    float value = m_value;
+    const float range = m_range.maxValue - m_range.minValue;
+    float value = m_range.value;
     if (m_knobType == kKnobMoves || m_knobType == kKnobStretched) {
         const float e = p - knob / 2.0f;
         float fraction;
@@ -156,26 +146,25 @@ void SliderNode::valueAtPointer(const CEventMouse* event) {
             fraction = 1.0f;
         else
             fraction = e * (1.0f - knobFraction) / (length - knob);
-        value = m_minValue + range * fraction;
+        value = m_range.minValue + range * fraction;
     } else if (m_knobType == kKnobFills) {
-        if (length > 0.0f) value = m_minValue + p / length * range;
-        if (value < m_minValue) value = m_minValue;
-        if (value + m_knobSize > m_maxValue) value = m_maxValue - m_knobSize;
+        if (length > 0.0f) value = m_range.minValue + p / length * range;
+        if (value < m_range.minValue) value = m_range.minValue;
+        if (value + m_knobSize > m_range.maxValue) value = m_range.maxValue - m_knobSize;
     }
     setValue(value);
 }
 
 void SliderNode::reportChange(float before) {
-    if (m_value != before) postValueChanged(this);
+    if (m_range.value != before) postValueChanged(this);
 }
 
 // ---- input ------------------------------------------------------------------------------------
 
 const EventHandlerMap& SliderNode::getEventHandlerMap() {
-    static const EventHandlerMap handlers =
-        extendEventHandlerMap(ControlNode::getEventHandlerMap(),
-                              {eventHandlerRow<&SliderNode::onClickNotify>(),
-                               eventHandlerRow<&SliderNode::onStepButton>()});
+    static const EventHandlerMap handlers = extendEventHandlerMap(
+        ControlNode::getEventHandlerMap(), {eventHandlerRow<&SliderNode::onClickNotify>(),
+                                            eventHandlerRow<&SliderNode::onStepButton>()});
     return handlers;
 }
 
@@ -186,7 +175,7 @@ bool SliderNode::onEvent(CEvent* event) {
 bool SliderNode::onMouseMove(CEventMouseMove* event) {
     if (!ControlNode::onMouseMove(event)) return false;
     if (isPressed()) {
-        const float before = m_value;
+        const float before = m_range.value;
         valueAtPointer(event);
         reportChange(before);
     }
@@ -195,38 +184,38 @@ bool SliderNode::onMouseMove(CEventMouseMove* event) {
 
 bool SliderNode::onMouseDown(CEventMouseLeftDown* event) {
     if (!ControlNode::onMouseDown(event)) return false;
-    const float before = m_value;
+    const float before = m_range.value;
     valueAtPointer(event);
     reportChange(before);
     return true;
 }
 
 bool SliderNode::onKeyDown(CEventKeyDown* event) {
-    const float before = m_value;
+    const float before = m_range.value;
     const bool horizontal = m_slidingArea ? isHorizontal() : true;
     bool handled = true;
     switch (event->getVirtualKey()) {
         case kVkEnd:
-            setValue(m_maxValue);
+            setValue(m_range.maxValue);
             break;
         case kVkHome:
-            setValue(m_minValue);
+            setValue(m_range.minValue);
             break;
         case kVkLeft:
-            handled = horizontal && m_value > m_minValue;
-            if (handled) setValue(m_value - m_deltaValue);
+            handled = horizontal && m_range.value > m_range.minValue;
+            if (handled) setValue(m_range.value - m_deltaValue);
             break;
         case kVkRight:
-            handled = horizontal && m_value < m_maxValue;
-            if (handled) setValue(m_value + m_deltaValue);
+            handled = horizontal && m_range.value < m_range.maxValue;
+            if (handled) setValue(m_range.value + m_deltaValue);
             break;
         case kVkUp:
-            handled = !horizontal && m_value < m_maxValue;
-            if (handled) setValue(m_value + m_deltaValue);
+            handled = !horizontal && m_range.value < m_range.maxValue;
+            if (handled) setValue(m_range.value + m_deltaValue);
             break;
         case kVkDown:
-            handled = !horizontal && m_value > m_minValue;
-            if (handled) setValue(m_value - m_deltaValue);
+            handled = !horizontal && m_range.value > m_range.minValue;
+            if (handled) setValue(m_range.value - m_deltaValue);
             break;
         default:
             handled = false;
@@ -244,11 +233,11 @@ bool SliderNode::onClickNotify(CEventNodeClickNotify*) {
 bool SliderNode::onStepButton(CEventNodeControlSignal* event) {
     const BaseNode* sender = event->getSender();
     if (sender == nullptr) return false;
-    const float before = m_value;
+    const float before = m_range.value;
     if (sender == m_prevButton.get())
-        setValue(m_value - m_deltaValue);
+        setValue(m_range.value - m_deltaValue);
     else if (sender == m_nextButton.get())
-        setValue(m_value + m_deltaValue);
+        setValue(m_range.value + m_deltaValue);
     else
         return false;
     reportChange(before);
@@ -283,8 +272,8 @@ const PropertyTable& SliderNode::getPropertyTable() const {
                                  &SliderNode::setMinValue>("MinValue"),
             makePropertyAccessor<CPropertyDataFloat, &SliderNode::getMaxValue,
                                  &SliderNode::setMaxValue>("MaxValue"),
-            makePropertyAccessor<CPropertyDataFloat, &SliderNode::getValue,
-                                 &SliderNode::setValue>("Value"),
+            makePropertyAccessor<CPropertyDataFloat, &SliderNode::getValue, &SliderNode::setValue>(
+                "Value"),
             makePropertyAccessor<CPropertyDataFloat, &SliderNode::getDeltaValue,
                                  &SliderNode::setDeltaValue>("DeltaValue"),
             makePropertyAccessor<CPropertyDataInt, &SliderNode::getKnobType,
@@ -296,9 +285,7 @@ const PropertyTable& SliderNode::getPropertyTable() const {
 void SliderNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
     ControlNode::saveProperties(collection);
-    if (m_minValue != 0.0f) collection->setFloat("MinValue", m_minValue);
-    if (m_maxValue != 100.0f) collection->setFloat("MaxValue", m_maxValue);
-    if (m_value != 50.0f) collection->setFloat("Value", m_value);
+    m_range.save(collection);
     if (m_deltaValue != 5.0f) collection->setFloat("DeltaValue", m_deltaValue);
     if (m_knobType != kKnobMoves) collection->setInt("KnobType", m_knobType);
 }
@@ -306,12 +293,8 @@ void SliderNode::saveProperties(PropertyCollection* collection) const {
 void SliderNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     ControlNode::loadProperties(collection);
+    m_range.load(*collection);
     RefPtr<IPropertyData> value;
-    if (findKey(*collection, "MinValue", value))
-        m_minValue = getPropertyValue<CPropertyDataFloat>(value);
-    if (findKey(*collection, "MaxValue", value))
-        m_maxValue = getPropertyValue<CPropertyDataFloat>(value);
-    if (findKey(*collection, "Value", value)) m_value = getPropertyValue<CPropertyDataFloat>(value);
     if (findKey(*collection, "DeltaValue", value))
         m_deltaValue = getPropertyValue<CPropertyDataFloat>(value);
     if (findKey(*collection, "KnobType", value))

@@ -4,6 +4,7 @@
 
 #include "engine/core/RefCounted.h"
 #include "engine/scene/ControlNode.h"
+#include "engine/ui/UiHelpers.h"
 
 namespace vyk {
 
@@ -52,9 +53,9 @@ public:
     void setKnobSize(float size);
     void setDeltaValue(float delta) { m_deltaValue = delta; }
     void setKnobType(int32_t type) { m_knobType = type; }
-    float getMinValue() const { return m_minValue; }
-    float getMaxValue() const { return m_maxValue; }
-    float getValue() const { return m_value; }
+    float getMinValue() const { return m_range.minValue; }
+    float getMaxValue() const { return m_range.maxValue; }
+    float getValue() const { return m_range.value; }
     float getKnobSize() const { return m_knobSize; }
     float getDeltaValue() const { return m_deltaValue; }
     int32_t getKnobType() const { return m_knobType; }
@@ -77,9 +78,7 @@ private:
     RefPtr<BaseNode> m_knob;
     RefPtr<BaseNode> m_nextButton;
     RefPtr<BaseNode> m_prevButton;
-    float m_minValue = 0.0f;
-    float m_maxValue = 100.0f;
-    float m_value = 50.0f;
+    ValueRange m_range;
     float m_knobSize = 0.0f;
     float m_deltaValue = 5.0f;
     int32_t m_knobType = kKnobMoves;

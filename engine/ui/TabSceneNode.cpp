@@ -186,8 +186,7 @@ void TabSceneNode::selectTab(int32_t index, bool force) {
     m_pendingState = uiNames().defaultState;
     if (m_hideTabButtonOnSelect) {
         for (uint32_t i = 0; i < m_buttons.size(); ++i) {
-            if (m_buttons[i] != nullptr)
-                m_buttons[i]->setVisible(static_cast<int32_t>(i) != index);
+            if (m_buttons[i] != nullptr) m_buttons[i]->setVisible(static_cast<int32_t>(i) != index);
         }
     }
     const array<BaseNode*> tabs(m_tabs);
@@ -222,10 +221,9 @@ bool TabSceneNode::onTemplateStateFinished(CEventNodeTreeStateFinished* event) {
 // ---- events -----------------------------------------------------------------------------------
 
 const EventHandlerMap& TabSceneNode::getEventHandlerMap() {
-    static const EventHandlerMap handlers =
-        extendEventHandlerMap(ControlNode::getEventHandlerMap(),
-                              {eventHandlerRow<&TabSceneNode::onClickNotify>(),
-                               eventHandlerRow<&TabSceneNode::onButtonActivated>()});
+    static const EventHandlerMap handlers = extendEventHandlerMap(
+        ControlNode::getEventHandlerMap(), {eventHandlerRow<&TabSceneNode::onClickNotify>(),
+                                            eventHandlerRow<&TabSceneNode::onButtonActivated>()});
     return handlers;
 }
 
@@ -263,8 +261,7 @@ bool TabSceneNode::passToChildren(int32_t mode, CEvent* event) {
             child->grab();
         bool handled = false;
         for (BaseNode* child : children) {
-            if (handled || child->getParent() != this || !child->acceptsCategoryOf(event))
-                continue;
+            if (handled || child->getParent() != this || !child->acceptsCategoryOf(event)) continue;
             handled = child->dispatch(mode, event);
         }
         for (BaseNode* child : children)

@@ -55,6 +55,26 @@ RefPtr<Event> adoptEvent(Event* event) {
 // Queues event 67 for the sender's parent and its ancestors.
 void postValueChanged(BaseNode* sender);
 
+// A value kept between a lower and an upper end, as progress bars and sliders hold it.
+struct ValueRange {
+    float minValue = 0.0f;
+    float maxValue = 100.0f;
+    float value = 50.0f;
+
+    // Refused (false, nothing changes) unless below the upper end; raises the value to it.
+    bool setMin(float x);
+    // Refused unless above the lower end; lowers the value to it.
+    bool setMax(float x);
+    // The upper end wins when the ends are crossed (possible only by loading).
+    void setValue(float x);
+    // (value - min) / (max - min), 0 for an empty range.
+    float fraction() const;
+    // "MinValue", "MaxValue" and "Value" when they differ from the start above.
+    void save(PropertyCollection* collection) const;
+    // Each present key as read, without range checks (0 for a value of another type).
+    void load(const PropertyCollection& collection);
+};
+
 // Limits on sizes and counts read from scene files, so a bad file can neither loop for long
 // nor make the engine allocate without bound.
 inline constexpr int32_t kMaxListItems = 10000;

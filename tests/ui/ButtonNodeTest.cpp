@@ -54,8 +54,8 @@ protected:
 };
 
 TEST_F(ButtonNodeTest, AClickPressesOnReleaseAndTheSceneHearsEvents64And66) {
-    ASSERT_NE(showScene(sceneXml(buttonAt("ButtonNode", "Ok", "100;100;0",
-                                       prop("stringw", "Text", "Fine")))),
+    ASSERT_NE(showScene(sceneXml(
+                  buttonAt("ButtonNode", "Ok", "100;100;0", prop("stringw", "Text", "Fine")))),
               nullptr);
     EventLog& log = listen({64, 66});
     auto* ok = find<ButtonNode>("Ok");
@@ -90,7 +90,7 @@ class ButtonPressModeTest : public ButtonNodeTest,
 TEST_P(ButtonPressModeTest, PressesWhereTheModeSays) {
     const PressModeCase& c = GetParam();
     ASSERT_NE(showScene(sceneXml(buttonAt("ButtonNode", "Ok", "100;100;0",
-                                       prop("int", "PressMode", std::to_string(c.mode))))),
+                                          prop("int", "PressMode", std::to_string(c.mode))))),
               nullptr);
     EventLog& log = listen({64});
     mouseMove(150, 120);
@@ -139,9 +139,9 @@ TEST_F(ButtonNodeTest, CaptionAndImageFollowTheTemplateAndSavingSkipsAnEmptyCapt
 TEST_F(ButtonNodeTest, ABackButtonClosesThePopUpAndTheSceneStillHearsThePress) {
     SceneNode* main = showScene(sceneXml(""));
     ASSERT_NE(main, nullptr);
-    RefPtr<BaseNode> popUpNode = loadNode(node("SceneNode", "PopUp", "0;0;0",
-                                               prop("vector3d", "Bounds", "1024;768;0"),
-                                               buttonAt("BackButtonNode", "Back", "10;10;0")));
+    RefPtr<BaseNode> popUpNode =
+        loadNode(node("SceneNode", "PopUp", "0;0;0", prop("vector3d", "Bounds", "1024;768;0"),
+                      buttonAt("BackButtonNode", "Back", "10;10;0")));
     auto* popUp = kindCast<SceneNode>(popUpNode.get());
     ASSERT_NE(popUp, nullptr);
     EventLog log({66});
@@ -161,7 +161,7 @@ TEST_F(ButtonNodeTest, ABackButtonClosesThePopUpAndTheSceneStillHearsThePress) {
 
 TEST_F(ButtonNodeTest, CheckBoxFlipsOnEveryPressAndShowsItsCheckStates) {
     ASSERT_NE(showScene(sceneXml(node("CheckBoxNode", "Music", "100;300;0",
-                                   prop("string", "TemplateName", "Check")))),
+                                      prop("string", "TemplateName", "Check")))),
               nullptr);
     EventLog& log = listen({67});
     auto* box = find<CheckBoxNode>("Music");
@@ -216,8 +216,8 @@ TEST_F(ButtonNodeTest, MessageBoxReturnsTheIndexOfThePressedButtonToTheSceneBelo
         array<stringw> captions;
         captions.push_back(stringw(u"Yes"));
         captions.push_back(stringw(u"No"));
-        MessageBoxNode* box = main->showMessageBox(NameId("Box"), captions, stringw(u"Title"),
-                                                   stringw(u"Body"));
+        MessageBoxNode* box =
+            main->showMessageBox(NameId("Box"), captions, stringw(u"Title"), stringw(u"Body"));
         ASSERT_NE(box, nullptr);
         const RefPtr<MessageBoxNode> held = RefPtr<MessageBoxNode>::share(box);
         ASSERT_NE(box->getTitleNode(), nullptr);

@@ -19,13 +19,13 @@ class EditNodeTest : public ::testing::Test, public UiSceneFixture {
 protected:
     void open(const std::string& properties = "") {
         loadTemplates(uiTemplates());
-        ASSERT_NE(showScene(node("SceneNode", "Main", "0;0;0",
-                                 prop("vector3d", "Bounds", "1024;768;0"),
-                                 node("EditNode", "Name", "100;100;0",
-                                      prop("string", "TemplateName", "Edit") + properties) +
-                                     node("ButtonNode", "Ok", "100;300;0",
-                                          prop("string", "TemplateName", "Btn")))),
-                  nullptr);
+        ASSERT_NE(
+            showScene(node(
+                "SceneNode", "Main", "0;0;0", prop("vector3d", "Bounds", "1024;768;0"),
+                node("EditNode", "Name", "100;100;0",
+                     prop("string", "TemplateName", "Edit") + properties) +
+                    node("ButtonNode", "Ok", "100;300;0", prop("string", "TemplateName", "Btn")))),
+            nullptr);
         m_edit = find<EditNode>("Name");
         ASSERT_NE(m_edit, nullptr);
         ASSERT_NE(m_edit->getTextNode(), nullptr);

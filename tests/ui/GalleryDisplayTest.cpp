@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/content/ContentManager.h"
-#include "engine/core/Array.h"
 #include "engine/content/ContentType.h"
+#include "engine/core/Array.h"
 #include "engine/core/InputEvents.h"
 #include "engine/core/RefCounted.h"
 #include "engine/core/Utf.h"

@@ -24,9 +24,9 @@ std::string sceneXml(const std::string& children) {
 
 std::string listXml(const char* bounds, const std::string& extra,
                     const char* templateName = "List") {
-    return node("ListNode", "Items", "0;0;0",
-                prop("vector3d", "Bounds", bounds) + prop("string", "TemplateName", templateName) +
-                    extra);
+    return node(
+        "ListNode", "Items", "0;0;0",
+        prop("vector3d", "Bounds", bounds) + prop("string", "TemplateName", templateName) + extra);
 }
 
 array<stringw> itemTexts(int count) {
@@ -203,8 +203,8 @@ TEST_F(ListNodeTest, ThePointerOverAnElementReportsItsItem) {
     m_log->events.clear();
     mouseMove(50, 90);   // element 1: item 3
     mouseMove(50, 150);  // element 2: item 4
-    EXPECT_EQ(m_log->events, (std::vector<HeardEvent>{
-                                 {71, "Items", 3}, {72, "Items", 3}, {71, "Items", 4}}));
+    EXPECT_EQ(m_log->events,
+              (std::vector<HeardEvent>{{71, "Items", 3}, {72, "Items", 3}, {71, "Items", 4}}));
 }
 
 TEST_F(ListNodeTest, AGridMovesTheSelectionByRowsAndColumns) {

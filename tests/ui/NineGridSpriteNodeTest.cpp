@@ -26,9 +26,8 @@ class NineGridSpriteNodeTest : public ::testing::Test {
 protected:
     NineGridSpriteNodeTest() {
         m_texture = RefPtr<ITexture>::adopt(new StubTexture({100, 100}));
-        m_imageTexture = RefPtr<CImageTexture>::adopt(
-            new CImageTexture(NameKey(nullptr, u"frames.png"), stringw(u"frames.png"),
-                              m_texture.get()));
+        m_imageTexture = RefPtr<CImageTexture>::adopt(new CImageTexture(
+            NameKey(nullptr, u"frames.png"), stringw(u"frames.png"), m_texture.get()));
         // A 40 x 40 region at (20, 20) of the 100 x 100 page.
         m_atlas = RefPtr<CAtlasTexture>::adopt(
             new CAtlasTexture(NameKey(nullptr, u"frame.png"), m_imageTexture.get(),
@@ -50,9 +49,9 @@ protected:
         for (const RecordedDraw& recorded : m_driver.getDraws()) {
             for (size_t first = 0; first + 4 <= recorded.vertices.size(); first += 4) {
                 const Vertex2D* v = &recorded.vertices[first];
-                cells.push_back({v[0].position.x, v[0].position.y, v[2].position.x,
-                                 v[2].position.y, v[0].texCoord.x, v[0].texCoord.y,
-                                 v[2].texCoord.x, v[2].texCoord.y});
+                cells.push_back({v[0].position.x, v[0].position.y, v[2].position.x, v[2].position.y,
+                                 v[0].texCoord.x, v[0].texCoord.y, v[2].texCoord.x,
+                                 v[2].texCoord.y});
             }
         }
         return cells;

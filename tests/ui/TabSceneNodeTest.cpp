@@ -17,10 +17,10 @@ namespace {
 
 // A state that runs for ms milliseconds.
 std::string timedState(const char* name, int ms) {
-    return std::string("<State Name=\"") + name +
-           "\"><Animator Type=\"KeyFrame\"><Properties>" + prop("vector3d", "Scale", "1;1;1") +
-           "</Properties><KeyFrame t=\"0\" Value0=\"1;1;1\"/><KeyFrame t=\"" +
-           std::to_string(ms) + "\" i=\"0\" Value0=\"1;1;1\"/></Animator></State>";
+    return std::string("<State Name=\"") + name + "\"><Animator Type=\"KeyFrame\"><Properties>" +
+           prop("vector3d", "Scale", "1;1;1") +
+           "</Properties><KeyFrame t=\"0\" Value0=\"1;1;1\"/><KeyFrame t=\"" + std::to_string(ms) +
+           "\" i=\"0\" Value0=\"1;1;1\"/></Animator></State>";
 }
 
 // Tab n holds a face that plays every transition in 100 ms.
@@ -30,7 +30,8 @@ std::string tab(int n) {
     for (int from = 1; from <= 3; ++from) {
         for (int to = 1; to <= 3; ++to) {
             if (from != to)
-                states += timedState((std::to_string(from) + "To" + std::to_string(to)).c_str(), 100);
+                states +=
+                    timedState((std::to_string(from) + "To" + std::to_string(to)).c_str(), 100);
         }
     }
     states += "</States>";

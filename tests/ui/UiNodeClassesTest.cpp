@@ -17,7 +17,7 @@ TEST(UiNodeClassesTest, EveryControlIsCreatedUnderItsClassNameWithItsTypeId) {
         const char16_t* name;
         int32_t typeId;
     } classes[] = {
-        {u"NineGridSpriteNode", 4}, {u"TabSceneNode", 8}, {u"ButtonNode", 9},
+        {u"NineGridSpriteNode", 4}, {u"TabSceneNode", 8},  {u"ButtonNode", 9},
         {u"BackButtonNode", 10},    {u"CheckBoxNode", 11}, {u"EditNode", 12},
         {u"BaseListNode", 13},      {u"ListNode", 14},     {u"ProgressBarNode", 16},
         {u"SliderNode", 17},

@@ -6,8 +6,8 @@
 #include "engine/core/NodeEvents.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeFactory.h"
-#include "engine/video/VideoTypes.h"
 #include "engine/ui/UiNodeClasses.h"
+#include "engine/video/VideoTypes.h"
 #include "tests/support/InlineDocument.h"
 
 namespace vyk::test {
@@ -90,7 +90,8 @@ RefPtr<BaseNode> UiSceneFixture::loadNode(const std::string& xml) {
 
 void UiSceneFixture::loadTemplates(const std::string& xml) {
     RefPtr<BaseNode> node = loadNode(xml);
-    m_templates = RefPtr<TemplateCollectionNode>::share(kindCast<TemplateCollectionNode>(node.get()));
+    m_templates =
+        RefPtr<TemplateCollectionNode>::share(kindCast<TemplateCollectionNode>(node.get()));
     m_manager->setTemplateCollection(m_templates.get());
 }
 

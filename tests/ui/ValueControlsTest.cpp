@@ -23,13 +23,12 @@ class ValueControlsTest : public ::testing::Test, public UiSceneFixture {
 protected:
     void SetUp() override {
         loadTemplates(uiTemplates());
-        ASSERT_NE(showScene(sceneXml(
-                      node("SliderNode", "Volume", "100;100;0",
-                           prop("string", "TemplateName", "Slider")) +
-                      node("SliderNode", "Tall", "700;100;0",
-                           prop("string", "TemplateName", "VSlider")) +
-                      node("ProgressBarNode", "Loading", "100;400;0",
-                           prop("string", "TemplateName", "Bar")))),
+        ASSERT_NE(showScene(sceneXml(node("SliderNode", "Volume", "100;100;0",
+                                          prop("string", "TemplateName", "Slider")) +
+                                     node("SliderNode", "Tall", "700;100;0",
+                                          prop("string", "TemplateName", "VSlider")) +
+                                     node("ProgressBarNode", "Loading", "100;400;0",
+                                          prop("string", "TemplateName", "Bar")))),
                   nullptr);
         m_slider = find<SliderNode>("Volume");
         m_tall = find<SliderNode>("Tall");
@@ -147,11 +146,11 @@ TEST_F(ValueControlsTest, SliderStepButtonsChangeTheValueAndStillReachTheScene) 
     click(320, 110);
     EXPECT_FLOAT_EQ(m_slider->getValue(), 55.0f);
     EXPECT_EQ(m_log->events, (std::vector<HeardEvent>{{66, "PrevButton"},
-                                                     {67, "Volume"},
-                                                     {66, "NextButton"},
-                                                     {67, "Volume"},
-                                                     {66, "NextButton"},
-                                                     {67, "Volume"}}));
+                                                      {67, "Volume"},
+                                                      {66, "NextButton"},
+                                                      {67, "Volume"},
+                                                      {66, "NextButton"},
+                                                      {67, "Volume"}}));
 }
 
 TEST_F(ValueControlsTest, SliderLoadedWithCrossedEndsLetsTheUpperOneWin) {
@@ -198,9 +197,9 @@ TEST_F(ValueControlsTest, ProgressBarMovesOrStretchesItsKnob) {
 }
 
 TEST_F(ValueControlsTest, ProgressBarOwnKnobWinsOverTheTemplates) {
-    RefPtr<BaseNode> loaded = loadNode(node(
-        "ProgressBarNode", "Own", "0;0;0", "",
-        node("BaseNode", "Knob", "0;0;0", prop("vector3d", "Bounds", "10;10;0"))));
+    RefPtr<BaseNode> loaded =
+        loadNode(node("ProgressBarNode", "Own", "0;0;0", "",
+                      node("BaseNode", "Knob", "0;0;0", prop("vector3d", "Bounds", "10;10;0"))));
     auto* bar = kindCast<ProgressBarNode>(loaded.get());
     ASSERT_NE(bar, nullptr);
     scene()->addChild(bar);
