@@ -95,9 +95,18 @@ void UiSceneFixture::loadTemplates(const std::string& xml) {
     m_manager->setTemplateCollection(m_templates.get());
 }
 
+void UiSceneFixture::useTemplates(TemplateCollectionNode* templates) {
+    m_templates = RefPtr<TemplateCollectionNode>::share(templates);
+    m_manager->setTemplateCollection(templates);
+}
+
 SceneNode* UiSceneFixture::showScene(const std::string& xml) {
     RefPtr<BaseNode> node = loadNode(xml);
-    m_scene = RefPtr<SceneNode>::share(kindCast<SceneNode>(node.get()));
+    return showLoadedScene(kindCast<SceneNode>(node.get()));
+}
+
+SceneNode* UiSceneFixture::showLoadedScene(SceneNode* scene) {
+    m_scene = RefPtr<SceneNode>::share(scene);
     if (!m_scene) return nullptr;
     m_manager->showScene(m_scene.get());
     advance(20);

@@ -50,6 +50,9 @@ public:
     void loadTemplates(const std::string& xml);
     // Reads the scene, shows it and lets its entering transition end.
     SceneNode* showScene(const std::string& xml);
+    // The same for collections and scenes loaded elsewhere (from the content).
+    void useTemplates(TemplateCollectionNode* templates);
+    SceneNode* showLoadedScene(SceneNode* scene);
     // A node read from an inline scene file (one reference for the caller).
     RefPtr<BaseNode> loadNode(const std::string& xml);
 
