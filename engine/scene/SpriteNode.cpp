@@ -78,20 +78,24 @@ QuadAxis layoutAxis(uint32_t mode, float pivot, float texStart, float texEnd, fl
 
 VYK_DEFINE_NODE_CLASS(SpriteNode)
 
-SpriteNode::SpriteNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
-    : BaseNode(key, parent, sceneManager) {
-    m_material.m_materialType = kMaterialSpriteColorModulate;
-    m_material.m_layerCount = 1;
-    MaterialLayer& layer = m_material.m_textureLayers[0];
+void SpriteNode::initSpriteMaterial(Material& material) {
+    material.m_materialType = kMaterialSpriteColorModulate;
+    material.m_layerCount = 1;
+    MaterialLayer& layer = material.m_textureLayers[0];
     layer.m_wrapMode = kWrapClamp;
     layer.m_bilinearFilter = true;
     layer.m_trilinearFilter = false;
     layer.m_anisotropicFilter = 0;
-    m_material.m_gouraudShading = false;
-    m_material.m_lighting = false;
-    m_material.m_depthWrite = false;
-    m_material.m_depthTest = kDepthTestOff;
-    m_material.m_additiveBlending = false;
+    material.m_gouraudShading = false;
+    material.m_lighting = false;
+    material.m_depthWrite = false;
+    material.m_depthTest = kDepthTestOff;
+    material.m_additiveBlending = false;
+}
+
+SpriteNode::SpriteNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
+    : BaseNode(key, parent, sceneManager) {
+    initSpriteMaterial(m_material);
 
     m_quad.material = &m_material;
     for (Vertex2D& vertex : m_quad.vertices)

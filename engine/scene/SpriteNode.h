@@ -89,6 +89,9 @@ public:
     // pivot, the flips and the absolute transform. Nothing without a drawable image.
     void rebuildQuad();
 
+    // Sets up a material as a new sprite's: colour-modulated sprite type, one clamped bilinear
+    // texture layer, no lighting, no depth. Shared with other nodes that draw atlas art.
+    static void initSpriteMaterial(Material& material);
     const Material& getMaterial() const { return m_material; }
     // Corners top-left, top-right, bottom-right, bottom-left in scene coordinates.
     const QuadBlock& getQuad() const { return m_quad; }

@@ -1,5 +1,6 @@
 // sceneview: shows a scene from the content in a window through the OpenGL driver and the
-// device's main loop. Escape or closing the window quits.
+// device's main loop. Escape or closing the window quits; F2 opens the templates' "MessageBox"
+// over the scene.
 //
 //   sceneview [--assets <folder-or-.vca>] [--templates <scene>] [--scene <scene>]
 //             [--particles <collection>] [--windowed | --fullscreen] [--frames N]
@@ -39,6 +40,7 @@
 #include "engine/particles/ParticleProcessors.h"
 #include "engine/platform/VirtualKeys.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/ui/UiNodeClasses.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/SceneNodeProcessor.h"
@@ -177,10 +179,13 @@ public:
             case CEventRender::kTypeId:
                 renderFrame();
                 return false;
-            case CEventKeyDown::kTypeId:
-                if (static_cast<CEventKey*>(event)->getVirtualKey() != kVkEscape) return false;
+            case CEventKeyDown::kTypeId: {
+                const int32_t key = static_cast<CEventKey*>(event)->getVirtualKey();
+                if (key == kVkF2) return openMessageBox();
+                if (key != kVkEscape) return false;
                 finish(true);
                 return true;
+            }
             case CEventCloseRequested::kTypeId:
                 // Not handled: the device closes the window.
                 finish(false);
@@ -196,6 +201,18 @@ public:
     bool isScreenshotOk() const { return m_screenshotOk; }
 
 private:
+    // Shows the templates' "MessageBox" over the current scene, when there is one.
+    bool openMessageBox() {
+        SceneNode* scene = m_layer->getCurrentScene();
+        if (scene == nullptr || scene->isKindOf(kNodeTypeIdMessageBoxNode)) return false;
+        array<stringw> captions;
+        captions.push_back(stringw(u"OK"));
+        captions.push_back(stringw(u"Cancel"));
+        return scene->showMessageBox(NameId("MessageBox"), captions, stringw(u"Message box"),
+                                     stringw(u"A title, a body and two buttons. The scene "
+                                             u"below hears which one was pressed.")) != nullptr;
+    }
+
     void renderFrame() {
         if (m_finished) return;
         IVideoDriver* driver = m_device->getVideoDriver();
@@ -276,7 +293,7 @@ bool mountAssets(CVYKDevice* device, const std::string& assets) {
 int runViewer(const Options& options) {
     registerOpenGLDriver();
     // The device hands the factory to its content processors when it is created.
-    if (getNodeFactory() == nullptr) {
+    if (!registerUiNodeClasses(getNodeFactory())) {
         std::fprintf(stderr, "sceneview: no scene node factory\n");
         return 1;
     }
