@@ -28,18 +28,21 @@ namespace {
 constexpr int32_t kWidth = 160;
 constexpr int32_t kHeight = 120;
 
-class D3D9DriverTest : public ::testing::Test {
-protected:
-    void SetUp() override { makeDriver(kWidth, kHeight); }
-
-    void makeDriver(int32_t width, int32_t height) {
+// A window and a Direct3D 9 driver on it, with the read-back and drawing helpers of the tests.
+class D3D9Context {
+public:
+    void make(int32_t width, int32_t height) {
         m_driver.release();
-        m_window = makeWindow(width, height);
+        m_window = sharedWindow(width, height);
         ASSERT_TRUE(m_window) << "no window: is DISPLAY set for Wine?";
         IVideoDriver* driver = createDirect3D9Driver(
             windowParameters(m_window->getWindow(), width, height, kDriverDirect3D9), nullptr);
         ASSERT_NE(driver, nullptr) << "Direct3D 9 could not be created";
         m_driver = RefPtr<CD3D9Driver>::adopt(static_cast<CD3D9Driver*>(driver));
+    }
+    void release() {
+        m_driver.release();
+        m_window.release();
     }
 
     // The driver's render target as an image; the frame stays open.
@@ -54,7 +57,8 @@ protected:
         return RefPtr<ITexture>::adopt(m_driver->createDeviceTexture(image));
     }
 
-    // A quad over the whole target through the quad batch with material (texture on layer 0).
+    // A quad through the quad batch with material (texture on layer 0), the whole target by
+    // default.
     void drawQuad(const Material& material, color vertexColor, int32_t x1 = 0, int32_t y1 = 0,
                   int32_t x2 = kWidth, int32_t y2 = kHeight) {
         CQuadBatch2D* batch = m_driver->getQuadBatch2D();
@@ -67,6 +71,12 @@ protected:
 
     RefPtr<CWin32PlatformBackend> m_window;
     RefPtr<CD3D9Driver> m_driver;
+};
+
+class D3D9DriverTest : public ::testing::Test, public D3D9Context {
+protected:
+    void SetUp() override { make(kWidth, kHeight); }
+    void TearDown() override { release(); }
 };
 
 TEST_F(D3D9DriverTest, IdentifiesItselfAndAnswersFeatures) {
@@ -107,22 +117,34 @@ struct BlendCase {
     uint32_t expected;
 };
 
-class D3D9BlendTest : public D3D9DriverTest, public ::testing::WithParamInterface<BlendCase> {};
+// One driver for the whole table: making a device under Wine takes about two seconds.
+class D3D9BlendTest : public ::testing::TestWithParam<BlendCase> {
+protected:
+    static void SetUpTestSuite() { s_context.make(kWidth, kHeight); }
+    static void TearDownTestSuite() { s_context.release(); }
+    void SetUp() override { ASSERT_TRUE(s_context.m_driver); }
+
+    static D3D9Context s_context;
+};
+
+D3D9Context D3D9BlendTest::s_context;
 
 // Texture 0x80C08040 over the background 0xFF404040; a = 128 / 255.
 TEST_P(D3D9BlendTest, BlendsKnownColours) {
     const BlendCase& c = GetParam();
+    D3D9Context& context = s_context;
+    CD3D9Driver* driver = context.m_driver.get();
     auto image = makeImage(4, 4, [](int32_t, int32_t) { return 0x80C08040u; });
-    RefPtr<ITexture> tex = texture(image.get());
+    RefPtr<ITexture> tex = context.texture(image.get());
     auto imageTexture = RefPtr<CImageTexture>::adopt(new CImageTexture(NameKey(), stringw(), tex.get()));
     Material material = plainMaterial(c.materialType);
     material.m_materialTypeParam = c.parameter;
     material.m_additiveBlending = c.additive;
     material.setTexture(0, imageTexture.get());
-    ASSERT_TRUE(m_driver->beginScene(true, true, color(0xFF404040u)));
-    drawQuad(material, color(c.vertexColor));
-    EXPECT_TRUE(colorNear(pixelAt(kWidth / 2, kHeight / 2), c.expected)) << c.name;
-    m_driver->endScene();
+    ASSERT_TRUE(driver->beginScene(true, true, color(0xFF404040u)));
+    context.drawQuad(material, color(c.vertexColor));
+    EXPECT_TRUE(colorNear(context.pixelAt(kWidth / 2, kHeight / 2), c.expected)) << c.name;
+    driver->endScene();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -395,7 +417,7 @@ TEST(D3D9ReferenceSceneTest, MatchesTheOpenGLDriver) {
     RefPtr<CImage> reference = readRawImage(folder + "/scene-gl.raw");
     ASSERT_TRUE(atlas && reference) << "no OpenGL reference in " << folder
                                     << " (the Linux tests make it)";
-    auto window = makeWindow(kSceneWidth, kSceneHeight);
+    auto window = sharedWindow(kSceneWidth, kSceneHeight);
     ASSERT_TRUE(window);
     auto driver = RefPtr<IVideoDriver>::adopt(createDirect3D9Driver(
         windowParameters(window->getWindow(), kSceneWidth, kSceneHeight, kDriverDirect3D9),

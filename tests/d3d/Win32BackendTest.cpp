@@ -6,7 +6,7 @@ using namespace vyk;
 using namespace vyk::test;
 
 TEST(Win32BackendTest, MakesAWindowOfTheClientSize) {
-    auto backend = makeWindow(200, 150);
+    auto backend = sharedWindow(200, 150);
     ASSERT_TRUE(backend);
     EXPECT_TRUE(backend->hasWindow());
     EXPECT_NE(backend->getWindow(), nullptr);
@@ -22,7 +22,7 @@ TEST(Win32BackendTest, MakesAWindowOfTheClientSize) {
 }
 
 TEST(Win32BackendTest, TranslatesWindowMessages) {
-    auto backend = makeWindow(100, 100);
+    auto backend = sharedWindow(176, 132);
     ASSERT_TRUE(backend);
     PlatformMessage message;
     while (backend->pollMessage(&message)) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/core/Logger.h"
 #include "engine/device/DeviceCreationParameters.h"
@@ -19,7 +20,28 @@
 
 namespace vyk::test {
 
-// A shown window of the given client size.
+// A shown window of the given client size, made once per size and kept for the whole run:
+// without a window manager on Xvfb each DestroyWindow under Wine waits about two seconds.
+inline RefPtr<CWin32PlatformBackend> makeWindow(int32_t width, int32_t height);
+
+inline RefPtr<CWin32PlatformBackend> sharedWindow(int32_t width, int32_t height) {
+    struct Entry {
+        int32_t width, height;
+        CWin32PlatformBackend* backend;
+    };
+    static std::vector<Entry> windows;
+    for (const Entry& entry : windows)
+        if (entry.width == width && entry.height == height)
+            return RefPtr<CWin32PlatformBackend>::share(entry.backend);
+    RefPtr<CWin32PlatformBackend> backend = makeWindow(width, height);
+    if (backend) {
+        // Never dropped: the window ends with the process.
+        backend->grab();
+        windows.push_back({width, height, backend.get()});
+    }
+    return backend;
+}
+
 inline RefPtr<CWin32PlatformBackend> makeWindow(int32_t width, int32_t height) {
     auto backend = RefPtr<CWin32PlatformBackend>::adopt(new CWin32PlatformBackend());
     PlatformWindowDesc desc;
