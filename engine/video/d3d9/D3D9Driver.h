@@ -165,6 +165,12 @@ private:
     void releaseDefaultPool();
     void restoreDefaultPool();
     void setDeviceVertexFormat(int32_t vertexType);
+    // The pieces of the shared drawing code that differ from Direct3D 8.
+    void set2DImageAddressing();
+    void set2DImageFilters();
+    void beginImageClip(const recti& clip);
+    void endImageClip();
+    void setPositionOnlyFormat();
 
     D3DRenderMode m_renderMode = kD3DModeNone;
     // Set while the 2D mode is the image draws' one (normalised coordinates).

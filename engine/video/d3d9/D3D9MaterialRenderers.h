@@ -20,12 +20,6 @@ public:
                                   int32_t count);
 
 protected:
-    void setStage(DWORD stage, D3DTEXTUREOP colorOp, DWORD arg1, DWORD arg2);
-    void setAlphaStage(DWORD stage, D3DTEXTUREOP alphaOp, DWORD arg1, DWORD arg2 = D3DTA_DIFFUSE);
-    void setBlend(bool on, DWORD source = D3DBLEND_ONE, DWORD destination = D3DBLEND_ZERO);
-    // True when the renderer's states must be set: another type or a forced reset.
-    static bool needsStates(const Material& material, const Material& lastMaterial, bool reset);
-
     IDirect3DDevice9* m_device;
     CD3D9Driver* m_driver;
 };
