@@ -151,28 +151,8 @@ CImage* CD3D9Driver::createScreenShot() {
         SUCCEEDED(m_device->GetRenderTargetData(target, copy))) {
         D3DLOCKED_RECT locked;
         if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-            const PixelFormat format = d3d::fromD3D9Format(desc.Format);
-            const dimension2du& size = getCurrentRenderTargetSize();
-            const uint32_t width = std::min(size.width, desc.Width);
-            const uint32_t height = std::min(size.height, desc.Height);
-            if (isImageFormat(format) && width > 0 && height > 0) {
-                image = new CImage(NameKey(), A8R8G8B8, static_cast<int32_t>(width),
-                                   static_cast<int32_t>(height));
-                if (image->m_data) {
-                    const bool forceAlpha = desc.Format == D3DFMT_X8R8G8B8;
-                    for (uint32_t y = 0; y < height; ++y) {
-                        const auto* row = static_cast<const uint8_t*>(locked.pBits) +
-                                          static_cast<size_t>(y) * locked.Pitch;
-                        auto* out = reinterpret_cast<uint32_t*>(image->m_data +
-                                                                static_cast<size_t>(y) *
-                                                                    image->m_pitch);
-                        convertPixels(row, format, static_cast<int32_t>(width), out, A8R8G8B8);
-                        if (forceAlpha)
-                            for (uint32_t x = 0; x < width; ++x)
-                                out[x] |= 0xFF000000u;
-                    }
-                }
-            }
+            image = copyTargetPixels(locked.pBits, static_cast<uint32_t>(locked.Pitch), desc.Format,
+                                     desc.Width, desc.Height);
             copy->UnlockRect();
         }
     }

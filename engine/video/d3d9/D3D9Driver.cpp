@@ -25,6 +25,8 @@ using CreateFunction = IDirect3D9*(WINAPI*)(UINT);
 
 }  // namespace
 
+#include "engine/video/d3d9/D3DMaterialStates.inl"
+
 const Matrix4& CD3D9Driver::environmentTextureMatrix() {
     static const Matrix4 matrix = [] {
         Matrix4 m;
@@ -508,73 +510,8 @@ IShaderProgramServices* CD3D9Driver::getShaderProgramServices() {
 
 void CD3D9Driver::setBasicRenderStates(const Material& material, const Material& last,
                                        bool reset) {
-    if (reset || material.m_ambientColor != last.m_ambientColor ||
-        material.m_diffuseColor != last.m_diffuseColor ||
-        material.m_specularColor != last.m_specularColor ||
-        material.m_emissiveColor != last.m_emissiveColor ||
-        material.m_shininess != last.m_shininess) {
-        auto toValue = [](color c) {
-            return D3DCOLORVALUE{c.getRed() / 255.0f, c.getGreen() / 255.0f, c.getBlue() / 255.0f,
-                                 c.getAlpha() / 255.0f};
-        };
-        D3DMATERIAL9 deviceMaterial;
-        deviceMaterial.Diffuse = toValue(material.m_diffuseColor);
-        deviceMaterial.Ambient = toValue(material.m_ambientColor);
-        deviceMaterial.Specular = toValue(material.m_specularColor);
-        deviceMaterial.Emissive = toValue(material.m_emissiveColor);
-        deviceMaterial.Power = material.m_shininess;
-        m_device->SetMaterial(&deviceMaterial);
-    }
-    if (material.m_colorMaterial != last.m_colorMaterial) {
-        const uint8_t mode = material.m_colorMaterial;
-        m_device->SetRenderState(D3DRS_COLORVERTEX, mode != kColorMaterialNone);
-        m_device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE,
-                                 mode == 1 || mode == 5 ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
-        m_device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE,
-                                 mode == 2 || mode == 5 ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
-        m_device->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE,
-                                 mode == 3 ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
-        m_device->SetRenderState(D3DRS_SPECULARMATERIALSOURCE,
-                                 mode == 4 ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
-    }
-    if (reset || material.m_wireframe != last.m_wireframe ||
-        material.m_pointCloud != last.m_pointCloud) {
-        m_device->SetRenderState(D3DRS_FILLMODE, material.m_wireframe    ? D3DFILL_WIREFRAME
-                                                 : material.m_pointCloud ? D3DFILL_POINT
-                                                                         : D3DFILL_SOLID);
-    }
-    if (reset || material.m_gouraudShading != last.m_gouraudShading)
-        m_device->SetRenderState(D3DRS_SHADEMODE,
-                                 material.m_gouraudShading ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
-    if (reset || material.m_lighting != last.m_lighting)
-        m_device->SetRenderState(D3DRS_LIGHTING, material.m_lighting);
-    if (reset || material.m_depthTest != last.m_depthTest) {
-        static constexpr D3DCMPFUNC kFunctions[] = {D3DCMP_ALWAYS,       D3DCMP_LESSEQUAL,
-                                                    D3DCMP_EQUAL,        D3DCMP_LESS,
-                                                    D3DCMP_NOTEQUAL,     D3DCMP_GREATEREQUAL,
-                                                    D3DCMP_GREATER,      D3DCMP_ALWAYS};
-        if (material.m_depthTest == kDepthTestOff) {
-            m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-        } else if (material.m_depthTest <= kDepthTestAlways) {
-            m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-            m_device->SetRenderState(D3DRS_ZFUNC, kFunctions[material.m_depthTest]);
-        }
-    }
-    if (reset || material.m_depthWrite != last.m_depthWrite)
-        m_device->SetRenderState(D3DRS_ZWRITEENABLE, material.m_depthWrite);
-    if (reset || material.m_frontfaceCulling != last.m_frontfaceCulling ||
-        material.m_backfaceCulling != last.m_backfaceCulling) {
-        m_device->SetRenderState(D3DRS_CULLMODE, material.m_frontfaceCulling  ? D3DCULL_CW
-                                                 : material.m_backfaceCulling ? D3DCULL_CCW
-                                                                              : D3DCULL_NONE);
-    }
-    if (reset || material.m_fogEnable != last.m_fogEnable)
-        m_device->SetRenderState(D3DRS_FOGENABLE, material.m_fogEnable);
-    if (reset || material.m_normalizeNormals != last.m_normalizeNormals)
-        m_device->SetRenderState(D3DRS_NORMALIZENORMALS, material.m_normalizeNormals);
-    if (queryFeature(kFeatureColorMask) &&
-        (reset || material.m_colorMask != last.m_colorMask))
-        m_device->SetRenderState(D3DRS_COLORWRITEENABLE, d3d::colorWriteMask(material.m_colorMask));
+    applyCommonMaterialStates<D3DMATERIAL9>(m_device, material, last, reset,
+                                            queryFeature(kFeatureColorMask));
     if (reset || material.m_antiAliasing != last.m_antiAliasing) {
         const bool coverage = material.m_antiAliasing & kAntiAliasAlphaToCoverage;
         const bool lastCoverage = last.m_antiAliasing & kAntiAliasAlphaToCoverage;
@@ -618,28 +555,22 @@ void CD3D9Driver::setBasicRenderStates(const Material& material, const Material&
         if (reset || layer.m_bilinearFilter != lastLayer.m_bilinearFilter ||
             layer.m_trilinearFilter != lastLayer.m_trilinearFilter ||
             layer.m_anisotropicFilter != lastLayer.m_anisotropicFilter) {
-            if (layer.m_bilinearFilter || layer.m_trilinearFilter || layer.m_anisotropicFilter) {
-                const bool anisoMag = (m_caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) &&
-                                      layer.m_anisotropicFilter > 0;
-                const bool anisoMin = (m_caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) &&
-                                      layer.m_anisotropicFilter > 0;
-                m_device->SetSamplerState(i, D3DSAMP_MAGFILTER,
-                                          anisoMag ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR);
-                m_device->SetSamplerState(i, D3DSAMP_MINFILTER,
-                                          anisoMin ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR);
-                if (anisoMag || anisoMin)
-                    m_device->SetSamplerState(
-                        i, D3DSAMP_MAXANISOTROPY,
-                        std::min<DWORD>(layer.m_anisotropicFilter, m_caps.MaxAnisotropy));
-                m_device->SetSamplerState(
-                    i, D3DSAMP_MIPFILTER, layer.m_trilinearFilter ? D3DTEXF_LINEAR : D3DTEXF_POINT);
-            } else {
-                m_device->SetSamplerState(i, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-                m_device->SetSamplerState(i, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-                m_device->SetSamplerState(i, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-            }
+            const d3d::FilterChoice filters = chooseFilters(layer);
+            m_device->SetSamplerState(i, D3DSAMP_MAGFILTER, filters.magnification);
+            m_device->SetSamplerState(i, D3DSAMP_MINFILTER, filters.minification);
+            m_device->SetSamplerState(i, D3DSAMP_MIPFILTER, filters.mip);
+            if (filters.anisotropy)
+                m_device->SetSamplerState(i, D3DSAMP_MAXANISOTROPY, filters.anisotropy);
         }
     }
+}
+
+d3d::FilterChoice CD3D9Driver::chooseFilters(const MaterialLayer& layer) const {
+    return d3d::chooseFilters(layer.m_bilinearFilter, layer.m_trilinearFilter,
+                              layer.m_anisotropicFilter,
+                              (m_caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) != 0,
+                              (m_caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) != 0,
+                              m_caps.MaxAnisotropy);
 }
 
 void CD3D9Driver::setVertexShaderConstant(const float* data, int32_t startRegister,

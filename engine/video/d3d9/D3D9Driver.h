@@ -9,23 +9,17 @@
 #include "engine/core/Matrix4.h"
 #include "engine/core/String.h"
 #include "engine/device/DeviceCreationParameters.h"
+#include "engine/video/Direct3DStubs.h"
 #include "engine/video/Material.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/NullDriver.h"
+#include "engine/video/d3d9/Direct3DRenderModes.h"
+#include "engine/video/d3d9/Direct3DRules.h"
 
 namespace vyk {
 
 class CD3D9Texture;
 
-// The render modes of the Direct3D drivers.
-enum D3DRenderMode : int32_t {
-    kD3DModeNone = 0,
-    kD3DMode2D = 1,
-    kD3DMode3D = 2,
-    kD3DModeShadowFill = 3,
-    kD3DModeShadowVolumeZFail = 4,
-    kD3DModeShadowVolumeZPass = 5,
-};
 
 // The video driver of type 2. Direct3D 9 is not linked: "d3d9.dll" is loaded when the driver
 // is made. The operations are defined in several files:
@@ -165,12 +159,16 @@ private:
     void releaseDefaultPool();
     void restoreDefaultPool();
     void setDeviceVertexFormat(int32_t vertexType);
+    d3d::FilterChoice chooseFilters(const MaterialLayer& layer) const;
     // The pieces of the shared drawing code that differ from Direct3D 8.
     void set2DImageAddressing();
     void set2DImageFilters();
     void beginImageClip(const recti& clip);
     void endImageClip();
     void setPositionOnlyFormat();
+    // The render target's pixels as a new A8R8G8B8 image of the render-target size.
+    CImage* copyTargetPixels(const void* pixels, uint32_t pitch, D3DFORMAT format, uint32_t width,
+                             uint32_t height) const;
 
     D3DRenderMode m_renderMode = kD3DModeNone;
     // Set while the 2D mode is the image draws' one (normalised coordinates).
@@ -210,10 +208,5 @@ private:
     // The render-target texture in use (not held), so a reset can fall back to the frame buffer.
     CD3D9Texture* m_currentRenderTarget = nullptr;
 };
-
-// The device's creator for driver type 2: one reference for the caller, or null after the
-// failure is logged.
-IVideoDriver* createDirect3D9Driver(const DeviceCreationParameters& parameters,
-                                    IFileSystem* fileSystem);
 
 }  // namespace vyk

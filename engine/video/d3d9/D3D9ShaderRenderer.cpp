@@ -7,6 +7,7 @@
 #include "engine/core/String.h"
 #include "engine/video/Material.h"
 #include "engine/video/d3d9/D3D9Driver.h"
+#include "engine/video/d3d9/D3DXAssembler.h"
 
 namespace vyk {
 
@@ -47,14 +48,6 @@ void* loadEntry(ShaderEntry& entry) {
     return entry.function;
 }
 
-HRESULT assembleShader(const char* text, ID3DXBuffer** code, ID3DXBuffer** errors) {
-    auto function = reinterpret_cast<AssembleFunction>(loadEntry(g_assemble));
-    *code = nullptr;
-    *errors = nullptr;
-    if (!function) return E_FAIL;
-    return function(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr, 0, code,
-                    errors);
-}
 
 HRESULT compileShader(const char* text, const char* entry, const char* target,
                       ID3DXBuffer** code, ID3DXBuffer** errors, ID3DXConstantTable** table) {
@@ -82,6 +75,29 @@ void release(IUnknown* object) {
 
 }  // namespace
 
+bool assembleShaderProgram(const char* text, std::vector<uint32_t>* code, std::string* errors) {
+    code->clear();
+    errors->clear();
+    auto function = reinterpret_cast<AssembleFunction>(loadEntry(g_assemble));
+    if (!function) return false;
+    ID3DXBuffer* codeBuffer = nullptr;
+    ID3DXBuffer* errorBuffer = nullptr;
+    const HRESULT result = function(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr,
+                                    0, &codeBuffer, &errorBuffer);
+    const bool ok = SUCCEEDED(result) && codeBuffer;
+    if (ok) {
+        const size_t words = codeBuffer->GetBufferSize() / sizeof(uint32_t);
+        const auto* data = static_cast<const uint32_t*>(codeBuffer->GetBufferPointer());
+        code->assign(data, data + words);
+    } else if (errorBuffer) {
+        *errors = bufferText(errorBuffer);
+        if (errors->empty()) *errors = "no message";
+    }
+    release(codeBuffer);
+    release(errorBuffer);
+    return ok && !code->empty();
+}
+
 void setD3D9ShaderLibraryName(const char* fileName) {
     g_libraryName = fileName;
     g_assemble = ShaderEntry{"D3DXAssembleShader"};
@@ -107,49 +123,37 @@ bool CD3D9AsmShaderRenderer::init(const char* vertexProgram, const char* pixelPr
 
 bool CD3D9AsmShaderRenderer::createVertexShader(const char* program) {
     if (!program) return true;
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    const HRESULT result = assembleShader(program, &code, &errors);
-    if (errors) {
-        const std::string line = "Vertex shader compilation failed: " + bufferText(errors);
+    std::vector<uint32_t> code;
+    std::string errors;
+    if (!assembleShaderProgram(program, &code, &errors) && !errors.empty()) {
+        const std::string line = "Vertex shader compilation failed: " + errors;
         logLine(line.c_str(), kLogWarning);
-        release(code);
-        release(errors);
         return false;
     }
-    if (FAILED(result) || !code ||
-        FAILED(m_device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()),
-                                            &m_vertexShader))) {
+    if (code.empty() || FAILED(m_device->CreateVertexShader(
+                            reinterpret_cast<const DWORD*>(code.data()), &m_vertexShader))) {
         m_vertexShader = nullptr;
         logLine("Could not create vertex shader.", kLogInformation);
-        release(code);
         return false;
     }
-    release(code);
     return true;
 }
 
 bool CD3D9AsmShaderRenderer::createPixelShader(const char* program) {
     if (!program) return true;
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    const HRESULT result = assembleShader(program, &code, &errors);
-    if (errors) {
+    std::vector<uint32_t> code;
+    std::string errors;
+    if (!assembleShaderProgram(program, &code, &errors) && !errors.empty()) {
         logLine("Pixel shader compilation failed:", kLogInformation);
-        logLine(bufferText(errors).c_str(), kLogInformation);
-        release(code);
-        release(errors);
+        logLine(errors.c_str(), kLogInformation);
         return false;
     }
-    if (FAILED(result) || !code ||
-        FAILED(m_device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()),
-                                           &m_pixelShader))) {
+    if (code.empty() || FAILED(m_device->CreatePixelShader(
+                            reinterpret_cast<const DWORD*>(code.data()), &m_pixelShader))) {
         m_pixelShader = nullptr;
         logLine("Could not create pixel shader.", kLogInformation);
-        release(code);
         return false;
     }
-    release(code);
     return true;
 }
 

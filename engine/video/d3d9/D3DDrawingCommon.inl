@@ -41,6 +41,33 @@ struct QuadVertex {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Screenshots
+
+CImage* VYK_D3D_DRIVER::copyTargetPixels(const void* pixels, uint32_t pitch, D3DFORMAT format,
+                                         uint32_t width, uint32_t height) const {
+    const PixelFormat engineFormat = d3d::fromD3D9Format(static_cast<uint32_t>(format));
+    const dimension2du& size = getCurrentRenderTargetSize();
+    width = std::min(size.width, width);
+    height = std::min(size.height, height);
+    if (!isImageFormat(engineFormat) || width == 0 || height == 0) return nullptr;
+    auto* image = new CImage(NameKey(), A8R8G8B8, static_cast<int32_t>(width),
+                             static_cast<int32_t>(height));
+    if (!image->m_data) return image;
+    // An X8R8G8B8 target has no alpha: every pixel is opaque.
+    const bool forceAlpha = format == D3DFMT_X8R8G8B8;
+    for (uint32_t y = 0; y < height; ++y) {
+        const auto* row = static_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitch;
+        auto* out = reinterpret_cast<uint32_t*>(image->m_data +
+                                                static_cast<size_t>(y) * image->m_pitch);
+        convertPixels(row, engineFormat, static_cast<int32_t>(width), out, A8R8G8B8);
+        if (forceAlpha)
+            for (uint32_t x = 0; x < width; ++x)
+                out[x] |= 0xFF000000u;
+    }
+    return image;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Textures and materials
 
 bool VYK_D3D_DRIVER::bindTexture(uint32_t stage, ITexture* texture) {

@@ -193,6 +193,20 @@ uint32_t addressMode(uint8_t wrapMode) {
     }
 }
 
+FilterChoice chooseFilters(bool bilinear, bool trilinear, uint8_t anisotropic,
+                           bool anisotropicMagnification, bool anisotropicMinification,
+                           uint32_t maxAnisotropy) {
+    FilterChoice choice;
+    if (!bilinear && !trilinear && anisotropic == 0) return choice;
+    const bool magnification = anisotropicMagnification && anisotropic > 0;
+    const bool minification = anisotropicMinification && anisotropic > 0;
+    choice.magnification = magnification ? 3 : 2;
+    choice.minification = minification ? 3 : 2;
+    choice.mip = trilinear ? 2 : 1;
+    if (magnification || minification) choice.anisotropy = std::min<uint32_t>(anisotropic, maxAnisotropy);
+    return choice;
+}
+
 const char* knownVendorName(uint16_t vendorId) {
     switch (vendorId) {
         case 0x1002:

@@ -66,6 +66,17 @@ uint32_t alphaReference(float typeParameter);
 uint32_t colorWriteMask(uint8_t materialMask);
 // Direct3D texture address mode (wrap 1, mirror 2, clamp 3, border 4) of a layer wrap mode.
 uint32_t addressMode(uint8_t wrapMode);
+// Texture filters of a material layer (Direct3D filter numbers: none 0, point 1, linear 2,
+// anisotropic 3); anisotropy is the maximum to set, 0 when no filter is anisotropic.
+struct FilterChoice {
+    uint32_t magnification = 1;
+    uint32_t minification = 1;
+    uint32_t mip = 0;
+    uint32_t anisotropy = 0;
+};
+FilterChoice chooseFilters(bool bilinear, bool trilinear, uint8_t anisotropic,
+                           bool anisotropicMagnification, bool anisotropicMinification,
+                           uint32_t maxAnisotropy);
 // The vendor text of a PCI vendor id.
 const char* knownVendorName(uint16_t vendorId);
 
