@@ -188,9 +188,9 @@ TEST_F(D3D8DriverTest, AssemblyShaderMaterialIsDrawn) {
     const int32_t pixelOnly = driver()->addShaderMaterial(nullptr, "ps.1.1\nmov r0, c0\n",
                                                           callback.get(), kMaterialSolid, 0);
     ASSERT_GE(pixelOnly, static_cast<int32_t>(kBuiltInMaterialTypeCount));
-    const int32_t both = driver()->addShaderMaterial(
-        "vs.1.1\nm4x4 oPos, v0, c0\nmov oD0, v2\n", "ps.1.1\nmov r0, v0\n", nullptr,
-        kMaterialSolid, 0);
+    const int32_t both =
+        driver()->addShaderMaterial("vs.1.1\nm4x4 oPos, v0, c0\nmov oD0, v2\n",
+                                    "ps.1.1\nmov r0, v0\n", nullptr, kMaterialSolid, 0);
     EXPECT_EQ(both, pixelOnly + 1);
     ASSERT_TRUE(driver()->beginScene(true, true, color(0xFF000000u)));
     drawQuad(plainMaterial(static_cast<uint32_t>(pixelOnly)), color(0xFFFFFFFFu));
@@ -202,27 +202,7 @@ TEST_F(D3D8DriverTest, AssemblyShaderMaterialIsDrawn) {
 }
 
 TEST_F(D3D8DriverTest, ReferenceSceneMatchesTheOpenGLDriver) {
-    const std::string folder = referenceDirectory();
-    RefPtr<CImage> atlas = readRawImage(folder + "/atlas.raw");
-    RefPtr<CImage> reference = readRawImage(folder + "/scene-gl.raw");
-    ASSERT_TRUE(atlas && reference) << "no OpenGL reference in " << folder
-                                    << " (the Linux tests make it)";
-    auto window = sharedWindow(kSceneWidth, kSceneHeight);
-    ASSERT_TRUE(window);
-    auto sceneDriver = RefPtr<IVideoDriver>::adopt(createDirect3D8Driver(
-        windowParameters(window->getWindow(), kSceneWidth, kSceneHeight, kDriverDirect3D8),
-        nullptr));
-    ASSERT_TRUE(sceneDriver);
-    auto tex = RefPtr<ITexture>::adopt(sceneDriver->createDeviceTexture(atlas.get()));
-    ASSERT_TRUE(sceneDriver->beginScene(true, true, color(kSceneClearColor)));
-    drawReferenceScene(sceneDriver.get(), tex.get());
-    auto frame = RefPtr<CImage>::adopt(sceneDriver->createScreenShot());
-    sceneDriver->endScene();
-    ASSERT_TRUE(frame);
-    writeRawImage(folder + "/scene-d3d8.raw", *frame);
-    const uint32_t different = countDifferentPixels(*frame, *reference, 12);
-    EXPECT_LE(different, static_cast<uint32_t>(kSceneWidth * kSceneHeight / 100))
-        << different << " pixels differ from the OpenGL driver's";
+    expectReferenceSceneMatches(&createDirect3D8Driver, kDriverDirect3D8, "d3d8");
 }
 
 }  // namespace

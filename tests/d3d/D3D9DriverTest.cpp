@@ -136,7 +136,8 @@ TEST_P(D3D9BlendTest, BlendsKnownColours) {
     CD3D9Driver* driver = context.m_driver.get();
     auto image = makeImage(4, 4, [](int32_t, int32_t) { return 0x80C08040u; });
     RefPtr<ITexture> tex = context.texture(image.get());
-    auto imageTexture = RefPtr<CImageTexture>::adopt(new CImageTexture(NameKey(), stringw(), tex.get()));
+    auto imageTexture =
+        RefPtr<CImageTexture>::adopt(new CImageTexture(NameKey(), stringw(), tex.get()));
     Material material = plainMaterial(c.materialType);
     material.m_materialTypeParam = c.parameter;
     material.m_additiveBlending = c.additive;
@@ -155,21 +156,20 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{"trans_alphach", kMaterialTransparentAlphaChannel, 0, false, 0xFFFFFFFF,
                   0x806040},
         // Reference 1.0 (255) rejects the texture's alpha of 128.
-        BlendCase{"trans_alphach ref 1", kMaterialTransparentAlphaChannel, 1.0f, false,
-                  0xFFFFFFFF, 0x404040},
+        BlendCase{"trans_alphach ref 1", kMaterialTransparentAlphaChannel, 1.0f, false, 0xFFFFFFFF,
+                  0x404040},
         BlendCase{"trans_alphach_ref", kMaterialTransparentAlphaChannelRef, 0, false, 0xFFFFFFFF,
                   0xC08040},
         BlendCase{"trans_vertex_alpha", kMaterialTransparentVertexAlpha, 0, false, 0x80FFFFFF,
                   0x806040},
-        BlendCase{"onetexture_blend alpha",
-                  kMaterialOneTextureBlend, packTextureBlendFunc(kBlendSrcAlpha, kBlendOneMinusSrcAlpha),
-                  false, 0xFFFFFFFF, 0x806040},
+        BlendCase{"onetexture_blend alpha", kMaterialOneTextureBlend,
+                  packTextureBlendFunc(kBlendSrcAlpha, kBlendOneMinusSrcAlpha), false, 0xFFFFFFFF,
+                  0x806040},
         BlendCase{"onetexture_blend add", kMaterialOneTextureBlend,
                   packTextureBlendFunc(kBlendOne, kBlendOne), false, 0xFFFFFFFF, 0xFFC080},
         BlendCase{"onetexture_blend off", kMaterialOneTextureBlend,
                   packTextureBlendFunc(kBlendSrcColor, kBlendZero), false, 0xFFFFFFFF, 0xC08040},
-        BlendCase{"sprite modulate", kMaterialSpriteColorModulate, 0, false, 0xFFFFFFFF,
-                  0x806040},
+        BlendCase{"sprite modulate", kMaterialSpriteColorModulate, 0, false, 0xFFFFFFFF, 0x806040},
         BlendCase{"sprite modulate additive", kMaterialSpriteColorModulate, 0, true, 0xFFFFFFFF,
                   0xA08060},
         BlendCase{"sprite add", kMaterialSpriteColorAdd, 0, false, 0xFF202020, 0x907050}),
@@ -186,10 +186,11 @@ TEST_F(D3D9DriverTest, TexturesArePaddedAndGetBoxFilteredMipLevels) {
     RefPtr<ITexture> padded = texture(wide.get());
     ASSERT_TRUE(padded);
     EXPECT_EQ(padded->getImageSize(), dimension2du(100, 50));
-    EXPECT_EQ(padded->getSize(),
-              d3d::chooseTextureSize({100, 50}, m_driver->queryFeature(kFeatureTextureNonPowerOfTwo),
-                                     m_driver->queryFeature(kFeatureTextureNonSquare),
-                                     m_driver->getCaps().MaxTextureWidth));
+    EXPECT_EQ(
+        padded->getSize(),
+        d3d::chooseTextureSize({100, 50}, m_driver->queryFeature(kFeatureTextureNonPowerOfTwo),
+                               m_driver->queryFeature(kFeatureTextureNonSquare),
+                               m_driver->getCaps().MaxTextureWidth));
     const auto* pixels = static_cast<const uint8_t*>(padded->lock(true));
     ASSERT_NE(pixels, nullptr);
     uint32_t value;
@@ -291,7 +292,8 @@ TEST_F(D3D9DriverTest, ResetKeepsTexturesAndRebuildsRenderTargets) {
 TEST_F(D3D9DriverTest, TwoDModeUnsetsThePreviousRenderer) {
     auto image = makeImage(4, 4, [](int32_t, int32_t) { return 0x00FFFFFFu; });
     RefPtr<ITexture> tex = texture(image.get());
-    auto imageTexture = RefPtr<CImageTexture>::adopt(new CImageTexture(NameKey(), stringw(), tex.get()));
+    auto imageTexture =
+        RefPtr<CImageTexture>::adopt(new CImageTexture(NameKey(), stringw(), tex.get()));
     Material reference = plainMaterial(kMaterialTransparentAlphaChannelRef);
     reference.setTexture(0, imageTexture.get());
     Material solid = plainMaterial(kMaterialSolid);
@@ -309,7 +311,8 @@ TEST_F(D3D9DriverTest, DrawsTheTwoDPrimitives) {
     m_driver->setMaterial(plainMaterial());
     const color corners[4] = {color(0xFFFF0000u), color(0xFFFF0000u), color(0xFFFF0000u),
                               color(0xFFFF0000u)};
-    auto image = makeImage(8, 8, [](int32_t x, int32_t) { return x < 4 ? 0xFF00FF00u : 0xFF0000FFu; });
+    auto image =
+        makeImage(8, 8, [](int32_t x, int32_t) { return x < 4 ? 0xFF00FF00u : 0xFF0000FFu; });
     RefPtr<ITexture> tex = texture(image.get());
     // Stretched: 8 x 8 over 16 x 16, then clipped by the rectangle.
     m_driver->draw2DImage(tex.get(), recti(0, 0, 16, 16), recti(0, 0, 8, 8), nullptr, corners);
@@ -379,15 +382,13 @@ TEST_F(D3D9DriverTest, ShaderMaterialsAreAssembledCompiledAndDrawn) {
     EXPECT_GT(callback->calls + named->calls, 0);
 
     // A pixel target beyond the table is refused like a bad vertex target.
-    EXPECT_EQ(m_driver->addHighLevelShaderMaterial(nullptr, nullptr, kVertexShader1_1,
-                                                   "float4 main() : COLOR { return 1; }", "main",
-                                                   static_cast<PixelShaderTarget>(9), nullptr,
-                                                   kMaterialSolid, 0),
+    EXPECT_EQ(m_driver->addHighLevelShaderMaterial(
+                  nullptr, nullptr, kVertexShader1_1, "float4 main() : COLOR { return 1; }", "main",
+                  static_cast<PixelShaderTarget>(9), nullptr, kMaterialSolid, 0),
               -1);
-    EXPECT_EQ(m_driver->addHighLevelShaderMaterial(nullptr, nullptr,
-                                                   static_cast<VertexShaderTarget>(5), nullptr,
-                                                   nullptr, kPixelShader2_0, nullptr,
-                                                   kMaterialSolid, 0),
+    EXPECT_EQ(m_driver->addHighLevelShaderMaterial(
+                  nullptr, nullptr, static_cast<VertexShaderTarget>(5), nullptr, nullptr,
+                  kPixelShader2_0, nullptr, kMaterialSolid, 0),
               -1);
     // A syntax error fails with the assembler's message.
     LogCapture log;
@@ -401,8 +402,9 @@ TEST_F(D3D9DriverTest, MissingShaderLibraryFails) {
     setD3D9ShaderLibraryName("d3dx9_missing.dll");
     LogCapture log;
     EXPECT_EQ(m_driver->addShaderMaterial(nullptr, "ps.1.1\nmov r0, c0\n", nullptr, 0, 0), -1);
-    EXPECT_TRUE(log.contains("Could not load shader function D3DXAssembleShader from dll, shaders "
-                             "disabled: d3dx9_missing.dll"))
+    EXPECT_TRUE(
+        log.contains("Could not load shader function D3DXAssembleShader from dll, shaders "
+                     "disabled: d3dx9_missing.dll"))
         << log.text();
     EXPECT_EQ(m_driver->addHighLevelShaderMaterial(nullptr, nullptr, kVertexShader1_1,
                                                    "float4 main() : COLOR { return 1; }", "main",
@@ -412,27 +414,7 @@ TEST_F(D3D9DriverTest, MissingShaderLibraryFails) {
 }
 
 TEST(D3D9ReferenceSceneTest, MatchesTheOpenGLDriver) {
-    const std::string folder = referenceDirectory();
-    RefPtr<CImage> atlas = readRawImage(folder + "/atlas.raw");
-    RefPtr<CImage> reference = readRawImage(folder + "/scene-gl.raw");
-    ASSERT_TRUE(atlas && reference) << "no OpenGL reference in " << folder
-                                    << " (the Linux tests make it)";
-    auto window = sharedWindow(kSceneWidth, kSceneHeight);
-    ASSERT_TRUE(window);
-    auto driver = RefPtr<IVideoDriver>::adopt(createDirect3D9Driver(
-        windowParameters(window->getWindow(), kSceneWidth, kSceneHeight, kDriverDirect3D9),
-        nullptr));
-    ASSERT_TRUE(driver);
-    auto tex = RefPtr<ITexture>::adopt(driver->createDeviceTexture(atlas.get()));
-    ASSERT_TRUE(driver->beginScene(true, true, color(kSceneClearColor)));
-    drawReferenceScene(driver.get(), tex.get());
-    auto frame = RefPtr<CImage>::adopt(driver->createScreenShot());
-    driver->endScene();
-    ASSERT_TRUE(frame);
-    writeRawImage(folder + "/scene-d3d9.raw", *frame);
-    const uint32_t different = countDifferentPixels(*frame, *reference, 12);
-    EXPECT_LE(different, static_cast<uint32_t>(kSceneWidth * kSceneHeight / 100))
-        << different << " pixels differ from the OpenGL driver's";
+    expectReferenceSceneMatches(&createDirect3D9Driver, kDriverDirect3D9, "d3d9");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -59,12 +60,9 @@ TEST(Direct3DRulesTest, TextureSizeChoice) {
         dimension2du expected;
     };
     const Case cases[] = {
-        {{100, 50}, false, true, 0, {128, 64}},
-        {{100, 50}, false, false, 0, {128, 128}},
-        {{100, 50}, true, true, 0, {100, 50}},
-        {{2000, 10}, false, true, 1024, {1024, 16}},
-        {{1, 1}, false, true, 0, {1, 1}},
-        {{3, 5}, false, false, 4, {4, 4}},
+        {{100, 50}, false, true, 0, {128, 64}}, {{100, 50}, false, false, 0, {128, 128}},
+        {{100, 50}, true, true, 0, {100, 50}},  {{2000, 10}, false, true, 1024, {1024, 16}},
+        {{1, 1}, false, true, 0, {1, 1}},       {{3, 5}, false, false, 4, {4, 4}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(chooseTextureSize(c.image, c.nonPowerOfTwo, c.nonSquare, c.maxSide), c.expected)
@@ -192,4 +190,61 @@ TEST(Direct3DRulesTest, BoxFilter16Variants) {
     const std::vector<uint16_t> allAlpha = {0xFC00, 0x8000, 0x8000, 0x8000};
     boxFilter1555(bytesOf(allAlpha).data(), 4, 2, 2, lower.data(), 2, 1, 1);
     EXPECT_EQ(pixelAt<uint16_t>(lower, 0), static_cast<uint16_t>(0x8000 | (7u << 10)));
+}
+
+TEST(Direct3DRulesTest, FilterChoice) {
+    struct Case {
+        bool bilinear, trilinear;
+        uint8_t anisotropic;
+        bool anisoMag, anisoMin;
+        uint32_t mag, min, mip, anisotropy;
+    };
+    const Case cases[] = {
+        // No filter: point sampling, no mip filter.
+        {false, false, 0, true, true, 1, 1, 0, 0},
+        {true, false, 0, true, true, 2, 2, 1, 0},
+        {false, true, 0, true, true, 2, 2, 2, 0},
+        // Anisotropic only where the caps offer it, capped at the caps' maximum of 8.
+        {false, false, 16, true, false, 3, 2, 1, 8},
+        {true, false, 4, false, false, 2, 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const FilterChoice choice =
+            chooseFilters(c.bilinear, c.trilinear, c.anisotropic, c.anisoMag, c.anisoMin, 8);
+        EXPECT_EQ(choice.magnification, c.mag);
+        EXPECT_EQ(choice.minification, c.min);
+        EXPECT_EQ(choice.mip, c.mip);
+        EXPECT_EQ(choice.anisotropy, c.anisotropy);
+    }
+}
+
+TEST(Direct3DRulesTest, DepthFormatChoice) {
+    auto only = [](std::vector<uint32_t> formats) {
+        return [formats](uint32_t format) {
+            return std::find(formats.begin(), formats.end(), format) != formats.end();
+        };
+    };
+    auto yes = [] { return true; };
+    auto no = [] { return false; };
+    DepthChoice choice = chooseDepthFormat(true, only({kFormatD24S8, kFormatD32}), yes);
+    EXPECT_EQ(choice.format, static_cast<uint32_t>(kFormatD24S8));
+    EXPECT_TRUE(choice.stencil);
+    EXPECT_TRUE(choice.warnings.empty());
+    // D24S8 that does not match the back buffer gives the stencil up.
+    choice = chooseDepthFormat(true, only({kFormatD24S8, kFormatD24X8}), no);
+    EXPECT_EQ(choice.format, static_cast<uint32_t>(kFormatD24X8));
+    EXPECT_FALSE(choice.stencil);
+    ASSERT_EQ(choice.warnings.size(), 1u);
+    // D24X4S4 keeps the stencil without the match test.
+    choice = chooseDepthFormat(true, only({kFormatD24X4S4}), no);
+    EXPECT_EQ(choice.format, static_cast<uint32_t>(kFormatD24X4S4));
+    EXPECT_TRUE(choice.stencil);
+    choice = chooseDepthFormat(true, only({kFormatD16}), yes);
+    EXPECT_EQ(choice.format, static_cast<uint32_t>(kFormatD16));
+    EXPECT_FALSE(choice.stencil);
+    EXPECT_STREQ(choice.warnings.at(0),
+                 "Device does not support stencilbuffer, disabling stencil buffer.");
+    choice = chooseDepthFormat(false, only({}), yes);
+    EXPECT_EQ(choice.format, static_cast<uint32_t>(kFormatUnknown));
+    EXPECT_STREQ(choice.warnings.back(), "Device does not support required depth buffer.");
 }

@@ -66,11 +66,10 @@ void drawReferenceScene(IVideoDriver* driver, ITexture* atlas) {
         material.m_layerCount = 1;
         material.m_textureLayers[0].m_bilinearFilter = false;
         material.setTexture(0, imageTexture.get());
-        batch->addQuad(&material, vector2d(s.dx1, s.dy1), vector2d(s.dx2, s.dy1),
-                       vector2d(s.dx2, s.dy2), vector2d(s.dx1, s.dy2),
-                       vector2d(s.x1 / tw, s.y1 / th), vector2d(s.x2 / tw, s.y1 / th),
-                       vector2d(s.x2 / tw, s.y2 / th), vector2d(s.x1 / tw, s.y2 / th), 0.0f,
-                       color(s.tint));
+        batch->addQuad(
+            &material, vector2d(s.dx1, s.dy1), vector2d(s.dx2, s.dy1), vector2d(s.dx2, s.dy2),
+            vector2d(s.dx1, s.dy2), vector2d(s.x1 / tw, s.y1 / th), vector2d(s.x2 / tw, s.y1 / th),
+            vector2d(s.x2 / tw, s.y2 / th), vector2d(s.x1 / tw, s.y2 / th), 0.0f, color(s.tint));
         // The material goes out of scope: draw what uses it now.
         batch->flush();
     }
@@ -101,9 +100,8 @@ RefPtr<CImage> readRawImage(const std::string& path) {
     if (std::fread(magic, 1, 4, file) == 4 && std::memcmp(magic, "VRAW", 4) == 0 &&
         std::fread(header, 4, 2, file) == 2 && header[0] > 0 && header[0] <= 4096 &&
         header[1] > 0 && header[1] <= 4096) {
-        image = RefPtr<CImage>::adopt(new CImage(NameKey(), A8R8G8B8,
-                                                 static_cast<int32_t>(header[0]),
-                                                 static_cast<int32_t>(header[1])));
+        image = RefPtr<CImage>::adopt(new CImage(
+            NameKey(), A8R8G8B8, static_cast<int32_t>(header[0]), static_cast<int32_t>(header[1])));
         const size_t bytes = static_cast<size_t>(header[0]) * header[1] * 4;
         if (!image->m_data || std::fread(image->m_data, 1, bytes, file) != bytes) image.release();
     }

@@ -50,8 +50,8 @@ TEST(Win32BackendTest, TranslatesWindowMessages) {
     EXPECT_EQ(translated.type, PlatformMessageType::Resized);
     EXPECT_EQ(translated.width, 64);
     EXPECT_EQ(translated.height, 48);
-    EXPECT_TRUE(backend->translate(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0,
-                                   &translated));
+    EXPECT_TRUE(
+        backend->translate(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0, &translated));
     EXPECT_EQ(translated.wheelDelta, -120);
     backend->postQuitMessage(3);
     ASSERT_TRUE(backend->pollMessage(&translated));

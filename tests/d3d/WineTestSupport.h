@@ -14,9 +14,13 @@
 
 #include "engine/core/Logger.h"
 #include "engine/device/DeviceCreationParameters.h"
+#include "engine/io/FileSystem.h"
 #include "engine/platform/win32/Win32PlatformBackend.h"
 #include "engine/video/Image.h"
 #include "engine/video/Material.h"
+#include "engine/video/Texture.h"
+#include "engine/video/VideoDriver.h"
+#include "tests/d3d/ReferenceScene.h"
 
 namespace vyk::test {
 
@@ -103,6 +107,35 @@ inline ::testing::AssertionResult colorNear(uint32_t actual, uint32_t expected,
                    << std::hex << "0x" << actual << " is not near 0x" << expected;
     }
     return ::testing::AssertionSuccess();
+}
+
+using DriverCreator = IVideoDriver* (*)(const DeviceCreationParameters&, IFileSystem*);
+
+// Draws the reference scene through a driver made by create, writes it as scene-<name>.raw next
+// to the OpenGL driver's and expects at most 1 % of the pixels to differ from that by more
+// than 12 in a channel.
+inline void expectReferenceSceneMatches(DriverCreator create, int32_t driverType,
+                                        const char* name) {
+    const std::string folder = referenceDirectory();
+    RefPtr<CImage> atlas = readRawImage(folder + "/atlas.raw");
+    RefPtr<CImage> reference = readRawImage(folder + "/scene-gl.raw");
+    ASSERT_TRUE(atlas && reference)
+        << "no OpenGL reference in " << folder << " (the Linux tests make it)";
+    auto window = sharedWindow(kSceneWidth, kSceneHeight);
+    ASSERT_TRUE(window);
+    auto driver = RefPtr<IVideoDriver>::adopt(create(
+        windowParameters(window->getWindow(), kSceneWidth, kSceneHeight, driverType), nullptr));
+    ASSERT_TRUE(driver);
+    auto texture = RefPtr<ITexture>::adopt(driver->createDeviceTexture(atlas.get()));
+    ASSERT_TRUE(driver->beginScene(true, true, color(kSceneClearColor)));
+    drawReferenceScene(driver.get(), texture.get());
+    auto frame = RefPtr<CImage>::adopt(driver->createScreenShot());
+    driver->endScene();
+    ASSERT_TRUE(frame);
+    writeRawImage(folder + "/scene-" + name + ".raw", *frame);
+    const uint32_t different = countDifferentPixels(*frame, *reference, 12);
+    EXPECT_LE(different, static_cast<uint32_t>(kSceneWidth * kSceneHeight / 100))
+        << different << " pixels differ from the OpenGL driver's";
 }
 
 // The process log goes to a file of its own while this lives.

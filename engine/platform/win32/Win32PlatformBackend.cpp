@@ -216,8 +216,8 @@ bool CWin32PlatformBackend::translate(UINT message, WPARAM wParam, LPARAM lParam
             if (wParam == SIZE_MINIMIZED) {
                 *out = makeMessage(PlatformMessageType::Minimized);
             } else {
-                *out = makeSizeMessage(PlatformMessageType::Resized, LOWORD(lParam),
-                                       HIWORD(lParam));
+                *out =
+                    makeSizeMessage(PlatformMessageType::Resized, LOWORD(lParam), HIWORD(lParam));
             }
             return true;
         case WM_MOVE:
@@ -264,16 +264,15 @@ bool CWin32PlatformBackend::translate(UINT message, WPARAM wParam, LPARAM lParam
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
         case WM_MBUTTONUP: {
-            const bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
-                              message == WM_MBUTTONDOWN;
-            const MouseButton button = message == WM_RBUTTONDOWN || message == WM_RBUTTONUP
-                                           ? MouseButton::Right
-                                       : message == WM_MBUTTONDOWN || message == WM_MBUTTONUP
-                                           ? MouseButton::Middle
-                                           : MouseButton::Left;
-            *out = makeMouseMessage(down ? PlatformMessageType::MouseButtonDown
-                                         : PlatformMessageType::MouseButtonUp,
-                                    x, y, button);
+            const bool down =
+                message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+            const MouseButton button =
+                message == WM_RBUTTONDOWN || message == WM_RBUTTONUP   ? MouseButton::Right
+                : message == WM_MBUTTONDOWN || message == WM_MBUTTONUP ? MouseButton::Middle
+                                                                       : MouseButton::Left;
+            *out = makeMouseMessage(
+                down ? PlatformMessageType::MouseButtonDown : PlatformMessageType::MouseButtonUp, x,
+                y, button);
             return true;
         }
         case WM_MOUSEWHEEL: {
@@ -290,8 +289,7 @@ bool CWin32PlatformBackend::translate(UINT message, WPARAM wParam, LPARAM lParam
 
 LRESULT CALLBACK CWin32PlatformBackend::windowProcedure(HWND window, UINT message, WPARAM wParam,
                                                         LPARAM lParam) {
-    auto* self =
-        reinterpret_cast<CWin32PlatformBackend*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<CWin32PlatformBackend*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self) {
         PlatformMessage translated;
         if (self->translate(message, wParam, lParam, &translated))
@@ -381,10 +379,9 @@ array<PlatformDisplayMode> CWin32PlatformBackend::getDisplayModes() {
     DEVMODEW mode{};
     mode.dmSize = sizeof mode;
     for (DWORD i = 0; EnumDisplaySettingsW(nullptr, i, &mode); ++i) {
-        PlatformDisplayMode entry{static_cast<int32_t>(mode.dmPelsWidth),
-                                  static_cast<int32_t>(mode.dmPelsHeight),
-                                  static_cast<int32_t>(mode.dmBitsPerPel),
-                                  static_cast<int32_t>(mode.dmDisplayFrequency)};
+        PlatformDisplayMode entry{
+            static_cast<int32_t>(mode.dmPelsWidth), static_cast<int32_t>(mode.dmPelsHeight),
+            static_cast<int32_t>(mode.dmBitsPerPel), static_cast<int32_t>(mode.dmDisplayFrequency)};
         bool known = false;
         for (uint32_t j = 0; j < modes.size() && !known; ++j)
             known = modes[j] == entry;
@@ -397,10 +394,9 @@ bool CWin32PlatformBackend::getDesktopMode(PlatformDisplayMode* out) {
     DEVMODEW mode{};
     mode.dmSize = sizeof mode;
     if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return false;
-    *out = PlatformDisplayMode{static_cast<int32_t>(mode.dmPelsWidth),
-                               static_cast<int32_t>(mode.dmPelsHeight),
-                               static_cast<int32_t>(mode.dmBitsPerPel),
-                               static_cast<int32_t>(mode.dmDisplayFrequency)};
+    *out = PlatformDisplayMode{
+        static_cast<int32_t>(mode.dmPelsWidth), static_cast<int32_t>(mode.dmPelsHeight),
+        static_cast<int32_t>(mode.dmBitsPerPel), static_cast<int32_t>(mode.dmDisplayFrequency)};
     return true;
 }
 

@@ -67,7 +67,7 @@ public:
 
 private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam);
+                                            LPARAM lParam);
     void pumpSystemQueue();
     DWORD windowStyle() const;
 

@@ -117,9 +117,8 @@ bool CD3D8Driver::init(const DeviceCreationParameters& parameters) {
         m_present.BackBufferWidth = choice.backBufferWidth;
         m_present.BackBufferHeight = choice.backBufferHeight;
         m_present.FullScreen_RefreshRateInHz = 0;
-        m_present.FullScreen_PresentationInterval = choice.waitForVerticalBlank
-                                                        ? D3DPRESENT_INTERVAL_ONE
-                                                        : D3DPRESENT_INTERVAL_IMMEDIATE;
+        m_present.FullScreen_PresentationInterval =
+            choice.waitForVerticalBlank ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
     } else {
         m_vsyncWhenWindowed = parameters.vsync;
     }
@@ -143,45 +142,23 @@ bool CD3D8Driver::init(const DeviceCreationParameters& parameters) {
     }
 
     auto depthFormatAccepted = [&](D3DFORMAT format) {
-        return SUCCEEDED(m_direct3D->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
-                                                       m_present.BackBufferFormat,
-                                                       D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                                       format));
+        return SUCCEEDED(m_direct3D->CheckDeviceFormat(
+            D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_present.BackBufferFormat, D3DUSAGE_DEPTHSTENCIL,
+            D3DRTYPE_SURFACE, format));
     };
-    if (m_stencilBuffer) {
-        if (depthFormatAccepted(D3DFMT_D24S8)) {
-            m_present.AutoDepthStencilFormat = D3DFMT_D24S8;
-            if (FAILED(m_direct3D->CheckDepthStencilMatch(
-                    D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_present.BackBufferFormat,
-                    m_present.BackBufferFormat, D3DFMT_D24S8))) {
-                logLine(
-                    "Depth-stencil format is not compatible with display format, disabling "
-                    "stencil buffer.",
-                    kLogWarning);
-                m_stencilBuffer = false;
-            }
-        } else if (depthFormatAccepted(D3DFMT_D24X4S4)) {
-            m_present.AutoDepthStencilFormat = D3DFMT_D24X4S4;
-        } else if (depthFormatAccepted(D3DFMT_D15S1)) {
-            m_present.AutoDepthStencilFormat = D3DFMT_D15S1;
-        } else {
-            logLine("Device does not support stencilbuffer, disabling stencil buffer.",
-                    kLogWarning);
-            m_stencilBuffer = false;
-        }
-    }
-    if (!m_stencilBuffer) {
-        if (depthFormatAccepted(D3DFMT_D32)) {
-            m_present.AutoDepthStencilFormat = D3DFMT_D32;
-        } else if (depthFormatAccepted(D3DFMT_D24X8)) {
-            m_present.AutoDepthStencilFormat = D3DFMT_D24X8;
-        } else if (depthFormatAccepted(D3DFMT_D16)) {
-            m_present.AutoDepthStencilFormat = D3DFMT_D16;
-        } else {
-            logLine("Device does not support required depth buffer.", kLogWarning);
-            return false;
-        }
-    }
+    const d3d::DepthChoice depth = d3d::chooseDepthFormat(
+        m_stencilBuffer,
+        [&](uint32_t format) { return depthFormatAccepted(static_cast<D3DFORMAT>(format)); },
+        [&] {
+            return SUCCEEDED(m_direct3D->CheckDepthStencilMatch(
+                D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_present.BackBufferFormat,
+                m_present.BackBufferFormat, D3DFMT_D24S8));
+        });
+    for (const char* warning : depth.warnings)
+        logLine(warning, kLogWarning);
+    if (depth.format == d3d::kFormatUnknown) return false;
+    m_stencilBuffer = depth.stencil;
+    m_present.AutoDepthStencilFormat = static_cast<D3DFORMAT>(depth.format);
 
     const DWORD fpu = parameters.preserveFpuPrecision ? D3DCREATE_FPU_PRESERVE : 0;
     HRESULT result = E_FAIL;
@@ -199,10 +176,9 @@ bool CD3D8Driver::init(const DeviceCreationParameters& parameters) {
     }
 
     m_device->GetDeviceCaps(&m_caps);
-    if (m_stencilBuffer &&
-        (!(m_caps.StencilCaps & D3DSTENCILCAPS_DECRSAT) ||
-         !(m_caps.StencilCaps & D3DSTENCILCAPS_INCRSAT) ||
-         !(m_caps.StencilCaps & D3DSTENCILCAPS_KEEP))) {
+    if (m_stencilBuffer && (!(m_caps.StencilCaps & D3DSTENCILCAPS_DECRSAT) ||
+                            !(m_caps.StencilCaps & D3DSTENCILCAPS_INCRSAT) ||
+                            !(m_caps.StencilCaps & D3DSTENCILCAPS_KEEP))) {
         logLine("Device not able to use stencil buffer, disabling stencil buffer.", kLogWarning);
         m_stencilBuffer = false;
     }
@@ -211,8 +187,8 @@ bool CD3D8Driver::init(const DeviceCreationParameters& parameters) {
     setDeviceVertexFormat(0);
     if (antiAlias > 1) m_device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
 
-    setFog(m_fog.fogColor, m_fog.linearFog, m_fog.start, m_fog.end, m_fog.density,
-           m_fog.pixelFog, m_fog.rangeFog);
+    setFog(m_fog.fogColor, m_fog.linearFog, m_fog.start, m_fog.end, m_fog.density, m_fog.pixelFog,
+           m_fog.rangeFog);
     m_windowData.words[0] = m_direct3D;
     m_windowData.words[1] = m_device;
     m_windowData.words[2] = m_window;
@@ -300,8 +276,8 @@ bool CD3D8Driver::endScene() {
             Sleep(0);
     }
     RECT source = m_presentSource;
-    const HRESULT result =
-        m_device->Present(m_hasPresentSource ? &source : nullptr, nullptr, m_presentWindow, nullptr);
+    const HRESULT result = m_device->Present(m_hasPresentSource ? &source : nullptr, nullptr,
+                                             m_presentWindow, nullptr);
     if (SUCCEEDED(result)) return true;
     if (result == D3DERR_DEVICELOST) {
         m_deviceLost = true;
@@ -374,8 +350,8 @@ bool CD3D8Driver::reset() {
     setVertexType(0);
     m_renderMode = kD3DModeNone;
     enter3DMode();
-    setFog(m_fog.fogColor, m_fog.linearFog, m_fog.start, m_fog.end, m_fog.density,
-           m_fog.pixelFog, m_fog.rangeFog);
+    setFog(m_fog.fogColor, m_fog.linearFog, m_fog.start, m_fog.end, m_fog.density, m_fog.pixelFog,
+           m_fog.rangeFog);
     setAmbientLight(m_ambientColor);
     return true;
 }
@@ -465,8 +441,7 @@ IShaderProgramServices* CD3D8Driver::getShaderProgramServices() {
 // ---------------------------------------------------------------------------------------------
 // Renderer services
 
-void CD3D8Driver::setBasicRenderStates(const Material& material, const Material& last,
-                                       bool reset) {
+void CD3D8Driver::setBasicRenderStates(const Material& material, const Material& last, bool reset) {
     applyCommonMaterialStates<D3DMATERIAL8>(m_device, material, last, reset,
                                             queryFeature(kFeatureColorMask));
     if (reset || material.m_thickness != last.m_thickness) {
@@ -501,11 +476,10 @@ void CD3D8Driver::setBasicRenderStates(const Material& material, const Material&
 }
 
 d3d::FilterChoice CD3D8Driver::chooseFilters(const MaterialLayer& layer) const {
-    return d3d::chooseFilters(layer.m_bilinearFilter, layer.m_trilinearFilter,
-                              layer.m_anisotropicFilter,
-                              (m_caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) != 0,
-                              (m_caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) != 0,
-                              m_caps.MaxAnisotropy);
+    return d3d::chooseFilters(
+        layer.m_bilinearFilter, layer.m_trilinearFilter, layer.m_anisotropicFilter,
+        (m_caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) != 0,
+        (m_caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) != 0, m_caps.MaxAnisotropy);
 }
 
 void CD3D8Driver::setVertexShaderConstant(const float* data, int32_t startRegister,
@@ -555,9 +529,8 @@ int32_t CD3D8Driver::addShaderMaterial(const char* vertexProgram, const char* pi
         m_device, this, callback,
         baseMaterial >= 0 ? getMaterialRenderer(static_cast<uint32_t>(baseMaterial)) : nullptr,
         userData);
-    const int32_t type = renderer->init(vertexProgram, pixelProgram)
-                             ? addShaderMaterialRenderer(renderer)
-                             : -1;
+    const int32_t type =
+        renderer->init(vertexProgram, pixelProgram) ? addShaderMaterialRenderer(renderer) : -1;
     renderer->drop();
     return type;
 }

@@ -20,7 +20,6 @@ namespace vyk {
 
 class CD3D8Texture;
 
-
 // The video driver of type 1, the fallback after Direct3D 9. Direct3D 8 is not linked:
 // "d3d8.dll" is loaded when the driver is made. Its drawing is the Direct3D 9 driver's
 // (D3DDrawingCommon.inl) with the differences in D3D8Drawing.cpp; the scissor test is made of

@@ -55,9 +55,8 @@ bool CD3D8AsmShaderRenderer::createVertexShader(const char* program) {
         D3DVSD_END(),
     };
     if (code.empty() ||
-        FAILED(m_device->CreateVertexShader(kDeclaration,
-                                            reinterpret_cast<const DWORD*>(code.data()),
-                                            &m_vertexShader, 0))) {
+        FAILED(m_device->CreateVertexShader(
+            kDeclaration, reinterpret_cast<const DWORD*>(code.data()), &m_vertexShader, 0))) {
         m_vertexShader = 0;
         logLine("Could not create vertex shader.", kLogInformation);
         return false;

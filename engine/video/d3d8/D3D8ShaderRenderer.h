@@ -12,9 +12,8 @@ namespace vyk {
 // time, whose version-1 bytecode Direct3D 8 takes.
 class CD3D8AsmShaderRenderer : public CD3D8FixedRenderer {
 public:
-    CD3D8AsmShaderRenderer(IDirect3DDevice8* device, CD3D8Driver* driver,
-                           IShaderCallback* callback, IMaterialRenderer* baseRenderer,
-                           int32_t userData);
+    CD3D8AsmShaderRenderer(IDirect3DDevice8* device, CD3D8Driver* driver, IShaderCallback* callback,
+                           IMaterialRenderer* baseRenderer, int32_t userData);
     ~CD3D8AsmShaderRenderer() override;
 
     // Translates both programs (a null text leaves that stage unused); false with a log line.

@@ -102,8 +102,8 @@ bool CD3D8Texture::createTexture(const dimension2du& imageSize, PixelFormat imag
     m_colorFormat = m_driver->getBestTextureFormat(imageFormat);
     D3DFORMAT format = static_cast<D3DFORMAT>(d3d::textureFormatForImage(m_colorFormat));
     const UINT levels = m_driver->getTextureCreationFlag(kTextureCreateMipMaps) ? 0 : 1;
-    if (FAILED(m_device->CreateTexture(m_textureSize.width, m_textureSize.height, levels, 0,
-                                       format, D3DPOOL_MANAGED, &m_texture))) {
+    if (FAILED(m_device->CreateTexture(m_textureSize.width, m_textureSize.height, levels, 0, format,
+                                       D3DPOOL_MANAGED, &m_texture))) {
         if (format == D3DFMT_A8R8G8B8)
             format = D3DFMT_A1R5G5B5;
         else if (format == D3DFMT_R8G8B8)
@@ -177,8 +177,8 @@ bool CD3D8Texture::createMipLevels(uint32_t level) {
                 logLine("Cannot copy mip maps with different formats.", kLogWarning);
                 supported = false;
             } else if (upperDesc.Format == D3DFMT_A8R8G8B8) {
-                d3d::boxFilter32(upper, upperLocked.Pitch, upperDesc.Width, upperDesc.Height,
-                                 lower, lowerLocked.Pitch, lowerDesc.Width, lowerDesc.Height);
+                d3d::boxFilter32(upper, upperLocked.Pitch, upperDesc.Width, upperDesc.Height, lower,
+                                 lowerLocked.Pitch, lowerDesc.Width, lowerDesc.Height);
             } else if (upperDesc.Format == D3DFMT_A1R5G5B5) {
                 d3d::boxFilter1555(upper, upperLocked.Pitch, upperDesc.Width, upperDesc.Height,
                                    lower, lowerLocked.Pitch, lowerDesc.Width, lowerDesc.Height);
@@ -214,8 +214,8 @@ void* CD3D8Texture::lock(bool readOnly) {
             result = m_device->CreateImageSurface(desc.Width, desc.Height, desc.Format,
                                                   &m_systemSurface);
         if (SUCCEEDED(result))
-            result = m_device->CopyRects(m_renderTargetSurface, nullptr, 0, m_systemSurface,
-                                         nullptr);
+            result =
+                m_device->CopyRects(m_renderTargetSurface, nullptr, 0, m_systemSurface, nullptr);
         if (SUCCEEDED(result)) result = m_systemSurface->LockRect(&locked, nullptr, flags);
     } else {
         result = m_texture->LockRect(0, &locked, nullptr, flags);

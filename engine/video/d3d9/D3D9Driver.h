@@ -20,7 +20,6 @@ namespace vyk {
 
 class CD3D9Texture;
 
-
 // The video driver of type 2. Direct3D 9 is not linked: "d3d9.dll" is loaded when the driver
 // is made. The operations are defined in several files:
 //   D3D9Driver.cpp     creation, frames, reset, features, renderer services, shader materials

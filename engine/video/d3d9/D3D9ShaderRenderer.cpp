@@ -48,16 +48,15 @@ void* loadEntry(ShaderEntry& entry) {
     return entry.function;
 }
 
-
-HRESULT compileShader(const char* text, const char* entry, const char* target,
-                      ID3DXBuffer** code, ID3DXBuffer** errors, ID3DXConstantTable** table) {
+HRESULT compileShader(const char* text, const char* entry, const char* target, ID3DXBuffer** code,
+                      ID3DXBuffer** errors, ID3DXConstantTable** table) {
     auto function = reinterpret_cast<CompileFunction>(loadEntry(g_compile));
     *code = nullptr;
     *errors = nullptr;
     *table = nullptr;
     if (!function) return E_FAIL;
-    return function(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr, entry, target,
-                    0, code, errors, table);
+    return function(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr, entry, target, 0,
+                    code, errors, table);
 }
 
 std::string bufferText(ID3DXBuffer* buffer) {
@@ -82,8 +81,8 @@ bool assembleShaderProgram(const char* text, std::vector<uint32_t>* code, std::s
     if (!function) return false;
     ID3DXBuffer* codeBuffer = nullptr;
     ID3DXBuffer* errorBuffer = nullptr;
-    const HRESULT result = function(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr,
-                                    0, &codeBuffer, &errorBuffer);
+    const HRESULT result = function(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr, 0,
+                                    &codeBuffer, &errorBuffer);
     const bool ok = SUCCEEDED(result) && codeBuffer;
     if (ok) {
         const size_t words = codeBuffer->GetBufferSize() / sizeof(uint32_t);
@@ -206,9 +205,8 @@ bool CD3D9HLSLShaderRenderer::init(const char* vertexProgram, const char* vertex
                                    uint32_t vertexTarget, const char* pixelProgram,
                                    const char* pixelEntry, uint32_t pixelTarget) {
     static const char* const kVertexTargets[] = {"vs_1_1", "vs_2_0", "vs_2_a", "vs_3_0", nullptr};
-    static const char* const kPixelTargets[] = {"ps_1_1", "ps_1_2", "ps_1_3",
-                                                "ps_1_4", "ps_2_0", "ps_2_a",
-                                                "ps_2_b", "ps_3_0", nullptr};
+    static const char* const kPixelTargets[] = {"ps_1_1", "ps_1_2", "ps_1_3", "ps_1_4", "ps_2_0",
+                                                "ps_2_a", "ps_2_b", "ps_3_0", nullptr};
     if (vertexTarget >= std::size(kVertexTargets)) {
         logLine("Invalid HLSL vertex shader compilation target", kLogInformation);
         return false;
@@ -245,9 +243,9 @@ bool CD3D9HLSLShaderRenderer::compile(bool vertex, const char* program, const ch
                                 : SUCCEEDED(m_device->CreatePixelShader(words, &m_pixelShader));
     release(code);
     if (!created) {
-        logLine(vertex ? "Could not create hlsl vertex shader."
-                       : "Could not create hlsl pixel shader.",
-                kLogInformation);
+        logLine(
+            vertex ? "Could not create hlsl vertex shader." : "Could not create hlsl pixel shader.",
+            kLogInformation);
         return false;
     }
     return true;
@@ -258,8 +256,8 @@ bool CD3D9HLSLShaderRenderer::OnRender(IRendererServices* services, VertexType v
     return CD3D9AsmShaderRenderer::OnRender(services, vertexType);
 }
 
-bool CD3D9HLSLShaderRenderer::setNamedConstant(bool vertex, const char* name,
-                                               const float* floats, int32_t count) {
+bool CD3D9HLSLShaderRenderer::setNamedConstant(bool vertex, const char* name, const float* floats,
+                                               int32_t count) {
     ID3DXConstantTable* table = vertex ? m_vertexConstants : m_pixelConstants;
     if (!table || !name) return false;
     D3DXHANDLE handle = table->GetConstantByName(nullptr, name);
@@ -280,8 +278,8 @@ bool CD3D9HLSLShaderRenderer::setNamedConstant(bool vertex, const char* name,
             UINT descCount = 1;
             if (FAILED(table->GetConstantDesc(table->GetConstant(nullptr, i), &desc, &descCount)))
                 continue;
-            const std::string entry = std::string("  '") + desc.Name + "' Registers:[begin:" +
-                                      std::to_string(desc.RegisterIndex) +
+            const std::string entry = std::string("  '") + desc.Name +
+                                      "' Registers:[begin:" + std::to_string(desc.RegisterIndex) +
                                       ", count:" + std::to_string(desc.RegisterCount) + "]";
             logLine(entry.c_str(), kLogInformation);
         }

@@ -12,9 +12,8 @@ namespace vyk {
 // extension library ("d3dx9_30.dll"), loaded when the first shader material is made.
 class CD3D9AsmShaderRenderer : public CD3D9FixedRenderer {
 public:
-    CD3D9AsmShaderRenderer(IDirect3DDevice9* device, CD3D9Driver* driver,
-                           IShaderCallback* callback, IMaterialRenderer* baseRenderer,
-                           int32_t userData);
+    CD3D9AsmShaderRenderer(IDirect3DDevice9* device, CD3D9Driver* driver, IShaderCallback* callback,
+                           IMaterialRenderer* baseRenderer, int32_t userData);
     ~CD3D9AsmShaderRenderer() override;
 
     // Translates both programs (a null text leaves that stage unused); false with a log line.

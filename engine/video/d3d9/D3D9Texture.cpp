@@ -93,8 +93,7 @@ bool CD3D9Texture::recreateRenderTarget() {
         if (result == D3DERR_INVALIDCALL)
             logLine("Could not create render target texture: Invalid Call", kLogInformation);
         else if (result == D3DERR_OUTOFVIDEOMEMORY)
-            logLine("Could not create render target texture: Out of Video Memory",
-                    kLogInformation);
+            logLine("Could not create render target texture: Out of Video Memory", kLogInformation);
         else if (result == E_OUTOFMEMORY)
             logLine("Could not create render target texture: Out of Memory", kLogInformation);
         else
@@ -190,11 +189,11 @@ bool CD3D9Texture::createMipLevels(uint32_t level) {
             if (upperDesc.Format != lowerDesc.Format) {
                 logLine("Cannot copy mip maps with different formats.", kLogWarning);
             } else if (upperDesc.Format == D3DFMT_A8R8G8B8) {
-                d3d::boxFilter32(upper, upperLocked.Pitch, upperDesc.Width, upperDesc.Height,
-                                 lower, lowerLocked.Pitch, lowerDesc.Width, lowerDesc.Height);
+                d3d::boxFilter32(upper, upperLocked.Pitch, upperDesc.Width, upperDesc.Height, lower,
+                                 lowerLocked.Pitch, lowerDesc.Width, lowerDesc.Height);
             } else if (upperDesc.Format == D3DFMT_R5G6B5 || upperDesc.Format == D3DFMT_A1R5G5B5) {
-                d3d::boxFilter16(upper, upperLocked.Pitch, upperDesc.Width, upperDesc.Height,
-                                 lower, lowerLocked.Pitch, lowerDesc.Width, lowerDesc.Height,
+                d3d::boxFilter16(upper, upperLocked.Pitch, upperDesc.Width, upperDesc.Height, lower,
+                                 lowerLocked.Pitch, lowerDesc.Width, lowerDesc.Height,
                                  m_colorFormat == A1R5G5B5);
             } else {
                 logLine("Unsupported mipmap format, cannot copy.", kLogWarning);
@@ -224,9 +223,8 @@ void* CD3D9Texture::lock(bool readOnly) {
         m_texture->GetLevelDesc(0, &desc);
         result = S_OK;
         if (!m_systemSurface) {
-            result = m_device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
-                                                          D3DPOOL_SYSTEMMEM, &m_systemSurface,
-                                                          nullptr);
+            result = m_device->CreateOffscreenPlainSurface(
+                desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &m_systemSurface, nullptr);
         }
         if (SUCCEEDED(result))
             result = m_device->GetRenderTargetData(m_renderTargetSurface, m_systemSurface);

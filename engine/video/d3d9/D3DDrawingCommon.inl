@@ -50,15 +50,15 @@ CImage* VYK_D3D_DRIVER::copyTargetPixels(const void* pixels, uint32_t pitch, D3D
     width = std::min(size.width, width);
     height = std::min(size.height, height);
     if (!isImageFormat(engineFormat) || width == 0 || height == 0) return nullptr;
-    auto* image = new CImage(NameKey(), A8R8G8B8, static_cast<int32_t>(width),
-                             static_cast<int32_t>(height));
+    auto* image =
+        new CImage(NameKey(), A8R8G8B8, static_cast<int32_t>(width), static_cast<int32_t>(height));
     if (!image->m_data) return image;
     // An X8R8G8B8 target has no alpha: every pixel is opaque.
     const bool forceAlpha = format == D3DFMT_X8R8G8B8;
     for (uint32_t y = 0; y < height; ++y) {
         const auto* row = static_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitch;
-        auto* out = reinterpret_cast<uint32_t*>(image->m_data +
-                                                static_cast<size_t>(y) * image->m_pitch);
+        auto* out =
+            reinterpret_cast<uint32_t*>(image->m_data + static_cast<size_t>(y) * image->m_pitch);
         convertPixels(row, engineFormat, static_cast<int32_t>(width), out, A8R8G8B8);
         if (forceAlpha)
             for (uint32_t x = 0; x < width; ++x)
@@ -142,8 +142,8 @@ bool VYK_D3D_DRIVER::enter3DMode() {
             renderer->OnSetMaterial(m_material, m_lastMaterial, m_resetRenderStates, this);
     }
     IMaterialRenderer* renderer = getMaterialRenderer(type);
-    const bool answer = renderer ? renderer->OnRender(this, static_cast<VertexType>(m_lastVertexType))
-                                 : true;
+    const bool answer =
+        renderer ? renderer->OnRender(this, static_cast<VertexType>(m_lastVertexType)) : true;
     m_lastMaterial = m_material;
     m_resetRenderStates = false;
     m_renderMode = kD3DMode3D;
@@ -261,14 +261,13 @@ bool VYK_D3D_DRIVER::setRenderStates2DMode() {
     return enter2DMaterialMode();
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // Vertex lists and 2D drawing
 
 void VYK_D3D_DRIVER::drawVertexPrimitiveList(const void* vertices, uint32_t vertexCount,
-                                          const void* indexList, uint32_t primitiveCount,
-                                          VertexType vertexType, IndexType indexType,
-                                          PrimitiveType primitiveType) {
+                                             const void* indexList, uint32_t primitiveCount,
+                                             VertexType vertexType, IndexType indexType,
+                                             PrimitiveType primitiveType) {
     if (!checkPrimitiveCount(primitiveCount)) return;
     m_primitivesDrawn += primitiveCount;
     if (!vertices || vertexCount == 0 || primitiveCount == 0 || !m_device) return;
@@ -338,8 +337,8 @@ void VYK_D3D_DRIVER::drawVertexPrimitiveList(const void* vertices, uint32_t vert
 }
 
 void VYK_D3D_DRIVER::draw2DImage(ITexture* texture, const recti& destinationRect,
-                              const recti& sourceRect, const recti* clipRect, const color* colors,
-                              bool useAlphaChannelOfTexture) {
+                                 const recti& sourceRect, const recti* clipRect,
+                                 const color* colors, bool useAlphaChannelOfTexture) {
     if (!texture || !m_device) return;
     const dimension2du& imageSize = texture->getImageSize();
     const float iw = static_cast<float>(std::max(imageSize.width, 1u));
@@ -375,7 +374,7 @@ void VYK_D3D_DRIVER::draw2DImage(ITexture* texture, const recti& destinationRect
 }
 
 void VYK_D3D_DRIVER::draw2DImage(ITexture* texture, vector2di position, const recti& sourceRect,
-                              const recti* clipRect, color tint, bool useAlphaChannelOfTexture) {
+                                 const recti* clipRect, color tint, bool useAlphaChannelOfTexture) {
     if (!texture || !m_device) return;
     if (sourceRect.x2 < sourceRect.x1 || sourceRect.y2 < sourceRect.y1) return;
     if (!bindTexture(0, texture)) return;
@@ -432,7 +431,7 @@ void VYK_D3D_DRIVER::draw2DImage(ITexture* texture, vector2di position, const re
 }
 
 void VYK_D3D_DRIVER::draw2DRectangle(const recti& area, color topLeft, color topRight,
-                                  color bottomLeft, color bottomRight, const recti* clipRect) {
+                                     color bottomLeft, color bottomRight, const recti* clipRect) {
     if (!m_device) return;
     recti box = area;
     if (clipRect) {
@@ -476,8 +475,8 @@ void VYK_D3D_DRIVER::drawPixel(uint32_t x, uint32_t y, color pixelColor) {
     if (!m_device || !enter2DMaterialMode()) return;
     bindTexture(0, nullptr);
     setVertexType(0);
-    const QuadVertex point{static_cast<float>(x), static_cast<float>(y), 0.0f,
-                           pixelColor.getArgb(), 0.0f, 0.0f};
+    const QuadVertex point{
+        static_cast<float>(x), static_cast<float>(y), 0.0f, pixelColor.getArgb(), 0.0f, 0.0f};
     m_device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(QuadVertex));
 }
 
@@ -490,9 +489,8 @@ void VYK_D3D_DRIVER::draw3DLine(const vector3d& start, const vector3d& end, colo
         DWORD color;
         float u, v;
     };
-    const LineVertex line[2] = {
-        {start.x, start.y, start.z, 0, 0, 0, lineColor.getArgb(), 0, 0},
-        {end.x, end.y, end.z, 0, 0, 0, lineColor.getArgb(), 0, 0}};
+    const LineVertex line[2] = {{start.x, start.y, start.z, 0, 0, 0, lineColor.getArgb(), 0, 0},
+                                {end.x, end.y, end.z, 0, 0, 0, lineColor.getArgb(), 0, 0}};
     m_device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(LineVertex));
 }
 
@@ -502,7 +500,6 @@ void VYK_D3D_DRIVER::draw3DLine(const vector3d& start, const vector3d& end, colo
 const dimension2du& VYK_D3D_DRIVER::getCurrentRenderTargetSize() const {
     return m_renderTargetSize.width == 0 ? m_screenSize : m_renderTargetSize;
 }
-
 
 void VYK_D3D_DRIVER::setViewPort(const recti& area) {
     recti clipped = area;
@@ -515,9 +512,12 @@ void VYK_D3D_DRIVER::setViewPort(const recti& area) {
     if (clipped.getWidth() < 1 || clipped.y2 - clipped.y1 < 1) {
         logLine("Failed setting the viewport.", kLogWarning);
     } else if (m_device) {
-        DeviceViewport viewport{static_cast<DWORD>(clipped.x1), static_cast<DWORD>(clipped.y1),
-                              static_cast<DWORD>(clipped.getWidth()),
-                              static_cast<DWORD>(clipped.y2 - clipped.y1), 0.0f, 1.0f};
+        DeviceViewport viewport{static_cast<DWORD>(clipped.x1),
+                                static_cast<DWORD>(clipped.y1),
+                                static_cast<DWORD>(clipped.getWidth()),
+                                static_cast<DWORD>(clipped.y2 - clipped.y1),
+                                0.0f,
+                                1.0f};
         if (FAILED(m_device->SetViewport(&viewport)))
             logLine("Failed setting the viewport.", kLogWarning);
     }
@@ -528,7 +528,7 @@ void VYK_D3D_DRIVER::setViewPort(const recti& area) {
 // Fog, lights, clip planes, scissor
 
 void VYK_D3D_DRIVER::setFog(color fogColor, bool linearFog, float start, float end, float density,
-                         bool pixelFog, bool rangeFog) {
+                            bool pixelFog, bool rangeFog) {
     CNullDriver::setFog(fogColor, linearFog, start, end, density, pixelFog, rangeFog);
     if (!m_device) return;
     m_device->SetRenderState(D3DRS_FOGCOLOR, fogColor.getArgb());
@@ -579,8 +579,7 @@ int32_t VYK_D3D_DRIVER::addDynamicLight(const DynamicLight& light) {
 }
 
 void VYK_D3D_DRIVER::turnLightOn(uint32_t index, bool on) {
-    if (m_device && static_cast<int32_t>(index) <= m_lastSetLight)
-        m_device->LightEnable(index, on);
+    if (m_device && static_cast<int32_t>(index) <= m_lastSetLight) m_device->LightEnable(index, on);
 }
 
 bool VYK_D3D_DRIVER::setClipPlane(uint32_t index, const ClipPlane& plane, bool enable) {
@@ -620,8 +619,6 @@ void VYK_D3D_DRIVER::enableClipPlane(uint32_t index, bool enable) {
     m_device->SetRenderState(D3DRS_CLIPPLANEENABLE, mask);
 }
 
-
-
 void VYK_D3D_DRIVER::setAmbientLight(const colorf& ambient) {
     m_ambientColor = ambient;
     if (!m_device) return;
@@ -634,7 +631,6 @@ void VYK_D3D_DRIVER::setAmbientLight(const colorf& ambient) {
 
 // ---------------------------------------------------------------------------------------------
 // Screenshots
-
 
 // ---------------------------------------------------------------------------------------------
 // Stencil shadows
@@ -677,7 +673,7 @@ void VYK_D3D_DRIVER::enterShadowVolumeMode(bool zFail) {
 }
 
 void VYK_D3D_DRIVER::drawStencilShadowVolume(const vector3d* triangles, uint32_t vertexCount,
-                                          bool zFail) {
+                                             bool zFail) {
     if (!m_stencilBuffer || !m_device || !triangles || vertexCount == 0) return;
     enterShadowVolumeMode(zFail);
     const UINT count = vertexCount / 3;
@@ -728,7 +724,7 @@ void VYK_D3D_DRIVER::enterShadowFillMode(bool alpha) {
 }
 
 void VYK_D3D_DRIVER::drawStencilShadow(bool clearStencilBuffer, color topLeft, color topRight,
-                                    color bottomLeft, color bottomRight) {
+                                       color bottomLeft, color bottomRight) {
     if (!m_stencilBuffer || !m_device) return;
     enterShadowFillMode(topLeft.getAlpha() < 255 || topRight.getAlpha() < 255 ||
                         bottomLeft.getAlpha() < 255 || bottomRight.getAlpha() < 255);

@@ -94,8 +94,7 @@ public:
             m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
             m_device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
             setBlend(m_device, false);
-            m_device->SetTransform(D3DTS_TEXTURE0,
-                                   asD3D(Driver::environmentTextureMatrix()));
+            m_device->SetTransform(D3DTS_TEXTURE0, asD3D(Driver::environmentTextureMatrix()));
             m_device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
             m_device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
         }
@@ -118,8 +117,7 @@ public:
             setStage(m_device, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
             m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
             setStage(m_device, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
-            m_device->SetTransform(D3DTS_TEXTURE1,
-                                   asD3D(Driver::environmentTextureMatrix()));
+            m_device->SetTransform(D3DTS_TEXTURE1, asD3D(Driver::environmentTextureMatrix()));
             m_device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
             m_device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX,
                                            D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
@@ -175,9 +173,8 @@ public:
                 setBlend(m_device, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
             else
                 setBlend(m_device, false);
-            m_device->SetRenderState(D3DRS_ALPHAREF,
-                                     m_blend ? d3d::alphaReference(material.m_materialTypeParam)
-                                             : 127);
+            m_device->SetRenderState(
+                D3DRS_ALPHAREF, m_blend ? d3d::alphaReference(material.m_materialTypeParam) : 127);
             m_device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
             m_device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
         }

@@ -28,30 +28,29 @@ void applyCommonMaterialStates(Device* device, const Material& material, const M
         const uint8_t mode = material.m_colorMaterial;
         device->SetRenderState(D3DRS_COLORVERTEX, mode != kColorMaterialNone);
         device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE,
-                                 mode == 1 || mode == 5 ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
+                               mode == 1 || mode == 5 ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
         device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE,
-                                 mode == 2 || mode == 5 ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
+                               mode == 2 || mode == 5 ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
         device->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE,
-                                 mode == 3 ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
+                               mode == 3 ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
         device->SetRenderState(D3DRS_SPECULARMATERIALSOURCE,
-                                 mode == 4 ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
+                               mode == 4 ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
     }
     if (reset || material.m_wireframe != last.m_wireframe ||
         material.m_pointCloud != last.m_pointCloud) {
         device->SetRenderState(D3DRS_FILLMODE, material.m_wireframe    ? D3DFILL_WIREFRAME
-                                                 : material.m_pointCloud ? D3DFILL_POINT
-                                                                         : D3DFILL_SOLID);
+                                               : material.m_pointCloud ? D3DFILL_POINT
+                                                                       : D3DFILL_SOLID);
     }
     if (reset || material.m_gouraudShading != last.m_gouraudShading)
         device->SetRenderState(D3DRS_SHADEMODE,
-                                 material.m_gouraudShading ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
+                               material.m_gouraudShading ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
     if (reset || material.m_lighting != last.m_lighting)
         device->SetRenderState(D3DRS_LIGHTING, material.m_lighting);
     if (reset || material.m_depthTest != last.m_depthTest) {
-        static constexpr D3DCMPFUNC kFunctions[] = {D3DCMP_ALWAYS,       D3DCMP_LESSEQUAL,
-                                                    D3DCMP_EQUAL,        D3DCMP_LESS,
-                                                    D3DCMP_NOTEQUAL,     D3DCMP_GREATEREQUAL,
-                                                    D3DCMP_GREATER,      D3DCMP_ALWAYS};
+        static constexpr D3DCMPFUNC kFunctions[] = {
+            D3DCMP_ALWAYS,   D3DCMP_LESSEQUAL,    D3DCMP_EQUAL,   D3DCMP_LESS,
+            D3DCMP_NOTEQUAL, D3DCMP_GREATEREQUAL, D3DCMP_GREATER, D3DCMP_ALWAYS};
         if (material.m_depthTest == kDepthTestOff) {
             device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
         } else if (material.m_depthTest <= kDepthTestAlways) {
@@ -64,15 +63,14 @@ void applyCommonMaterialStates(Device* device, const Material& material, const M
     if (reset || material.m_frontfaceCulling != last.m_frontfaceCulling ||
         material.m_backfaceCulling != last.m_backfaceCulling) {
         device->SetRenderState(D3DRS_CULLMODE, material.m_frontfaceCulling  ? D3DCULL_CW
-                                                 : material.m_backfaceCulling ? D3DCULL_CCW
-                                                                              : D3DCULL_NONE);
+                                               : material.m_backfaceCulling ? D3DCULL_CCW
+                                                                            : D3DCULL_NONE);
     }
     if (reset || material.m_fogEnable != last.m_fogEnable)
         device->SetRenderState(D3DRS_FOGENABLE, material.m_fogEnable);
     if (reset || material.m_normalizeNormals != last.m_normalizeNormals)
         device->SetRenderState(D3DRS_NORMALIZENORMALS, material.m_normalizeNormals);
-    if (colorMaskSupported &&
-        (reset || material.m_colorMask != last.m_colorMask))
+    if (colorMaskSupported && (reset || material.m_colorMask != last.m_colorMask))
         device->SetRenderState(D3DRS_COLORWRITEENABLE, d3d::colorWriteMask(material.m_colorMask));
 }
 

@@ -203,7 +203,8 @@ FilterChoice chooseFilters(bool bilinear, bool trilinear, uint8_t anisotropic,
     choice.magnification = magnification ? 3 : 2;
     choice.minification = minification ? 3 : 2;
     choice.mip = trilinear ? 2 : 1;
-    if (magnification || minification) choice.anisotropy = std::min<uint32_t>(anisotropic, maxAnisotropy);
+    if (magnification || minification)
+        choice.anisotropy = std::min<uint32_t>(anisotropic, maxAnisotropy);
     return choice;
 }
 
@@ -248,24 +249,62 @@ PresentationChoice choosePresentation(bool fullscreen, const dimension2du& scree
     return choice;
 }
 
+DepthChoice chooseDepthFormat(bool stencilWanted, const std::function<bool(uint32_t)>& accepted,
+                              const std::function<bool()>& matches) {
+    DepthChoice choice;
+    choice.stencil = stencilWanted;
+    if (stencilWanted) {
+        if (accepted(kFormatD24S8)) {
+            choice.format = kFormatD24S8;
+            if (!matches()) {
+                choice.warnings.push_back(
+                    "Depth-stencil format is not compatible with display format, disabling "
+                    "stencil buffer.");
+                choice.stencil = false;
+            }
+        } else if (accepted(kFormatD24X4S4)) {
+            choice.format = kFormatD24X4S4;
+        } else if (accepted(kFormatD15S1)) {
+            choice.format = kFormatD15S1;
+        } else {
+            choice.warnings.push_back(
+                "Device does not support stencilbuffer, disabling stencil buffer.");
+            choice.stencil = false;
+        }
+    }
+    if (!choice.stencil) {
+        choice.format = kFormatUnknown;
+        for (uint32_t format : {kFormatD32, kFormatD24X8, kFormatD16}) {
+            if (accepted(format)) {
+                choice.format = format;
+                break;
+            }
+        }
+        if (choice.format == kFormatUnknown)
+            choice.warnings.push_back("Device does not support required depth buffer.");
+    }
+    return choice;
+}
+
 namespace {
 
 // Reads the pixel at (x, y) of the upper level, clamped to its size.
 template <typename Pixel>
-Pixel upperPixel(const uint8_t* upper, uint32_t pitch, uint32_t width, uint32_t height,
-                 uint32_t x, uint32_t y) {
+Pixel upperPixel(const uint8_t* upper, uint32_t pitch, uint32_t width, uint32_t height, uint32_t x,
+                 uint32_t y) {
     x = std::min(x, width - 1);
     y = std::min(y, height - 1);
     Pixel value;
-    std::memcpy(&value, upper + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * sizeof(Pixel),
+    std::memcpy(&value,
+                upper + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * sizeof(Pixel),
                 sizeof value);
     return value;
 }
 
 template <typename Pixel, typename Average>
-void boxFilter(const uint8_t* upper, uint32_t upperPitch, uint32_t upperWidth,
-               uint32_t upperHeight, uint8_t* lower, uint32_t lowerPitch, uint32_t lowerWidth,
-               uint32_t lowerHeight, Average average) {
+void boxFilter(const uint8_t* upper, uint32_t upperPitch, uint32_t upperWidth, uint32_t upperHeight,
+               uint8_t* lower, uint32_t lowerPitch, uint32_t lowerWidth, uint32_t lowerHeight,
+               Average average) {
     if (upperWidth == 0 || upperHeight == 0) return;
     for (uint32_t y = 0; y < lowerHeight; ++y) {
         uint8_t* row = lower + static_cast<size_t>(y) * lowerPitch;
@@ -324,8 +363,8 @@ void boxFilter16(const uint8_t* upper, uint32_t upperPitch, uint32_t upperWidth,
             }
             a >>= 2, r >>= 2, g >>= 2, b >>= 2;
             if (oneBitAlpha)
-                return static_cast<uint16_t>(((a >> 7) << 15) | ((r >> 3) << 10) |
-                                             ((g >> 3) << 5) | (b >> 3));
+                return static_cast<uint16_t>(((a >> 7) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) |
+                                             (b >> 3));
             return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
         });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/video/PixelFormat.h"
@@ -95,6 +96,19 @@ struct PresentationChoice {
 };
 PresentationChoice choosePresentation(bool fullscreen, const dimension2du& screenSize,
                                       uint32_t colorBits, bool vsync, uint32_t displayFormat);
+
+// The depth-stencil format of the automatic depth buffer. With a stencil buffer wanted: D24S8
+// (given up with a warning when it does not match the back buffer), else D24X4S4, else D15S1;
+// without one, or when the stencil was given up: D32, D24X8, D16. accepted tells whether the
+// device takes a depth format, matches whether D24S8 goes with the back buffer.
+struct DepthChoice {
+    uint32_t format = kFormatUnknown;
+    bool stencil = false;
+    // Warnings to log, in order; the last one ends the choice when format stays unknown.
+    std::vector<const char*> warnings;
+};
+DepthChoice chooseDepthFormat(bool stencilWanted, const std::function<bool(uint32_t)>& accepted,
+                              const std::function<bool()>& matches);
 
 // Box-filters one mip level from the level above. Coordinates of the upper level are clamped, so
 // odd and non-square levels never read outside it.
