@@ -106,7 +106,11 @@ void CLogger::writeBanner() {
     char timeText[32] = "";
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    if (localtime_s(&local, &now) == 0) {
+#else
     if (localtime_r(&now, &local)) {
+#endif
         std::strftime(dateText, sizeof(dateText), "%m/%d/%y", &local);
         std::strftime(timeText, sizeof(timeText), "%H:%M:%S", &local);
     }

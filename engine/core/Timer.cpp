@@ -1,8 +1,12 @@
 #include "engine/core/Timer.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/times.h>
-#include <time.h>
 #include <unistd.h>
+#endif
+#include <time.h>
 
 #include <utility>
 
@@ -14,12 +18,16 @@ constexpr int64_t kNanosecondsPerSecond = 1000000000;
 
 // Milliseconds since an arbitrary start, from the kernel's tick count.
 uint32_t tickCountMs() {
+#ifdef _WIN32
+    return static_cast<uint32_t>(GetTickCount64());
+#else
     struct tms unused;
     const int64_t ticks = static_cast<int64_t>(times(&unused));
     const int64_t ticksPerSecond = sysconf(_SC_CLK_TCK);
     if (ticksPerSecond <= 0) return 0;
     return static_cast<uint32_t>(ticks / ticksPerSecond * 1000 +
                                  ticks % ticksPerSecond * 1000 / ticksPerSecond);
+#endif
 }
 
 }  // namespace

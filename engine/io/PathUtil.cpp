@@ -10,6 +10,11 @@
 
 #include "engine/core/Utf.h"
 
+#ifdef _WIN32
+// The Windows test build of the drivers has no realpath; the full path serves there.
+#define realpath(path, resolved) _fullpath(resolved, path, PATH_MAX)
+#endif
+
 namespace vyk {
 
 namespace {
