@@ -63,8 +63,8 @@ BaseListNode::~BaseListNode() {
     BaseNode* container = m_elementContainer;
     m_elementContainer = nullptr;
     container->removeAllChildren();
+    // Leaving the parent drops the parent's reference, the only one the container has.
     container->setParent(nullptr);
-    container->drop();
 }
 
 BaseNode* BaseListNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
