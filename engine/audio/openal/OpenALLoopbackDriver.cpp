@@ -44,12 +44,12 @@ ALCdevice* COpenALLoopbackDriver::openDevice() {
 }
 
 bool COpenALLoopbackDriver::render(float* out, int32_t frames) {
-    LPALCRENDERSAMPLESSOFT render = renderSamples();
-    if (!isInitialised() || getALDevice() == nullptr || render == nullptr || out == nullptr ||
+    LPALCRENDERSAMPLESSOFT renderInto = renderSamples();
+    if (!isInitialised() || getALDevice() == nullptr || renderInto == nullptr || out == nullptr ||
         frames < 0) {
         return false;
     }
-    render(getALDevice(), out, frames);
+    renderInto(getALDevice(), out, frames);
     return true;
 }
 
