@@ -36,15 +36,15 @@ double threadCpuSeconds() {
 // Ten seconds of stereo chords in Ogg Vorbis, made once per run; empty when the tools fail.
 const std::string& musicFile() {
     static const std::string path = [] {
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("vyk-audio-bench-" + std::to_string(::getpid()));
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                             ("vyk-audio-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         const std::string wav = (folder / "music.wav").string();
         const std::string ogg = (folder / "music.ogg").string();
-        const std::string command =
-            "sox -n -r 44100 -c 2 -b 16 '" + wav +
-            "' synth 10 sine 220 sine 277 fade 0.1 10 0.5 gain -6 >/dev/null 2>&1 && oggenc -Q -q 4 -o '" +
-            ogg + "' '" + wav + "' >/dev/null 2>&1";
+        const std::string command = "sox -n -r 44100 -c 2 -b 16 '" + wav +
+                                    "' synth 10 sine 220 sine 277 fade 0.1 10 0.5 gain -6 "
+                                    ">/dev/null 2>&1 && oggenc -Q -q 4 -o '" +
+                                    ogg + "' '" + wav + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) return std::string();
         return ogg;
     }();
@@ -97,7 +97,12 @@ void UpdatePerSecondOfAudio(benchmark::State& state) {
     state.SetLabel("per second of audio");
     streams.clear();
 }
-BENCHMARK(UpdatePerSecondOfAudio)->Arg(1)->Arg(8)->Arg(32)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(UpdatePerSecondOfAudio)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(32)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The decoder alone: one second of audio from as many decoders, looping at the end.
 void DecodePerSecondOfAudio(benchmark::State& state) {
@@ -113,7 +118,8 @@ void DecodePerSecondOfAudio(benchmark::State& state) {
         for (const RefPtr<CSoundDecoder>& decoder : decoders) {
             int32_t left = kRate;
             while (left > 0) {
-                int32_t got = decoder->read(chunk.data(), std::min(left, COpenALAudioDriver::kStreamFramesPerBuffer));
+                int32_t got = decoder->read(
+                    chunk.data(), std::min(left, COpenALAudioDriver::kStreamFramesPerBuffer));
                 if (got <= 0) {
                     decoder->rewind();
                     continue;

@@ -27,8 +27,8 @@ protected:
     void mount(const std::string& folder) {
         m_fileSystem = RefPtr<CLinuxFileSystem>::adopt(new CLinuxFileSystem());
         ASSERT_NE(m_fileSystem->addArchive(stringw(folder.c_str()), nullptr), nullptr);
-        m_driver = RefPtr<COpenALLoopbackDriver>::adopt(new COpenALLoopbackDriver(
-            0, m_fileSystem.get(), getSoundLoaderRegistry(), 1, kRate));
+        m_driver = RefPtr<COpenALLoopbackDriver>::adopt(
+            new COpenALLoopbackDriver(0, m_fileSystem.get(), getSoundLoaderRegistry(), 1, kRate));
         ASSERT_TRUE(m_driver->init());
         m_processors = RefPtr<CContentProcessorsManager>::adopt(
             new CContentProcessorsManager(nullptr, m_driver.get(), m_fileSystem.get(), nullptr));
@@ -86,7 +86,8 @@ TEST_F(OpenALContentTest, AStreamedSoundWhoseFileIsGoneYieldsNoInstance) {
     TempDir dir;
     auto tone = RefPtr<ToneDecoder>::adopt(new ToneDecoder(441.0, 0.5, kRate));
     const std::filesystem::path file = dir.path() / "tone.wav";
-    ASSERT_TRUE(getSoundLoaderRegistry()->writeSoundFile(stringw(file.string().c_str()), tone.get()));
+    ASSERT_TRUE(
+        getSoundLoaderRegistry()->writeSoundFile(stringw(file.string().c_str()), tone.get()));
     mount(dir.path().string());
     // Everything streams.
     m_driver->setStreamingThreshold(0);

@@ -129,7 +129,8 @@ TEST_F(OpenALDriverTest, ALoopingStreamCrossesItsLoopPointWithoutAGap) {
     float worst = 0.0f;
     size_t worstAt = 0;
     for (size_t i = 0; i < out.size(); ++i) {
-        const float difference = std::fabs(out[i] - decoder->sampleAt(static_cast<int32_t>(i % kFrames)));
+        const float difference =
+            std::fabs(out[i] - decoder->sampleAt(static_cast<int32_t>(i % kFrames)));
         if (difference > worst) {
             worst = difference;
             worstAt = i;
@@ -147,7 +148,8 @@ TEST_F(OpenALDriverTest, AStreamEndsAfterItsLastBufferAndKeepsItsSource) {
     const std::vector<float> out = render(kRate * 3 / 2);
     EXPECT_GT(peakOf(out, 0, kFrames), 0.49f);
     EXPECT_LT(peakOf(out, kFrames + kRampFrames), 1e-4f);
-    for (int32_t i = 0; i < 3; ++i) m_driver->update();
+    for (int32_t i = 0; i < 3; ++i)
+        m_driver->update();
     EXPECT_EQ(stream->getState(), ISound::kStateStopped);
     EXPECT_NE(stream->getSource(), 0u);
     ALint queued = -1;

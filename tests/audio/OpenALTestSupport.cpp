@@ -42,7 +42,8 @@ int32_t ToneDecoder::read(void* memory, int32_t count) {
         const double value =
             amplitude * std::sin(2.0 * std::numbers::pi * hz * (m_position + i) / kRate);
         const auto sample = static_cast<int16_t>(std::lround(value * 32767.0));
-        for (int32_t c = 0; c < channels; ++c) out[i * channels + c] = sample;
+        for (int32_t c = 0; c < channels; ++c)
+            out[i * channels + c] = sample;
     }
     m_position += n;
     return n;
@@ -57,7 +58,8 @@ RefPtr<COpenALLoopbackDriver> makeLoopbackDriver(bool threaded, int32_t channels
 
 void waitForUpdatePasses(COpenALAudioDriver* driver) {
     const uint64_t target = driver->getUpdatePassCount() + 2;
-    while (driver->getUpdatePassCount() < target) sleepMs(1);
+    while (driver->getUpdatePassCount() < target)
+        sleepMs(1);
 }
 
 std::vector<float> renderFed(COpenALLoopbackDriver* driver, int32_t frames, int32_t blockFrames) {
@@ -79,7 +81,8 @@ std::vector<float> renderFed(COpenALLoopbackDriver* driver, int32_t frames, int3
 float peakOf(const std::vector<float>& samples, size_t from, size_t to) {
     float peak = 0.0f;
     to = std::min(to, samples.size());
-    for (size_t i = from; i < to; ++i) peak = std::max(peak, std::fabs(samples[i]));
+    for (size_t i = from; i < to; ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
     return peak;
 }
 

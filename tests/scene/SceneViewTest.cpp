@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -57,8 +57,8 @@ protected:
         const std::string log = m_folder + "/output.txt";
         const std::string command =
             "env LIBGL_ALWAYS_SOFTWARE=1 DBUS_SESSION_BUS_ADDRESS=disabled: " + environment +
-            " timeout 300 " +
-            shellQuoted(VYK_SCENEVIEW_PATH) + " " + arguments + " >" + shellQuoted(log) + " 2>&1";
+            " timeout 300 " + shellQuoted(VYK_SCENEVIEW_PATH) + " " + arguments + " >" +
+            shellQuoted(log) + " 2>&1";
         RunResult result;
         const int status = std::system(command.c_str());
         if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
@@ -139,8 +139,9 @@ TEST_F(SceneViewTest, PlaysTheDemoMusicThroughOpenAL) {
     const std::string wave = m_folder + "/mix.wav";
     const std::string config = m_folder + "/alsoft.conf";
     std::ofstream(config) << "drivers = wave\n[wave]\nfile = " << wave << "\n";
-    const RunResult run = runViewer("--assets " + shellQuoted(VYK_ASSETS_DIR) + " --windowed --frames 40",
-                                    "ALSOFT_CONF=" + shellQuoted(config));
+    const RunResult run =
+        runViewer("--assets " + shellQuoted(VYK_ASSETS_DIR) + " --windowed --frames 40",
+                  "ALSOFT_CONF=" + shellQuoted(config));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Using audio: OpenAL"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("ERR:"), std::string::npos) << run.output;
@@ -161,12 +162,13 @@ TEST_F(SceneViewTest, PlaysTheDemoMusicThroughOpenAL) {
 
 // No device OpenAL can open: the fall-back is logged and the viewer runs on the null driver.
 TEST_F(SceneViewTest, FallsBackToTheNullAudioDriverWhenOpenALCannotStart) {
-    const RunResult run = runViewer("--assets " + shellQuoted(VYK_ASSETS_DIR) + " --windowed --frames 2",
-                                    "ALSOFT_DRIVERS=no-such-backend");
+    const RunResult run =
+        runViewer("--assets " + shellQuoted(VYK_ASSETS_DIR) + " --windowed --frames 2",
+                  "ALSOFT_DRIVERS=no-such-backend");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const char* line : {"Failed to open the OpenAL \"Generic Software\" audio device",
-                             "Failed to open the OpenAL best audio device",
-                             "Could not create OpenAL Audio Driver."}) {
+    for (const char* line :
+         {"Failed to open the OpenAL \"Generic Software\" audio device",
+          "Failed to open the OpenAL best audio device", "Could not create OpenAL Audio Driver."}) {
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     }
     const size_t last = run.output.rfind("Using audio: ");

@@ -28,6 +28,17 @@ void removeFrom(array<COpenALStreamedSound*>& list, COpenALStreamedSound* stream
     }
 }
 
+// Up to count names made one at a time, each into a cleared name; stops at the first failure.
+void createNames(int32_t count, array<uint32_t>& names, void (*generate)(ALsizei, ALuint*)) {
+    for (int32_t i = 0; i < count; ++i) {
+        ALuint name = 0;
+        alGetError();
+        generate(1, &name);
+        if (alGetError() != AL_NO_ERROR || name == 0) return;
+        names.push_back(name);
+    }
+}
+
 bool contains(const array<COpenALStreamedSound*>& list, const COpenALStreamedSound* stream) {
     for (uint32_t i = 0; i < list.size(); ++i)
         if (list[i] == stream) return true;
@@ -96,8 +107,7 @@ bool COpenALAudioDriver::init() {
     }
 
     m_initialised = true;
-    m_bufferDataStatic =
-        reinterpret_cast<BufferDataStaticFunction>(
+    m_bufferDataStatic = reinterpret_cast<BufferDataStaticFunction>(
         alcGetProcAddress(nullptr, "alBufferDataStatic"));
     m_mixerOutputRate = alcGetProcAddress(nullptr, "alcMacOSXMixerOutputRate");
     if (alcMakeContextCurrent(m_context)) m_active = true;
@@ -112,22 +122,9 @@ bool COpenALAudioDriver::init() {
         setPriority(kThreadPriorityLowest);
     }
 
-    for (int32_t i = 0; i < kMaxSources; ++i) {
-        ALuint source = 0;
-        alGetError();
-        alGenSources(1, &source);
-        if (alGetError() != AL_NO_ERROR || source == 0) break;
-        m_allSources.push_back(source);
-    }
+    createNames(kMaxSources, m_allSources, alGenSources);
     m_freeSources.assign(m_allSources);
-
-    for (int32_t i = 0; i < kMaxBuffers; ++i) {
-        ALuint buffer = 0;
-        alGetError();
-        alGenBuffers(1, &buffer);
-        if (alGetError() != AL_NO_ERROR || buffer == 0) break;
-        m_allBuffers.push_back(buffer);
-    }
+    createNames(kMaxBuffers, m_allBuffers, alGenBuffers);
     m_freeBuffers.assign(m_allBuffers);
     return true;
 }
@@ -160,9 +157,10 @@ ISound* COpenALAudioDriver::createSound(IReadFile* file, const NameKey& key) {
         RefPtr<CSoundDecoder>::adopt(getLoaderRegistry()->createDecoder(file, key));
     if (!decoder || decoder->frames <= 0) return nullptr;
 
-    const uint64_t decodedBytes = static_cast<uint64_t>(getSoundBytesPerSample(decoder->format)) *
-                                  static_cast<uint64_t>(decoder->channels > 0 ? decoder->channels : 0) *
-                                  static_cast<uint64_t>(decoder->frames);
+    const uint64_t decodedBytes =
+        static_cast<uint64_t>(getSoundBytesPerSample(decoder->format)) *
+        static_cast<uint64_t>(decoder->channels > 0 ? decoder->channels : 0) *
+        static_cast<uint64_t>(decoder->frames);
     if (decodedBytes > getStreamingThreshold())
         return new COpenALStreamedSound(this, decoder.get(), key, kStreamFramesPerBuffer);
 
@@ -187,7 +185,8 @@ string COpenALAudioDriver::getDescription() const {
         if (names == nullptr || *names == '\0') {
             text.appendChars("none");
         } else {
-            for (const ALCchar* name = names; *name != '\0'; name += std::char_traits<char>::length(name) + 1) {
+            for (const ALCchar* name = names; *name != '\0';
+                 name += std::char_traits<char>::length(name) + 1) {
                 text.appendChars(name);
                 text.appendChars(" ");
             }

@@ -11,11 +11,16 @@ namespace vyk {
 
 int32_t getOpenALFormat(int32_t sampleFormat) {
     switch (sampleFormat) {
-        case kSoundFormatMono8: return AL_FORMAT_MONO8;
-        case kSoundFormatStereo8: return AL_FORMAT_STEREO8;
-        case kSoundFormatMono16: return AL_FORMAT_MONO16;
-        case kSoundFormatStereo16: return AL_FORMAT_STEREO16;
-        default: return 0;
+        case kSoundFormatMono8:
+            return AL_FORMAT_MONO8;
+        case kSoundFormatStereo8:
+            return AL_FORMAT_STEREO8;
+        case kSoundFormatMono16:
+            return AL_FORMAT_MONO16;
+        case kSoundFormatStereo16:
+            return AL_FORMAT_STEREO16;
+        default:
+            return 0;
     }
 }
 

@@ -13,7 +13,8 @@ CSoundPCMData::CSoundPCMData(CSoundDecoder* decoder) {
         return;
     }
     const int32_t frameBytes = decoder->getFrameBytes();
-    const uint64_t bytes = static_cast<uint64_t>(frameBytes) * static_cast<uint64_t>(decoder->frames);
+    const uint64_t bytes =
+        static_cast<uint64_t>(frameBytes) * static_cast<uint64_t>(decoder->frames);
     // OpenAL takes buffer sizes as a signed int.
     if (frameBytes <= 0 || bytes > static_cast<uint64_t>(INT_MAX)) return;
     if (!decoder->rewind()) return;
