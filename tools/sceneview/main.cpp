@@ -377,11 +377,11 @@ int runViewer(const Options& options) {
         }
     }
     std::printf("sceneview: %ld frames drawn\n", viewer->getFramesDrawn());
-    // The content's textures are the driver's too. The device then unlinks whatever still
-    // listens to it, and the rest goes in any order.
     // The sounds end before their driver goes.
     if (CSoundManager* manager = device->getSoundManager()) manager->clear();
     sounds.release();
+    // The content's textures are the driver's too. The device then unlinks whatever still
+    // listens to it, and the rest goes in any order.
     content.release();
     device.release();
     if (exitCode == 0 && !openGL) return options.frames > 0 ? 0 : 1;
