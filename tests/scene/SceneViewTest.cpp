@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -49,11 +53,12 @@ protected:
     void TearDown() override { std::system(("rm -rf " + shellQuoted(m_folder)).c_str()); }
 
     // Runs the tool with its output captured; a hung tool is stopped and counts as failed.
-    RunResult runViewer(const std::string& arguments) {
+    RunResult runViewer(const std::string& arguments, const std::string& environment = "") {
         const std::string log = m_folder + "/output.txt";
         const std::string command =
-            "env LIBGL_ALWAYS_SOFTWARE=1 DBUS_SESSION_BUS_ADDRESS=disabled: timeout 300 " +
-            shellQuoted(VYK_SCENEVIEW_PATH) + " " + arguments + " >" + shellQuoted(log) + " 2>&1";
+            "env LIBGL_ALWAYS_SOFTWARE=1 DBUS_SESSION_BUS_ADDRESS=disabled: " + environment +
+            " timeout 300 " + shellQuoted(VYK_SCENEVIEW_PATH) + " " + arguments + " >" +
+            shellQuoted(log) + " 2>&1";
         RunResult result;
         const int status = std::system(command.c_str());
         if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
@@ -126,6 +131,49 @@ TEST_F(SceneViewTest, MountsThePackedArchive) {
         runViewer("--assets " + shellQuoted(VYK_ASSETS_ARCHIVE) + " --windowed --frames 2");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("2 frames drawn"), std::string::npos) << run.output;
+}
+
+// OpenAL Soft writing its mix to a file instead of a sound card: the music is heard, and the
+// start opens the software device at the first try, without an error line.
+TEST_F(SceneViewTest, PlaysTheDemoMusicThroughOpenAL) {
+    const std::string wave = m_folder + "/mix.wav";
+    const std::string config = m_folder + "/alsoft.conf";
+    std::ofstream(config) << "drivers = wave\n[wave]\nfile = " << wave << "\n";
+    const RunResult run =
+        runViewer("--assets " + shellQuoted(VYK_ASSETS_DIR) + " --windowed --frames 40",
+                  "ALSOFT_CONF=" + shellQuoted(config));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Using audio: OpenAL"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("ERR:"), std::string::npos) << run.output;
+
+    // The wave writer's float samples follow the "data" chunk header.
+    std::ifstream in(wave, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    float peak = 0.0f;
+    for (size_t at = data + 8; at + 4 <= bytes.size(); at += 4) {
+        float sample = 0.0f;
+        std::memcpy(&sample, bytes.data() + at, 4);
+        peak = std::max(peak, std::fabs(sample));
+    }
+    EXPECT_GT(peak, 0.05f) << "the mix is silent";
+}
+
+// No device OpenAL can open: the fall-back is logged and the viewer runs on the null driver.
+TEST_F(SceneViewTest, FallsBackToTheNullAudioDriverWhenOpenALCannotStart) {
+    const RunResult run =
+        runViewer("--assets " + shellQuoted(VYK_ASSETS_DIR) + " --windowed --frames 2",
+                  "ALSOFT_DRIVERS=no-such-backend");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line :
+         {"Failed to open the OpenAL \"Generic Software\" audio device",
+          "Failed to open the OpenAL best audio device", "Could not create OpenAL Audio Driver."}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+    const size_t last = run.output.rfind("Using audio: ");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(run.output.compare(last, 23, "Using audio: Null Audio"), 0) << run.output;
 }
 
 TEST_F(SceneViewTest, ContentThatCannotBeLoadedFailsWithAMessage) {

@@ -11,6 +11,9 @@
 //
 // The scenes are laid out for 1024 x 768 and the driver does not scale them yet, so the window
 // has that size; --fullscreen asks for a 1024 x 768 full-screen mode instead.
+//
+// Sound goes through the OpenAL driver (the null driver when OpenAL cannot start): the demo
+// sound pack's menu music plays throughout and its button cue on every left click.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -20,6 +23,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/audio/SoundManager.h"
+#include "engine/audio/SoundPack.h"
+#include "engine/audio/openal/RegisterOpenAL.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
 #include "engine/core/DeviceEvents.h"
@@ -63,6 +69,9 @@ constexpr int32_t kLayerTimerPriority = 5;
 // The null driver has no window to pace frames; its frames are driven with this step.
 constexpr uint32_t kNullFrameStepMs = 16;
 constexpr long kMaxFrames = 1000000;
+constexpr int32_t kOpenALAudio = 1;
+constexpr int32_t kAudioThreaded = 1;
+const char* const kSoundPack = "sounds/SoundPack.xml";
 
 struct Options {
     std::string assets;
@@ -169,7 +178,7 @@ RefPtr<T> loadAs(CContentManager* manager, const std::string& name,
 class Viewer : public CEventListener {
 public:
     Viewer(CVYKDevice* device, SceneManager* layer, const Options& options)
-        : CEventListener(kEventCategorySystem | kEventCategoryKeyboard),
+        : CEventListener(kEventCategorySystem | kEventCategoryKeyboard | kEventCategoryMouse),
           m_device(device),
           m_layer(layer),
           m_options(options) {}
@@ -186,6 +195,10 @@ public:
                 finish(true);
                 return true;
             }
+            case CEventMouseLeftDown::kTypeId:
+                if (CSoundManager* sounds = m_device->getSoundManager())
+                    sounds->play(NameId("ButtonClick"), false, 0);
+                return false;
             case CEventCloseRequested::kTypeId:
                 // Not handled: the device closes the window.
                 finish(false);
@@ -292,6 +305,7 @@ bool mountAssets(CVYKDevice* device, const std::string& assets) {
 
 int runViewer(const Options& options) {
     registerOpenGLDriver();
+    registerOpenALAudioDriver();
     // The device hands the factory to its content processors when it is created.
     if (!registerUiNodeClasses(getNodeFactory())) {
         std::fprintf(stderr, "sceneview: no scene node factory\n");
@@ -315,8 +329,17 @@ int runViewer(const Options& options) {
         return 1;
     }
     if (!mountAssets(device.get(), options.assets)) return 1;
+    device->setAudioParametersWithFallback(kOpenALAudio, kAudioThreaded);
 
     auto content = RefPtr<CContentManager>::adopt(device->createContentManager());
+    // Without the pack the scene is still shown, silently.
+    auto sounds = loadAs<SoundPack>(content.get(), kSoundPack, kContentTypeSoundPack);
+    if (sounds && device->getSoundManager()) {
+        sounds->registerSounds(device->getSoundManager());
+        device->getSoundManager()->play(NameId("MenuMusic"), true, 0);
+    } else {
+        std::fprintf(stderr, "sceneview: cannot load the sound pack %s\n", kSoundPack);
+    }
     auto layer = RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
     auto layerTimer = RefPtr<CTimerManager>::adopt(device->createTimerManager());
     auto viewer = RefPtr<Viewer>::adopt(new Viewer(device.get(), layer.get(), options));
@@ -371,6 +394,9 @@ int runViewer(const Options& options) {
         }
     }
     std::printf("sceneview: %ld frames drawn\n", viewer->getFramesDrawn());
+    // The sounds end before their driver goes.
+    if (CSoundManager* manager = device->getSoundManager()) manager->clear();
+    sounds.release();
     // The content's textures are the driver's too. The device then unlinks whatever still
     // listens to it, and the rest goes in any order.
     content.release();
