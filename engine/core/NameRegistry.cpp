@@ -8,9 +8,13 @@ namespace {
 
 // Names are interned and looked up from any thread (the audio driver's thread reads sounds and
 // logs). One lock for every registry: interning is rare after loading, and map nodes never move,
-// so a text handed out stays valid without the lock. Constant-initialised: usable during static
-// initialisation and after static destruction.
-constinit std::mutex g_registryLock;
+// so a text handed out stays valid without the lock.
+// Made on first use and never destroyed: usable during static initialisation and after static
+// destruction (std::mutex is not constant-initialised by every standard library).
+std::mutex& registryLock() {
+    static std::mutex* const lock = new std::mutex;
+    return *lock;
+}
 
 const string& emptyOf(const string*) {
     return emptyString();
@@ -23,7 +27,7 @@ const stringw& emptyOf(const stringw*) {
 
 template <class S>
 BasicNameRegistry<S>::BasicNameRegistry() {
-    const std::lock_guard<std::mutex> lock(g_registryLock);
+    const std::lock_guard<std::mutex> lock(registryLock());
     const S empty;
     m_ids.insert(empty, -1);
     m_names.insert(-1, empty);
@@ -31,7 +35,7 @@ BasicNameRegistry<S>::BasicNameRegistry() {
 
 template <class S>
 int32_t BasicNameRegistry<S>::intern(const S& name) {
-    const std::lock_guard<std::mutex> lock(g_registryLock);
+    const std::lock_guard<std::mutex> lock(registryLock());
     // One walk for both the hit and the miss: a present text keeps its id.
     auto result = m_ids.insert(name, m_counter + 1);
     if (!result.inserted) return result.iterator.getValue();
@@ -42,7 +46,7 @@ int32_t BasicNameRegistry<S>::intern(const S& name) {
 
 template <class S>
 const S& BasicNameRegistry<S>::getString(int32_t id) const {
-    const std::lock_guard<std::mutex> lock(g_registryLock);
+    const std::lock_guard<std::mutex> lock(registryLock());
     auto found = m_names.find(id);
     if (found.atEnd()) return emptyOf(static_cast<const S*>(nullptr));
     return found.getValue();
@@ -50,7 +54,7 @@ const S& BasicNameRegistry<S>::getString(int32_t id) const {
 
 template <class S>
 int32_t BasicNameRegistry<S>::getCounter() const {
-    const std::lock_guard<std::mutex> lock(g_registryLock);
+    const std::lock_guard<std::mutex> lock(registryLock());
     return m_counter;
 }
 

@@ -10,7 +10,12 @@ namespace vyk {
 
 namespace {
 
-constinit std::mutex g_shutdownLock;
+// Never destroyed: exit handlers may still take it (std::mutex is not constant-initialised by every
+// standard library).
+std::mutex& shutdownLock() {
+    static std::mutex* const lock = new std::mutex;
+    return *lock;
+}
 std::atomic<bool> g_shuttingDown{false};
 bool g_exitHandlerRegistered = false;
 
@@ -29,7 +34,7 @@ void runAtExit() {
 
 void addShutdownHandler(IShutdownHandler* handler) {
     if (handler == nullptr) return;
-    const std::lock_guard<std::mutex> lock(g_shutdownLock);
+    const std::lock_guard<std::mutex> lock(shutdownLock());
     std::vector<IShutdownHandler*>& list = handlers();
     if (std::find(list.begin(), list.end(), handler) != list.end()) return;
     list.push_back(handler);
@@ -40,7 +45,7 @@ void addShutdownHandler(IShutdownHandler* handler) {
 }
 
 void removeShutdownHandler(IShutdownHandler* handler) {
-    const std::lock_guard<std::mutex> lock(g_shutdownLock);
+    const std::lock_guard<std::mutex> lock(shutdownLock());
     std::vector<IShutdownHandler*>& list = handlers();
     list.erase(std::remove(list.begin(), list.end(), handler), list.end());
 }
@@ -50,7 +55,7 @@ void runShutdownHandlers() {
     for (;;) {
         IShutdownHandler* handler = nullptr;
         {
-            const std::lock_guard<std::mutex> lock(g_shutdownLock);
+            const std::lock_guard<std::mutex> lock(shutdownLock());
             std::vector<IShutdownHandler*>& list = handlers();
             if (list.empty()) return;
             handler = list.back();
