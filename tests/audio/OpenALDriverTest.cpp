@@ -16,6 +16,7 @@
 #include "engine/audio/openal/OpenALStreamedSound.h"
 #include "engine/audio/openal/SoundPCMData.h"
 #include "engine/core/DeviceEvents.h"
+#include "engine/core/Shutdown.h"
 #include "engine/core/Thread.h"
 #include "tests/audio/OpenALTestSupport.h"
 
@@ -235,6 +236,17 @@ TEST_F(OpenALDriverTest, AThreadedDriverLeavesTheUpdateEventsAlone) {
     CEventUpdate update(30);
     EXPECT_FALSE(driver->onEvent(&update));
     EXPECT_EQ(decoder->reads.load(), reads);
+}
+
+// The engine's shutdown stops the update thread before exit handlers run; the driver, destroyed
+// later, has nothing left to join.
+TEST_F(OpenALDriverTest, EngineShutdownStopsTheUpdateThread) {
+    RefPtr<COpenALLoopbackDriver> driver = makeLoopbackDriver(true);
+    ASSERT_TRUE(driver);
+    waitForUpdatePasses(driver.get());
+    runShutdownHandlers();
+    EXPECT_FALSE(driver->isInitialised());
+    EXPECT_TRUE(driver->isFinished());
 }
 
 TEST_F(OpenALDriverTest, TwoInstancesShareOneBufferAndTakeASourceEach) {

@@ -52,6 +52,7 @@ COpenALAudioDriver::COpenALAudioDriver(int32_t audioOption, IFileSystem* fileSys
     : CNullAudioDriver(audioOption, fileSystem, soundLoaders), m_threaded(audioOption != 0) {}
 
 COpenALAudioDriver::~COpenALAudioDriver() {
+    removeShutdownHandler(this);
     stopThread();
     if (!m_allSources.empty()) {
         for (uint32_t i = 0; i < m_allSources.size(); ++i) {
@@ -71,6 +72,8 @@ COpenALAudioDriver::~COpenALAudioDriver() {
     }
     if (m_device != nullptr) alcCloseDevice(m_device);
 }
+
+void COpenALAudioDriver::onEngineShutdown() { stopThread(); }
 
 void COpenALAudioDriver::stopThread() {
     {
@@ -120,6 +123,7 @@ bool COpenALAudioDriver::init() {
         }
         m_threadStarted = true;
         setPriority(kThreadPriorityLowest);
+        addShutdownHandler(this);
     }
 
     createNames(kMaxSources, m_allSources, alGenSources);

@@ -11,6 +11,7 @@
 #include "engine/audio/NullAudioDriver.h"
 #include "engine/core/Array.h"
 #include "engine/core/Mutex.h"
+#include "engine/core/Shutdown.h"
 #include "engine/core/Thread.h"
 
 namespace vyk {
@@ -26,7 +27,7 @@ class COpenALStreamedSound;
 // the update visits; activeLock is held while a stream is refilled and while the main thread
 // changes a stream's state, so a refill never overlaps a play, stop or destruction of the same
 // stream. pendingLock is taken before activeLock. The pool locks are taken alone.
-class COpenALAudioDriver : public CNullAudioDriver, public CThread {
+class COpenALAudioDriver : public CNullAudioDriver, public CThread, public IShutdownHandler {
 public:
     static constexpr int32_t kMaxSources = 64;
     static constexpr int32_t kMaxBuffers = 512;
@@ -56,6 +57,8 @@ public:
     void update();
     // The update thread's loop.
     void run() override;
+    // The engine is going down: the update thread stops and is joined; the driver plays no more.
+    void onEngineShutdown() override;
 
     // A free source name, or 0 when none is left.
     uint32_t takeSource();
