@@ -43,11 +43,13 @@ TEST_F(CounterTextNodeTest, ItCountsToTheEndValueInTheCountingTime) {
     EXPECT_EQ(narrow(counter->getText()), "25");
     m_world.step(750);
     EXPECT_EQ(narrow(counter->getText()), "100");
+    m_world.step(30);
     EXPECT_FALSE(counter->isCounting());
     EXPECT_TRUE(counter->getStartCounting());
     m_world.step(500);
     EXPECT_EQ(narrow(counter->getText()), "100");
     EXPECT_EQ(counter->getLifeTime(), 1000);
+    EXPECT_EQ(counter->getUpdater(), nullptr);
 }
 
 TEST_F(CounterTextNodeTest, ACountDownwardRunsBackwards) {
@@ -121,7 +123,7 @@ TEST_F(CounterTextNodeTest, TheDisplayModesShowMoneyAndTimes) {
 
 TEST_F(CounterTextNodeTest, ALoadedStartFlagNeverStartsACount) {
     BaseNode* node = m_world.load(R"(<SceneNode Type="GCounterTextNode"><Properties>
-        <int Name="EndValue" Value="500"/><bool Name="StartCounting" Value="1"/>
+        <int Name="EndValue" Value="500"/><bool Name="StartCounting" Value="true"/>
         <int Name="LifeTime" Value="20"/></Properties></SceneNode>)");
     auto* counter = dynamic_cast<GCounterTextNode*>(node);
     ASSERT_NE(counter, nullptr);

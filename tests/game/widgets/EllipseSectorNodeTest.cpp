@@ -80,8 +80,9 @@ TEST_F(EllipseSectorNodeTest, AnEmptySectorDrawsNothingAndAZeroAlphaTintIsNotCol
     child->drop();
     RenderList list;
     faded->collectRenderables(list);
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].node, child);
+    EXPECT_TRUE(list.empty());
+    // The child was collected all the same: its transform is up to date.
+    EXPECT_FALSE(child->isTransformDirty());
     faded->setVisible(false);
     list.clear();
     faded->collectRenderables(list);

@@ -143,12 +143,15 @@ TEST_F(HeartsEffectNodesTest, PropertiesLoadSaveAndCopy) {
         <string Name="ObjTemplateID" Value="Heart"/>
         <vector2d Name="Ellipse2Size" Value="10;5"/>
         <vector2d Name="ObjectsCountRange" Value="2;2"/>
-        <bool Name="IsAlignedByTangent" Value="1"/>
+        <bool Name="IsAlignedByTangent" Value="true"/>
         </Properties></SceneNode>)");
     auto* effect = dynamic_cast<GHipHopHeartsNode*>(node);
     ASSERT_NE(effect, nullptr);
     EXPECT_TRUE(effect->IsAlignedByTangent);
     EXPECT_EQ(effect->Ellipse2Size, vector2d(10, 5));
+    // Read before it joined the scene manager: the name is looked up when the scene changes.
+    EXPECT_EQ(effect->getTemplateNode(), nullptr);
+    effect->onSceneChanged(nullptr);
     EXPECT_NE(effect->getTemplateNode(), nullptr);
     setPropertyByName(effect, string("AlignByTangent"), makeBoolProperty(false));
     EXPECT_FALSE(effect->IsAlignedByTangent);

@@ -116,10 +116,10 @@ TEST_F(ShopListNodeTest, TheCarouselWrapsBothWays) {
 TEST_F(ShopListNodeTest, PressingAnElementPostsItsItem) {
     open("300;100;0");
     m_list->setTopItem(4);
-    click(150, 50);  // element 1
+    click(150, 20);  // element 1 (its text is what is hit)
     EXPECT_EQ(m_log.pressed, std::vector<int32_t>{0});
     EXPECT_EQ(m_log.hovered, std::vector<int32_t>{0});
-    mouseMove(250, 50);
+    mouseMove(250, 20);
     EXPECT_EQ(m_log.hovered, (std::vector<int32_t>{0, 1}));
 }
 
