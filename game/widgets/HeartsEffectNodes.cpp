@@ -155,10 +155,9 @@ BaseNode* GBoomboxHeartsEffectNode::getHeart(int32_t index) const {
                                                  : nullptr;
 }
 
-void GBoomboxHeartsEffectNode::createHearts(int32_t count, std::optional<int32_t> startAngle) {
+void GBoomboxHeartsEffectNode::createHearts(int32_t count, std::optional<float> startAngle) {
     if (!getTemplateNode() || count <= 0) return;
-    const float a = static_cast<float>(startAngle ? *startAngle
-                                                  : static_cast<int32_t>(randMwc() % 360u));
+    const float a = startAngle ? *startAngle : static_cast<float>(randMwc() % 360u);
     const float step = 360.0f / static_cast<float>(count);
     for (int32_t i = 0; i < count; ++i) {
         Record record;
@@ -257,13 +256,13 @@ BaseNode* GHipHopHeartsNode::getHeart(int32_t index) const {
                                                  : nullptr;
 }
 
-void GHipHopHeartsNode::createHearts(int32_t count, std::optional<int32_t> startAngle) {
+void GHipHopHeartsNode::createHearts(int32_t count, std::optional<float> startAngle) {
     if (!getTemplateNode() || count <= 0) return;
-    const int32_t a = startAngle ? *startAngle : static_cast<int32_t>(randMwc() % 360u);
+    const float a = startAngle ? *startAngle : static_cast<float>(randMwc() % 360u);
     const uint32_t step = 360u / static_cast<uint32_t>(count);
     for (int32_t i = 0; i < count; ++i) {
         Record record;
-        record.angle1 = static_cast<float>(a + static_cast<int32_t>(step) * i);
+        record.angle1 = a + static_cast<float>(step * static_cast<uint32_t>(i));
         record.angle2 = static_cast<float>(randMwc() % 360u);
         record.radius1X = Ellipse1Size.x * deviationFactor(Ellipse1Deviation);
         record.radius1Y = Ellipse1Size.y * deviationFactor(Ellipse1Deviation);
@@ -301,7 +300,7 @@ void GHipHopHeartsNode::takeRecord(int32_t index) {
     const float angle1 = m_hearts[at].angle1;
     m_hearts[at] = m_hearts[m_hearts.size() - 1];
     m_hearts.erase(m_hearts.size() - 1);
-    createHearts(1, static_cast<int32_t>(angle1));
+    createHearts(1, angle1);
 }
 
 const PropertyTable& GHipHopHeartsNode::getPropertyTable() const {

@@ -59,7 +59,7 @@ protected:
     vyk::BaseNode* cloneHeart();
     void lookUpTemplate(vyk::TemplateCollectionNode* collection);
 
-    virtual void createHearts(int32_t count, std::optional<int32_t> startAngle) = 0;
+    virtual void createHearts(int32_t count, std::optional<float> startAngle) = 0;
     virtual void moveHearts(float dt) = 0;
     virtual void clearRecords() = 0;
     // Moves the last record into index's place; the hip-hop effect replaces the heart.
@@ -101,7 +101,7 @@ public:
     vyk::vector2d AngularVelocityRange;
 
 protected:
-    void createHearts(int32_t count, std::optional<int32_t> startAngle) override;
+    void createHearts(int32_t count, std::optional<float> startAngle) override;
     void moveHearts(float dt) override;
     void clearRecords() override { m_hearts.clear(); }
     void takeRecord(int32_t index) override;
@@ -150,7 +150,7 @@ public:
     bool IsAlignedByTangent = false;
 
 protected:
-    void createHearts(int32_t count, std::optional<int32_t> startAngle) override;
+    void createHearts(int32_t count, std::optional<float> startAngle) override;
     void moveHearts(float dt) override;
     void clearRecords() override { m_hearts.clear(); }
     void takeRecord(int32_t index) override;

@@ -93,7 +93,7 @@ void GRectangleNode::render(IVideoDriver* driver, const recti*) {
                                         kPrimitiveTriangleFan);
     }
     if (border.getAlpha() != 0) {
-        // At a reduced scale the corner pixel would be drawn twice and show darker.
+        // At full size the top edge reaches the corner pixel; scaled down it starts one in.
         const float x0 = getAbsoluteTransform().getScale().x > 0.9f ? 0.0f : 1.0f;
         const Vertex2D outline[5] = {
             Vertex2D(x0, 1.0f, 0.0f, border, 0.0f, 0.0f),

@@ -96,7 +96,7 @@ TEST_F(HeartsEffectNodesTest, AHipHopEffectReplacesATakenHeartAtItsAngle) {
     BaseNode* taken = effect->getHeart(2);
     EXPECT_EQ(effect->detachNearestObject(taken->getPosition().x), taken);
     EXPECT_EQ(effect->getHeartCount(), 4);
-    EXPECT_FLOAT_EQ(effect->getRecords()[3].angle1, std::trunc(angle));
+    EXPECT_FLOAT_EQ(effect->getRecords()[3].angle1, angle);
     EXPECT_EQ(effect->getChildren().size(), 5u);
 }
 
