@@ -57,8 +57,7 @@ stringw formatMinutesSeconds(int32_t milliseconds) {
 
 VYK_DEFINE_NODE_CLASS(GCounterTextNode, kNodeTypeIdTextNode)
 
-GCounterTextNode::GCounterTextNode(const NameKey& key, BaseNode* parent,
-                                   SceneManager* sceneManager)
+GCounterTextNode::GCounterTextNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : TextNode(key, parent, sceneManager) {}
 
 GCounterTextNode::~GCounterTextNode() {
@@ -84,9 +83,9 @@ void GCounterTextNode::showValue(int32_t value) {
             setText(formatGroupedNumber(value, g_digitGroupSeparator));
             break;
         case kMoney:
-            setText(getDictionary()->formatText(
-                string("MoneyDollar"), formatGroupedNumber(value, g_digitGroupSeparator),
-                stringw(), stringw(), stringw()));
+            setText(getDictionary()->formatText(string("MoneyDollar"),
+                                                formatGroupedNumber(value, g_digitGroupSeparator),
+                                                stringw(), stringw(), stringw()));
             break;
         case kMinutesSeconds:
             setText(formatMinutesSeconds(value));
@@ -104,8 +103,7 @@ bool GCounterTextNode::OnUpdate(int32_t elapsed) {
         m_lifeTime = CountingTime;
         m_counting = false;
     }
-    const double fraction =
-        CountingTime > 0 ? static_cast<double>(m_lifeTime) / CountingTime : 1.0;
+    const double fraction = CountingTime > 0 ? static_cast<double>(m_lifeTime) / CountingTime : 1.0;
     const double value =
         (static_cast<double>(EndValue) - StartValue) * fraction + static_cast<double>(StartValue);
     showValue(static_cast<int32_t>(value));
@@ -129,8 +127,8 @@ const PropertyTable& GCounterTextNode::getPropertyTable() const {
                 "StartValue"),
             makePropertyAccessor<CPropertyDataInt, &Self::getEndValue, &Self::setEndValue>(
                 "EndValue"),
-            makePropertyAccessor<CPropertyDataInt, &Self::getCountingTime,
-                                 &Self::setCountingTime>("CountingTime"),
+            makePropertyAccessor<CPropertyDataInt, &Self::getCountingTime, &Self::setCountingTime>(
+                "CountingTime"),
             makePropertyAccessor<CPropertyDataInt, &Self::getValueDisplayMode,
                                  &Self::setValueDisplayMode>("ValueDisplayMode"),
             makePropertyAccessor<CPropertyDataBool, &Self::getStartCounting,
@@ -156,14 +154,16 @@ void GCounterTextNode::loadProperties(PropertyCollection* collection) {
     TextNode::loadProperties(collection);
     const PropertyCollection& c = *collection;
     RefPtr<IPropertyData> value;
-    if (findPropertyKey(c, "StartValue", value)) StartValue = getPropertyValue<CPropertyDataInt>(value);
+    if (findPropertyKey(c, "StartValue", value))
+        StartValue = getPropertyValue<CPropertyDataInt>(value);
     if (findPropertyKey(c, "EndValue", value)) EndValue = getPropertyValue<CPropertyDataInt>(value);
     if (findPropertyKey(c, "CountingTime", value))
         CountingTime = getPropertyValue<CPropertyDataInt>(value);
     // A loaded start flag never starts a count.
     if (findPropertyKey(c, "StartCounting", value))
         m_startCounting = getPropertyValue<CPropertyDataBool>(value);
-    if (findPropertyKey(c, "LifeTime", value)) m_lifeTime = getPropertyValue<CPropertyDataInt>(value);
+    if (findPropertyKey(c, "LifeTime", value))
+        m_lifeTime = getPropertyValue<CPropertyDataInt>(value);
     if (findPropertyKey(c, "ValueDisplayMode", value))
         ValueDisplayMode = getPropertyValue<CPropertyDataInt>(value);
 }

@@ -21,13 +21,8 @@ VYK_DEFINE_NODE_CLASS(EllipseProgressBarNode, kNodeTypeIdBaseProgressBarNode,
 GEllipseSectorNode::GEllipseSectorNode(const NameKey& key, BaseNode* parent,
                                        SceneManager* sceneManager)
     : BaseNode(key, parent, sceneManager) {
-    m_material.m_materialType = kMaterialTransparentVertexAlpha;
-    m_material.m_layerCount = 1;
+    initShapeMaterial(m_material);
     m_material.m_textureLayers[0].m_bilinearFilter = true;
-    m_material.m_gouraudShading = false;
-    m_material.m_lighting = false;
-    m_material.m_depthWrite = false;
-    m_material.m_depthTest = kDepthTestOff;
 }
 
 GEllipseSectorNode::~GEllipseSectorNode() = default;
@@ -77,13 +72,9 @@ void GEllipseSectorNode::copyFrom(const BaseNode* source, SceneManager* sceneMan
 }
 
 void GEllipseSectorNode::collectRenderables(RenderList& list) {
-    if (!isVisible()) return;
-    if (isTransformDirty()) updateTransform();
-    if (isColorDirty()) updateColor();
-    if (getAbsoluteTint().getAlpha() != 0)
-        list.push_back({this, 0, getAbsoluteTransform()[14]});
-    for (uint32_t i = 0; i < getChildren().size(); ++i)
-        getChildren()[i]->collectRenderables(list);
+    if (!prepareForCollection(this)) return;
+    if (getAbsoluteTint().getAlpha() != 0) list.push_back({this, 0, getAbsoluteTransform()[14]});
+    collectChildren(this, list);
 }
 
 void GEllipseSectorNode::buildVertices() {

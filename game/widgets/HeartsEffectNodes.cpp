@@ -78,6 +78,21 @@ bool GHeartsEffectNodeBase::onTemplateCollectionChanged(
     return false;
 }
 
+void GHeartsEffectNodeBase::saveProperties(PropertyCollection* collection) const {
+    if (collection == nullptr) return;
+    BaseNode::saveProperties(collection);
+    if (!m_objTemplateId.isEmpty())
+        collection->setString("ObjTemplateID", m_objTemplateId.getString());
+}
+
+void GHeartsEffectNodeBase::loadProperties(PropertyCollection* collection) {
+    if (collection == nullptr) return;
+    BaseNode::loadProperties(collection);
+    string name;
+    if (loadTypedProperty<CPropertyDataString>(*collection, "ObjTemplateID", name))
+        setObjTemplateID(name.empty() ? NameId() : NameId(name.c_str()));
+}
+
 int32_t GHeartsEffectNodeBase::drawHeartCount() const {
     // A reversed range from a file would otherwise ask for billions of hearts.
     int32_t low = rangeEnd(ObjectsCountRange.x);
@@ -206,10 +221,8 @@ const PropertyTable& GBoomboxHeartsEffectNode::getPropertyTable() const {
 
 void GBoomboxHeartsEffectNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
-    BaseNode::saveProperties(collection);
+    GHeartsEffectNodeBase::saveProperties(collection);
     PropertyCollection& c = *collection;
-    if (!getObjTemplateID().isEmpty())
-        c.setString("ObjTemplateID", getObjTemplateID().getString());
     saveVector(c, "EllipseSize", EllipseSize, vector2d(50.0f, 50.0f));
     if (EllipseDeviation != 0.0f) c.setFloat("EllipseDeviation", EllipseDeviation);
     saveVector(c, "AngularVelocityRange", AngularVelocityRange, vector2d());
@@ -218,11 +231,8 @@ void GBoomboxHeartsEffectNode::saveProperties(PropertyCollection* collection) co
 
 void GBoomboxHeartsEffectNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
-    BaseNode::loadProperties(collection);
+    GHeartsEffectNodeBase::loadProperties(collection);
     const PropertyCollection& c = *collection;
-    string name;
-    if (loadTypedProperty<CPropertyDataString>(c, "ObjTemplateID", name))
-        setObjTemplateID(name.empty() ? NameId() : NameId(name.c_str()));
     loadTypedProperty<CPropertyDataVector2d>(c, "EllipseSize", EllipseSize);
     loadTypedProperty<CPropertyDataFloat>(c, "EllipseDeviation", EllipseDeviation);
     loadTypedProperty<CPropertyDataVector2d>(c, "AngularVelocityRange", AngularVelocityRange);
@@ -275,11 +285,11 @@ void GHipHopHeartsNode::createHearts(int32_t count, std::optional<float> startAn
             sign * randMwcFloatRange(AngularVelocity2Range.x, AngularVelocity2Range.y);
         record.node = cloneHeart();
         if (record.node == nullptr) continue;
-        record.node->setPosition(
-            vector3d(cosDeg(record.angle1) * Ellipse1Size.x + cosDeg(record.angle2) * Ellipse2Size.x,
-                     sinDeg(record.angle1) * Ellipse1Size.y + sinDeg(record.angle2) * Ellipse2Size.y,
-                     0.0f));
-        if (IsAlignedByTangent) record.node->setRotation(vector3d(0.0f, 0.0f, record.angle1 + 90.0f));
+        record.node->setPosition(vector3d(
+            cosDeg(record.angle1) * Ellipse1Size.x + cosDeg(record.angle2) * Ellipse2Size.x,
+            sinDeg(record.angle1) * Ellipse1Size.y + sinDeg(record.angle2) * Ellipse2Size.y, 0.0f));
+        if (IsAlignedByTangent)
+            record.node->setRotation(vector3d(0.0f, 0.0f, record.angle1 + 90.0f));
         m_hearts.push_back(record);
     }
 }
@@ -288,9 +298,9 @@ void GHipHopHeartsNode::moveHearts(float dt) {
     for (Record& r : m_hearts) {
         r.angle1 += r.angularVelocity1 * dt;
         r.angle2 += r.angularVelocity2 * dt;
-        r.node->setPosition(
-            vector3d(cosDeg(r.angle1) * r.radius1X + cosDeg(r.angle2) * r.radius2X,
-                     sinDeg(r.angle1) * r.radius1Y + sinDeg(r.angle2) * r.radius2Y, 0.0f));
+        r.node->setPosition(vector3d(cosDeg(r.angle1) * r.radius1X + cosDeg(r.angle2) * r.radius2X,
+                                     sinDeg(r.angle1) * r.radius1Y + sinDeg(r.angle2) * r.radius2Y,
+                                     0.0f));
         if (IsAlignedByTangent) r.node->setRotation(vector3d(0.0f, 0.0f, r.angle1 + 90.0f));
     }
 }
@@ -327,10 +337,8 @@ const PropertyTable& GHipHopHeartsNode::getPropertyTable() const {
 
 void GHipHopHeartsNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
-    BaseNode::saveProperties(collection);
+    GHeartsEffectNodeBase::saveProperties(collection);
     PropertyCollection& c = *collection;
-    if (!getObjTemplateID().isEmpty())
-        c.setString("ObjTemplateID", getObjTemplateID().getString());
     saveVector(c, "Ellipse1Size", Ellipse1Size, vector2d(50.0f, 50.0f));
     saveVector(c, "Ellipse2Size", Ellipse2Size, vector2d());
     if (Ellipse1Deviation != 0.0f) c.setFloat("Ellipse1Deviation", Ellipse1Deviation);
@@ -343,11 +351,8 @@ void GHipHopHeartsNode::saveProperties(PropertyCollection* collection) const {
 
 void GHipHopHeartsNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
-    BaseNode::loadProperties(collection);
+    GHeartsEffectNodeBase::loadProperties(collection);
     const PropertyCollection& c = *collection;
-    string name;
-    if (loadTypedProperty<CPropertyDataString>(c, "ObjTemplateID", name))
-        setObjTemplateID(name.empty() ? NameId() : NameId(name.c_str()));
     loadTypedProperty<CPropertyDataVector2d>(c, "Ellipse1Size", Ellipse1Size);
     loadTypedProperty<CPropertyDataVector2d>(c, "Ellipse2Size", Ellipse2Size);
     loadTypedProperty<CPropertyDataFloat>(c, "Ellipse1Deviation", Ellipse1Deviation);

@@ -33,6 +33,9 @@ public:
     vyk::NameId getObjTemplateID() const { return m_objTemplateId; }
     vyk::BaseNode* getTemplateNode() const { return m_templateNode.get(); }
 
+    // The BaseNode values and "ObjTemplateID"; the classes add their own after them.
+    void saveProperties(vyk::PropertyCollection* collection) const override;
+    void loadProperties(vyk::PropertyCollection* collection) override;
     void collectRenderables(vyk::RenderList& list) override;
     bool onSceneChanged(vyk::CEventNodeSceneChanged* event) override;
     bool onTemplateCollectionChanged(vyk::CEventNodeTemplateCollectionChanged* event) override;

@@ -132,8 +132,8 @@ void GQueueBoxEffectNode::startNote() {
     m_swingAngle = 90.0f;
     m_swingAngularVelocity = draw(AngularVelocityRange);
     m_swingAngularAcceleration = draw(AngularAccelRange);
-    m_note->setPosition(vector3d(cosDegrees(90) * m_swingSize.x, sinDegrees(90) * m_swingSize.y,
-                                 0.0f));
+    m_note->setPosition(
+        vector3d(cosDegrees(90) * m_swingSize.x, sinDegrees(90) * m_swingSize.y, 0.0f));
     m_note->updateTransform();
 
     if (CContentManager* content = getNameKey().getOwner()) {

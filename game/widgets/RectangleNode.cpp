@@ -13,12 +13,7 @@ VYK_DEFINE_NODE_CLASS(GRectangleNode)
 
 GRectangleNode::GRectangleNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : BaseNode(key, parent, sceneManager) {
-    m_material.m_materialType = kMaterialTransparentVertexAlpha;
-    m_material.m_layerCount = 1;
-    m_material.m_gouraudShading = false;
-    m_material.m_lighting = false;
-    m_material.m_depthWrite = false;
-    m_material.m_depthTest = kDepthTestOff;
+    initShapeMaterial(m_material);
 }
 
 GRectangleNode::~GRectangleNode() = default;
@@ -28,8 +23,8 @@ const PropertyTable& GRectangleNode::getPropertyTable() const {
     static const PropertyTable table(
         BaseNode::getPropertyTable(),
         {
-            makePropertyAccessor<CPropertyDataColor, &Self::getBorderColor,
-                                 &Self::setBorderColor>("BorderColor"),
+            makePropertyAccessor<CPropertyDataColor, &Self::getBorderColor, &Self::setBorderColor>(
+                "BorderColor"),
             makePropertyAccessor<CPropertyDataColor, &Self::getFillColor, &Self::setFillColor>(
                 "FillColor"),
         });
@@ -64,12 +59,9 @@ void GRectangleNode::copyFrom(const BaseNode* source, SceneManager* sceneManager
 }
 
 void GRectangleNode::collectRenderables(RenderList& list) {
-    if (!isVisible()) return;
-    if (isTransformDirty()) updateTransform();
-    if (isColorDirty()) updateColor();
+    if (!prepareForCollection(this)) return;
     if (getAbsoluteTint().getAlpha() != 0) list.push_back({this, 0, getAbsoluteTransform()[14]});
-    for (uint32_t i = 0; i < getChildren().size(); ++i)
-        getChildren()[i]->collectRenderables(list);
+    collectChildren(this, list);
 }
 
 void GRectangleNode::render(IVideoDriver* driver, const recti*) {

@@ -13,8 +13,7 @@ class GRectangleNode : public vyk::BaseNode {
 public:
     VYK_NODE_CLASS(kNodeTypeIdRectangleNode);
 
-    GRectangleNode(const vyk::NameKey& key, vyk::BaseNode* parent,
-                   vyk::SceneManager* sceneManager);
+    GRectangleNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GRectangleNode() override;
 
     const vyk::PropertyTable& getPropertyTable() const override;

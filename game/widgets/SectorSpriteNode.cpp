@@ -54,10 +54,14 @@ struct Border {
 
     float ownEnd(int32_t edge) const {
         switch (((edge % 4) + 4) % 4) {
-            case 0: return u;
-            case 1: return 180.0f;
-            case 2: return 180.0f + u;
-            default: return 360.0f;
+            case 0:
+                return u;
+            case 1:
+                return 180.0f;
+            case 2:
+                return 180.0f + u;
+            default:
+                return 360.0f;
         }
     }
 
@@ -191,16 +195,13 @@ void GSectorSpriteNode::rebuildGeometry() {
 }
 
 void GSectorSpriteNode::collectRenderables(RenderList& list) {
-    if (!isVisible()) return;
-    if (isTransformDirty()) updateTransform();
-    if (isColorDirty()) updateColor();
+    if (!prepareForCollection(this)) return;
     if (m_geometryDirty) rebuildGeometry();
     if (hasDrawableImage() && getAbsoluteTint().getAlpha() != 0) {
         const auto key = reinterpret_cast<uintptr_t>(m_atlasTexture->m_imageTexture.get());
         list.push_back({this, key, getAbsoluteTransform()[14]});
     }
-    for (uint32_t i = 0; i < getChildren().size(); ++i)
-        getChildren()[i]->collectRenderables(list);
+    collectChildren(this, list);
 }
 
 void GSectorSpriteNode::render(IVideoDriver* driver, const recti*) {
@@ -223,17 +224,16 @@ const PropertyTable& GSectorSpriteNode::getPropertyTable() const {
         {
             makePropertyAccessor<CPropertyDataColor, &Self::getFillColor, &Self::setFillColor>(
                 "FillColor"),
-            makePropertyAccessor<CPropertyDataFloat, &Self::getAngle1, &Self::setAngle1>(
-                "Angle1"),
-            makePropertyAccessor<CPropertyDataFloat, &Self::getAngle2, &Self::setAngle2>(
-                "Angle2"),
+            makePropertyAccessor<CPropertyDataFloat, &Self::getAngle1, &Self::setAngle1>("Angle1"),
+            makePropertyAccessor<CPropertyDataFloat, &Self::getAngle2, &Self::setAngle2>("Angle2"),
             PropertyAccessor{
                 string("AtlasTexture"),
                 [](BaseNode* node, const RefPtr<IPropertyData>& value) {
                     static_cast<Self*>(node)->setAtlasTexture(getPropertyAtlasTexture(value));
                 },
                 [](RefPtr<IPropertyData>& out, const BaseNode* node) {
-                    out = makeAtlasTextureProperty(static_cast<const Self*>(node)->getAtlasTexture());
+                    out =
+                        makeAtlasTextureProperty(static_cast<const Self*>(node)->getAtlasTexture());
                 }},
         });
     return table;

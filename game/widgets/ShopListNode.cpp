@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/content/PropertyDataStringWArray.h"
 #include "engine/core/NodeEvents.h"
-#include "engine/scene/SpriteNode.h"
-#include "engine/scene/TextNode.h"
 #include "engine/ui/UiHelpers.h"
 #include "engine/video/AtlasTexture.h"
 #include "game/widgets/ShopListMessages.h"
@@ -27,12 +24,6 @@ int32_t elementsThatFit(float extent, float cell) {
     if (!(cells >= 1.0f)) return 1;
     if (cells > static_cast<float>(kMaxListElements)) return kMaxListElements;
     return static_cast<int32_t>(cells);
-}
-
-NameId elementName(int32_t index) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "Element%d", static_cast<int>(index));
-    return NameId(text);
 }
 
 void postItemMessage(BaseNode* list, CEvent* message) {
@@ -64,14 +55,6 @@ void GShopListNode::setItemsCount(int32_t count) {
     m_items.resize(static_cast<size_t>(std::clamp(count, 0, kMaxListItems)));
     m_topItem = wrap(m_topItem);
     refreshElements();
-}
-
-void GShopListNode::setItemText(int32_t item, int32_t textNumber, const stringw& text) {
-    ListItem* entry = getItem(item);
-    if (entry == nullptr || textNumber < 0 || textNumber >= kMaxListItems) return;
-    while (entry->texts.size() <= static_cast<uint32_t>(textNumber))
-        entry->texts.push_back(stringw());
-    entry->texts[static_cast<uint32_t>(textNumber)] = text;
 }
 
 void GShopListNode::setItemImage(int32_t item, int32_t imageNumber, CAtlasTexture* image) {
@@ -111,13 +94,6 @@ void GShopListNode::setStrings(const array<stringw>& strings) {
     refreshElements();
 }
 
-array<stringw> GShopListNode::getStrings() const {
-    array<stringw> strings;
-    for (const ListItem& item : m_items)
-        strings.push_back(item.texts.empty() ? stringw() : item.texts[0]);
-    return strings;
-}
-
 // ---- elements ---------------------------------------------------------------------------------
 
 int32_t GShopListNode::getElementIndex(int32_t item) const {
@@ -126,52 +102,17 @@ int32_t GShopListNode::getElementIndex(int32_t item) const {
     return index < getElementCount() ? index : -1;
 }
 
-vector3d GShopListNode::getElementPosition(int32_t element) const {
-    const BaseNode* node = getElement(element);
-    return node != nullptr ? node->getPosition() : vector3d();
-}
-
-vector2d GShopListNode::getElementSize() const {
-    const BaseNode* element = getElementTemplate();
-    if (element == nullptr) return vector2d();
-    const vector3d bounds = element->getBounds();
-    return vector2d(bounds.x, bounds.y);
-}
-
 void GShopListNode::instantiateTemplate() {
     if (getSceneManager() == nullptr) return;
     BaseListNode::instantiateTemplate();
-    m_imageChildIndices.clear();
-    m_textChildIndices.clear();
-    if (const BaseNode* element = getElementTemplate()) {
-        const array<BaseNode*>& children = element->getChildren();
-        for (uint32_t i = 0; i < children.size(); ++i) {
-            const BaseNode* child = children[i];
-            if (child->getName() == uiNames().text && child->isKindOf(kNodeTypeIdTextNode))
-                m_textChildIndices.push_back(static_cast<int32_t>(i));
-            if (child->getName() == uiNames().image && child->isKindOf(kNodeTypeIdSpriteNode))
-                m_imageChildIndices.push_back(static_cast<int32_t>(i));
-        }
-    }
+    findElementParts();
     rebuildElements();
     refreshElements();
 }
 
 void GShopListNode::rebuildElements() {
-    BaseNode* container = getElementContainer();
     const BaseNode* element = getElementTemplate();
-    container->removeAllChildren();
-    container->setOwner(getSceneManager(), getScene());
-    if (element != nullptr) {
-        const int32_t count = elementsThatFit(getBounds().x, element->getBounds().x);
-        for (int32_t i = 0; i < count; ++i) {
-            BaseNode* copy = element->clone(container, getSceneManager());
-            if (copy == nullptr) continue;
-            copy->setName(elementName(i));
-            copy->setVisible(true);
-            copy->setCanBeHit(true);
-        }
-    }
+    cloneElements(element != nullptr ? elementsThatFit(getBounds().x, element->getBounds().x) : 0);
     layoutElements();
 }
 
@@ -196,22 +137,7 @@ void GShopListNode::refreshElements() {
         const ListItem* item = getItem(b);
         ControlNode* control = kindCast<ControlNode>(element);
         if (control != nullptr) control->setTemplateName(NameId::fromId(item ? item->data : -1));
-        const array<BaseNode*>& children = element->getChildren();
-        for (uint32_t j = 0; j < m_textChildIndices.size(); ++j) {
-            const auto at = static_cast<uint32_t>(m_textChildIndices[j]);
-            if (at >= children.size()) continue;
-            if (auto* text = kindCast<TextNode>(children[at]))
-                text->setText(item != nullptr && j < item->texts.size() ? item->texts[j]
-                                                                        : stringw());
-        }
-        for (uint32_t j = 0; j < m_imageChildIndices.size(); ++j) {
-            const auto at = static_cast<uint32_t>(m_imageChildIndices[j]);
-            if (at >= children.size()) continue;
-            if (auto* sprite = kindCast<SpriteNode>(children[at]))
-                sprite->setImage(item != nullptr && j < item->images.size()
-                                     ? item->images[j].get()
-                                     : nullptr);
-        }
+        showItemParts(element, item);
         if (control != nullptr) control->setEnabled(item != nullptr && item->enabled);
     }
     layoutElements();
@@ -277,8 +203,7 @@ const PropertyTable& GShopListNode::getPropertyTable() const {
     static const PropertyTable table(
         ControlNode::getPropertyTable(),
         {
-            makePropertyAccessor<CPropertyDataInt, &Self::getTopItem, &Self::setTopItem>(
-                "TopItem"),
+            makePropertyAccessor<CPropertyDataInt, &Self::getTopItem, &Self::setTopItem>("TopItem"),
             PropertyAccessor{
                 string("Strings"),
                 [](BaseNode* node, const RefPtr<IPropertyData>& value) {

@@ -24,8 +24,7 @@ class GShopListNode : public vyk::BaseListNode, public vyk::GUpdatable {
 public:
     VYK_NODE_CLASS(kNodeTypeIdShopListNode);
 
-    GShopListNode(const vyk::NameKey& key, vyk::BaseNode* parent,
-                  vyk::SceneManager* sceneManager);
+    GShopListNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GShopListNode() override;
 
     const vyk::PropertyTable& getPropertyTable() const override;
@@ -44,7 +43,6 @@ public:
 
     void setItemsCount(int32_t count);
     int32_t getItemsCount() const { return getItemCount(); }
-    void setItemText(int32_t item, int32_t textNumber, const vyk::stringw& text);
     void setItemImage(int32_t item, int32_t imageNumber, vyk::CAtlasTexture* image);
     void setItemData(int32_t item, int32_t data);
     void setItemEnabled(int32_t item, bool enabled);
@@ -56,11 +54,8 @@ public:
     int32_t getTopItem() const { return m_topItem; }
     // The element showing the item, or -1.
     int32_t getElementIndex(int32_t item) const;
-    vyk::vector3d getElementPosition(int32_t element) const;
-    vyk::vector2d getElementSize() const;
 
     void setStrings(const vyk::array<vyk::stringw>& strings);
-    vyk::array<vyk::stringw> getStrings() const;
 
     void rebuildElements() override;
     void refreshElements();
@@ -70,8 +65,6 @@ private:
     int32_t wrap(int32_t index) const;
 
     int32_t m_topItem = 0;
-    vyk::array<int32_t> m_imageChildIndices;
-    vyk::array<int32_t> m_textChildIndices;
 };
 
 }  // namespace velmora

@@ -24,8 +24,7 @@ const PropertyTable& GSpeedUpNode::getPropertyTable() const {
         {
             makeFieldRow<CPropertyDataVector2d, Self, &Self::VelocityRange>("VelocityRange"),
             makeFieldRow<CPropertyDataVector2d, Self, &Self::StartAngleRange>("StartAngleRange"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::TargetAngleRange>(
-                "TargetAngleRange"),
+            makeFieldRow<CPropertyDataVector2d, Self, &Self::TargetAngleRange>("TargetAngleRange"),
             makeFieldRow<CPropertyDataInt, Self, &Self::AppearTime>("AppearTime"),
             makeFieldRow<CPropertyDataInt, Self, &Self::MovingTime>("MovingTime"),
             makeFieldRow<CPropertyDataInt, Self, &Self::DisappearTime>("DisappearTime"),
@@ -110,8 +109,7 @@ bool GSpeedUpNode::OnUpdate(int32_t elapsed) {
     }
     if (m_phase == kAppearing) {
         if (AppearTime > 0 && m_elapsedMs < AppearTime) {
-            setAlpha(static_cast<uint32_t>(
-                static_cast<int64_t>(m_elapsedMs) * 255 / AppearTime));
+            setAlpha(static_cast<uint32_t>(static_cast<int64_t>(m_elapsedMs) * 255 / AppearTime));
             setRotation(vector3d(0.0f, 0.0f,
                                  m_startAngle + (m_targetAngle - m_startAngle) *
                                                     static_cast<float>(m_elapsedMs) /
@@ -129,8 +127,8 @@ bool GSpeedUpNode::OnUpdate(int32_t elapsed) {
         }
     } else if (m_phase == kDisappearing) {
         if (DisappearTime > 0 && m_elapsedMs < DisappearTime) {
-            setAlpha(static_cast<uint32_t>(
-                255 - static_cast<int64_t>(m_elapsedMs) * 255 / DisappearTime));
+            setAlpha(static_cast<uint32_t>(255 - static_cast<int64_t>(m_elapsedMs) * 255 /
+                                                     DisappearTime));
         } else {
             const RefPtr<GSpeedUpNode> self = RefPtr<GSpeedUpNode>::share(this);
             removeSelf(this);
@@ -145,8 +143,7 @@ GSelfDestructNode::GSelfDestructNode(const NameKey& key, BaseNode* parent,
     : BaseNode(key, parent, sceneManager) {}
 
 bool GSelfDestructNode::onTemplateStateFinished(CEventNodeTreeStateFinished* event) {
-    if (event->getNode() != this || event->getStateName() != NameId("SelfDestruct"))
-        return false;
+    if (event->getNode() != this || event->getStateName() != NameId("SelfDestruct")) return false;
     removeSelf(this);
     return true;
 }

@@ -90,15 +90,15 @@ const PropertyTable& GTwoSpritesProgressBarNode::getPropertyTable() const {
     static const PropertyTable table(
         BaseProgressBarNode::getPropertyTable(),
         {
-            PropertyAccessor{
-                string("AtlasTexture1"),
-                [](BaseNode* node, const RefPtr<IPropertyData>& value) {
-                    static_cast<Self*>(node)->setBackgroundImage(getPropertyAtlasTexture(value));
-                },
-                [](RefPtr<IPropertyData>& out, const BaseNode* node) {
-                    out = makeAtlasTextureProperty(
-                        static_cast<const Self*>(node)->getBackgroundImage());
-                }},
+            PropertyAccessor{string("AtlasTexture1"),
+                             [](BaseNode* node, const RefPtr<IPropertyData>& value) {
+                                 static_cast<Self*>(node)->setBackgroundImage(
+                                     getPropertyAtlasTexture(value));
+                             },
+                             [](RefPtr<IPropertyData>& out, const BaseNode* node) {
+                                 out = makeAtlasTextureProperty(
+                                     static_cast<const Self*>(node)->getBackgroundImage());
+                             }},
             PropertyAccessor{
                 string("AtlasTexture2"),
                 [](BaseNode* node, const RefPtr<IPropertyData>& value) {

@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/particles/ParticleMath.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/video/Material.h"
 
 namespace velmora {
 
@@ -57,6 +58,27 @@ void removeSelf(BaseNode* node) {
     const RefPtr<BaseNode> keep = RefPtr<BaseNode>::share(node);
     // An unlisted child is detached all the same.
     if (BaseNode* parent = node->getParent()) parent->removeChild(node);
+}
+
+bool prepareForCollection(BaseNode* node) {
+    if (!node->isVisible()) return false;
+    if (node->isTransformDirty()) node->updateTransform();
+    if (node->isColorDirty()) node->updateColor();
+    return true;
+}
+
+void collectChildren(const BaseNode* node, RenderList& list) {
+    for (uint32_t i = 0; i < node->getChildren().size(); ++i)
+        node->getChildren()[i]->collectRenderables(list);
+}
+
+void initShapeMaterial(Material& material) {
+    material.m_materialType = kMaterialTransparentVertexAlpha;
+    material.m_layerCount = 1;
+    material.m_gouraudShading = false;
+    material.m_lighting = false;
+    material.m_depthWrite = false;
+    material.m_depthTest = kDepthTestOff;
 }
 
 CTimerManager* sceneUpdater(const BaseNode* node) {

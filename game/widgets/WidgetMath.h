@@ -3,10 +3,11 @@
 #include <cstdint>
 
 #include "engine/core/Vector.h"
+#include "engine/scene/BaseNode.h"
 
 namespace vyk {
-class BaseNode;
 class CTimerManager;
+class Material;
 }  // namespace vyk
 
 namespace velmora {
@@ -50,6 +51,15 @@ uint32_t randMwc();
 // Detaches the node from its parent, kept alive across the removal; the caller's reference, if
 // any, is then the node's last.
 void removeSelf(vyk::BaseNode* node);
+
+// The first steps of a drawing node's collection: false for a hidden node (its children are not
+// collected either); otherwise a dirty transform and then a dirty colour are brought up to date.
+bool prepareForCollection(vyk::BaseNode* node);
+// The node's children collected in order.
+void collectChildren(const vyk::BaseNode* node, vyk::RenderList& list);
+// The untextured material of drawn shapes: transparency from the vertex alpha, one texture layer
+// without texture, no shading, lighting or depth.
+void initShapeMaterial(vyk::Material& material);
 
 // The timer manager of the node's scene, or null.
 vyk::CTimerManager* sceneUpdater(const vyk::BaseNode* node);

@@ -12,8 +12,7 @@ template <class Value>
 bool loadTypedProperty(const vyk::PropertyCollection& collection, const char* key,
                        typename Value::ValueType& field) {
     vyk::RefPtr<vyk::IPropertyData> value;
-    if (!vyk::findPropertyKey(collection, key, value) || !value ||
-        !value->isKindOf(Value::kTypeId))
+    if (!vyk::findPropertyKey(collection, key, value) || !value || !value->isKindOf(Value::kTypeId))
         return false;
     field = vyk::getPropertyValue<Value>(value);
     return true;

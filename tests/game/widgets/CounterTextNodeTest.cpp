@@ -11,12 +11,7 @@ namespace {
 
 using namespace vyk;
 
-std::string narrow(const stringw& text) {
-    std::string out;
-    for (uint32_t i = 0; i < text.size(); ++i)
-        out += static_cast<char>(text[i]);
-    return out;
-}
+using test::narrow;
 
 class CounterTextNodeTest : public ::testing::Test {
 protected:

@@ -106,7 +106,9 @@ protected:
         BaseNode* node = m_world.load(
             "<SceneNode Type=\"EllipseProgressBarNode\"><Properties>"
             "<string Name=\"TemplateName\" Value=\"Gauge\"/>"
-            "<int Name=\"FillType\" Value=\"" + std::to_string(fillType) + "\"/>"
+            "<int Name=\"FillType\" Value=\"" +
+            std::to_string(fillType) +
+            "\"/>"
             "</Properties></SceneNode>");
         auto* bar = dynamic_cast<EllipseProgressBarNode*>(node);
         if (bar != nullptr) bar->instantiateTemplate();

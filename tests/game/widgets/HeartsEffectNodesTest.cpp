@@ -46,10 +46,10 @@ TEST_F(HeartsEffectNodesTest, AReversedOrHugeCountRangeIsOrderedAndBounded) {
         vector2d range;
         int32_t low, high;
     };
-    const Row rows[] = {{{5, 3}, 3, 5},
-                        {{-4, 2}, 0, 2},
-                        {{1e9f, 2e9f}, GHeartsEffectNodeBase::kMaxHearts,
-                         GHeartsEffectNodeBase::kMaxHearts}};
+    const Row rows[] = {
+        {{5, 3}, 3, 5},
+        {{-4, 2}, 0, 2},
+        {{1e9f, 2e9f}, GHeartsEffectNodeBase::kMaxHearts, GHeartsEffectNodeBase::kMaxHearts}};
     for (const Row& row : rows) {
         auto* effect = makeEffect<GBoomboxHeartsEffectNode>(row.range.x, row.range.y);
         test::WidgetWorld::collect(effect);
@@ -102,8 +102,8 @@ TEST_F(HeartsEffectNodesTest, AHipHopEffectReplacesATakenHeartAtItsAngle) {
 
 TEST_F(HeartsEffectNodesTest, HipHopHeartsAreSpacedByWholeDegrees) {
     for (const auto& [count, step] : {std::pair{3, 120.0f}, std::pair{7, 51.0f}}) {
-        auto* effect = makeEffect<GHipHopHeartsNode>(static_cast<float>(count),
-                                                     static_cast<float>(count));
+        auto* effect =
+            makeEffect<GHipHopHeartsNode>(static_cast<float>(count), static_cast<float>(count));
         effect->IsAlignedByTangent = true;
         test::WidgetWorld::collect(effect);
         ASSERT_EQ(effect->getHeartCount(), count);
@@ -162,7 +162,8 @@ TEST_F(HeartsEffectNodesTest, PropertiesLoadSaveAndCopy) {
     EXPECT_TRUE(findPropertyKey(*out, "ObjTemplateID", value));
     EXPECT_FALSE(findPropertyKey(*out, "Ellipse1Size", value));
     test::WidgetWorld::collect(effect);
-    auto* copy = dynamic_cast<GHipHopHeartsNode*>(effect->clone(m_world.timed.scene.get(), nullptr));
+    auto* copy =
+        dynamic_cast<GHipHopHeartsNode*>(effect->clone(m_world.timed.scene.get(), nullptr));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getHeartCount(), 0);
     EXPECT_TRUE(copy->getChildren().empty());

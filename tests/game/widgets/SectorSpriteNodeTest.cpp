@@ -62,8 +62,16 @@ TEST_F(SectorSpriteNodeTest, HalfASquareEndsAtTheMiddleOfTheBottom) {
 
 TEST_F(SectorSpriteNodeTest, TheWholeTurnIsFiveTriangles) {
     GSectorSpriteNode* sprite = makeSprite(100, 100, 0, 360);
-    expectPoints(borderPoints(sprite), {{50, 0}, {100, 0}, {100, 0}, {100, 100}, {100, 100},
-                                        {0, 100}, {0, 100}, {0, 0}, {0, 0}, {50, 0}});
+    expectPoints(borderPoints(sprite), {{50, 0},
+                                        {100, 0},
+                                        {100, 0},
+                                        {100, 100},
+                                        {100, 100},
+                                        {0, 100},
+                                        {0, 100},
+                                        {0, 0},
+                                        {0, 0},
+                                        {50, 0}});
 }
 
 TEST_F(SectorSpriteNodeTest, OnAWideImageTheCornerSitsAtItsTrueDirection) {

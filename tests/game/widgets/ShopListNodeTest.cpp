@@ -21,22 +21,20 @@ using vyk::test::prop;
 std::string shopTemplates() {
     const auto shopTemplate = [](const char* name, const char* elementBounds) {
         const std::string element =
-            node("ButtonNode", "Element", "0;0;0",
-                 prop("vector3d", "Bounds", elementBounds),
+            node("ButtonNode", "Element", "0;0;0", prop("vector3d", "Bounds", elementBounds),
                  node("TextNode", "Text", "0;0;0", prop("vector3d", "Bounds", "100;40;0")) +
                      node("SpriteNode", "Image", "0;40;0"));
-        return node("BaseNode", name, "0;0;0", prop("vector3d", "Bounds", "300;200;0"),
-                    element +
-                        node("ButtonNode", "PrevButton", "0;150;0",
-                             prop("string", "TemplateName", "Btn")) +
-                        node("ButtonNode", "NextButton", "200;150;0",
-                             prop("string", "TemplateName", "Btn")));
+        return node(
+            "BaseNode", name, "0;0;0", prop("vector3d", "Bounds", "300;200;0"),
+            element +
+                node("ButtonNode", "PrevButton", "0;150;0", prop("string", "TemplateName", "Btn")) +
+                node("ButtonNode", "NextButton", "200;150;0",
+                     prop("string", "TemplateName", "Btn")));
     };
     return "<SceneNode Type=\"TemplateCollectionNode\">" +
            node("BaseNode", "Btn", "0;0;0", prop("vector3d", "Bounds", "100;40;0"),
                 node("TextNode", "Text", "0;0;0", prop("vector3d", "Bounds", "100;40;0"))) +
-           shopTemplate("Shop", "100;100;0") + shopTemplate("FlatShop", "0;100;0") +
-           "</SceneNode>";
+           shopTemplate("Shop", "100;100;0") + shopTemplate("FlatShop", "0;100;0") + "</SceneNode>";
 }
 
 // Writes down the item of every shop message that reaches the scene.
@@ -60,8 +58,7 @@ protected:
         loadTemplates(shopTemplates());
         const std::string list =
             node("GShopListNode", "Offers", "0;0;0",
-                 prop("vector3d", "Bounds", bounds) +
-                     prop("string", "TemplateName", templateName));
+                 prop("vector3d", "Bounds", bounds) + prop("string", "TemplateName", templateName));
         ASSERT_NE(showScene(node("SceneNode", "Shop", "0;0;0",
                                  prop("vector3d", "Bounds", "1024;768;0"), list)),
                   nullptr);
@@ -77,23 +74,7 @@ protected:
         if (scene() != nullptr) scene()->removeHandlerBefore(&m_log);
     }
 
-    // The first text of every element, "-" for a hidden one.
-    std::vector<std::string> shown() const {
-        std::vector<std::string> out;
-        for (int32_t i = 0; i < m_list->getElementCount(); ++i) {
-            const BaseNode* element = m_list->getElement(i);
-            if (!element->isVisible()) {
-                out.push_back("-");
-                continue;
-            }
-            const auto* text = kindCast<const TextNode>(element->findChild(NameId("Text"), 1));
-            std::string narrow;
-            for (uint32_t c = 0; text != nullptr && c < text->getText().size(); ++c)
-                narrow.push_back(static_cast<char>(text->getText()[c]));
-            out.push_back(narrow);
-        }
-        return out;
-    }
+    std::vector<std::string> shown() const { return vyk::test::elementTexts(m_list); }
 
     GShopListNode* m_list = nullptr;
     MessageLog m_log;
@@ -131,8 +112,8 @@ TEST_F(ShopListNodeTest, FewerItemsThanElementsHideTheRest) {
 
 TEST_F(ShopListNodeTest, TopItemsWrapIntoTheItems) {
     open("300;100;0");
-    for (const auto& [asked, top] : {std::pair{-1, 4}, std::pair{7, 2}, std::pair{-5, 0},
-                                     std::pair{10, 0}}) {
+    for (const auto& [asked, top] :
+         {std::pair{-1, 4}, std::pair{7, 2}, std::pair{-5, 0}, std::pair{10, 0}}) {
         m_list->setTopItem(asked);
         EXPECT_EQ(m_list->getTopItem(), top) << asked;
     }

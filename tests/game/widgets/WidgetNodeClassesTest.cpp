@@ -17,14 +17,22 @@ TEST(WidgetNodeClassesTest, EveryClassIsMadeByItsNameWithItsTypeId) {
         int32_t typeId;
     };
     const Row rows[] = {
-        {u"GSplineMovableNode", 1165},      {u"GClientMoneyEffectNode", 1166},
-        {u"GP2PMovableNode", 1162},         {u"GMagnetMovableNode", 1164},
-        {u"GBoomboxHeartsEffectNode", 1167}, {u"GHipHopHeartsNode", 1163},
-        {u"GQueueBoxEffectNode", 1168},     {u"GSpeedUpNode", 1140},
-        {u"GSelfDestructNode", 1161},       {u"GEllipseSectorNode", 1122},
-        {u"EllipseProgressBarNode", 1125},  {u"GSectorSpriteNode", 1123},
-        {u"GTwoSpritesProgressBarNode", 1126}, {u"GCounterTextNode", 1124},
-        {u"GHintNode", 1128},               {u"GRectangleNode", 1129},
+        {u"GSplineMovableNode", 1165},
+        {u"GClientMoneyEffectNode", 1166},
+        {u"GP2PMovableNode", 1162},
+        {u"GMagnetMovableNode", 1164},
+        {u"GBoomboxHeartsEffectNode", 1167},
+        {u"GHipHopHeartsNode", 1163},
+        {u"GQueueBoxEffectNode", 1168},
+        {u"GSpeedUpNode", 1140},
+        {u"GSelfDestructNode", 1161},
+        {u"GEllipseSectorNode", 1122},
+        {u"EllipseProgressBarNode", 1125},
+        {u"GSectorSpriteNode", 1123},
+        {u"GTwoSpritesProgressBarNode", 1126},
+        {u"GCounterTextNode", 1124},
+        {u"GHintNode", 1128},
+        {u"GRectangleNode", 1129},
         {u"GShopListNode", 1113},
     };
     for (const Row& row : rows) {

@@ -89,6 +89,14 @@ inline vyk::RefPtr<vyk::PropertyCollection> saved(const vyk::BaseNode* node) {
     return collection;
 }
 
+// The text as bytes (the tests' texts are ASCII).
+inline std::string narrow(const vyk::stringw& text) {
+    std::string out;
+    for (uint32_t i = 0; i < text.size(); ++i)
+        out += static_cast<char>(text[i]);
+    return out;
+}
+
 inline bool sameMatrix(const vyk::Matrix4& a, const vyk::Matrix4& b) {
     for (int i = 0; i < 16; ++i) {
         if (a[i] != b[i]) return false;

@@ -3,27 +3,21 @@
 // queue box's note images and leave when their life ends, and the carousel turns.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
-#include "engine/content/ContentManager.h"
-#include "engine/content/ContentProcessorsManager.h"
-#include "engine/content/ContentType.h"
-#include "engine/core/Utf.h"
-#include "engine/io/LinuxFileSystem.h"
 #include "engine/particles/ParticleProcessors.h"
 #include "engine/particles/SpawnerNode.h"
-#include "engine/scene/NodeFactory.h"
-#include "engine/scene/SceneNodeProcessor.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
 #include "engine/video/AtlasTexture.h"
-#include "engine/video/ContentProcessorsVideo.h"
 #include "game/widgets/CounterTextNode.h"
 #include "game/widgets/EllipseSectorNode.h"
 #include "game/widgets/QueueBoxEffectNode.h"
 #include "game/widgets/ShopListNode.h"
 #include "game/widgets/TwoSpritesProgressBarNode.h"
 #include "game/widgets/WidgetNodeClasses.h"
+#include "tests/game/widgets/WidgetTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace velmora {
@@ -31,42 +25,19 @@ namespace {
 
 using namespace vyk;
 
-template <class T>
-RefPtr<T> adoptAs(ContentObject* object) {
-    T* typed = dynamic_cast<T*>(object);
-    if (typed == nullptr && object != nullptr) object->drop();
-    return RefPtr<T>::adopt(typed);
-}
-
-std::string narrow(const stringw& text) {
-    std::string out;
-    for (uint32_t i = 0; i < text.size(); ++i)
-        out += static_cast<char>(text[i]);
-    return out;
-}
+using test::narrow;
 
 class WidgetsDemoContentTest : public ::testing::Test, public vyk::test::UiSceneFixture {
 protected:
     void SetUp() override {
         registerWidgetNodeClasses();
-        m_fileSystem = RefPtr<CLinuxFileSystem>::adopt(new CLinuxFileSystem());
-        const std::string assets(VYK_ASSETS_DIR);
-        ASSERT_NE(m_fileSystem->addArchive(
-                      fromUtf8(assets.c_str(), static_cast<uint32_t>(assets.size())), nullptr),
-                  nullptr);
-        m_processors = RefPtr<CContentProcessorsManager>::adopt(new CContentProcessorsManager(
-            &driver(), nullptr, m_fileSystem.get(), getNodeFactory()));
-        ASSERT_TRUE(registerVideoContentProcessors(m_processors.get()));
-        ASSERT_TRUE(registerSceneContentProcessors(m_processors.get()));
-        ASSERT_TRUE(registerParticleContentProcessors(m_processors.get()));
-        m_content = RefPtr<CContentManager>::adopt(
-            new CContentManager(&driver(), m_fileSystem.get(), m_processors.get()));
-        auto templates = adoptAs<TemplateCollectionNode>(
-            m_content->load(kContentTypeSceneNode, stringw(u"scenes/templates.vscn"), false));
+        m_built = std::make_unique<vyk::test::BuiltContent>(&driver(), VYK_ASSETS_DIR);
+        ASSERT_TRUE(m_built->ready);
+        ASSERT_TRUE(registerParticleContentProcessors(m_built->processors.get()));
+        auto templates = m_built->loadScene<TemplateCollectionNode>(u"scenes/templates.vscn");
         ASSERT_TRUE(templates);
         useTemplates(templates.get());
-        auto scene = adoptAs<SceneNode>(
-            m_content->load(kContentTypeSceneNode, stringw(u"scenes/widgets.vscn"), false));
+        auto scene = m_built->loadScene<SceneNode>(u"scenes/widgets.vscn");
         ASSERT_TRUE(scene);
         ASSERT_NE(showLoadedScene(scene.get()), nullptr);
     }
@@ -76,9 +47,7 @@ protected:
             advance(30);
     }
 
-    RefPtr<CLinuxFileSystem> m_fileSystem;
-    RefPtr<CContentProcessorsManager> m_processors;
-    RefPtr<CContentManager> m_content;
+    std::unique_ptr<vyk::test::BuiltContent> m_built;
 };
 
 TEST_F(WidgetsDemoContentTest, CountersAndBarsRunToTheirEnds) {
@@ -117,7 +86,8 @@ TEST_F(WidgetsDemoContentTest, NotesCarryTheQueueBoxImagesAndDoNotPileUp) {
         ASSERT_NE(note->getNote(), nullptr);
         const CAtlasTexture* image = note->getNote()->getImage();
         ASSERT_NE(image, nullptr);
-        levelArt = levelArt || narrow(image->getNameKey().getName()).find("MusicParticles/") != std::string::npos;
+        levelArt = levelArt || narrow(image->getNameKey().getName()).find("MusicParticles/") !=
+                                   std::string::npos;
     }
     EXPECT_TRUE(levelArt);
     // At most 3.5 a second living at most 2.6 s each.
