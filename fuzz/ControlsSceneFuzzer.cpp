@@ -12,14 +12,13 @@
 #include "engine/core/InputEvents.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RefCounted.h"
-#include "engine/io/VirtualFile.h"
-#include "engine/io/XMLReader.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/ui/UiNodeClasses.h"
 #include "engine/video/NullDriver.h"
+#include "fuzz/SceneFuzzing.h"
 
 namespace {
 
@@ -49,29 +48,8 @@ const char kTemplates[] =
     "</Properties></SceneNode>"
     "</SceneNode></SceneNode>";
 
-RefPtr<vyk::BaseNode> readNode(const void* data, size_t size) {
-    auto file =
-        RefPtr<vyk::CVirtualFile>::adopt(new vyk::CVirtualFile(vyk::stringw(u"fuzz.vscn"), 256));
-    file->write(data, static_cast<int32_t>(size));
-    file->seek(0);
-    auto reader = RefPtr<vyk::CXMLReader>::adopt(new vyk::CXMLReader(file.get()));
-    while (reader->read()) {
-        if (reader->getNodeType() != vyk::XmlNodeType::Element) continue;
-        vyk::NodeFactory* factory = vyk::getNodeFactory();
-        auto node = RefPtr<vyk::BaseNode>::adopt(
-            factory->create(reader->getAttributeValue(u"Type"), vyk::NameKey()));
-        if (node) node->loadXml(reader.get(), factory);
-        return node;
-    }
-    return RefPtr<vyk::BaseNode>();
-}
-
-template <class Event, class... Args>
-void deliver(vyk::SceneManager* layer, Args... args) {
-    auto event = RefPtr<vyk::CEvent>::adopt(new Event(args...));
-    layer->dispatch(vyk::kDispatchOwnThenChildren, event.get());
-    layer->OnUpdate(0);
-}
+using fuzzing::deliver;
+using fuzzing::readNode;
 
 }  // namespace
 

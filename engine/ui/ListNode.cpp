@@ -270,6 +270,80 @@ void BaseListNode::loadProperties(PropertyCollection* collection) {
         m_selectWhileListing = getPropertyValue<CPropertyDataBool>(value);
 }
 
+void BaseListNode::setItemText(int32_t item, int32_t textNumber, const stringw& text) {
+    ListItem* entry = getItem(item);
+    if (entry == nullptr || textNumber < 0 || textNumber >= kMaxListItems) return;
+    while (entry->texts.size() <= static_cast<uint32_t>(textNumber))
+        entry->texts.push_back(stringw());
+    entry->texts[static_cast<uint32_t>(textNumber)] = text;
+}
+
+array<stringw> BaseListNode::getStrings() const {
+    array<stringw> strings;
+    for (const ListItem& item : m_items)
+        strings.push_back(item.texts.empty() ? stringw() : item.texts[0]);
+    return strings;
+}
+
+vector3d BaseListNode::getElementPosition(int32_t element) const {
+    const BaseNode* node = getElement(element);
+    return node != nullptr ? node->getPosition() : vector3d();
+}
+
+vector2d BaseListNode::getElementSize() const {
+    const BaseNode* element = getElementTemplate();
+    if (element == nullptr) return vector2d();
+    const vector3d bounds = element->getBounds();
+    return vector2d(bounds.x, bounds.y);
+}
+
+void BaseListNode::findElementParts() {
+    m_imageChildIndices.clear();
+    m_textChildIndices.clear();
+    const BaseNode* element = getElementTemplate();
+    if (element == nullptr) return;
+    const array<BaseNode*>& children = element->getChildren();
+    for (uint32_t i = 0; i < children.size(); ++i) {
+        const BaseNode* child = children[i];
+        if (child->getName() == uiNames().text && child->isKindOf(kNodeTypeIdTextNode))
+            m_textChildIndices.push_back(static_cast<int32_t>(i));
+        if (child->getName() == uiNames().image && child->isKindOf(kNodeTypeIdSpriteNode))
+            m_imageChildIndices.push_back(static_cast<int32_t>(i));
+    }
+}
+
+void BaseListNode::cloneElements(int32_t count) {
+    BaseNode* container = m_elementContainer;
+    const BaseNode* element = getElementTemplate();
+    container->removeAllChildren();
+    container->setOwner(getSceneManager(), getScene());
+    if (element == nullptr) return;
+    for (int32_t i = 0; i < count; ++i) {
+        BaseNode* copy = element->clone(container, getSceneManager());
+        if (copy == nullptr) continue;
+        copy->setName(elementName(i));
+        copy->setVisible(true);
+        copy->setCanBeHit(true);
+    }
+}
+
+void BaseListNode::showItemParts(BaseNode* element, const ListItem* item) const {
+    const array<BaseNode*>& children = element->getChildren();
+    for (uint32_t j = 0; j < m_textChildIndices.size(); ++j) {
+        const auto at = static_cast<uint32_t>(m_textChildIndices[j]);
+        if (at >= children.size()) continue;
+        if (auto* text = kindCast<TextNode>(children[at]))
+            text->setText(item != nullptr && j < item->texts.size() ? item->texts[j] : stringw());
+    }
+    for (uint32_t j = 0; j < m_imageChildIndices.size(); ++j) {
+        const auto at = static_cast<uint32_t>(m_imageChildIndices[j]);
+        if (at >= children.size()) continue;
+        if (auto* sprite = kindCast<SpriteNode>(children[at]))
+            sprite->setImage(item != nullptr && j < item->images.size() ? item->images[j].get()
+                                                                        : nullptr);
+    }
+}
+
 // ---- ListNode: indices --------------------------------------------------------------------------
 
 ListNode::ListNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
@@ -350,41 +424,17 @@ int32_t ListNode::getElementIndex(int32_t item) const {
     return -1;
 }
 
-vector3d ListNode::getElementPosition(int32_t element) const {
-    const BaseNode* node = getElement(element);
-    return node != nullptr ? node->getPosition() : vector3d();
-}
-
-vector2d ListNode::getElementSize() const {
-    const BaseNode* element = getElementTemplate();
-    if (element == nullptr) return vector2d();
-    const vector3d bounds = element->getBounds();
-    return vector2d(bounds.x, bounds.y);
-}
-
 // ---- ListNode: elements -------------------------------------------------------------------------
 
 void ListNode::instantiateTemplate() {
     if (getSceneManager() == nullptr) return;
     BaseListNode::instantiateTemplate();
-    m_imageChildIndices.clear();
-    m_textChildIndices.clear();
-    if (const BaseNode* element = getElementTemplate()) {
-        const array<BaseNode*>& children = element->getChildren();
-        for (uint32_t i = 0; i < children.size(); ++i) {
-            const BaseNode* child = children[i];
-            if (child->getName() == uiNames().text && child->isKindOf(kNodeTypeIdTextNode))
-                m_textChildIndices.push_back(static_cast<int32_t>(i));
-            if (child->getName() == uiNames().image && child->isKindOf(kNodeTypeIdSpriteNode))
-                m_imageChildIndices.push_back(static_cast<int32_t>(i));
-        }
-    }
+    findElementParts();
     rebuildElements();
     refreshElements();
 }
 
 void ListNode::rebuildElements() {
-    BaseNode* container = getElementContainer();
     const BaseNode* element = getElementTemplate();
     m_columns = 0;
     m_rows = 0;
@@ -399,18 +449,7 @@ void ListNode::rebuildElements() {
         if (m_columns > 0 && m_rows > kMaxListElements / m_columns)
             m_rows = kMaxListElements / m_columns;
     }
-    container->removeAllChildren();
-    container->setOwner(getSceneManager(), getScene());
-    if (element != nullptr) {
-        const int32_t count = m_rows * m_columns;
-        for (int32_t i = 0; i < count; ++i) {
-            BaseNode* copy = element->clone(container, getSceneManager());
-            if (copy == nullptr) continue;
-            copy->setName(elementName(i));
-            copy->setVisible(true);
-            copy->setCanBeHit(true);
-        }
-    }
+    cloneElements(element != nullptr ? m_rows * m_columns : 0);
     layoutElements();
 }
 
@@ -465,19 +504,7 @@ void ListNode::refreshElements() {
         const ListItem& item = m_items[static_cast<size_t>(b)];
         ControlNode* control = kindCast<ControlNode>(element);
         if (control != nullptr) control->setTemplateName(NameId::fromId(item.data));
-        const array<BaseNode*>& children = element->getChildren();
-        for (uint32_t j = 0; j < m_textChildIndices.size(); ++j) {
-            const auto at = static_cast<uint32_t>(m_textChildIndices[j]);
-            if (at >= children.size()) continue;
-            if (auto* text = kindCast<TextNode>(children[at]))
-                text->setText(j < item.texts.size() ? item.texts[j] : stringw());
-        }
-        for (uint32_t j = 0; j < m_imageChildIndices.size(); ++j) {
-            const auto at = static_cast<uint32_t>(m_imageChildIndices[j]);
-            if (at >= children.size()) continue;
-            if (auto* sprite = kindCast<SpriteNode>(children[at]))
-                sprite->setImage(j < item.images.size() ? item.images[j].get() : nullptr);
-        }
+        showItemParts(element, &item);
         if (control != nullptr) control->setEnabled(item.enabled);
         if (i == selectedElement) element->setTreeState(uiNames().focus, nullptr);
         if (auto* box = findDirectChild<CheckBoxNode>(element, uiNames().checkBox))
@@ -529,26 +556,11 @@ void ListNode::setItemsCount(int32_t count) {
     syncSlider();
 }
 
-void ListNode::setItemText(int32_t item, int32_t textNumber, const stringw& text) {
-    ListItem* entry = getItem(item);
-    if (entry == nullptr || textNumber < 0 || textNumber >= kMaxListItems) return;
-    while (entry->texts.size() <= static_cast<uint32_t>(textNumber))
-        entry->texts.push_back(stringw());
-    entry->texts[static_cast<uint32_t>(textNumber)] = text;
-}
-
 void ListNode::setStrings(const array<stringw>& strings) {
     setItemsCount(static_cast<int32_t>(std::min<uint32_t>(strings.size(), kMaxListItems)));
     for (int32_t i = 0; i < getItemCount(); ++i)
         setItemText(i, 0, strings[static_cast<uint32_t>(i)]);
     refreshElements();
-}
-
-array<stringw> ListNode::getStrings() const {
-    array<stringw> strings;
-    for (const ListItem& item : m_items)
-        strings.push_back(item.texts.empty() ? stringw() : item.texts[0]);
-    return strings;
 }
 
 void ListNode::setSelectedItem(int32_t index, bool scroll) {

@@ -81,6 +81,14 @@ public:
     bool getItemChecked(int32_t index) const;
     bool getItemEnabled(int32_t index) const;
 
+    // The item's texts grow with empty texts until the number exists; nothing outside the items.
+    void setItemText(int32_t item, int32_t textNumber, const stringw& text);
+    // The first text of every item (empty for an item without texts).
+    array<stringw> getStrings() const;
+    // Zeros for an element outside the elements or without a template.
+    vector3d getElementPosition(int32_t element) const;
+    vector2d getElementSize() const;
+
     int32_t getColumns() const { return m_columns; }
     int32_t getRows() const { return m_rows; }
     int32_t getElementCount() const;
@@ -93,6 +101,12 @@ public:
 protected:
     // Index of the element that is node, or -1.
     int32_t elementIndexOf(const BaseNode* node) const;
+    // Notes where the element template keeps its "Text" text nodes and "Image" sprites.
+    void findElementParts();
+    // Replaces the elements by count clones of the template, "Element0" on, visible and hittable.
+    void cloneElements(int32_t count);
+    // Texts and images of item (none: empty texts, no images) into the element's parts.
+    void showItemParts(BaseNode* element, const ListItem* item) const;
     BaseNode* getElementContainer() const { return m_elementContainer; }
     void postListEvent(CEvent* event);
 
@@ -111,6 +125,8 @@ private:
     RefPtr<BaseNode> m_prevButton;
     RefPtr<BaseNode> m_nextButton;
     RefPtr<SliderNode> m_slider;
+    array<int32_t> m_imageChildIndices;
+    array<int32_t> m_textChildIndices;
 };
 
 // A list showing its items on a grid of element clones from TopItem on, scrolling by its
@@ -142,7 +158,6 @@ public:
 
     // Counts from files are kept within a sane range.
     void setItemsCount(int32_t count);
-    void setItemText(int32_t item, int32_t textNumber, const stringw& text);
     void refreshElements();
     void setSelectedItem(int32_t index, bool scroll);
     int32_t getSelectedIndex() const { return m_selectedItem; }
@@ -150,10 +165,7 @@ public:
     int32_t getTopItem() const { return m_topItem; }
     // The element showing the item; outside 0 .. elements - 1 when it is not shown.
     int32_t getElementIndex(int32_t item) const;
-    vector3d getElementPosition(int32_t element) const;
-    vector2d getElementSize() const;
     void setStrings(const array<stringw>& strings);
-    array<stringw> getStrings() const;
     void setSeparationItemIndex(int32_t index) { m_separationItemIndex = index; }
     int32_t getSeparationItemIndex() const { return m_separationItemIndex; }
     void setSeparatorWidth(float width) { m_separatorWidth = width; }
@@ -184,8 +196,6 @@ private:
     int32_t m_topItem = 0;
     int32_t m_separationItemIndex = -1;
     float m_separatorWidth = 0.0f;
-    array<int32_t> m_imageChildIndices;
-    array<int32_t> m_textChildIndices;
 };
 
 }  // namespace vyk

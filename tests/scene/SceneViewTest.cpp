@@ -126,6 +126,21 @@ TEST_F(SceneViewTest, ShowsTheParticleScene) {
     EXPECT_GE(notes, 300) << "no particles above the heart";
 }
 
+TEST_F(SceneViewTest, ShowsTheWidgetsScene) {
+    const std::string shotPath = m_folder + "/widgets.png";
+    const RunResult run = runViewer("--assets " + shellQuoted(VYK_ASSETS_DIR) +
+                                    " --scene scenes/widgets.vscn --windowed --frames 20"
+                                    " --screenshot " +
+                                    shellQuoted(shotPath));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const RefPtr<CImage> shot = loadShot(shotPath);
+    ASSERT_TRUE(shot) << shotPath;
+    // Rectangle panels on the light background, and the magenta slice of the sector pie.
+    EXPECT_EQ(shot->getPixel(5, 5).getArgb() & 0xFFFFFFu, 0xEFE1F0u);
+    EXPECT_EQ(shot->getPixel(200, 320).getArgb() & 0xFFFFFFu, 0x34435Cu);
+    EXPECT_EQ(shot->getPixel(810, 190).getArgb() & 0xFFFFFFu, 0xD6336Cu);
+}
+
 TEST_F(SceneViewTest, MountsThePackedArchive) {
     const RunResult run =
         runViewer("--assets " + shellQuoted(VYK_ASSETS_ARCHIVE) + " --windowed --frames 2");

@@ -3,62 +3,35 @@
 // name field, a click on a list row and on a tab button.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
-#include "engine/content/ContentManager.h"
-#include "engine/content/ContentProcessorsManager.h"
-#include "engine/content/ContentType.h"
-#include "engine/core/Utf.h"
-#include "engine/io/LinuxFileSystem.h"
 #include "engine/platform/VirtualKeys.h"
-#include "engine/scene/NodeFactory.h"
-#include "engine/scene/SceneNodeProcessor.h"
 #include "engine/ui/CheckBoxNode.h"
 #include "engine/ui/EditNode.h"
 #include "engine/ui/ListNode.h"
 #include "engine/ui/SliderNode.h"
 #include "engine/ui/TabSceneNode.h"
-#include "engine/video/ContentProcessorsVideo.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace vyk::test {
 namespace {
 
-template <class T>
-RefPtr<T> adoptAs(ContentObject* object) {
-    T* typed = dynamic_cast<T*>(object);
-    if (typed == nullptr && object != nullptr) object->drop();
-    return RefPtr<T>::adopt(typed);
-}
-
 class GalleryContentTest : public ::testing::Test, public UiSceneFixture {
 protected:
     void SetUp() override {
         // The recording driver makes textures from the images; the device's null driver does not.
-        m_fileSystem = RefPtr<CLinuxFileSystem>::adopt(new CLinuxFileSystem());
-        const std::string assets(VYK_ASSETS_DIR);
-        ASSERT_NE(m_fileSystem->addArchive(
-                      fromUtf8(assets.c_str(), static_cast<uint32_t>(assets.size())), nullptr),
-                  nullptr);
-        m_processors = RefPtr<CContentProcessorsManager>::adopt(new CContentProcessorsManager(
-            &driver(), nullptr, m_fileSystem.get(), getNodeFactory()));
-        ASSERT_TRUE(registerVideoContentProcessors(m_processors.get()));
-        ASSERT_TRUE(registerSceneContentProcessors(m_processors.get()));
-        m_content = RefPtr<CContentManager>::adopt(
-            new CContentManager(&driver(), m_fileSystem.get(), m_processors.get()));
-        auto templates = adoptAs<TemplateCollectionNode>(
-            m_content->load(kContentTypeSceneNode, stringw(u"scenes/templates.vscn"), false));
+        m_built = std::make_unique<BuiltContent>(&driver(), VYK_ASSETS_DIR);
+        ASSERT_TRUE(m_built->ready);
+        auto templates = m_built->loadScene<TemplateCollectionNode>(u"scenes/templates.vscn");
         ASSERT_TRUE(templates);
         useTemplates(templates.get());
-        auto gallery = adoptAs<SceneNode>(
-            m_content->load(kContentTypeSceneNode, stringw(u"scenes/controls.vscn"), false));
+        auto gallery = m_built->loadScene<SceneNode>(u"scenes/controls.vscn");
         ASSERT_TRUE(gallery);
         ASSERT_NE(showLoadedScene(gallery.get()), nullptr);
     }
 
-    RefPtr<CLinuxFileSystem> m_fileSystem;
-    RefPtr<CContentProcessorsManager> m_processors;
-    RefPtr<CContentManager> m_content;
+    std::unique_ptr<BuiltContent> m_built;
 };
 
 TEST_F(GalleryContentTest, ArrowKeysWalkTheControlsAndEachOneWorks) {

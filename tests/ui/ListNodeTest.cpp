@@ -56,23 +56,7 @@ protected:
         if (m_log) scene()->removeHandlerBefore(m_log.get());
     }
 
-    // What each element shows: its first text, or "-" while hidden.
-    std::vector<std::string> shown() const {
-        std::vector<std::string> out;
-        for (int32_t i = 0; i < m_list->getElementCount(); ++i) {
-            const BaseNode* element = m_list->getElement(i);
-            if (!element->isVisible()) {
-                out.push_back("-");
-                continue;
-            }
-            const auto* text = kindCast<const TextNode>(element->findChild(NameId("Text"), 1));
-            std::string narrow;
-            for (uint32_t c = 0; text != nullptr && c < text->getText().size(); ++c)
-                narrow.push_back(static_cast<char>(text->getText()[c]));
-            out.push_back(narrow);
-        }
-        return out;
-    }
+    std::vector<std::string> shown() const { return elementTexts(m_list); }
     bool enabled(const BaseNode* node) const {
         return static_cast<const ControlNode*>(node)->isEnabled();
     }

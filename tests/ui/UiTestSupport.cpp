@@ -4,9 +4,13 @@
 
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/NodeEvents.h"
+#include "engine/core/Utf.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneNodeProcessor.h"
+#include "engine/scene/TextNode.h"
 #include "engine/ui/UiNodeClasses.h"
+#include "engine/video/ContentProcessorsVideo.h"
 #include "engine/video/VideoTypes.h"
 #include "tests/support/InlineDocument.h"
 
@@ -174,6 +178,36 @@ BaseNode* UiSceneFixture::findAnywhere(const char* name) const {
         if (BaseNode* found = control->getTemplateRoot()->findChild(wanted, -1)) return found;
     }
     return nullptr;
+}
+
+std::vector<std::string> elementTexts(const BaseListNode* list) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < list->getElementCount(); ++i) {
+        const BaseNode* element = list->getElement(i);
+        if (!element->isVisible()) {
+            out.push_back("-");
+            continue;
+        }
+        const auto* text = kindCast<const TextNode>(element->findChild(NameId("Text"), 1));
+        std::string narrow;
+        for (uint32_t c = 0; text != nullptr && c < text->getText().size(); ++c)
+            narrow.push_back(static_cast<char>(text->getText()[c]));
+        out.push_back(narrow);
+    }
+    return out;
+}
+
+BuiltContent::BuiltContent(IVideoDriver* driver, const std::string& assetsFolder) {
+    fileSystem = RefPtr<CLinuxFileSystem>::adopt(new CLinuxFileSystem());
+    ready = fileSystem->addArchive(
+                  fromUtf8(assetsFolder.c_str(), static_cast<uint32_t>(assetsFolder.size())),
+                  nullptr) != nullptr;
+    processors = RefPtr<CContentProcessorsManager>::adopt(
+        new CContentProcessorsManager(driver, nullptr, fileSystem.get(), getNodeFactory()));
+    ready = registerVideoContentProcessors(processors.get()) && ready;
+    ready = registerSceneContentProcessors(processors.get()) && ready;
+    content = RefPtr<CContentManager>::adopt(
+        new CContentManager(driver, fileSystem.get(), processors.get()));
 }
 
 }  // namespace vyk::test

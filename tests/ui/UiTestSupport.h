@@ -5,14 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
+#include "engine/content/ContentType.h"
 #include "engine/core/EventListener.h"
 #include "engine/core/RefCounted.h"
 #include "engine/device/Device.h"
 #include "engine/device/TimerManager.h"
+#include "engine/io/LinuxFileSystem.h"
 #include "engine/platform/fake/FakePlatformBackend.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "engine/ui/ListNode.h"
 #include "tests/support/RecordingVideoDriver.h"
 
 namespace vyk::test {
@@ -96,6 +101,31 @@ private:
     RefPtr<CTimerManager> m_timer;
     RefPtr<TemplateCollectionNode> m_templates;
     RefPtr<SceneNode> m_scene;
+};
+
+// What each element of the list shows: its first "Text", or "-" while the element is hidden.
+std::vector<std::string> elementTexts(const BaseListNode* list);
+
+// The built demo assets read through a driver: a file system over the folder, the video and
+// scene content processors (callers add others) and a content manager.
+class BuiltContent {
+public:
+    BuiltContent(IVideoDriver* driver, const std::string& assetsFolder);
+
+    // The named scene file as T (null when it is missing or of another class).
+    template <class T>
+    RefPtr<T> loadScene(const char16_t* name) {
+        ContentObject* object = content->load(kContentTypeSceneNode, stringw(name), false);
+        T* typed = dynamic_cast<T*>(object);
+        if (typed == nullptr && object != nullptr) object->drop();
+        return RefPtr<T>::adopt(typed);
+    }
+
+    // The folder is mounted and the processors are registered.
+    bool ready = false;
+    RefPtr<CLinuxFileSystem> fileSystem;
+    RefPtr<CContentProcessorsManager> processors;
+    RefPtr<CContentManager> content;
 };
 
 }  // namespace vyk::test

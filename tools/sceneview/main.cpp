@@ -55,6 +55,7 @@
 #include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "engine/video/opengl/RegisterOpenGL.h"
+#include "game/widgets/WidgetNodeClasses.h"
 
 namespace vyk {
 namespace {
@@ -311,6 +312,7 @@ int runViewer(const Options& options) {
         std::fprintf(stderr, "sceneview: no scene node factory\n");
         return 1;
     }
+    velmora::registerWidgetNodeClasses();
     bool openGL = false;
     RefPtr<CVYKDevice> device = makeDevice(options, &openGL);
     if (!device) {

@@ -1,0 +1,69 @@
+#include "game/widgets/P2PMovableNode.h"
+
+#include <cmath>
+
+#include "game/widgets/WidgetProperties.h"
+
+namespace velmora {
+
+using namespace vyk;
+
+VYK_DEFINE_NODE_CLASS(GP2PMovableNode)
+
+GP2PMovableNode::GP2PMovableNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
+    : BaseNode(key, parent, sceneManager) {}
+
+GP2PMovableNode::~GP2PMovableNode() {
+    GUpdatable::setUpdater(nullptr);
+}
+
+const PropertyTable& GP2PMovableNode::getPropertyTable() const {
+    static const PropertyTable table(
+        BaseNode::getPropertyTable(),
+        {makePropertyAccessor<CPropertyDataFloat, &GP2PMovableNode::getVelocity,
+                              &GP2PMovableNode::setVelocity>("Velocity")});
+    return table;
+}
+
+void GP2PMovableNode::saveProperties(PropertyCollection* collection) const {
+    if (collection == nullptr) return;
+    BaseNode::saveProperties(collection);
+    if (m_velocity != 0.0f) collection->setFloat("Velocity", m_velocity);
+}
+
+void GP2PMovableNode::loadProperties(PropertyCollection* collection) {
+    if (collection == nullptr) return;
+    BaseNode::loadProperties(collection);
+    loadTypedProperty<CPropertyDataFloat>(*collection, "Velocity", m_velocity);
+}
+
+void GP2PMovableNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
+    if (source == nullptr || source == this) return;
+    BaseNode::copyFrom(source, sceneManager);
+    if (const auto* other = dynamic_cast<const GP2PMovableNode*>(source))
+        m_velocity = other->m_velocity;
+}
+
+void GP2PMovableNode::collectRenderables(RenderList& list) {
+    BaseNode::collectRenderables(list);
+    if (getUpdater() == nullptr) {
+        if (CTimerManager* updater = sceneUpdater(this)) GUpdatable::setUpdater(updater);
+    }
+}
+
+bool GP2PMovableNode::OnUpdate(int32_t elapsed) {
+    m_travelled += m_velocity * static_cast<float>(elapsed) * 0.001f;
+    const vector3d delta = endPoint - startPoint;
+    const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
+    if (length < m_travelled) {
+        const RefPtr<GP2PMovableNode> self = RefPtr<GP2PMovableNode>::share(this);
+        removeSelf(this);
+        return false;
+    }
+    vector3d direction = delta;
+    normalize3(direction);
+    setPosition(startPoint + direction * m_travelled);
+    return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,235 @@
+#include "game/widgets/ShopListNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/content/PropertyDataStringWArray.h"
+#include "engine/core/NodeEvents.h"
+#include "engine/ui/UiHelpers.h"
+#include "engine/video/AtlasTexture.h"
+#include "game/widgets/ShopListMessages.h"
+#include "game/widgets/WidgetProperties.h"
+
+namespace velmora {
+
+using namespace vyk;
+
+namespace {
+
+// How many template widths fit into the list: at least one, so that a template without width
+// (which would divide by zero) still shows an offer, and at most the element limit.
+int32_t elementsThatFit(float extent, float cell) {
+    if (!(cell > 0.0f)) return 1;
+    const float cells = std::trunc(extent / cell);
+    if (!(cells >= 1.0f)) return 1;
+    if (cells > static_cast<float>(kMaxListElements)) return kMaxListElements;
+    return static_cast<int32_t>(cells);
+}
+
+void postItemMessage(BaseNode* list, CEvent* message) {
+    const RefPtr<CEvent> keep = RefPtr<CEvent>::adopt(message);
+    list->postEventToParent(kDispatchOwnThenParent, message);
+}
+
+}  // namespace
+
+VYK_DEFINE_NODE_CLASS(GShopListNode, kNodeTypeIdControlNode)
+
+GShopListNode::GShopListNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
+    : BaseListNode(key, parent, sceneManager) {}
+
+GShopListNode::~GShopListNode() {
+    GUpdatable::setUpdater(nullptr);
+}
+
+int32_t GShopListNode::wrap(int32_t index) const {
+    const int32_t count = getItemCount();
+    if (count <= 0) return 0;
+    const int32_t wrapped = index % count;
+    return wrapped < 0 ? wrapped + count : wrapped;
+}
+
+// ---- items ------------------------------------------------------------------------------------
+
+void GShopListNode::setItemsCount(int32_t count) {
+    m_items.resize(static_cast<size_t>(std::clamp(count, 0, kMaxListItems)));
+    m_topItem = wrap(m_topItem);
+    refreshElements();
+}
+
+void GShopListNode::setItemImage(int32_t item, int32_t imageNumber, CAtlasTexture* image) {
+    ListItem* entry = getItem(item);
+    if (entry == nullptr || imageNumber < 0 || imageNumber >= kMaxListItems) return;
+    if (entry->images.size() <= static_cast<size_t>(imageNumber))
+        entry->images.resize(static_cast<size_t>(imageNumber) + 1);
+    entry->images[static_cast<size_t>(imageNumber)] = RefPtr<CAtlasTexture>::share(image);
+}
+
+void GShopListNode::setItemData(int32_t item, int32_t data) {
+    if (ListItem* entry = getItem(item)) entry->data = data;
+}
+
+void GShopListNode::setItemEnabled(int32_t item, bool enabled) {
+    if (ListItem* entry = getItem(item)) entry->enabled = enabled;
+}
+
+void GShopListNode::setItemObject(int32_t item, IRefCounted* object) {
+    if (ListItem* entry = getItem(item)) entry->userObject = RefPtr<IRefCounted>::share(object);
+}
+
+IRefCounted* GShopListNode::getItemObject(int32_t item) const {
+    const ListItem* entry = getItem(item);
+    return entry != nullptr ? entry->userObject.get() : nullptr;
+}
+
+void GShopListNode::setTopItem(int32_t index) {
+    m_topItem = wrap(index);
+    refreshElements();
+}
+
+void GShopListNode::setStrings(const array<stringw>& strings) {
+    setItemsCount(static_cast<int32_t>(std::min<uint32_t>(strings.size(), kMaxListItems)));
+    for (int32_t i = 0; i < getItemCount(); ++i)
+        setItemText(i, 0, strings[static_cast<uint32_t>(i)]);
+    refreshElements();
+}
+
+// ---- elements ---------------------------------------------------------------------------------
+
+int32_t GShopListNode::getElementIndex(int32_t item) const {
+    int32_t index = item - m_topItem;
+    if (index < 0) index += getItemCount();
+    return index < getElementCount() ? index : -1;
+}
+
+void GShopListNode::instantiateTemplate() {
+    if (getSceneManager() == nullptr) return;
+    BaseListNode::instantiateTemplate();
+    findElementParts();
+    rebuildElements();
+    refreshElements();
+}
+
+void GShopListNode::rebuildElements() {
+    const BaseNode* element = getElementTemplate();
+    cloneElements(element != nullptr ? elementsThatFit(getBounds().x, element->getBounds().x) : 0);
+    layoutElements();
+}
+
+void GShopListNode::layoutElements() {
+    const BaseNode* element = getElementTemplate();
+    if (element == nullptr) return;
+    const vector3d origin = element->getPosition();
+    const float width = element->getBounds().x;
+    for (int32_t i = 0; i < getElementCount(); ++i)
+        getElement(i)->setPosition(origin + vector3d(static_cast<float>(i) * width, 0.0f, 0.0f));
+}
+
+void GShopListNode::refreshElements() {
+    const int32_t count = getItemCount();
+    const int32_t n = getElementCount();
+    for (int32_t i = 0; i < n; ++i) {
+        BaseNode* element = getElement(i);
+        element->setVisible(i < count);
+        if (i >= count) continue;
+        int32_t b = m_topItem + i;
+        if (b >= count) b -= count;
+        const ListItem* item = getItem(b);
+        ControlNode* control = kindCast<ControlNode>(element);
+        if (control != nullptr) control->setTemplateName(NameId::fromId(item ? item->data : -1));
+        showItemParts(element, item);
+        if (control != nullptr) control->setEnabled(item != nullptr && item->enabled);
+    }
+    layoutElements();
+}
+
+// ---- input ------------------------------------------------------------------------------------
+
+bool GShopListNode::OnButtonPressed(CEventNodeControlSignal* event) {
+    BaseNode* sender = event->getSender();
+    if (sender == nullptr) return false;
+    if (sender == getPrevButton() || sender == getNextButton()) {
+        setTopItem(sender == getPrevButton() ? m_topItem - 1 : m_topItem + 1);
+        return true;
+    }
+    const int32_t element = elementIndexOf(sender);
+    if (element < 0) return false;
+    if (getItemCount() > 0)
+        postItemMessage(this, new GShopItemPressedMessage(wrap(element + m_topItem)));
+    return true;
+}
+
+bool GShopListNode::OnElementHovered(CEventNodeHoverEnterNotify* event) {
+    const int32_t element = elementIndexOf(event->getTo());
+    if (element < 0) return false;
+    if (getItemCount() > 0)
+        postItemMessage(this, new GShopItemHoveredMessage(wrap(element + m_topItem)));
+    return true;
+}
+
+bool GShopListNode::OnPressAccepted(CEventNodeClickNotify* event) {
+    const BaseNode* sender = event->getSender();
+    return elementIndexOf(sender) >= 0 && sender != getPrevButton() && sender != getNextButton();
+}
+
+bool GShopListNode::onFocusGained(CEventNodeFocusGained*) {
+    return false;
+}
+
+bool GShopListNode::OnUpdate(int32_t) {
+    return true;
+}
+
+void GShopListNode::collectRenderables(RenderList& list) {
+    BaseListNode::collectRenderables(list);
+    CTimerManager* updater = sceneUpdater(this);
+    if (updater != getUpdater()) GUpdatable::setUpdater(updater);
+}
+
+// ---- copies and properties --------------------------------------------------------------------
+
+void GShopListNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
+    if (source == nullptr || source == this) return;
+    ControlNode::copyFrom(source, sceneManager);
+    const auto* other = dynamic_cast<const GShopListNode*>(source);
+    if (other == nullptr) return;
+    m_topItem = other->m_topItem;
+    // Texts are copied, images and offers shared.
+    m_items = other->m_items;
+}
+
+const PropertyTable& GShopListNode::getPropertyTable() const {
+    using Self = GShopListNode;
+    static const PropertyTable table(
+        ControlNode::getPropertyTable(),
+        {
+            makePropertyAccessor<CPropertyDataInt, &Self::getTopItem, &Self::setTopItem>("TopItem"),
+            PropertyAccessor{
+                string("Strings"),
+                [](BaseNode* node, const RefPtr<IPropertyData>& value) {
+                    static_cast<Self*>(node)->setStrings(getPropertyStringWArray(value));
+                },
+                [](RefPtr<IPropertyData>& out, const BaseNode* node) {
+                    out = makeStringWArrayProperty(static_cast<const Self*>(node)->getStrings());
+                }},
+        });
+    return table;
+}
+
+void GShopListNode::saveProperties(PropertyCollection* collection) const {
+    if (collection == nullptr) return;
+    ControlNode::saveProperties(collection);
+    if (m_topItem != 0) collection->setInt("TopItem", m_topItem);
+    if (getItemCount() > 0) collection->setStringWArray("Strings", getStrings());
+}
+
+void GShopListNode::loadProperties(PropertyCollection* collection) {
+    if (collection == nullptr) return;
+    ControlNode::loadProperties(collection);
+    RefPtr<IPropertyData> value;
+    if (findPropertyKey(*collection, "TopItem", value))
+        setTopItem(getPropertyValue<CPropertyDataInt>(value));
+    if (findPropertyKey(*collection, "Strings", value)) setStrings(getPropertyStringWArray(value));
+}
+
+}  // namespace velmora
