@@ -155,6 +155,14 @@ bool GBaseSceneNode::OnListItemHovered(CEventNodeListItemHovered*) {
     return false;
 }
 
+bool GBaseSceneNode::OnBackKey(CEventKeyUp*) {
+    return false;
+}
+
+bool GBaseSceneNode::onKeyUp(CEventKeyUp* event) {
+    return OnBackKey(event);
+}
+
 void GBaseSceneNode::playCue(NameId cue) const {
     SceneManager* sceneManager = getSceneManager();
     CVYKDevice* device = sceneManager != nullptr ? sceneManager->getDevice() : nullptr;
