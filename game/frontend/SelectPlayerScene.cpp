@@ -77,19 +77,21 @@ void GSelectPlayerScene::refreshPlayers(bool selectCurrent) {
     if (m_playersList == nullptr || profiles == nullptr) return;
     const int32_t n = profiles->getProfileCount();
     m_playersList->setItemsCount(n);
-    BaseNode* rows = m_playersList->getChildren().empty() ? nullptr : m_playersList->getChildren()[0];
     for (int32_t i = 0; i < n; ++i) {
         CProfile* player = profiles->getProfile(i);
         m_playersList->setItemText(i, 0, escapeDictionaryText(player->getName()));
-        if (rows != nullptr && static_cast<uint32_t>(i) < rows->getChildren().size()) {
-            rows->getChildren()[static_cast<uint32_t>(i)]->setTreeState(
-                NameId(player->getInt("PlayerDifficulty") != 0 ? "Easy" : "Hard"));
-        }
         if (selectCurrent && player == profiles->getCurrentProfile()) {
             m_playersList->setSelectedItem(i, true);
         }
     }
     m_playersList->refreshElements();
+    // Each shown row plays its player's difficulty.
+    for (int32_t i = 0; i < n; ++i) {
+        BaseNode* row = m_playersList->getElement(m_playersList->getElementIndex(i));
+        if (row == nullptr) continue;
+        row->setTreeState(
+            NameId(profiles->getProfile(i)->getInt("PlayerDifficulty") != 0 ? "Easy" : "Hard"));
+    }
     if (m_newPlayerButton != nullptr) {
         const vector3d listPosition = m_playersList->getPosition();
         float y = listPosition.y;
