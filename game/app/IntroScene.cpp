@@ -117,11 +117,13 @@ void GIntroScene::updateProgressBar() {
     if (m_shownProgress > m_doneWeight) m_shownProgress = m_doneWeight;
     if (m_progressNode == nullptr || m_fillNode == nullptr) return;
     const vector3d bar = m_progressNode->getBounds();
-    const float width =
-        kBarPixelStep *
-        std::floor(m_shownProgress / m_totalWeight * bar.x / kBarPixelStep + 0.5f);
-    m_fillNode->setBounds(vector3d(width, bar.y, bar.z));
+    m_fillNode->setBounds(vector3d(fillWidth(m_shownProgress, m_totalWeight, bar.x), bar.y, bar.z));
     m_fillNode->updateTransform();
+}
+
+float GIntroScene::fillWidth(float shown, float total, float barWidth) {
+    if (total == 0.0f) return 0.0f;
+    return kBarPixelStep * std::floor(shown / total * barWidth / kBarPixelStep + 0.5f);
 }
 
 bool GIntroScene::OnTransitionIn(CEventSceneTransitionIn* event) {

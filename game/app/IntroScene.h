@@ -45,6 +45,8 @@ public:
     bool OnButtonPressed(vyk::CEventNodeControlSignal* event) override;
 
     void updateProgressBar();
+    // The fill's width: the shown share of the bar, in steps of 8 pixels.
+    static float fillWidth(float shown, float total, float barWidth);
 
     // The steps, in order.
     void registerNodeClasses();
