@@ -499,6 +499,7 @@ bool GApplication::OnRender(CEventRender*) {
         }
     }
     driver->endScene();
+    if (m_framesDrawn++ == 0) getLogger()->logNarrow("First frame drawn", kLogInformation);
     return false;
 }
 

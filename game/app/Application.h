@@ -200,6 +200,7 @@ private:
     float m_musicFadeTarget = 1.0f;
     char16_t m_thousandsSeparator = u' ';
     bool m_registeredAsListener = false;
+    uint32_t m_framesDrawn = 0;
 };
 
 }  // namespace velmora
