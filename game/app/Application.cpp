@@ -31,6 +31,7 @@
 #include "engine/video/Image.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
+#include "game/app/ContentLoading.h"
 #include "game/app/IntroScene.h"
 #include "game/app/LinkFile.h"
 #include "game/app/LogosList.h"
@@ -309,17 +310,13 @@ void GApplication::loadLogosList() {
 
 bool GApplication::showLogosScene() {
     if (!m_mainSceneManager || !m_contentManager) return false;
-    ContentObject* object =
-        m_contentManager->load(kContentTypeSceneNode, stringw(kLogosScene), false);
-    auto* scene = dynamic_cast<SceneNode*>(object);
-    if (scene == nullptr) {
-        if (object != nullptr) object->drop();
+    RefPtr<SceneNode> scene = loadContentAs<SceneNode>(m_contentManager.get(),
+                                                       kContentTypeSceneNode, stringw(kLogosScene));
+    if (!scene) {
         getLogger()->logNarrow("Cannot load the logos scene scenes/LogosScene.vscn", kLogError);
         return false;
     }
-    const bool shown = m_mainSceneManager->showScene(scene);
-    scene->drop();
-    return shown;
+    return m_mainSceneManager->showScene(scene.get());
 }
 
 bool GApplication::init(const stringw&, const stringw& extraContentFolder) {
@@ -406,17 +403,7 @@ void GApplication::applyDisplaySettings() {
     CProfile* player = getCurrentPlayer();
     CVYKDevice* device = m_device.get();
     if (player == nullptr || device == nullptr) return;
-    if (CCursorControl* cursor = device->getCursorControl()) {
-        RefPtr<CImage> image;
-        if (!player->getBool("WindowsCursor") && m_contentManager) {
-            ContentObject* object =
-                m_contentManager->load(kContentTypeImage, stringw(kCursorImage), false);
-            auto* loaded = dynamic_cast<CImage*>(object);
-            if (loaded == nullptr && object != nullptr) object->drop();
-            image = RefPtr<CImage>::adopt(loaded);
-        }
-        cursor->setCursorImage(image.get(), kCursorHotX, kCursorHotY);
-    }
+    applyCursor(player->getBool("WindowsCursor"));
     const bool fullScreen = player->getBool("FullScreen");
     if (fullScreen && !m_creationParams.fullscreen) {
         m_creationParams.fullscreen = true;
@@ -428,6 +415,20 @@ void GApplication::applyDisplaySettings() {
     m_creationParams.width = kDesignWidth;
     m_creationParams.height = kDesignHeight;
     changeVideoMode(m_creationParams);
+}
+
+void GApplication::applyCursor(bool systemCursor) {
+    CVYKDevice* device = m_device.get();
+    CCursorControl* cursor = device != nullptr ? device->getCursorControl() : nullptr;
+    if (cursor == nullptr) return;
+    if (systemCursor) {
+        cursor->setCursorImage(nullptr, 0, 0);
+        return;
+    }
+    // A missing picture leaves the cursor as it is.
+    RefPtr<CImage> image =
+        loadContentAs<CImage>(m_contentManager.get(), kContentTypeImage, stringw(kCursorImage));
+    if (image) cursor->setCursorImage(image.get(), kCursorHotX, kCursorHotY);
 }
 
 void GApplication::addKeepAlive(IRefCounted* object) {
@@ -601,11 +602,9 @@ void GApplication::reloadSounds() {
     CSoundManager* sounds = m_device.get()->getSoundManager();
     if (sounds == nullptr || !m_contentManager) return;
     sounds->clear();
-    ContentObject* object =
-        m_contentManager->load(kContentTypeSoundPack, stringw(kSoundPackFile), false);
-    auto* pack = dynamic_cast<SoundPack*>(object);
-    if (pack != nullptr) pack->registerSounds(sounds);
-    if (object != nullptr) object->drop();
+    RefPtr<SoundPack> pack = loadContentAs<SoundPack>(m_contentManager.get(),
+                                                      kContentTypeSoundPack, stringw(kSoundPackFile));
+    if (pack) pack->registerSounds(sounds);
 }
 
 bool GApplication::OnKeyUp(CEventKeyUp* event) {

@@ -92,6 +92,9 @@ public:
     // The current player's sound and display settings; nothing without a player.
     virtual void applySoundSettings();
     virtual void applyDisplaySettings();
+    // The system arrow, or the game's cursor picture (hot spot 3, 2); a missing picture leaves
+    // the cursor as it is.
+    virtual void applyCursor(bool systemCursor);
     // Holds the object for the whole game; null is ignored.
     virtual void addKeepAlive(vyk::IRefCounted* object);
 

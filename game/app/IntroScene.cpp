@@ -17,6 +17,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/app/Application.h"
+#include "game/app/ContentLoading.h"
 #include "game/frontend/FrontendNodeClasses.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/ObjectConfigurations.h"
@@ -54,9 +55,8 @@ IFileSystem* fileSystem() {
 // Content of the type, with the caller's reference, or null (then logged at information level:
 // later parts of the game bring some of these files).
 RefPtr<ContentObject> loadContent(uint32_t type, const char16_t* name) {
-    CContentManager* content = contentManager();
-    if (content == nullptr) return RefPtr<ContentObject>();
-    auto object = RefPtr<ContentObject>::adopt(content->load(type, stringw(name), true));
+    RefPtr<ContentObject> object =
+        loadContentAs<ContentObject>(contentManager(), type, stringw(name), true);
     if (!object) {
         getLogger()->write(stringw::concat(u"Intro: not loaded, skipped: ", stringw(name)),
                            kLogInformation);

@@ -9,6 +9,7 @@
 #include "engine/video/Font.h"
 #include "engine/video/VideoDriver.h"
 #include "game/app/Application.h"
+#include "game/app/ContentLoading.h"
 #include "game/frontend/FrontendHelpers.h"
 
 namespace velmora {
@@ -84,11 +85,8 @@ void GDebugStatsScene::createText() {
     m_statsText->setPivot(vector2d(0.0f, 0.0f));
     m_statsText->setPosition(vector3d(0.0f, 0.0f, 0.0f));
     m_statsText->setText(stringw(u"0"));
-    if (CContentManager* content = appContent()) {
-        ContentObject* object = content->load(kContentTypeFont, stringw(kFont), false);
-        if (auto* font = dynamic_cast<CFont*>(object)) m_statsText->setFont(font);
-        if (object != nullptr) object->drop();
-    }
+    RefPtr<CFont> font = loadContentAs<CFont>(appContent(), kContentTypeFont, stringw(kFont));
+    if (font) m_statsText->setFont(font.get());
 }
 
 bool GDebugStatsScene::OnTransitionIn(CEventSceneTransitionIn* event) {

@@ -13,6 +13,7 @@
 #include "engine/scene/SpriteNode.h"
 #include "engine/video/AtlasTexture.h"
 #include "game/app/Application.h"
+#include "game/app/ContentLoading.h"
 #include "game/app/LogosList.h"
 #include "game/frontend/AchievementsTracker.h"
 #include "game/frontend/FrontendHelpers.h"
@@ -157,13 +158,8 @@ bool GLogosScene::showNextLogo() {
         return false;
     }
     const LogoEntry entry = list->logos[0];
-    RefPtr<CAtlasTexture> texture;
-    if (CContentManager* content = appContent()) {
-        ContentObject* object = content->getAtlasTexture(fromUtf8(entry.image), false);
-        auto* atlas = dynamic_cast<CAtlasTexture*>(object);
-        if (atlas == nullptr && object != nullptr) object->drop();
-        texture = RefPtr<CAtlasTexture>::adopt(atlas);
-    }
+    RefPtr<CAtlasTexture> texture =
+        loadContentAs<CAtlasTexture>(appContent(), kContentTypeAtlasTexture, fromUtf8(entry.image));
     vector3d position;
     vector3d size;
     int32_t stretch = kStretchNone;

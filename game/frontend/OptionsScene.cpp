@@ -71,21 +71,7 @@ bool GOptionsScene::isOptionOn(const ButtonNode* button) {
 }
 
 void GOptionsScene::applyCursorSetting(bool useSystemCursor) {
-    CVYKDevice* device = appDevice();
-    CCursorControl* cursor = device != nullptr ? device->getCursorControl() : nullptr;
-    if (cursor == nullptr) return;
-    if (useSystemCursor) {
-        cursor->setCursorImage(nullptr, 0, 0);
-        return;
-    }
-    CContentManager* content = appContent();
-    if (content == nullptr) return;
-    ContentObject* object =
-        content->load(kContentTypeImage, stringw(GApplication::kCursorImage), false);
-    if (auto* image = dynamic_cast<CImage*>(object)) {
-        cursor->setCursorImage(image, GApplication::kCursorHotX, GApplication::kCursorHotY);
-    }
-    if (object != nullptr) object->drop();
+    if (g_application != nullptr) g_application->applyCursor(useSystemCursor);
 }
 
 bool GOptionsScene::OnTransitionIn(CEventSceneTransitionIn* event) {
