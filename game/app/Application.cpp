@@ -171,7 +171,8 @@ void GApplication::openLog() {
     }
     const string folder = joined(dataFolder, kAppFolder);
     if (!createFolders(folder, FolderAccess::Private)) {
-        logger->logNarrow(joined(string("Cannot create the log folder "), folder.c_str()), kLogWarning);
+        logger->logNarrow(joined(string("Cannot create the log folder "), folder.c_str()),
+                          kLogWarning);
         return;
     }
     logger->openFile(wideOf(joined(folder, "/Velmora.log")), false);
@@ -243,7 +244,8 @@ bool GApplication::createVideoDriver() {
         profiles->getCommonProfile()->setBool("FullScreen", true);
     }
     if (setModeOrFallBack(m_creationParams)) {
-        m_creationParams.driverType = static_cast<int32_t>(device->getCreationParameters().driverType);
+        m_creationParams.driverType =
+            static_cast<int32_t>(device->getCreationParameters().driverType);
         return true;
     }
     return false;
@@ -303,8 +305,8 @@ void GApplication::configureSoundGroups() {
 }
 
 void GApplication::loadLogosList() {
-    auto reader =
-        RefPtr<CXMLReader>::adopt(m_device.get()->getFileSystem()->createXMLReader(stringw(kLogosFile)));
+    auto reader = RefPtr<CXMLReader>::adopt(
+        m_device.get()->getFileSystem()->createXMLReader(stringw(kLogosFile)));
     if (reader) m_logosList->load(reader.get());
 }
 
@@ -321,8 +323,8 @@ bool GApplication::showLogosScene() {
 
 bool GApplication::init(const stringw&, const stringw& extraContentFolder) {
     const string dataFolder = getUserDataFolder();
-    m_statsLog = RefPtr<GStatsLog>::adopt(new GStatsLog(
-        wideOf(joined(joined(dataFolder, kAppFolder), "/Velmora_Stats.log"))));
+    m_statsLog = RefPtr<GStatsLog>::adopt(
+        new GStatsLog(wideOf(joined(joined(dataFolder, kAppFolder), "/Velmora_Stats.log"))));
     openLog();
     if (m_device.get() == nullptr) m_device.reset(vyk::getDevice());
     CVYKDevice* device = m_device.get();
@@ -377,9 +379,9 @@ void GApplication::applySoundSettings() {
     const bool soundOn = player->getBool("SoundOn");
     const bool musicOn = player->getBool("MusicOn");
     const float sound = soundOn ? player->getFloat("SoundVolume") * 0.01f : 0.0f;
-    for (int32_t group : kEffectGroups) sounds->setGroupVolume(sound, group);
-    sounds->setGroupVolume(musicOn ? player->getFloat("MusicVolume") * 0.01f : 0.0f,
-                           kMusicGroup);
+    for (int32_t group : kEffectGroups)
+        sounds->setGroupVolume(sound, group);
+    sounds->setGroupVolume(musicOn ? player->getFloat("MusicVolume") * 0.01f : 0.0f, kMusicGroup);
     if (musicOn) {
         NameId music = kCueMenuMusic;
         SceneNode* scene = m_mainSceneManager ? m_mainSceneManager->getCurrentScene() : nullptr;
@@ -395,7 +397,8 @@ void GApplication::applySoundSettings() {
         sounds->stopGroup(kMusicGroup);
     }
     if (!soundOn) {
-        for (int32_t group : kEffectGroups) sounds->stopGroup(group);
+        for (int32_t group : kEffectGroups)
+            sounds->stopGroup(group);
     }
 }
 
@@ -459,18 +462,18 @@ bool GApplication::onEvent(CEvent* event) {
 }
 
 const EventHandlerMap& GApplication::getEventHandlerMap() {
-    static const EventHandlerMap handlers = extendEventHandlerMap(
-        CEventListener::getEventHandlerMap(),
-        {
-            eventHandlerRow<&GApplication::OnVideoDriverCreated>(),
-            eventHandlerRow<&GApplication::OnRender>(),
-            eventHandlerRow<&GApplication::OnUpdate>(),
-            eventHandlerRow<&GApplication::OnFocusChanged>(),
-            eventHandlerRow<&GApplication::OnCloseRequest>(),
-            eventHandlerRow<&GApplication::OnDestroy>(),
-            eventHandlerRow<&GApplication::OnKeyDown>(),
-            eventHandlerRow<&GApplication::OnKeyUp>(),
-        });
+    static const EventHandlerMap handlers =
+        extendEventHandlerMap(CEventListener::getEventHandlerMap(),
+                              {
+                                  eventHandlerRow<&GApplication::OnVideoDriverCreated>(),
+                                  eventHandlerRow<&GApplication::OnRender>(),
+                                  eventHandlerRow<&GApplication::OnUpdate>(),
+                                  eventHandlerRow<&GApplication::OnFocusChanged>(),
+                                  eventHandlerRow<&GApplication::OnCloseRequest>(),
+                                  eventHandlerRow<&GApplication::OnDestroy>(),
+                                  eventHandlerRow<&GApplication::OnKeyDown>(),
+                                  eventHandlerRow<&GApplication::OnKeyUp>(),
+                              });
     return handlers;
 }
 
@@ -519,8 +522,7 @@ bool GApplication::OnFocusChanged(CEventWindowActivated* event) {
         if (timer != nullptr && timer->isStopped()) timer->start();
         if (sounds != nullptr) {
             sounds->setGroupVolume(1.0f, kMasterGroup);
-            SceneNode* scene =
-                m_mainSceneManager ? m_mainSceneManager->getCurrentScene() : nullptr;
+            SceneNode* scene = m_mainSceneManager ? m_mainSceneManager->getCurrentScene() : nullptr;
             if (scene == nullptr || scene->getTypeId() != kMapSceneTypeId) {
                 sounds->pauseGroup(true, kPausedEffectsGroup);
             }
@@ -602,8 +604,8 @@ void GApplication::reloadSounds() {
     CSoundManager* sounds = m_device.get()->getSoundManager();
     if (sounds == nullptr || !m_contentManager) return;
     sounds->clear();
-    RefPtr<SoundPack> pack = loadContentAs<SoundPack>(m_contentManager.get(),
-                                                      kContentTypeSoundPack, stringw(kSoundPackFile));
+    RefPtr<SoundPack> pack = loadContentAs<SoundPack>(m_contentManager.get(), kContentTypeSoundPack,
+                                                      stringw(kSoundPackFile));
     if (pack) pack->registerSounds(sounds);
 }
 

@@ -66,7 +66,8 @@ int runGuarded(int argc, char** argv) {
         getLogger()->logNarrow("Failed to initialize game", kLogError);
         return 1;
     }
-    if (CVYKDevice* device = application->getDevice()) guard.setWindow(device->getPlatformBackend());
+    if (CVYKDevice* device = application->getDevice())
+        guard.setWindow(device->getPlatformBackend());
     while (application->step()) {
     }
     guard.setWindow(nullptr);

@@ -29,16 +29,11 @@ using namespace vyk;
 namespace {
 
 constexpr LoadingStep kLoadingSteps[] = {
-    {&GIntroScene::registerNodeClasses, 5.0f},
-    {&GIntroScene::loadCharacterAtlases, 50.0f},
-    {&GIntroScene::loadLocationsAtlas, 50.0f},
-    {&GIntroScene::loadMapAtlas, 30.0f},
-    {&GIntroScene::loadMainMenuAtlas, 20.0f},
-    {&GIntroScene::loadSoundPack, 20.0f},
-    {&GIntroScene::loadDictionary, 5.0f},
-    {&GIntroScene::loadLevelCollections, 60.0f},
-    {&GIntroScene::loadSceneCollections, 30.0f},
-    {&GIntroScene::loadObjectConfigurations, 5.0f},
+    {&GIntroScene::registerNodeClasses, 5.0f},     {&GIntroScene::loadCharacterAtlases, 50.0f},
+    {&GIntroScene::loadLocationsAtlas, 50.0f},     {&GIntroScene::loadMapAtlas, 30.0f},
+    {&GIntroScene::loadMainMenuAtlas, 20.0f},      {&GIntroScene::loadSoundPack, 20.0f},
+    {&GIntroScene::loadDictionary, 5.0f},          {&GIntroScene::loadLevelCollections, 60.0f},
+    {&GIntroScene::loadSceneCollections, 30.0f},   {&GIntroScene::loadObjectConfigurations, 5.0f},
     {&GIntroScene::loadLevelsConfiguration, 5.0f},
 };
 constexpr int32_t kStepCount = static_cast<int32_t>(std::size(kLoadingSteps));
@@ -82,7 +77,8 @@ bool GIntroScene::onLoaded() {
     m_progressNode = scene != nullptr ? scene->findChild(NameId("Progress"), 1) : nullptr;
     m_fillNode = m_progressNode != nullptr ? m_progressNode->findChild(NameId("Fill"), 1) : nullptr;
     m_totalWeight = 0.0f;
-    for (const LoadingStep& step : kLoadingSteps) m_totalWeight += step.weight;
+    for (const LoadingStep& step : kLoadingSteps)
+        m_totalWeight += step.weight;
     updateProgressBar();
     return loaded;
 }
@@ -102,8 +98,7 @@ bool GIntroScene::OnUpdate(int32_t elapsed) {
                 setUpdater(nullptr);
             } else if (!m_menuMissingLogged) {
                 m_menuMissingLogged = true;
-                getLogger()->logNarrow("Intro: the main menu scene could not be opened",
-                                       kLogError);
+                getLogger()->logNarrow("Intro: the main menu scene could not be opened", kLogError);
             }
         }
     }

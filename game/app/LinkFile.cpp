@@ -39,7 +39,8 @@ string findLinkUrl(const string& text) {
     const int32_t length = static_cast<int32_t>(text.size());
     while (start < length) {
         int32_t end = start;
-        while (end < length && text[static_cast<uint32_t>(end)] != '\n') ++end;
+        while (end < length && text[static_cast<uint32_t>(end)] != '\n')
+            ++end;
         string line = text.subString(start, end - start);
         line.trim();
         if (startsWithIgnoreCase(line, "URL=")) {
@@ -64,7 +65,8 @@ bool openLinkFile(const stringw& path) {
     long total = 0;
     size_t got = 0;
     while (total < kMaxLinkFileBytes && (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        for (size_t i = 0; i < got; ++i) text.appendChar(buffer[i]);
+        for (size_t i = 0; i < got; ++i)
+            text.appendChar(buffer[i]);
         total += static_cast<long>(got);
     }
     std::fclose(file);

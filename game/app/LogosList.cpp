@@ -31,7 +31,8 @@ bool isTrue(const stringw& text) {
 
 string GLogosList::narrow(const stringw& text) {
     string out;
-    for (uint32_t i = 0; i < text.size(); ++i) out.appendChar(static_cast<char>(text[i] & 0xFF));
+    for (uint32_t i = 0; i < text.size(); ++i)
+        out.appendChar(static_cast<char>(text[i] & 0xFF));
     return out;
 }
 
@@ -52,7 +53,8 @@ vector2d GLogosList::parsePosition(const stringw& text) {
     const string narrowText = narrow(text);
     const char* cursor = narrowText.c_str();
     for (float& value : values) {
-        while (*cursor != '\0' && *cursor != '-' && (*cursor < '0' || *cursor > '9')) ++cursor;
+        while (*cursor != '\0' && *cursor != '-' && (*cursor < '0' || *cursor > '9'))
+            ++cursor;
         if (*cursor == '\0') break;
         char* end = nullptr;
         value = std::strtof(cursor, &end);

@@ -48,8 +48,7 @@ bool GCreditsScene::OnBackKey(CEventKeyUp* event) {
 VYK_DEFINE_NODE_CLASS(GDebugStatsScene, kNodeTypeIdBaseScene, kNodeTypeIdSceneNode,
                       kNodeTypeIdControlNode)
 
-GDebugStatsScene::GDebugStatsScene(const NameKey& key, BaseNode* parent,
-                                   SceneManager* sceneManager)
+GDebugStatsScene::GDebugStatsScene(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : GBaseSceneNode(key, parent, sceneManager) {
     setUpdateInterval(0);
 }
@@ -100,8 +99,8 @@ bool GDebugStatsScene::OnUpdate(int32_t elapsed) {
     CVYKDevice* device = appDevice();
     IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
     if (m_statsText && driver != nullptr && g_application != nullptr) {
-        m_statsText->setText(formatStats(
-            driver->getFPS(), static_cast<uint32_t>(g_application->getLastElapsedMs())));
+        m_statsText->setText(formatStats(driver->getFPS(),
+                                         static_cast<uint32_t>(g_application->getLastElapsedMs())));
     }
     return true;
 }

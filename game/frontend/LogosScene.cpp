@@ -55,11 +55,11 @@ bool GLogosScene::onLoaded() {
         BaseNode* background =
             m_slides[i] != nullptr ? m_slides[i]->findChild(NameId("Bg"), 1) : nullptr;
         // The rectangle node of the widgets; a sprite serves until that class is registered.
-        m_backgrounds[i] = background != nullptr &&
-                                   (background->getTypeId() == kNodeTypeIdRectangleNode ||
-                                    background->isKindOf(kNodeTypeIdSpriteNode))
-                               ? background
-                               : nullptr;
+        m_backgrounds[i] =
+            background != nullptr && (background->getTypeId() == kNodeTypeIdRectangleNode ||
+                                      background->isKindOf(kNodeTypeIdSpriteNode))
+                ? background
+                : nullptr;
         BaseNode* logo =
             m_slides[i] != nullptr ? m_slides[i]->findChild(NameId("Logo"), 1) : nullptr;
         m_logos[i] = logo != nullptr && logo->isKindOf(kNodeTypeIdSpriteNode)

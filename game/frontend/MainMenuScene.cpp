@@ -54,8 +54,7 @@ bool GMainMenuScene::onLoaded() {
     m_menu = findSceneChild(this, "Menu");
     m_welcomeText =
         m_menu != nullptr ? asText(m_menu->findChild(NameId("WelcomeText"), 1)) : nullptr;
-    m_difficultyIcon =
-        m_menu != nullptr ? m_menu->findChild(NameId("DifficultyIcon"), 1) : nullptr;
+    m_difficultyIcon = m_menu != nullptr ? m_menu->findChild(NameId("DifficultyIcon"), 1) : nullptr;
     m_background = findSceneChild(this, "Bg");
     m_heroine = m_background != nullptr ? m_background->findChild(NameId("Veyla"), 1) : nullptr;
     m_clipNode = m_background != nullptr ? m_background->findChild(NameId("ClipNode"), 1) : nullptr;
@@ -77,9 +76,10 @@ bool GMainMenuScene::OnTransitionIn(CEventSceneTransitionIn* event) {
     CProfile* player = currentPlayer();
     if (m_welcomeText != nullptr) {
         // The name is shown as typed: '%' in it is no dictionary reference.
-        const stringw name = player != nullptr ? escapeDictionaryText(player->getName()) : stringw();
-        m_welcomeText->setText(
-            getDictionary()->formatText("MainMenu_WelcomeTxt", name, stringw(), stringw(), stringw()));
+        const stringw name =
+            player != nullptr ? escapeDictionaryText(player->getName()) : stringw();
+        m_welcomeText->setText(getDictionary()->formatText("MainMenu_WelcomeTxt", name, stringw(),
+                                                           stringw(), stringw()));
     }
     if (m_difficultyIcon != nullptr) {
         m_difficultyIcon->setVisible(player != nullptr);
@@ -122,8 +122,7 @@ bool GMainMenuScene::OnUpdate(int32_t elapsed) {
     m_idleCountdown -= elapsed;
     if (m_idleCountdown < 0) {
         m_idleCountdown = drawIdle(kIdleMinMs, kIdleMaxMs);
-        static const char* const kIdleStates[] = {"Blink", "Blink1", "Boring1", "Boring2",
-                                                  "Smile"};
+        static const char* const kIdleStates[] = {"Blink", "Blink1", "Boring1", "Boring2", "Smile"};
         CRandom* random = getEngineServices()->getRandom();
         const uint32_t pick = random != nullptr ? random->next() % 5u : 0u;
         m_heroine->setTreeState(NameId(kIdleStates[pick]));
@@ -140,8 +139,7 @@ void GMainMenuScene::endFinalCredits() {
 
 void GMainMenuScene::openOver(const char16_t* file, bool keepVisible) {
     if (openScene(stringw(file), keepVisible) == nullptr) {
-        getLogger()->write(stringw::concat(u"Main menu: cannot open ", stringw(file)),
-                           kLogWarning);
+        getLogger()->write(stringw::concat(u"Main menu: cannot open ", stringw(file)), kLogWarning);
     }
 }
 

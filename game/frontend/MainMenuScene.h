@@ -30,8 +30,7 @@ public:
     static constexpr const char16_t* kFirstComicScene = u"scenes/ComicsScene1.vscn";
     static constexpr const char16_t* kWebsiteLink = u"website.url";
 
-    GMainMenuScene(const vyk::NameKey& key, vyk::BaseNode* parent,
-                   vyk::SceneManager* sceneManager);
+    GMainMenuScene(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
 
     bool onLoaded() override;
     bool OnTransitionIn(vyk::CEventSceneTransitionIn* event) override;

@@ -25,12 +25,12 @@ namespace {
 
 ButtonNode* asButton(BaseNode* node) {
     return node != nullptr && node->isKindOf(kNodeTypeIdButtonNode) ? static_cast<ButtonNode*>(node)
-                                                                     : nullptr;
+                                                                    : nullptr;
 }
 
 SliderNode* asSlider(BaseNode* node) {
     return node != nullptr && node->isKindOf(kNodeTypeIdSliderNode) ? static_cast<SliderNode*>(node)
-                                                                     : nullptr;
+                                                                    : nullptr;
 }
 
 void savePlayer(CProfile* player) {

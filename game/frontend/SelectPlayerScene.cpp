@@ -262,7 +262,8 @@ bool GSelectPlayerInputNameScene::OnTransitionIn(CEventSceneTransitionIn* event)
     CProfileManager* profiles = appProfiles();
     const int32_t difficulty =
         profiles != nullptr ? profiles->getPlayerDefaults()->getInt("PlayerDifficulty") : 0;
-    if (m_hardButton != nullptr && m_easyButton != nullptr && (difficulty == 0 || difficulty == 1)) {
+    if (m_hardButton != nullptr && m_easyButton != nullptr &&
+        (difficulty == 0 || difficulty == 1)) {
         m_hardButton->setChecked(difficulty == 0);
         m_easyButton->setChecked(difficulty == 1);
     }

@@ -19,8 +19,7 @@ struct FakeOpenGL {
     static int32_t failWidth;
     static int32_t calls;
     static vyk::IVideoDriver* create(const vyk::DeviceCreationParameters& parameters,
-                                     vyk::IFileSystem* fileSystem,
-                                     vyk::IPlatformBackend* backend);
+                                     vyk::IFileSystem* fileSystem, vyk::IPlatformBackend* backend);
 };
 
 // The game on the fake window system and the null drivers, in a private home, with the built

@@ -10,7 +10,6 @@
 
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
-#include "engine/device/TimerManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileManager.h"
@@ -18,6 +17,7 @@
 #include "engine/core/InputEvents.h"
 #include "engine/core/Utf.h"
 #include "engine/device/Device.h"
+#include "engine/device/TimerManager.h"
 #include "engine/platform/SingleInstanceGuard.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
@@ -71,7 +71,8 @@ TEST(ApplicationStartUp, BuildsEverythingInOrderAndShowsTheLogos) {
     EXPECT_EQ(device->getProfileManager()->getCommonProfile()->getInt("VideoDriver"), 2);
 
     for (const char16_t* name : {u"GLogosScene", u"GIntroScene", u"GDebugStatsScene"}) {
-        EXPECT_TRUE(getNodeFactory()->isClassRegistered(stringw(name))) << toUtf8(stringw(name)).c_str();
+        EXPECT_TRUE(getNodeFactory()->isClassRegistered(stringw(name)))
+            << toUtf8(stringw(name)).c_str();
     }
     // The application listens at priority 0, before its content manager (1), its clocks and
     // its main layer (2); the level layer is drawn inside a screen and listens to nothing.
@@ -101,7 +102,8 @@ TEST(ApplicationStartUp, BuildsEverythingInOrderAndShowsTheLogos) {
 
     const std::filesystem::path folder = game.home() / "data" / "Korvath" / "Velmora";
     EXPECT_TRUE(std::filesystem::exists(folder / "Velmora.log"));
-    EXPECT_EQ(std::string(toUtf8(app->getStatsLog()->path).c_str()), (folder / "Velmora_Stats.log").string());
+    EXPECT_EQ(std::string(toUtf8(app->getStatsLog()->path).c_str()),
+              (folder / "Velmora_Stats.log").string());
 }
 
 TEST(ApplicationStartUp, FailsWithoutAnyVideoDriver) {
@@ -122,8 +124,8 @@ TEST(ApplicationStartUp, OneThresholdDecidesWhetherAWindowFits) {
         int32_t height;
         bool windowed;
     };
-    for (const Row& row : {Row{0, true}, Row{768, false}, Row{788, false}, Row{789, true},
-                           Row{1024, true}}) {
+    for (const Row& row :
+         {Row{0, true}, Row{768, false}, Row{788, false}, Row{789, true}, Row{1024, true}}) {
         EXPECT_EQ(canRunWindowed(row.height), row.windowed) << row.height;
     }
 }
@@ -194,14 +196,14 @@ TEST_P(ViewportFit, LetterboxesOrStretchesTheDesignArea) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, ViewportFit,
-    ::testing::Values(
-        FitCase{1024, 768, 1.0f, 1.0f, 0.0f, 0.0f, recti(0, 0, 0, 768), recti(1024, 0, 1024, 768)},
-        FitCase{1280, 1024, 1.25f, 1024.0f / 768.0f, 0.0f, 0.0f, recti(0, 0, 0, 1024),
-                recti(1280, 0, 1280, 1024)},
-        FitCase{1920, 1080, 1.40625f, 1.40625f, 240.0f, 0.0f, recti(0, 0, 240, 1080),
-                recti(1680, 0, 1920, 1080)},
-        FitCase{800, 1000, 800.0f / 1024.0f, 800.0f / 1024.0f, 0.0f, 200.0f,
-                recti(0, 0, 800, 200), recti(0, 800, 800, 1000)}),
+    ::testing::Values(FitCase{1024, 768, 1.0f, 1.0f, 0.0f, 0.0f, recti(0, 0, 0, 768),
+                              recti(1024, 0, 1024, 768)},
+                      FitCase{1280, 1024, 1.25f, 1024.0f / 768.0f, 0.0f, 0.0f, recti(0, 0, 0, 1024),
+                              recti(1280, 0, 1280, 1024)},
+                      FitCase{1920, 1080, 1.40625f, 1.40625f, 240.0f, 0.0f, recti(0, 0, 240, 1080),
+                              recti(1680, 0, 1920, 1080)},
+                      FitCase{800, 1000, 800.0f / 1024.0f, 800.0f / 1024.0f, 0.0f, 200.0f,
+                              recti(0, 0, 800, 200), recti(0, 800, 800, 1000)}),
     [](const ::testing::TestParamInfo<FitCase>& info) {
         return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
     });
@@ -365,7 +367,8 @@ TEST(ApplicationRun, TheLogosAndTheIntroLeadToTheMainMenu) {
     EXPECT_TRUE(game.app()->getLogosList()->logos.empty());
     EXPECT_EQ(game.app()->getThousandsSeparator(), u',');
     // Without a player the selection opens over the menu, and the name entry over it.
-    for (int i = 0; i < 200 && !layerHolds(layer, 1105); ++i) game.update(30);
+    for (int i = 0; i < 200 && !layerHolds(layer, 1105); ++i)
+        game.update(30);
     EXPECT_TRUE(layerHolds(layer, 1104));
     EXPECT_TRUE(layerHolds(layer, 1105));
 }

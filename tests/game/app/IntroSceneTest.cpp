@@ -36,7 +36,8 @@ TEST(IntroScene, ElevenStepsWeighing280) {
     const auto steps = GIntroScene::getLoadingSteps();
     ASSERT_EQ(steps.size(), 11u);
     float total = 0.0f;
-    for (const LoadingStep& step : steps) total += step.weight;
+    for (const LoadingStep& step : steps)
+        total += step.weight;
     EXPECT_FLOAT_EQ(total, 280.0f);
     EXPECT_FLOAT_EQ(steps[0].weight, 5.0f);
     EXPECT_FLOAT_EQ(steps[7].weight, 60.0f);
@@ -79,7 +80,8 @@ TEST(IntroScene, OneStepPerTickOfMoreThan100Milliseconds) {
 TEST(IntroScene, WithoutBarNodesEveryStepStillRuns) {
     auto intro = RefPtr<GIntroScene>::adopt(new GIntroScene(NameKey(), nullptr, nullptr));
     intro->onLoaded();
-    for (int i = 0; i < 11; ++i) intro->OnUpdate(101);
+    for (int i = 0; i < 11; ++i)
+        intro->OnUpdate(101);
     EXPECT_EQ(intro->getStepIndex(), 11);
     EXPECT_FLOAT_EQ(intro->getDoneWeight(), 280.0f);
     EXPECT_EQ(intro->getHeldAtlasCount(), 0u);

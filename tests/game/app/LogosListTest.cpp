@@ -60,9 +60,9 @@ TEST(LogosList, BackgroundColoursAreHexDigitsWithoutPrefix) {
         const char16_t* text;
         uint32_t value;
     };
-    for (const Row& row : {Row{u"FF000000", 0xFF000000u}, Row{u"0xFF000000", 0u},
-                           Row{u"ff26324a", 0xFF26324Au}, Row{u"123456789", 0xFFFFFFFFu},
-                           Row{u"", 0u}, Row{u"12zz", 0x12u}}) {
+    for (const Row& row :
+         {Row{u"FF000000", 0xFF000000u}, Row{u"0xFF000000", 0u}, Row{u"ff26324a", 0xFF26324Au},
+          Row{u"123456789", 0xFFFFFFFFu}, Row{u"", 0u}, Row{u"12zz", 0x12u}}) {
         EXPECT_EQ(GLogosList::parseHexColor(stringw(row.text)), row.value)
             << toUtf8(stringw(row.text)).c_str();
     }
