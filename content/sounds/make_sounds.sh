@@ -43,6 +43,9 @@ pluck "$work/c6.wav" 0.15 C6 -14
 sox "$work/c6.wav" "$out/ButtonClick.wav" highpass 300
 pluck "$work/g6.wav" 0.08 G6 -20
 sox "$work/g6.wav" "$out/ButtonOver.wav" highpass 600
+# The volume probe of the options screen: a short soft bell, loud enough to judge the level.
+bell "$work/a5tick.wav" 0.25 A5 -10
+sox "$work/a5tick.wav" "$out/SoundVolumeChange.wav"
 
 bell "$work/e5.wav" 0.5 E5
 bell "$work/a5.wav" 0.7 A5

@@ -1,6 +1,7 @@
 #include "game/app/BaseSceneNode.h"
 
 #include "engine/audio/SoundManager.h"
+#include "engine/core/Logger.h"
 #include "engine/device/Device.h"
 #include "engine/device/TimerManager.h"
 #include "engine/scene/NodeTypes.h"
@@ -103,6 +104,7 @@ bool GBaseSceneNode::OnTransitionOut(CEventSceneTransitionOut* event) {
             if (SceneNode* scene = kindCast<SceneNode>(node)) timer = scene->getTimerManager();
         }
         if (timer != nullptr) setUpdater(timer);
+        getLogger()->write(stringw::concat(u"Scene shown: ", getClassName()), kLogInformation);
     }
     return false;
 }
@@ -153,6 +155,14 @@ bool GBaseSceneNode::OnListItemPressed(CEventNodeListItemPressed*) {
 bool GBaseSceneNode::OnListItemHovered(CEventNodeListItemHovered*) {
     playCue(kCueButtonOver);
     return false;
+}
+
+bool GBaseSceneNode::OnBackKey(CEventKeyUp*) {
+    return false;
+}
+
+bool GBaseSceneNode::onKeyUp(CEventKeyUp* event) {
+    return OnBackKey(event);
 }
 
 void GBaseSceneNode::playCue(NameId cue) const {

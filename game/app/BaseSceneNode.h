@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/DeviceEvents.h"
+#include "engine/core/InputEvents.h"
 #include "engine/core/NodeEvents.h"
 #include "engine/device/Updatable.h"
 #include "engine/scene/SceneNode.h"
@@ -52,6 +53,10 @@ public:
     virtual bool OnListItemPressed(vyk::CEventNodeListItemPressed* event);
     // Plays "ButtonOver".
     virtual bool OnListItemHovered(vyk::CEventNodeListItemHovered* event);
+
+    // A key was released over the scene; the default does not handle it.
+    virtual bool OnBackKey(vyk::CEventKeyUp* event);
+    bool onKeyUp(vyk::CEventKeyUp* event) override;
 
     // Milliseconds the scene has had the focus since it was last entered.
     int32_t getSceneTime() const { return m_sceneTimeMs; }

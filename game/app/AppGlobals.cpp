@@ -1,0 +1,16 @@
+// The application's globals live in the base library, so that the screens below the
+// application can read them.
+#include "game/app/Application.h"
+
+namespace velmora {
+
+GApplication* g_application = nullptr;
+vyk::stringw g_exePath;
+vyk::stringw g_baseDirectory;
+bool g_cheatsEnabled = false;
+
+bool canRunWindowed(int32_t desktopHeight) {
+    return desktopHeight <= 0 || desktopHeight > kWindowedDesktopHeightLimit;
+}
+
+}  // namespace velmora

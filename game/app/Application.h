@@ -1,0 +1,209 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Array.h"
+#include "engine/core/DeviceEvents.h"
+#include "engine/core/EventListener.h"
+#include "engine/core/InputEvents.h"
+#include "engine/core/Rect.h"
+#include "engine/core/RefCounted.h"
+#include "engine/core/String.h"
+#include "engine/core/Vector.h"
+#include "engine/device/DeviceCreationParameters.h"
+#include "engine/device/DeviceLink.h"
+
+namespace vyk {
+class CContentManager;
+class CProfile;
+class CTimerManager;
+class CVYKDevice;
+class SceneManager;
+}  // namespace vyk
+
+namespace velmora {
+
+class AchievementsTracker;
+class GApplication;
+class GLogosList;
+class GStatsLog;
+class LevelsConfiguration;
+class ObjectConfigurations;
+class UpgradeCatalogue;
+
+// The one application (set by its constructor, cleared by its destructor).
+extern GApplication* g_application;
+// The executable's path and the folder the game was started in (with a trailing "/").
+extern vyk::stringw g_exePath;
+extern vyk::stringw g_baseDirectory;
+// Switched on by the typed code; only builds with cheats can switch it.
+extern bool g_cheatsEnabled;
+
+// Whether the build has the typed code and the debug keys.
+#ifdef VELMORA_CHEATS
+inline constexpr bool kCheatsBuilt = true;
+#else
+inline constexpr bool kCheatsBuilt = false;
+#endif
+
+// A 1024 x 768 window needs a desktop taller than this; on a lower one the game runs full
+// screen. One threshold for the start, the display settings and the options screen.
+inline constexpr int32_t kWindowedDesktopHeightLimit = 788;
+// Unknown (0) desktop heights count as tall enough.
+bool canRunWindowed(int32_t desktopHeight);
+
+// Music fade states.
+enum MusicFadeState : int32_t {
+    kMusicFadeNone = 0,
+    kMusicFadeRaising = 1,
+    kMusicFadeLowering = 2,
+    kMusicFadeLowered = 3,
+};
+
+// The game's process object: it starts the engine the game runs on, owns the game's content
+// manager, timer managers, scene managers, configurations and trackers, and handles the device
+// events that concern the whole game (frames, focus, the debug keys, the letterbox).
+//
+// The screens reach it through g_application. What they call is inline or virtual, so that the
+// libraries below the application need none of its code to link.
+class GApplication : public vyk::CEventListener {
+public:
+    static constexpr int32_t kDesignWidth = 1024;
+    static constexpr int32_t kDesignHeight = 768;
+    static constexpr int32_t kListenerPriority = 0;
+    static constexpr uint32_t kMinUpdateIntervalMs = 20;
+    static constexpr uint32_t kFixedUpdateStepMs = 1000;
+    static constexpr uint32_t kStreamingThresholdBytes = 262144;
+    static constexpr int32_t kUpgradeCatalogueCount = 5;
+    static constexpr int32_t kCursorHotX = 3;
+    static constexpr int32_t kCursorHotY = 2;
+    static constexpr const char16_t* kLogosScene = u"scenes/LogosScene.vscn";
+    static constexpr const char16_t* kCursorImage = u"scenes/images/Cursor.png";
+
+    // device: the device to run on (null: the engine's own, made on first use).
+    explicit GApplication(vyk::CVYKDevice* device = nullptr);
+    ~GApplication() override;
+
+    // The start-up sequence; false when the game cannot run (the caller logs it and exits 1).
+    bool init(const vyk::stringw& ignored, const vyk::stringw& extraContentFolder);
+    // One pass of the device's main loop; false ends the game.
+    bool step();
+
+    // The current player's sound and display settings; nothing without a player.
+    virtual void applySoundSettings();
+    virtual void applyDisplaySettings();
+    // The system arrow, or the game's cursor picture (hot spot 3, 2); a missing picture leaves
+    // the cursor as it is.
+    virtual void applyCursor(bool systemCursor);
+    // Holds the object for the whole game; null is ignored.
+    virtual void addKeepAlive(vyk::IRefCounted* object);
+
+    // Hands the parameters to the device. When the device cannot make the mode, the previous
+    // mode is tried again, then the driver chain (Direct3D 8, OpenGL); false when the device
+    // was left without a video driver.
+    virtual bool changeVideoMode(const vyk::DeviceCreationParameters& parameters);
+
+    // The music's group volume follows a fade while a special sound plays (restore false
+    // lowers it, true brings it back).
+    void fadeMusic(bool restore);
+    void stepMusicFade(int32_t elapsedMs);
+    // Back-buffer position to design coordinates.
+    vyk::vector3d screenToDesign(float x, float y, float z) const;
+    // Fits the design area into the back buffer (stretched or letterboxed).
+    void fitViewport();
+    // Saves a screenshot as "screenshot<N>.jpg" in the user data folder; false, with a log
+    // line, when there is no picture or it could not be written.
+    virtual bool saveScreenshot();
+
+    // --- What the screens read.
+    vyk::CVYKDevice* getDevice() const { return m_device.get(); }
+    vyk::CContentManager* getContentManager() const { return m_contentManager.get(); }
+    vyk::SceneManager* getMainSceneManager() const { return m_mainSceneManager.get(); }
+    vyk::SceneManager* getLevelSceneManager() const { return m_levelSceneManager.get(); }
+    vyk::CTimerManager* getMainTimerManager() const { return m_mainTimerManager.get(); }
+    vyk::CTimerManager* getLevelTimerManager() const { return m_levelTimerManager.get(); }
+    AchievementsTracker* getAchievements() const { return m_achievements.get(); }
+    GLogosList* getLogosList() const { return m_logosList.get(); }
+    GStatsLog* getStatsLog() const { return m_statsLog.get(); }
+    LevelsConfiguration* getLevelsConfiguration() const { return m_levelsConfiguration.get(); }
+    ObjectConfigurations* getObjectConfigurations() const { return m_objectConfigurations.get(); }
+    // Null past the five.
+    UpgradeCatalogue* getUpgradeCatalogue(int32_t settingIndex) const {
+        return settingIndex >= 0 && settingIndex < static_cast<int32_t>(m_upgradeCatalogues.size())
+                   ? m_upgradeCatalogues[static_cast<uint32_t>(settingIndex)].get()
+                   : nullptr;
+    }
+    uint32_t getKeepAliveCount() const { return m_keepAlive.size(); }
+    vyk::DeviceCreationParameters& getCreationParams() { return m_creationParams; }
+    int32_t getLastElapsedMs() const { return m_lastElapsedMs; }
+    const vyk::string& getTypedKeys() const { return m_typedKeys; }
+    const vyk::vector3d& getViewScale() const { return m_viewScale; }
+    const vyk::vector3d& getViewOffset() const { return m_viewOffset; }
+    const vyk::recti& getLetterboxBar(int32_t index) const { return m_letterboxBars[index & 1]; }
+    int32_t getMusicFadeState() const { return m_musicFadeState; }
+    float getMusicFadeVolume() const { return m_musicFadeVolume; }
+    float getMusicFadeTarget() const { return m_musicFadeTarget; }
+    char16_t getThousandsSeparator() const { return m_thousandsSeparator; }
+    void setThousandsSeparator(char16_t separator) { m_thousandsSeparator = separator; }
+    // The current player, or null.
+    vyk::CProfile* getCurrentPlayer() const;
+
+    // --- Event handlers; each answers false so that later listeners see every event.
+    bool onEvent(vyk::CEvent* event) override;
+    bool OnVideoDriverCreated(vyk::CEventVideoDriverCreated* event);
+    bool OnRender(vyk::CEventRender* event);
+    bool OnUpdate(vyk::CEventUpdate* event);
+    bool OnFocusChanged(vyk::CEventWindowActivated* event);
+    bool OnCloseRequest(vyk::CEventCloseRequested* event);
+    bool OnDestroy(vyk::CEventWindowDestroyed* event);
+    bool OnKeyDown(vyk::CEventKeyDown* event);
+    bool OnKeyUp(vyk::CEventKeyUp* event);
+    static const vyk::EventHandlerMap& getEventHandlerMap();
+
+    // The typed code that switches the cheats on.
+    static const char* getCheatCode();
+    // The link file beside the executable, opened when the game ends.
+    static constexpr const char16_t* kPortalLinkFile = u"play.url";
+
+private:
+    void openLog();
+    void writeSettingsDefaults();
+    bool createVideoDriver();
+    void createManagers();
+    void mountContent(const vyk::stringw& extraContentFolder);
+    void configureSoundGroups();
+    void loadLogosList();
+    bool showLogosScene();
+    bool setModeOrFallBack(const vyk::DeviceCreationParameters& parameters);
+    void reloadSounds();
+    int32_t getDesktopHeight() const;
+
+    vyk::DeviceLink m_device;
+    float m_designSize[2] = {1024.0f, 768.0f};
+    vyk::recti m_letterboxBars[2];
+    vyk::DeviceCreationParameters m_creationParams;
+    vyk::RefPtr<vyk::CTimerManager> m_mainTimerManager;
+    vyk::RefPtr<vyk::CTimerManager> m_levelTimerManager;
+    vyk::RefPtr<vyk::SceneManager> m_mainSceneManager;
+    vyk::RefPtr<vyk::SceneManager> m_levelSceneManager;
+    vyk::RefPtr<vyk::CContentManager> m_contentManager;
+    vyk::RefPtr<AchievementsTracker> m_achievements;
+    vyk::RefPtr<GStatsLog> m_statsLog;
+    vyk::RefPtr<GLogosList> m_logosList;
+    vyk::RefPtr<LevelsConfiguration> m_levelsConfiguration;
+    vyk::RefPtr<ObjectConfigurations> m_objectConfigurations;
+    vyk::array<vyk::RefPtr<UpgradeCatalogue>> m_upgradeCatalogues;
+    vyk::array<vyk::RefPtr<vyk::IRefCounted>> m_keepAlive;
+    int32_t m_lastElapsedMs = 0;
+    vyk::string m_typedKeys;
+    vyk::vector3d m_viewScale;
+    vyk::vector3d m_viewOffset;
+    int32_t m_musicFadeState = kMusicFadeNone;
+    float m_musicFadeVolume = 1.0f;
+    float m_musicFadeTarget = 1.0f;
+    char16_t m_thousandsSeparator = u' ';
+    bool m_registeredAsListener = false;
+    uint32_t m_framesDrawn = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "engine/core/Array.h"
+#include "engine/core/RefCounted.h"
+#include "game/app/BaseSceneNode.h"
+
+namespace vyk {
+class NodeFactory;
+}
+
+namespace velmora {
+
+inline constexpr int32_t kNodeTypeIdIntroScene = 1102;
+
+class GIntroScene;
+
+// One loading step of the intro and its share of the progress bar.
+struct LoadingStep {
+    void (GIntroScene::*run)();
+    float weight;
+};
+
+// The loading screen between the logos and the main menu: registers the game's node classes
+// and loads the shared content in weighted steps, one per tick of more than 100 ms, while the
+// progress bar ("Scene"/"Progress"/"Fill") fills in steps of 8 pixels; then opens the main menu.
+// Content that is missing is skipped: the step still counts and the menu opens.
+class GIntroScene : public GBaseSceneNode {
+public:
+    VYK_NODE_CLASS(kNodeTypeIdIntroScene);
+
+    static constexpr int32_t kStepIntervalMs = 100;
+    static constexpr float kProgressStepsPerBar = 50.0f;
+    static constexpr float kBarPixelStep = 8.0f;
+    static constexpr const char16_t* kMainMenuScene = u"scenes/MainMenuScene.vscn";
+
+    GIntroScene(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
+
+    bool onLoaded() override;
+    bool OnUpdate(int32_t elapsed) override;
+    bool OnTransitionIn(vyk::CEventSceneTransitionIn* event) override;
+    bool OnTransitionOut(vyk::CEventSceneTransitionOut* event) override;
+    bool OnButtonPressed(vyk::CEventNodeControlSignal* event) override;
+
+    void updateProgressBar();
+    // The fill's width: the shown share of the bar, in steps of 8 pixels.
+    static float fillWidth(float shown, float total, float barWidth);
+
+    // The steps, in order.
+    void registerNodeClasses();
+    void loadCharacterAtlases();
+    void loadLocationsAtlas();
+    void loadMapAtlas();
+    void loadMainMenuAtlas();
+    void loadSoundPack();
+    void loadDictionary();
+    void loadLevelCollections();
+    void loadSceneCollections();
+    void loadObjectConfigurations();
+    void loadLevelsConfiguration();
+
+    static std::span<const LoadingStep> getLoadingSteps();
+    // Every game class the intro registers, on the factory given.
+    static void registerGameNodeClasses(vyk::NodeFactory* factory);
+
+    vyk::BaseNode* getProgressNode() const { return m_progressNode; }
+    vyk::BaseNode* getFillNode() const { return m_fillNode; }
+    float getShownProgress() const { return m_shownProgress; }
+    float getDoneWeight() const { return m_doneWeight; }
+    float getTotalWeight() const { return m_totalWeight; }
+    int32_t getStepIndex() const { return m_stepIndex; }
+    uint32_t getHeldAtlasCount() const { return m_heldAtlases.size(); }
+
+private:
+    // An atlas texture collection held for the scene's life; a missing one is logged.
+    void holdAtlas(const char16_t* name);
+    // A particle collection kept by the application and a template collection given to the
+    // layer; either may be missing.
+    void loadCollections(const char16_t* particles, const char16_t* templates,
+                         vyk::SceneManager* layer);
+
+    vyk::BaseNode* m_progressNode = nullptr;
+    vyk::BaseNode* m_fillNode = nullptr;
+    float m_shownProgress = 0.0f;
+    float m_doneWeight = 0.0f;
+    float m_totalWeight = 0.0f;
+    int32_t m_stepIndex = 0;
+    int32_t m_stepTimerMs = 0;
+    bool m_menuMissingLogged = false;
+    vyk::array<vyk::RefPtr<vyk::IRefCounted>> m_heldAtlases;
+};
+
+}  // namespace velmora

@@ -1,0 +1,6 @@
+// The velmora program: everything happens in the game library.
+#include "game/app/GameMain.h"
+
+int main(int argc, char** argv) {
+    return velmora::runGame(argc, argv);
+}

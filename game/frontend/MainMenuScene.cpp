@@ -1,0 +1,197 @@
+#include "game/frontend/MainMenuScene.h"
+
+#include "engine/audio/SoundManager.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/Dictionary.h"
+#include "engine/content/Profile.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Random.h"
+#include "engine/device/Device.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TextNode.h"
+#include "game/app/Application.h"
+#include "game/app/LinkFile.h"
+#include "game/app/SoundCues.h"
+#include "game/frontend/FrontendHelpers.h"
+
+namespace velmora {
+
+using namespace vyk;
+
+namespace {
+
+bool spriteHasImage(const BaseNode* parent, const char* name) {
+    BaseNode* node = parent->findChild(NameId(name), 1);
+    if (node == nullptr) return true;
+    return !node->isKindOf(kNodeTypeIdSpriteNode) ||
+           static_cast<SpriteNode*>(node)->getImage() != nullptr;
+}
+
+TextNode* asText(BaseNode* node) {
+    return node != nullptr && node->isKindOf(kNodeTypeIdTextNode) ? static_cast<TextNode*>(node)
+                                                                  : nullptr;
+}
+
+int32_t drawIdle(int32_t low, int32_t high) {
+    CRandom* random = getEngineServices()->getRandom();
+    return random != nullptr ? static_cast<int32_t>(random->randMwcRange(
+                                   static_cast<uint32_t>(low), static_cast<uint32_t>(high)))
+                             : low;
+}
+
+}  // namespace
+
+VYK_DEFINE_NODE_CLASS(GMainMenuScene, kNodeTypeIdBaseScene, kNodeTypeIdSceneNode,
+                      kNodeTypeIdControlNode)
+
+GMainMenuScene::GMainMenuScene(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
+    : GBaseSceneNode(key, parent, sceneManager) {}
+
+bool GMainMenuScene::onLoaded() {
+    const bool loaded = GBaseSceneNode::onLoaded();
+    m_menu = findSceneChild(this, "Menu");
+    m_welcomeText =
+        m_menu != nullptr ? asText(m_menu->findChild(NameId("WelcomeText"), 1)) : nullptr;
+    m_difficultyIcon = m_menu != nullptr ? m_menu->findChild(NameId("DifficultyIcon"), 1) : nullptr;
+    m_background = findSceneChild(this, "Bg");
+    m_heroine = m_background != nullptr ? m_background->findChild(NameId("Veyla"), 1) : nullptr;
+    m_clipNode = m_background != nullptr ? m_background->findChild(NameId("ClipNode"), 1) : nullptr;
+    m_creditsTipText = asText(findSceneChild(this, "CreditsTipText"));
+    m_portalButton = findSceneChild(this, "PellumoButton");
+    if (m_heroine != nullptr) m_idleCountdown = drawIdle(m_idleMin, m_idleMax);
+    if (m_portalButton != nullptr) {
+        m_portalButton->setVisible(spriteHasImage(m_portalButton, "SpriteA") &&
+                                   spriteHasImage(m_portalButton, "SpriteNA"));
+    }
+    return loaded;
+}
+
+bool GMainMenuScene::OnTransitionIn(CEventSceneTransitionIn* event) {
+    GBaseSceneNode::OnTransitionIn(event);
+    if (event->getToScene() != this) return false;
+    m_enteredByOpening = event->getFlag();
+    if (CSoundManager* sounds = appSounds()) sounds->play(kCueMenuMusic, true, 0);
+    CProfile* player = currentPlayer();
+    if (m_welcomeText != nullptr) {
+        // The name is shown as typed: '%' in it is no dictionary reference.
+        const stringw name =
+            player != nullptr ? escapeDictionaryText(player->getName()) : stringw();
+        m_welcomeText->setText(getDictionary()->formatText("MainMenu_WelcomeTxt", name, stringw(),
+                                                           stringw(), stringw()));
+    }
+    if (m_difficultyIcon != nullptr) {
+        m_difficultyIcon->setVisible(player != nullptr);
+        if (player != nullptr) {
+            m_difficultyIcon->setState(
+                NameId(player->getInt("PlayerDifficulty") != 0 ? "Easy" : "Hard"));
+        }
+    }
+    SceneNode* from = event->getFromScene();
+    if (from != nullptr && from->getTypeId() == kNodeTypeIdLevelCompletedScene) {
+        m_finalCredits = true;
+        if (m_menu != nullptr) m_menu->setVisible(false);
+        if (m_clipNode != nullptr) {
+            m_clipNode->setVisible(true);
+            m_clipNode->setTreeState(NameId("Scrolling"));
+        }
+        if (m_creditsTipText != nullptr) m_creditsTipText->setVisible(true);
+    } else {
+        if (m_clipNode != nullptr) m_clipNode->setVisible(false);
+        if (m_creditsTipText != nullptr) m_creditsTipText->setVisible(false);
+    }
+    return true;
+}
+
+bool GMainMenuScene::OnTransitionOut(CEventSceneTransitionOut* event) {
+    GBaseSceneNode::OnTransitionOut(event);
+    if (event->getToScene() != this) return false;
+    if (CContentManager* content = appContent()) content->removeUnusedContent();
+    if (currentPlayer() == nullptr) openOver(kSelectPlayerScene, true);
+    // Opened (not returned to by closing the scenes above): the heroine says hello.
+    if (m_enteredByOpening && m_heroine != nullptr) {
+        m_heroine->setState(NameId("FirstHello1"));
+    }
+    return true;
+}
+
+bool GMainMenuScene::OnUpdate(int32_t elapsed) {
+    GBaseSceneNode::OnUpdate(elapsed);
+    if (m_heroine == nullptr) return true;
+    m_idleCountdown -= elapsed;
+    if (m_idleCountdown < 0) {
+        m_idleCountdown = drawIdle(kIdleMinMs, kIdleMaxMs);
+        static const char* const kIdleStates[] = {"Blink", "Blink1", "Boring1", "Boring2", "Smile"};
+        CRandom* random = getEngineServices()->getRandom();
+        const uint32_t pick = random != nullptr ? random->next() % 5u : 0u;
+        m_heroine->setTreeState(NameId(kIdleStates[pick]));
+    }
+    return true;
+}
+
+void GMainMenuScene::endFinalCredits() {
+    m_finalCredits = false;
+    if (m_creditsTipText != nullptr) m_creditsTipText->setVisible(false);
+    if (m_clipNode != nullptr) m_clipNode->setVisible(false);
+    if (m_menu != nullptr) m_menu->setVisible(true);
+}
+
+void GMainMenuScene::openOver(const char16_t* file, bool keepVisible) {
+    if (openScene(stringw(file), keepVisible) == nullptr) {
+        getLogger()->write(stringw::concat(u"Main menu: cannot open ", stringw(file)), kLogWarning);
+    }
+}
+
+bool GMainMenuScene::OnButtonPressed(CEventNodeControlSignal* event) {
+    GBaseSceneNode::OnButtonPressed(event);
+    if (m_finalCredits) endFinalCredits();
+    BaseNode* sender = event->getSender();
+    if (hasName(sender, "QuitButton")) {
+        if (CVYKDevice* device = appDevice()) device->closeDevice();
+        return true;
+    }
+    if (hasName(sender, "ChangePlayerButton")) {
+        openOver(kSelectPlayerScene, true);
+        return true;
+    }
+    if (hasName(sender, "NewGameButton")) {
+        CProfile* player = currentPlayer();
+        if (player == nullptr) return true;
+        // The map comes with its own work; until then the player stays on the menu.
+        SceneNode* map = openScene(stringw(kMapScene), false);
+        if (map == nullptr) {
+            getLogger()->logNarrow("Main menu: the city map is not available yet", kLogInformation);
+            return true;
+        }
+        if (player->getInt("MaxUnlockedLevelIndex") < 1) {
+            player->setInt("LevelIndex", 1);
+            if (map->openScene(stringw(kFirstComicScene), false) == nullptr) {
+                getLogger()->logNarrow("Main menu: the opening comic is not available yet",
+                                       kLogInformation);
+            }
+        }
+        return true;
+    }
+    if (hasName(sender, "OptionsButton")) {
+        openOver(kOptionsScene, true);
+        return true;
+    }
+    if (hasName(sender, "CreditsButton")) {
+        openOver(kCreditsScene, true);
+        return true;
+    }
+    if (hasName(sender, "AwardsButton")) {
+        openOver(kAwardsScene, true);
+        return true;
+    }
+    if (hasName(sender, "PellumoButton")) {
+        const int32_t slash = g_exePath.findLastChar(u'/');
+        const stringw folder = slash >= 0 ? g_exePath.subString(0, slash + 1) : stringw();
+        openLinkFile(stringw::plus(folder, stringw(kWebsiteLink)));
+        return false;
+    }
+    return false;
+}
+
+}  // namespace velmora

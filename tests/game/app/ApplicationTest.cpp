@@ -1,0 +1,377 @@
+// The application on the fake window system and the null drivers: start-up and its failure
+// paths, the viewport fit, focus changes, the music fade, the debug keys and the typed code,
+// and a whole run from the logos through the intro to the main menu.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/audio/SoundManager.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/Dictionary.h"
+#include "engine/content/Profile.h"
+#include "engine/content/ProfileManager.h"
+#include "engine/core/DeviceEvents.h"
+#include "engine/core/InputEvents.h"
+#include "engine/core/Utf.h"
+#include "engine/device/Device.h"
+#include "engine/device/TimerManager.h"
+#include "engine/platform/SingleInstanceGuard.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/video/VideoDriver.h"
+#include "game/app/IntroScene.h"
+#include "game/app/LogosList.h"
+#include "game/frontend/MainMenuScene.h"
+#include "tests/game/app/AppTestSupport.h"
+
+namespace velmora {
+namespace {
+
+using namespace vyk;
+using test::FakeOpenGL;
+using test::GameHarness;
+
+void post(CVYKDevice* device, CEvent* event) {
+    device->dispatch(kDispatchOwnThenChildren, event);
+    event->drop();
+}
+
+bool layerHolds(SceneManager* layer, int32_t typeId) {
+    for (SceneNode* scene = layer->getCurrentScene(); scene != nullptr;
+         scene = scene->getPreviousScene()) {
+        if (scene->getTypeId() == typeId) return true;
+    }
+    return false;
+}
+
+TEST(ApplicationStartUp, BuildsEverythingInOrderAndShowsTheLogos) {
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    GApplication* app = game.app();
+    CVYKDevice* device = game.device();
+
+    // Direct3D 9 and 8 do not exist here: OpenGL is made once, after both failed.
+    EXPECT_EQ(FakeOpenGL::calls, 1);
+    ASSERT_NE(device->getVideoDriver(), nullptr);
+    EXPECT_EQ(app->getCreationParams().driverType, 3);
+    // OpenAL is not registered in this test program: the null audio driver stands in.
+    EXPECT_NE(device->getAudioDriver(), nullptr);
+    EXPECT_EQ(device->getMinUpdateInterval(), 20u);
+    EXPECT_EQ(device->getFixedUpdateStep(), 1000u);
+    EXPECT_TRUE(device->getSettings()->getStringW("TitleName").equalsChars(u"Velmora"));
+
+    CProfile* defaults = device->getProfileManager()->getPlayerDefaults();
+    EXPECT_FLOAT_EQ(defaults->getFloat("MusicVolume"), 50.0f);
+    EXPECT_TRUE(defaults->getBool("FullScreen"));
+    EXPECT_EQ(defaults->getInt("LastCompletedLevelIndex"), -1);
+    EXPECT_EQ(device->getProfileManager()->getCommonProfile()->getInt("VideoDriver"), 2);
+
+    for (const char16_t* name : {u"GLogosScene", u"GIntroScene", u"GDebugStatsScene"}) {
+        EXPECT_TRUE(getNodeFactory()->isClassRegistered(stringw(name)))
+            << toUtf8(stringw(name)).c_str();
+    }
+    // The application listens at priority 0, before its content manager (1), its clocks and
+    // its main layer (2); the level layer is drawn inside a screen and listens to nothing.
+    const CListenerList& listeners = device->getListenerList();
+    auto priorityOf = [&](const CEventListener* listener) {
+        for (uint32_t i = 0; i < listeners.size(); ++i) {
+            if (listeners.getEntry(i).listener == listener) return listeners.getEntry(i).priority;
+        }
+        return -100;
+    };
+    EXPECT_EQ(priorityOf(app), 0);
+    EXPECT_EQ(priorityOf(app->getContentManager()), 1);
+    EXPECT_EQ(priorityOf(app->getMainTimerManager()), 2);
+    EXPECT_EQ(priorityOf(app->getMainSceneManager()), 2);
+    EXPECT_EQ(priorityOf(app->getLevelSceneManager()), -100);
+
+    CSoundManager* sounds = device->getSoundManager();
+    EXPECT_EQ(sounds->getGroup(1).maxInstances, 1);
+    EXPECT_EQ(sounds->getGroup(1).fadeInTime, 2000);
+    EXPECT_EQ(sounds->getGroup(2).maxInstances, 7);
+    EXPECT_EQ(sounds->getGroup(3).stealPolicy, 0);
+
+    EXPECT_EQ(app->getLogosList()->logos.size(), 2u);
+    ASSERT_NE(app->getMainSceneManager()->getCurrentScene(), nullptr);
+    EXPECT_TRUE(
+        app->getMainSceneManager()->getCurrentScene()->getClassName().equalsChars(u"GLogosScene"));
+
+    const std::filesystem::path folder = game.home() / "data" / "Korvath" / "Velmora";
+    EXPECT_TRUE(std::filesystem::exists(folder / "Velmora.log"));
+    EXPECT_EQ(std::string(toUtf8(app->getStatsLog()->path).c_str()),
+              (folder / "Velmora_Stats.log").string());
+}
+
+TEST(ApplicationStartUp, FailsWithoutAnyVideoDriver) {
+    GameHarness game;
+    FakeOpenGL::failing = true;
+    EXPECT_FALSE(game.init());
+}
+
+TEST(ApplicationStartUp, FailsWithoutTheLogosScene) {
+    GameHarness game;
+    // Started from another folder: no assets, no archive.
+    g_baseDirectory = fromUtf8(string((game.home().path().string() + "/").c_str()));
+    EXPECT_FALSE(game.init());
+}
+
+TEST(ApplicationStartUp, OneThresholdDecidesWhetherAWindowFits) {
+    struct Row {
+        int32_t height;
+        bool windowed;
+    };
+    for (const Row& row :
+         {Row{0, true}, Row{768, false}, Row{788, false}, Row{789, true}, Row{1024, true}}) {
+        EXPECT_EQ(canRunWindowed(row.height), row.windowed) << row.height;
+    }
+}
+
+TEST(ApplicationStartUp, DisplaySettingsKeepFullScreenOnALowDesktop) {
+    for (int32_t desktop : {768, 1024}) {
+        GameHarness game(desktop);
+        ASSERT_TRUE(game.init());
+        CProfile* player = game.addCurrentPlayer(u"Ada");
+        player->setBool("FullScreen", false);
+        game.app()->applyDisplaySettings();
+        EXPECT_EQ(game.app()->getCreationParams().fullscreen, desktop <= 788) << desktop;
+        EXPECT_NE(game.device()->getVideoDriver(), nullptr);
+    }
+}
+
+TEST(ApplicationStartUp, ASecondInstanceEndsAtOnceWithCodeZero) {
+    vyk::test::TempDir runtime;
+    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    SingleInstanceGuard first("Velmora Game Instance", string(runtime.path().c_str()));
+    ASSERT_FALSE(first.isAnotherInstance());
+    const std::string command = "env -u DISPLAY XDG_RUNTIME_DIR='" + runtime.path().string() +
+                                "' HOME='" + runtime.path().string() + "' timeout 60 '" +
+                                VELMORA_BINARY + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// ---- viewport ------------------------------------------------------------------------------
+
+struct FitCase {
+    int32_t width, height;
+    float scaleX, scaleY, offsetX, offsetY;
+    recti first, second;
+};
+
+class ViewportFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(ViewportFit, LetterboxesOrStretchesTheDesignArea) {
+    const FitCase& fit = GetParam();
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    DeviceCreationParameters parameters = game.app()->getCreationParams();
+    parameters.fullscreen = false;
+    parameters.width = fit.width;
+    parameters.height = fit.height;
+    ASSERT_TRUE(game.app()->changeVideoMode(parameters));
+    game.app()->fitViewport();
+    EXPECT_FLOAT_EQ(game.app()->getViewScale().x, fit.scaleX);
+    EXPECT_FLOAT_EQ(game.app()->getViewScale().y, fit.scaleY);
+    EXPECT_FLOAT_EQ(game.app()->getViewOffset().x, fit.offsetX);
+    EXPECT_FLOAT_EQ(game.app()->getViewOffset().y, fit.offsetY);
+    EXPECT_EQ(game.app()->getLetterboxBar(0), fit.first);
+    EXPECT_EQ(game.app()->getLetterboxBar(1), fit.second);
+    const vector3d position = game.app()->getMainSceneManager()->getPosition();
+    EXPECT_FLOAT_EQ(position.x, fit.offsetX);
+    // The design area's corners land on the picture's corners.
+    const vector3d topLeft = game.app()->screenToDesign(fit.offsetX, fit.offsetY, 0.0f);
+    EXPECT_NEAR(topLeft.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(topLeft.y, 0.0f, 1e-3f);
+    const vector3d bottomRight = game.app()->screenToDesign(
+        fit.offsetX + 1024.0f * fit.scaleX, fit.offsetY + 768.0f * fit.scaleY, 0.0f);
+    EXPECT_NEAR(bottomRight.x, 1024.0f, 1e-2f);
+    EXPECT_NEAR(bottomRight.y, 768.0f, 1e-2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ViewportFit,
+    ::testing::Values(FitCase{1024, 768, 1.0f, 1.0f, 0.0f, 0.0f, recti(0, 0, 0, 768),
+                              recti(1024, 0, 1024, 768)},
+                      FitCase{1280, 1024, 1.25f, 1024.0f / 768.0f, 0.0f, 0.0f, recti(0, 0, 0, 1024),
+                              recti(1280, 0, 1280, 1024)},
+                      FitCase{1920, 1080, 1.40625f, 1.40625f, 240.0f, 0.0f, recti(0, 0, 240, 1080),
+                              recti(1680, 0, 1920, 1080)},
+                      FitCase{800, 1000, 800.0f / 1024.0f, 800.0f / 1024.0f, 0.0f, 200.0f,
+                              recti(0, 0, 800, 200), recti(0, 800, 800, 1000)}),
+    [](const ::testing::TestParamInfo<FitCase>& caseInfo) {
+        return std::to_string(caseInfo.param.width) + "x" + std::to_string(caseInfo.param.height);
+    });
+
+TEST(ApplicationViewport, AFailedModeChangeGoesBackToThePreviousMode) {
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    const int32_t before = game.device()->getCreationParameters().width;
+    FakeOpenGL::failWidth = 800;
+    DeviceCreationParameters parameters = game.app()->getCreationParams();
+    parameters.width = 800;
+    parameters.height = 600;
+    parameters.fullscreen = false;
+    EXPECT_FALSE(game.app()->changeVideoMode(parameters));
+    ASSERT_NE(game.device()->getVideoDriver(), nullptr);
+    EXPECT_EQ(game.app()->getCreationParams().width, before);
+}
+
+TEST(ApplicationViewport, FramesAreSkippedWhileThereIsNoDriver) {
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    FakeOpenGL::failing = true;
+    DeviceCreationParameters parameters = game.app()->getCreationParams();
+    parameters.width = 640;
+    EXPECT_FALSE(game.app()->changeVideoMode(parameters));
+    EXPECT_EQ(game.device()->getVideoDriver(), nullptr);
+    game.update(30, 3);
+    game.app()->fitViewport();
+    FakeOpenGL::failing = false;
+}
+
+// ---- focus, music fade ------------------------------------------------------------------------
+
+TEST(ApplicationFocus, LosingTheFocusPausesTheClockAndSilencesTheGame) {
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    CSoundManager* sounds = game.device()->getSoundManager();
+    post(game.device(), new CEventWindowActivated(false));
+    EXPECT_TRUE(game.device()->getTimer()->isStopped());
+    EXPECT_FLOAT_EQ(sounds->getGroupVolume(-1), 0.0f);
+    post(game.device(), new CEventWindowActivated(true));
+    EXPECT_FALSE(game.device()->getTimer()->isStopped());
+    EXPECT_FLOAT_EQ(sounds->getGroupVolume(-1), 1.0f);
+    EXPECT_TRUE(sounds->getGroup(3).paused);
+}
+
+struct FadeCase {
+    float sound, music;
+    bool soundOn, musicOn;
+    int32_t stateAfter;
+    float volumeAfter;
+};
+
+class MusicFade : public ::testing::TestWithParam<FadeCase> {};
+
+TEST_P(MusicFade, LowersTheMusicWhileASpecialSoundPlays) {
+    const FadeCase& fade = GetParam();
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    CProfile* player = game.addCurrentPlayer(u"Ada");
+    player->setFloat("SoundVolume", fade.sound);
+    player->setFloat("MusicVolume", fade.music);
+    player->setBool("SoundOn", fade.soundOn);
+    player->setBool("MusicOn", fade.musicOn);
+    game.app()->fadeMusic(false);
+    game.app()->stepMusicFade(600);
+    EXPECT_EQ(game.app()->getMusicFadeState(), fade.stateAfter);
+    if (fade.stateAfter != kMusicFadeNone) {
+        EXPECT_FLOAT_EQ(game.app()->getMusicFadeVolume(), fade.volumeAfter);
+        EXPECT_FLOAT_EQ(game.device()->getSoundManager()->getGroupVolume(1),
+                        fade.volumeAfter * 0.01f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, MusicFade,
+                         ::testing::Values(FadeCase{50, 50, true, true, kMusicFadeLowered, 20},
+                                           FadeCase{20, 50, true, true, kMusicFadeLowering, 20},
+                                           FadeCase{9, 50, true, true, kMusicFadeNone, 0},
+                                           FadeCase{50, 50, false, true, kMusicFadeNone, 0},
+                                           // With the music off the fade does nothing.
+                                           FadeCase{50, 50, true, false, kMusicFadeNone, 0},
+                                           FadeCase{80, 40, true, true, kMusicFadeNone, 0}),
+                         [](const ::testing::TestParamInfo<FadeCase>& caseInfo) {
+                             const FadeCase& c = caseInfo.param;
+                             return "Sound" + std::to_string(int(c.sound)) + "Music" +
+                                    std::to_string(int(c.music)) + (c.soundOn ? "" : "SoundOff") +
+                                    (c.musicOn ? "" : "MusicOff");
+                         });
+
+TEST(ApplicationMusicFade, ARestoreHalfWayRaisesFromWhereTheMusicIs) {
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    game.addCurrentPlayer(u"Ada");
+    game.app()->fadeMusic(false);
+    game.app()->stepMusicFade(300);  // 50 -> 35
+    EXPECT_FLOAT_EQ(game.app()->getMusicFadeVolume(), 35.0f);
+    game.app()->fadeMusic(true);
+    EXPECT_EQ(game.app()->getMusicFadeState(), kMusicFadeRaising);
+    game.app()->stepMusicFade(200);  // 35 -> 45
+    EXPECT_FLOAT_EQ(game.app()->getMusicFadeVolume(), 45.0f);
+    game.app()->stepMusicFade(1000);
+    EXPECT_EQ(game.app()->getMusicFadeState(), kMusicFadeNone);
+    EXPECT_FLOAT_EQ(game.app()->getMusicFadeVolume(), 50.0f);
+}
+
+// ---- debug keys ----------------------------------------------------------------------------
+
+void typeText(CVYKDevice* device, const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        post(device, new CEventKeyUp(static_cast<char16_t>(*c), 0, false, false, false));
+    }
+}
+
+TEST(ApplicationDebugKeys, TheTypedCodeCountsOnlyTheLastEightLetters) {
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    typeText(game.device(), "xyzGROOVEo");
+    EXPECT_FALSE(g_cheatsEnabled);
+    typeText(game.device(), "n");
+    EXPECT_EQ(g_cheatsEnabled, kCheatsBuilt);
+}
+
+TEST(ApplicationDebugKeys, KeyDCyclesTheVideoDriversOnlyWithCheats) {
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    post(game.device(), new CEventKeyDown(u'd', 'D', false, false, false));
+    EXPECT_EQ(game.app()->getCreationParams().driverType, 3);
+    if (!kCheatsBuilt) return;
+    g_cheatsEnabled = true;
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 4; ++i) {
+        post(game.device(), new CEventKeyDown(u'd', 'D', false, false, false));
+        seen.push_back(game.app()->getCreationParams().driverType);
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3, 1}));
+    // Whatever was asked for, the device fell back to a driver it can make.
+    EXPECT_NE(game.device()->getVideoDriver(), nullptr);
+}
+
+TEST(ApplicationDebugKeys, AFailedScreenshotIsReported) {
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    // The null driver gives no picture.
+    EXPECT_FALSE(game.app()->saveScreenshot());
+}
+
+// ---- the way to the main menu --------------------------------------------------------------
+
+TEST(ApplicationRun, TheLogosAndTheIntroLeadToTheMainMenu) {
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    SceneManager* layer = game.app()->getMainSceneManager();
+    for (int i = 0; i < 2000 && !layerHolds(layer, kNodeTypeIdMainMenuScene); ++i) {
+        game.update(30);
+    }
+    ASSERT_TRUE(layerHolds(layer, kNodeTypeIdMainMenuScene));
+    // The intro loaded the shared content: templates, sounds, the dictionary.
+    EXPECT_NE(layer->getTemplateCollection(), nullptr);
+    EXPECT_GT(game.device()->getSoundManager()->getDefinitionCount(), 0u);
+    EXPECT_TRUE(getDictionary()->getText("MainMenu_Play").equalsChars(u"Play"));
+    EXPECT_TRUE(game.app()->getLogosList()->logos.empty());
+    EXPECT_EQ(game.app()->getThousandsSeparator(), u',');
+    // Without a player the selection opens over the menu, and the name entry over it.
+    for (int i = 0; i < 200 && !layerHolds(layer, 1105); ++i)
+        game.update(30);
+    EXPECT_TRUE(layerHolds(layer, 1104));
+    EXPECT_TRUE(layerHolds(layer, 1105));
+}
+
+}  // namespace
+}  // namespace velmora
