@@ -39,6 +39,8 @@ public:
 
     const vyk::PropertyTable& getPropertyTable() const override;
     void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    void saveProperties(vyk::PropertyCollection* collection) const override;
+    void loadProperties(vyk::PropertyCollection* collection) override;
     void instantiateTemplate() override;
     void updateState() override;
 
@@ -111,6 +113,10 @@ public:
     int32_t getState() const { return m_state; }
     int32_t getStateTime() const { return m_stateTime; }
     const array<GClientNode*>& getClients() const { return m_clients; }
+    bool hasClients() const { return !m_clients.empty(); }
+    // The walk area the location stamps on the grid, -1 when none.
+    vyk::NameId getAreaName() const { return m_areaName; }
+    void setAreaName(vyk::NameId name) { m_areaName = name; }
     GStaffNode* getHero() const { return m_hero; }
     void setHero(GStaffNode* hero) { m_hero = hero; }
     GStaffNode* getStaff() const { return m_staff; }
@@ -162,6 +168,7 @@ private:
     bool m_dirty = false;
     bool m_swapping = false;
     int32_t m_level = 0;
+    vyk::NameId m_areaName;
 
     // Display parts, bound at every template instantiation.
     vyk::BaseNode* m_colorPart = nullptr;
