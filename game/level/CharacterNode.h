@@ -26,6 +26,9 @@ public:
     ~GCharacterNode() override;
 
     const vyk::PropertyTable& getPropertyTable() const override;
+    // Velocity is written only when it is not 250; a loaded value that is no float gives 0.
+    void saveProperties(vyk::PropertyCollection* collection) const override;
+    void loadProperties(vyk::PropertyCollection* collection) override;
     void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
     // The object's link, then the tick joins the level's updater, the walk stops ("Stand") and
     // the depth follows the position.

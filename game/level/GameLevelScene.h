@@ -17,7 +17,6 @@
 namespace vyk {
 class CEventKeyUp;
 class IFileSystem;
-class ISound;
 class TemplateCollectionNode;
 }  // namespace vyk
 
@@ -133,6 +132,14 @@ public:
     // Restamps every location's walk area.
     void stampWalkAreas();
     int32_t getGridViewMode() const { return m_gridViewMode; }
+    // The grid editor (F1 cycles the view, F2 saves) answers keys only while this is on; the
+    // application turns it on with its cheat flag.
+    void setGridEditorEnabled(bool on) { m_gridEditorEnabled = on; }
+    // Editor in view mode 2: picks the location under a level position as the one whose area
+    // is painted; paints (cost 255) or erases the cell under a position in its area.
+    void selectGridLocation(const vyk::vector2d& position);
+    void paintGridCell(const vyk::vector2d& position, bool erase);
+    GLocationNode* getSelectedGridLocation() const { return m_selectedLocation; }
 
     // ---- upgrades and layouts ------------------------------------------------------------------
 
@@ -237,7 +244,7 @@ private:
     bool levelHasWorkLeft() const;
     void playCue(const char* cue) const;
     void addPair(const char* a, const char* b);
-    GStaffNode* spawnStaff(NameId type, NameId nodeName, GLocationNode* place, bool fitness);
+    GStaffNode* spawnStaff(NameId type, NameId nodeName, GLocationNode* place, bool hero);
     void deliverSceneChanged();
 
     int32_t m_inputMode = 0;
@@ -260,6 +267,7 @@ private:
     int32_t m_gridViewMode = 0;
     GLocationNode* m_selectedLocation = nullptr;
     int32_t m_areaBrush = 0;
+    bool m_gridEditorEnabled = false;
 
     vyk::RefPtr<vyk::CRandom> m_random;
     vyk::RefPtr<LevelConfig> m_levelConfig;
@@ -283,8 +291,6 @@ private:
     bool m_tutorialMode = false;
     NameId m_chainType;
     int32_t m_chainSize = 0;
-    vyk::RefPtr<vyk::ISound> m_queueBoxSound;
-    bool m_bound = false;
 };
 
 }  // namespace velmora
