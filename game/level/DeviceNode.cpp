@@ -164,7 +164,7 @@ void GDrinksMachineNode::setState(int32_t state) {
 
 bool GDrinksMachineNode::onControlPressed(CEventNodeControlSignal* event) {
     GGameLevelScene* level = getLevelScene();
-    if (level != nullptr && level->OnNodeActivated(event)) return true;
+    if (level != nullptr && level->handleLevelEvent(event)) return true;
     LocationConfig* config = getLocationConfig();
     if (config == nullptr || config->ProvidedResources.empty() || m_providedResources.empty())
         return false;

@@ -5,8 +5,11 @@
 #include "engine/scene/NodeFactory.h"
 #include "game/level/CharacterNode.h"
 #include "game/level/ClientNode.h"
+#include "game/level/DeviceNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/HeroNode.h"
+#include "game/level/LocationNode.h"
+#include "game/level/StaffNode.h"
 
 namespace velmora {
 
@@ -18,6 +21,11 @@ void registerLevelNodeClasses(vyk::NodeFactory* factory) {
         {u"GCharacterNode", &vyk::createNodeOfClass<GCharacterNode>},
         {u"GClientNode", &vyk::createNodeOfClass<GClientNode>},
         {u"GHeroNode", &vyk::createNodeOfClass<GHeroNode>},
+        {u"GLocationNode", &vyk::createNodeOfClass<GLocationNode>},
+        {u"GDeviceNode", &vyk::createNodeOfClass<GDeviceNode>},
+        {u"GConverterNode", &vyk::createNodeOfClass<GConverterNode>},
+        {u"GDrinksMachineNode", &vyk::createNodeOfClass<GDrinksMachineNode>},
+        {u"GStaffNode", &vyk::createNodeOfClass<GStaffNode>},
     };
     factory->registerClasses(kLevelNodeClasses);
 }

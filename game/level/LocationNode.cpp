@@ -806,9 +806,7 @@ void GLocationNode::loadState(CXMLReader* reader) {
                 GClientNode* client = level != nullptr ? level->findClient(name) : nullptr;
                 if (client == nullptr) continue;
                 client->setLocation(this);
-                const vector2d mount = getClientMountPoint(client);
-                const vector3d& origin = getPosition();
-                client->placeAt(vector2d(origin.x + mount.x, origin.y + mount.y));
+                client->placeAtLocation();
                 addClient(client);
             }
         } else if (element.equalsChars(u"Hero")) {
