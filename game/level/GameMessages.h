@@ -95,7 +95,7 @@ public:
         : m_label(label), m_amount(amount), m_category(category), m_position(position) {}
     const vyk::stringw& getLabel() const { return m_label; }
     float getAmount() const { return m_amount; }
-    int32_t getCategory() const { return m_category; }
+    int32_t getMoneyCategory() const { return m_category; }
     const vyk::vector3d& getPosition() const { return m_position; }
 
 private:
