@@ -1,0 +1,156 @@
+// The setting-1 level scene as the build installs it: it loads through the content manager,
+// binds every named child the level needs, and every location finds its look and its
+// configuration.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentType.h"
+#include "engine/device/Device.h"
+#include "engine/io/LinuxFileSystem.h"
+#include "engine/video/VideoTypes.h"
+#include "engine/platform/fake/FakePlatformBackend.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNodeProcessor.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "game/level/DeviceNode.h"
+#include "game/level/GameLevelScene.h"
+#include "game/level/LevelNodeClasses.h"
+#include "game/level/LocationNode.h"
+#include "game/level/ObjectConfigurations.h"
+#include "tests/game/level/XmlText.h"
+
+namespace velmora {
+namespace {
+
+using test::str;
+using namespace vyk;
+
+template <class T>
+RefPtr<T> adoptLoaded(ContentObject* object) {
+    T* typed = dynamic_cast<T*>(object);
+    if (typed == nullptr && object != nullptr) object->drop();
+    return RefPtr<T>::adopt(typed);
+}
+
+class Level1SceneTest : public testing::Test {
+protected:
+    void SetUp() override {
+        registerLevelNodeClasses(getNodeFactory());
+        DeviceCreationParameters parameters;
+        parameters.driverType = kDriverNull;
+        DevicePlatform platform;
+        platform.backend = RefPtr<IPlatformBackend>::adopt(new FakePlatformBackend());
+        platform.realTime = [] { return 0u; };
+        platform.sleep = [](uint32_t) {};
+        m_device = RefPtr<CVYKDevice>::adopt(createDevice(parameters, platform));
+        ASSERT_TRUE(m_device);
+        ASSERT_TRUE(registerSceneContentProcessors(m_device->getContentProcessorsManager()));
+        ASSERT_NE(m_device->getFileSystem()->addArchive(stringw(VYK_ASSETS_DIR), nullptr), nullptr);
+        m_content = RefPtr<CContentManager>::adopt(m_device->createContentManager());
+        m_configs = RefPtr<ObjectConfigurations>::adopt(new ObjectConfigurations());
+        ASSERT_TRUE(m_configs->load(m_device->getFileSystem()));
+
+        m_templates = adoptLoaded<TemplateCollectionNode>(m_content->load(
+            kContentTypeSceneNode, stringw(u"levels/setting1/LevelTemplates.vscn"), false));
+        ASSERT_TRUE(m_templates);
+        m_level = adoptLoaded<GGameLevelScene>(m_content->load(
+            kContentTypeSceneNode, stringw(u"levels/setting1/Level.vscn"), false));
+        ASSERT_TRUE(m_level);
+        m_layer = RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
+        m_layer->setDevice(m_device.get());
+        m_layer->setTemplateCollection(m_templates.get());
+        m_level->setObjectConfigurations(m_configs.get());
+        ASSERT_TRUE(m_layer->showScene(m_level.get()));
+    }
+
+    void TearDown() override {
+        if (m_layer) {
+            m_layer->showScene(nullptr);
+            m_layer->OnUpdate(0);
+            m_layer->setTemplateCollection(nullptr);
+        }
+        m_layer.release();
+        m_level.release();
+        m_templates.release();
+        m_content.release();
+        m_device.release();
+    }
+
+    RefPtr<CVYKDevice> m_device;
+    RefPtr<CContentManager> m_content;
+    RefPtr<ObjectConfigurations> m_configs;
+    RefPtr<TemplateCollectionNode> m_templates;
+    RefPtr<GGameLevelScene> m_level;
+    RefPtr<SceneManager> m_layer;
+};
+
+TEST_F(Level1SceneTest, BindsEveryNamedChild) {
+    EXPECT_NE(m_level->getBg(), nullptr);
+    EXPECT_NE(m_level->getCharactersNode(), nullptr);
+    EXPECT_NE(m_level->getLocationsNode(), nullptr);
+    EXPECT_NE(m_level->getEnvUpgradeButtons(), nullptr);
+    EXPECT_NE(m_level->getEffectsHolder(), nullptr);
+    ASSERT_NE(m_level->getHeroAppearLocation(), nullptr);
+    EXPECT_NE(m_level->getFitnessAppearLocation(), nullptr);
+    EXPECT_EQ(m_level->getMasseurAppearLocations().size(), 1u);
+    EXPECT_EQ(m_level->getClientAppearLocations().size(), 2u);
+    EXPECT_EQ(m_level->getAppearLocations(NameId("Masseur")).size(), 1u);
+
+    std::set<std::string> names;
+    for (GLocationNode* location : m_level->getLocations()) names.insert(str(location->getName()));
+    const std::set<std::string> expected = {
+        "DancePad1",     "DancePad2",    "DancePad3",          "DancePad4",
+        "FitnessPlace1", "MassageTable1", "DrinksMachine",     "SandwichMachine",
+        "EnergyDrinkMachine", "TowelShelf", "CheckOutDesk"};
+    EXPECT_EQ(names, expected);
+    EXPECT_NE(m_level->findLocation(NameId("DrinksMachine")), nullptr);
+}
+
+TEST_F(Level1SceneTest, EveryLocationFindsItsLookAndConfiguration) {
+    for (GLocationNode* location : m_level->getLocations()) {
+        SCOPED_TRACE(str(location->getName()));
+        LocationConfig* config = m_configs->findLocation(location->getTemplateName());
+        ASSERT_NE(config, nullptr) << str(location->getTemplateName());
+        ASSERT_NE(location->getTemplateRoot(), nullptr);
+        EXPECT_NE(location->getTemplateRoot()->findChild(NameId("Body"), 0), nullptr);
+        location->setLocationConfig(config);
+        location->setLevelScene(m_level.get());
+        EXPECT_EQ(location->getState(), kLocationReady);
+        const bool stocked = !config->ProvidedResources.empty() &&
+                             config->ProvidedResources[0].maxAmount > 1;
+        // Machines with a stock show it; places with an endless service have no pips.
+        EXPECT_EQ(location->getCapacityIcons() != nullptr, stocked);
+    }
+    auto* machine = m_level->findLocation(NameId("DrinksMachine"));
+    ASSERT_TRUE(machine->isKindOf(kNodeTypeIdDrinksMachineNode));
+    auto* drinks = static_cast<GDrinksMachineNode*>(machine);
+    ASSERT_NE(drinks->getButtons(), nullptr);
+    EXPECT_TRUE(drinks->getButtons()->isVisible());
+    drinks->setState(kLocationWantsRecharge);
+    EXPECT_FALSE(drinks->getButtons()->isVisible());
+    ASSERT_NE(drinks->getSelectorPart(), nullptr);
+    EXPECT_TRUE(drinks->getSelectorPart()->isVisible());
+    drinks->setState(kLocationRechargeStaff);  // leaves both
+    EXPECT_FALSE(drinks->getButtons()->isVisible());
+
+    GLocationNode* pad = m_level->findLocation(NameId("DancePad1"));
+    ASSERT_NE(pad->getColorPart(), nullptr);
+    pad->setColor(1);
+    pad->setColor(1);
+    EXPECT_EQ(pad->getColorStreak(), 2);
+    pad->addHeroQueueIcon(1);
+    for (int32_t i = 2; i <= 5; ++i) pad->addHeroQueueIcon(i);
+    // At most four badges are ever made.
+    int32_t badges = 0;
+    if (BaseNode* queue = pad->getTemplateRoot()->findChild(NameId("QueueIndex"), 0))
+        for (BaseNode* child : queue->getChildren())
+            if (child->getName() == NameId("Img")) ++badges;
+    EXPECT_EQ(badges, 4);
+}
+
+}  // namespace
+}  // namespace velmora
