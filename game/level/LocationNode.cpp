@@ -183,6 +183,7 @@ void GLocationNode::releaseCapacityIcons() {
 
 void GLocationNode::updateState() {
     GObjectNode::updateState();
+    for (GClientNode* client : m_clients) client->refreshDisplay();
 }
 
 void GLocationNode::setTreeStateWithColor(NameId state) {

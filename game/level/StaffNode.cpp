@@ -1,7 +1,9 @@
 #include "game/level/StaffNode.h"
 
 #include <cmath>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "engine/content/PropertyValues.h"
 #include "engine/scene/PropertyTable.h"
@@ -12,7 +14,10 @@
 #include "engine/scene/SpriteNode.h"
 #include "engine/ui/SoundNode.h"
 #include "engine/video/AtlasTexture.h"
+#include "engine/io/XMLReader.h"
+#include "engine/io/XMLWriter.h"
 #include "game/level/ClientNode.h"
+#include "game/level/ConfigReading.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/GameMessages.h"
 #include "game/level/LocationNode.h"
@@ -138,8 +143,9 @@ bool GStaffNode::canServeAt(GLocationNode* location) const {
 
 void GStaffNode::enqueueOrder(GLocationNode* location, NameId name, int32_t order) {
     if (m_queue.empty() && m_staffState == kStaffWalking) {
-        // The walk (home, or to a dropped order) is abandoned for the new order.
-        stopWalking();
+        // The walk (home, or to a dropped order) is abandoned for the new order, without the
+        // arrival logic.
+        clearPath();
         m_staffState = kStaffIdle;
     }
     QueueEntry entry;
@@ -278,7 +284,111 @@ void GStaffNode::finishWork(GClientNode* client) {
 
 void GStaffNode::onWorkFinished(GClientNode*) {}
 
-void GStaffNode::readLocationsQueue(CXMLReader*) {}
+// ---- saved state ------------------------------------------------------------------------------
+
+namespace {
+
+stringw wideName(NameId name) {
+    return stringw(name.getString().c_str());
+}
+
+stringw wideInt(int32_t value) {
+    stringw text;
+    text.appendInt(value);
+    return text;
+}
+
+void writeValue(CXMLWriter* writer, const char16_t* element, const stringw& value) {
+    writer->writeElement(element, true, u"Value", value.c_str());
+    writer->writeLineBreak();
+}
+
+// Every part between ';' trimmed; empty parts are kept as the empty name.
+array<NameId> splitSlots(const string& text) {
+    array<NameId> slots;
+    const char* c = text.c_str();
+    while (true) {
+        const char* end = std::strchr(c, ';');
+        const char* stop = end != nullptr ? end : c + std::strlen(c);
+        const char* first = c;
+        while (first < stop && std::isspace(static_cast<unsigned char>(*first))) ++first;
+        const char* last = stop;
+        while (last > first && std::isspace(static_cast<unsigned char>(last[-1]))) --last;
+        slots.push_back(NameId(string(std::string(first, last).c_str())));
+        if (end == nullptr) break;
+        c = end + 1;
+    }
+    return slots;
+}
+
+}  // namespace
+
+void GStaffNode::saveState(CXMLWriter* writer) {
+    if (writer == nullptr) return;
+    const stringw name = wideName(getName());
+    const stringw type = wideName(m_config != nullptr ? m_config->Name : NameId());
+    writer->writeElement(u"Staff", false, u"Name", name.c_str(), u"Type", type.c_str());
+    writer->writeLineBreak();
+    writeValue(writer, u"StaffState", wideInt(m_staffState));
+    writeValue(writer, u"StaffStateTime", wideInt(m_staffStateTime));
+    if (m_currentLocation != nullptr)
+        writeValue(writer, u"Location", wideName(m_currentLocation->getName()));
+    writer->writeElement(u"LocationsQueue", false);
+    writer->writeLineBreak();
+    for (const QueueEntry& entry : m_queue) {
+        const stringw location =
+            wideName(entry.location != nullptr ? entry.location->getName() : entry.locationName);
+        const stringw order = wideInt(entry.order);
+        const stringw resource = wideName(entry.name);
+        writer->writeElement(u"I", true, u"Location", location.c_str(), u"Order", order.c_str(),
+                             u"Resource", resource.c_str());
+        writer->writeLineBreak();
+    }
+    writer->writeClosingTag(u"LocationsQueue");
+    writer->writeLineBreak();
+    string carried;
+    for (uint32_t i = 0; i < m_carried.size(); ++i) {
+        if (i > 0) carried.appendChar(';');
+        carried.append(m_carried[i].getString());
+    }
+    writeValue(writer, u"CarriedResources", stringw(carried.c_str()));
+    writer->writeClosingTag(u"Staff");
+    writer->writeLineBreak();
+}
+
+void GStaffNode::loadState(CXMLReader* reader) {
+    if (reader == nullptr) return;
+    int32_t state = m_staffState;
+    forEachChildElement(reader, u"Staff", [&] {
+        const stringw& element = reader->getNodeName();
+        if (element.equalsChars(u"StaffState")) {
+            state = reader->getAttributeValueAsInt(u"Value", 0);
+        } else if (element.equalsChars(u"StaffStateTime")) {
+            m_staffStateTime = reader->getAttributeValueAsInt(u"Value", 0);
+        } else if (element.equalsChars(u"LocationsQueue")) {
+            readLocationsQueue(reader);
+        } else if (element.equalsChars(u"CarriedResources")) {
+            m_carried = splitSlots(narrowText(reader->getAttributeValue(u"Value")));
+        }
+    });
+    setStaffState(state);
+    refreshCarriedIcons();
+}
+
+void GStaffNode::readLocationsQueue(CXMLReader* reader) {
+    m_queue.clear();
+    if (reader == nullptr) return;
+    forEachChildElement(reader, u"LocationsQueue", [&] {
+        if (!reader->getNodeName().equalsChars(u"I")) return;
+        // The queue of a saved level is short; a longer one is not ours.
+        if (m_queue.size() >= kMaxSavedQueue) return;
+        QueueEntry entry;
+        entry.order = reader->getAttributeValueAsInt(u"Order", 0);
+        entry.name = NameId(narrowText(reader->getAttributeValue(u"Resource")));
+        entry.locationName = NameId(narrowText(reader->getAttributeValue(u"Location")));
+        m_queue.push_back(entry);
+    });
+}
 
 void GStaffNode::setStaffState(int32_t state) {
     m_staffState = state;

@@ -43,6 +43,9 @@ struct QueueEntry {
 // services and recharges at locations with a progress icon.
 class GStaffNode : public GCharacterNode {
 public:
+    // Entries read back from a save beyond this many are dropped.
+    static constexpr uint32_t kMaxSavedQueue = 1024;
+
     VYK_NODE_CLASS(kNodeTypeIdStaffNode);
 
     GStaffNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
@@ -56,6 +59,9 @@ public:
     void showUpgradeUi(bool on, const UpgradeEntry* current, const UpgradeEntry* next);
     void onWalkStarted() override;
     void onWalkFinished() override;
+    // The "Staff" element of the level save.
+    void saveState(vyk::CXMLWriter* writer) override;
+    void loadState(vyk::CXMLReader* reader) override;
 
     // ---- virtual operations of staff, in table order -----------------------------------------
 
@@ -70,7 +76,7 @@ public:
     virtual void standWhileWorking();
     virtual void finishWork(GClientNode* client);
     virtual void onRechargeDone(GLocationNode* location);
-    // The saved queue; the level save reads it (not built yet: keeps the reader where it is).
+    // The saved queue; each entry keeps its location's name until that location is loaded.
     virtual void readLocationsQueue(vyk::CXMLReader* reader);
     virtual void showServiceIcon(GClientNode* client, ResourceConfig* resource);
     virtual void onWorkFinished(GClientNode* client);

@@ -341,6 +341,44 @@ TEST_F(LevelObjectsTest, LoadingSkipsClientsMissingFromTheLevel) {
     EXPECT_EQ(pad->getProvidedResources()[0].initialAmount, 0);
 }
 
+TEST_F(LevelObjectsTest, StaffStateRoundTripsThroughXmlAndRelinksItsQueue) {
+    GLocationNode* tap = addLocation("TapA", "Tap", {100, 0, 0});
+    GLocationNode* pad = addLocation("PadA", "Pad", {300, 0, 0});
+    GStaffNode* staff = addStaff("Masseur", 2, {0, 500, 0});
+    staff->enqueueOrder(tap, vyk::NameId(), kOrderItems);
+    staff->enqueueOrder(pad, vyk::NameId("A"), kOrderServeClient);
+    staff->carriedItems()[0] = vyk::NameId("Water");
+    staff->OnUpdate(40);
+    const std::string saved = writeState(staff);
+    EXPECT_NE(saved.find("<CarriedResources Value=\"Water;\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Location Value=\"TapA\""), std::string::npos) << saved;
+
+    GStaffNode* copy = addStaff("Masseur", 0, {0, 500, 0});
+    readState(copy, saved);
+    EXPECT_EQ(copy->getStaffState(), kStaffWalking);
+    EXPECT_EQ(copy->getStaffStateTime(), staff->getStaffStateTime());
+    ASSERT_EQ(copy->getCarriedItems().size(), 2u);
+    EXPECT_EQ(str(copy->getCarriedItems()[0]), "Water");
+    EXPECT_TRUE(copy->getCarriedItems()[1].isEmpty());
+    ASSERT_EQ(copy->getLocationsQueue().size(), 2u);
+    EXPECT_EQ(copy->getLocationsQueue()[1].order, kOrderServeClient);
+    EXPECT_EQ(str(copy->getLocationsQueue()[1].name), "A");
+    EXPECT_EQ(copy->getLocationsQueue()[0].location, nullptr);
+    // The written current location is not read back: the locations link the queue when they load.
+    EXPECT_EQ(copy->getCurrentLocation(), nullptr);
+}
+
+TEST_F(LevelObjectsTest, EmptyQueueAndCarriedPartsReadBackAsWritten) {
+    GStaffNode* staff = addStaff("Masseur", 2);
+    readState(staff, "<Staff Name=\"Masseur\"><StaffState Value=\"1\"/><LocationsQueue>"
+                     "</LocationsQueue><CarriedResources Value=\" Towel ; Water\"/></Staff>");
+    EXPECT_TRUE(staff->getLocationsQueue().empty());
+    ASSERT_EQ(staff->getCarriedItems().size(), 2u);
+    EXPECT_EQ(str(staff->getCarriedItems()[0]), "Towel");
+    EXPECT_EQ(str(staff->getCarriedItems()[1]), "Water");
+    EXPECT_EQ(staff->getStaffState(), kStaffIdle);
+}
+
 // ---- the shop display ------------------------------------------------------------------------
 
 TEST_F(LevelObjectsTest, ShopDisappearKeepsTheTemplateWithoutAPendingOne) {
