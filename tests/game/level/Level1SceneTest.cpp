@@ -16,6 +16,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNodeProcessor.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/TextNode.h"
+#include "game/level/ConfigReading.h"
 #include "game/level/DeviceNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelNodeClasses.h"
@@ -142,6 +144,18 @@ TEST_F(Level1SceneTest, EveryLocationFindsItsLookAndConfiguration) {
     pad->setColor(1);
     pad->setColor(1);
     EXPECT_EQ(pad->getColorStreak(), 2);
+    BaseNode* match = pad->getIndicators()->findChild(NameId("ColorMatch"), 0);
+    ASSERT_NE(match, nullptr);
+    EXPECT_TRUE(match->isVisible());
+    BaseNode* text = match->findChild(NameId("Text"), 1);
+    ASSERT_TRUE(text != nullptr && text->isKindOf(kNodeTypeIdTextNode));
+    EXPECT_EQ(str(narrowText(static_cast<TextNode*>(text)->getText())), "x2");
+    pad->setColor(3);  // another colour ends the streak
+    EXPECT_EQ(pad->getColorStreak(), 1);
+    EXPECT_FALSE(match->isVisible());
+    pad->setColor(0);
+    pad->setColor(0);  // neutral never builds a streak
+    EXPECT_EQ(pad->getColorStreak(), 1);
     pad->addHeroQueueIcon(1);
     for (int32_t i = 2; i <= 5; ++i) pad->addHeroQueueIcon(i);
     // At most four badges are ever made.
