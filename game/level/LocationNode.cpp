@@ -163,6 +163,8 @@ void GLocationNode::instantiateTemplate() {
         if (prototype == nullptr) return;
         BaseNode* icons = prototype->clone(this, getSceneManager());
         if (icons == nullptr) return;
+        // Made at run time: neither copied with the location nor written to a scene file.
+        icons->setGhost(true);
         icons->setCanBeHit(false);
         m_capacityIcons = icons;
     }
@@ -563,7 +565,8 @@ bool GLocationNode::OnUpdate(int32_t elapsed) {
             m_recharger = nullptr;
             recharger->onRechargeDone(this);
         }
-        m_state = kLocationRechargeSelf;
+        // Unless the recharger's next step changed the state meanwhile.
+        if (m_state == kLocationRechargeStaff) m_state = kLocationRechargeSelf;
     } else if (m_state == kLocationRechargeStaff || m_state == kLocationRechargeSelf) {
         const int32_t total = m_staffRechargeTime + m_selfRechargeTime;
         if (m_stateTime < total) {

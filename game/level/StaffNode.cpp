@@ -242,6 +242,8 @@ void GStaffNode::onWalkStarted() {
 }
 
 void GStaffNode::onWalkFinished() {
+    // Joining a level stops a walk that never started: nothing has arrived anywhere.
+    if (m_staffState != kStaffWalking) return;
     bool handled = false;
     bool advance = false;
     if (!m_queue.empty() && m_queue[0].location != nullptr) {
