@@ -501,7 +501,7 @@ void GGameLevelScene::addChainStep(NameId resource, const vector3d& position) {
     ++m_chainSize;
     const ChainBonus* bonus = m_levelConfig ? m_levelConfig->findChainBonus(key) : nullptr;
     if (bonus == nullptr) return;
-    CEngineServices* services = CEngineServices::getInstance();
+    CEngineServices* services = getEngineServices();
     CDictionary* dictionary = services != nullptr ? services->getDictionary() : nullptr;
     stringw label = dictionary != nullptr ? dictionary->getText(bonus->Text)
                                           : fromUtf8(bonus->Text);
@@ -538,7 +538,7 @@ bool GGameLevelScene::heartsToNeediestClient(GLocationNode*, float hearts) {
         }
     }
     if (candidates.empty()) return false;
-    CEngineServices* services = CEngineServices::getInstance();
+    CEngineServices* services = getEngineServices();
     CRandom* random = services != nullptr ? services->getRandom() : m_random.get();
     GClientNode* chosen = candidates[random->next() % candidates.size()];
     playCue("BoomboxAction");

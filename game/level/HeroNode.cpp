@@ -58,7 +58,7 @@ void GHeroNode::playIdleAnimation() {
     StaffConfig* config = getStaffConfig();
     const int32_t count = config != nullptr ? config->StandAnimationsCount : 0;
     if (count <= 0) return;
-    CEngineServices* services = CEngineServices::getInstance();
+    CEngineServices* services = getEngineServices();
     CRandom* random = services != nullptr ? services->getRandom() : nullptr;
     const uint32_t draw = random != nullptr ? random->next() : 0;
     const auto number = static_cast<int32_t>(draw % static_cast<uint32_t>(count)) + 1;
