@@ -17,6 +17,7 @@
 #include "game/level/ConfigReading.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/GameMessages.h"
+#include "game/level/SavedStateXml.h"
 #include "game/level/StaffNode.h"
 
 namespace velmora {
@@ -68,21 +69,6 @@ NameId numbered(const char* prefix, int32_t number) {
     string name(prefix);
     name.appendInt(number);
     return NameId(name);
-}
-
-stringw wideName(NameId name) {
-    return stringw(name.getString().c_str());
-}
-
-stringw wideInt(int32_t value) {
-    stringw text;
-    text.appendInt(value);
-    return text;
-}
-
-void writeValue(CXMLWriter* writer, const char16_t* element, const stringw& value) {
-    writer->writeElement(element, true, u"Value", value.c_str());
-    writer->writeLineBreak();
 }
 
 // Names separated by ';', trimmed, empty parts skipped.
@@ -736,25 +722,25 @@ void GLocationNode::saveState(CXMLWriter* writer) {
     const stringw name = wideName(getName());
     writer->writeElement(u"Location", false, u"Name", name.c_str());
     writer->writeLineBreak();
-    writeValue(writer, u"Color", wideInt(m_colorIndex));
-    writeValue(writer, u"LocationState", wideInt(m_state));
-    writeValue(writer, u"LocationStateTime", wideInt(m_stateTime));
+    writeValueElement(writer, u"Color", wideInt(m_colorIndex));
+    writeValueElement(writer, u"LocationState", wideInt(m_state));
+    writeValueElement(writer, u"LocationStateTime", wideInt(m_stateTime));
     if (!m_clients.empty()) {
         string joined;
         for (uint32_t i = 0; i < m_clients.size(); ++i) {
             if (i > 0) joined.appendChar(';');
             joined.append(m_clients[i]->getName().getString());
         }
-        writeValue(writer, u"Clients", stringw(joined.c_str()));
+        writeValueElement(writer, u"Clients", stringw(joined.c_str()));
     }
-    if (m_hero != nullptr) writeValue(writer, u"Hero", wideName(m_hero->getName()));
-    if (m_staff != nullptr) writeValue(writer, u"Staff", wideName(m_staff->getName()));
-    if (m_recharger != nullptr) writeValue(writer, u"Recharger", wideName(m_recharger->getName()));
-    writeValue(writer, u"ActionAnimationRes", wideName(m_actionResource));
-    writeValue(writer, u"ActionAnimationTime", wideInt(m_actionTime));
-    writeValue(writer, u"StaffRechargeTime", wideInt(m_staffRechargeTime));
-    writeValue(writer, u"SelfRechargeTime", wideInt(m_selfRechargeTime));
-    if (m_config != nullptr) writeValue(writer, u"LocationType", wideName(m_config->Name));
+    if (m_hero != nullptr) writeValueElement(writer, u"Hero", wideName(m_hero->getName()));
+    if (m_staff != nullptr) writeValueElement(writer, u"Staff", wideName(m_staff->getName()));
+    if (m_recharger != nullptr) writeValueElement(writer, u"Recharger", wideName(m_recharger->getName()));
+    writeValueElement(writer, u"ActionAnimationRes", wideName(m_actionResource));
+    writeValueElement(writer, u"ActionAnimationTime", wideInt(m_actionTime));
+    writeValueElement(writer, u"StaffRechargeTime", wideInt(m_staffRechargeTime));
+    writeValueElement(writer, u"SelfRechargeTime", wideInt(m_selfRechargeTime));
+    if (m_config != nullptr) writeValueElement(writer, u"LocationType", wideName(m_config->Name));
     writer->writeElement(u"ProvidedResources", false);
     writer->writeLineBreak();
     for (const ProvidedResource& provided : m_providedResources) {
@@ -769,7 +755,7 @@ void GLocationNode::saveState(CXMLWriter* writer) {
     }
     writer->writeClosingTag(u"ProvidedResources");
     writer->writeLineBreak();
-    writeValue(writer, u"ColorMatchCounts", wideInt(m_colorStreak));
+    writeValueElement(writer, u"ColorMatchCounts", wideInt(m_colorStreak));
     writer->writeClosingTag(u"Location");
     writer->writeLineBreak();
 }

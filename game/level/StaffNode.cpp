@@ -20,6 +20,7 @@
 #include "game/level/ConfigReading.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/GameMessages.h"
+#include "game/level/SavedStateXml.h"
 #include "game/level/LocationNode.h"
 #include "game/level/UpgradeCatalogue.h"
 
@@ -290,21 +291,6 @@ void GStaffNode::onWorkFinished(GClientNode*) {}
 
 namespace {
 
-stringw wideName(NameId name) {
-    return stringw(name.getString().c_str());
-}
-
-stringw wideInt(int32_t value) {
-    stringw text;
-    text.appendInt(value);
-    return text;
-}
-
-void writeValue(CXMLWriter* writer, const char16_t* element, const stringw& value) {
-    writer->writeElement(element, true, u"Value", value.c_str());
-    writer->writeLineBreak();
-}
-
 // Every part between ';' trimmed; empty parts are kept as the empty name.
 array<NameId> splitSlots(const string& text) {
     array<NameId> slots;
@@ -331,10 +317,10 @@ void GStaffNode::saveState(CXMLWriter* writer) {
     const stringw type = wideName(m_config != nullptr ? m_config->Name : NameId());
     writer->writeElement(u"Staff", false, u"Name", name.c_str(), u"Type", type.c_str());
     writer->writeLineBreak();
-    writeValue(writer, u"StaffState", wideInt(m_staffState));
-    writeValue(writer, u"StaffStateTime", wideInt(m_staffStateTime));
+    writeValueElement(writer, u"StaffState", wideInt(m_staffState));
+    writeValueElement(writer, u"StaffStateTime", wideInt(m_staffStateTime));
     if (m_currentLocation != nullptr)
-        writeValue(writer, u"Location", wideName(m_currentLocation->getName()));
+        writeValueElement(writer, u"Location", wideName(m_currentLocation->getName()));
     writer->writeElement(u"LocationsQueue", false);
     writer->writeLineBreak();
     for (const QueueEntry& entry : m_queue) {
@@ -353,7 +339,7 @@ void GStaffNode::saveState(CXMLWriter* writer) {
         if (i > 0) carried.appendChar(';');
         carried.append(m_carried[i].getString());
     }
-    writeValue(writer, u"CarriedResources", stringw(carried.c_str()));
+    writeValueElement(writer, u"CarriedResources", stringw(carried.c_str()));
     writer->writeClosingTag(u"Staff");
     writer->writeLineBreak();
 }
