@@ -18,7 +18,11 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 #include "game/level/ConfigReading.h"
+#include "engine/io/VirtualFile.h"
+#include "engine/io/XMLWriter.h"
+#include "game/level/ClientNode.h"
 #include "game/level/DeviceNode.h"
+#include "game/level/StaffNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelNodeClasses.h"
 #include "game/level/LocationNode.h"
@@ -164,6 +168,60 @@ TEST_F(Level1SceneTest, EveryLocationFindsItsLookAndConfiguration) {
         for (BaseNode* child : queue->getChildren())
             if (child->getName() == NameId("Img")) ++badges;
     EXPECT_EQ(badges, 4);
+}
+
+std::string written(GObjectNode* node) {
+    auto file = RefPtr<CVirtualFile>::adopt(new CVirtualFile(stringw(u"s.xml"), 256));
+    {
+        auto writer = RefPtr<CXMLWriter>::adopt(new CXMLWriter(file.get()));
+        node->saveState(writer.get());
+    }
+    std::string bytes(static_cast<size_t>(file->getSize()), '\0');
+    file->seek(0);
+    file->read(bytes.data(), file->getSize());
+    std::string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        if (bytes[i + 1] == 0 && bytes[i] != '\r') text.push_back(bytes[i]);
+    return text;
+}
+
+TEST_F(Level1SceneTest, LoadedLocationTakesBackItsClientsAndStaff) {
+    GLocationNode* pad = m_level->findLocation(NameId("DancePad1"));
+    ASSERT_NE(pad, nullptr);
+    pad->setLocationConfig(m_configs->findLocation(NameId("DancePad1")));
+    pad->setLevelScene(m_level.get());
+    BaseNode* characters = m_level->getCharactersNode();
+    auto* client = new GClientNode(NameKey(), characters, nullptr);
+    client->drop();
+    client->setName(NameId("Client7"));
+    auto* staff = new GStaffNode(NameKey(), characters, nullptr);
+    staff->drop();
+    staff->setName(NameId("Masseur"));
+    pad->addClient(client);
+    staff->setCurrentLocation(pad);
+    const std::string saved = written(pad);
+    EXPECT_NE(saved.find("<Clients Value=\"Client7\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Staff Value=\"Masseur\""), std::string::npos) << saved;
+
+    pad->removeClient(client);
+    staff->setCurrentLocation(nullptr);
+    QueueEntry entry;
+    entry.locationName = NameId("DancePad1");
+    staff->locationsQueue().push_back(entry);
+
+    auto reader = test::readerOver(saved);
+    while (reader->read() && reader->getNodeType() != XmlNodeType::Element) {
+    }
+    pad->loadState(reader.get());
+    ASSERT_EQ(pad->getClients().size(), 1u);
+    EXPECT_EQ(pad->getClients()[0], client);
+    EXPECT_EQ(client->getLocation(), pad);
+    EXPECT_EQ(staff->getCurrentLocation(), pad);
+    EXPECT_EQ(pad->getStaff(), staff);
+    const vector2d mount = pad->getStaffMountPoint();
+    EXPECT_FLOAT_EQ(staff->getPosition().x, pad->getPosition().x + mount.x);
+    EXPECT_FLOAT_EQ(staff->getPosition().z, pad->getPosition().y + mount.y + 1.0f);
+    EXPECT_EQ(staff->getLocationsQueue()[0].location, pad);
 }
 
 }  // namespace

@@ -444,6 +444,29 @@ TEST_F(LevelObjectsTest, DrinksMachineSelectsAndRestoresItsDrink) {
     EXPECT_TRUE(machine->getSelectedDrink().isEmpty());
 }
 
+TEST_F(LevelObjectsTest, DrinkButtonChoosesAVarietyTheDrinkHas) {
+    auto* machine = addLocation<GDrinksMachineNode>("Fridge1", "Fridge");
+    auto* buttons = new BaseNode(NameKey(), machine, nullptr);
+    buttons->drop();
+    buttons->setName(vyk::NameId("Buttons"));
+    auto* drink3 = new BaseNode(NameKey(), buttons, nullptr);
+    drink3->drop();
+    drink3->setName(vyk::NameId("Drink3"));
+    machine->onLoaded();
+    ASSERT_EQ(machine->getButtons(), buttons);
+
+    // The drink has two varieties: the third button chooses the second.
+    auto press = RefPtr<vyk::CEventNodeControlSignal>::adopt(new vyk::CEventNodeControlSignal(drink3));
+    EXPECT_TRUE(machine->onControlPressed(press.get()));
+    EXPECT_EQ(str(machine->getSelectedDrink()), "Drink2");
+    EXPECT_EQ(press->getSender(), machine);
+
+    // A press on the machine itself remembers the plain drink and is left to others.
+    auto own = RefPtr<vyk::CEventNodeControlSignal>::adopt(new vyk::CEventNodeControlSignal(machine));
+    EXPECT_FALSE(machine->onControlPressed(own.get()));
+    EXPECT_EQ(str(machine->getSelectedDrink()), "Drink");
+}
+
 // ---- staff order queues -----------------------------------------------------------------------
 
 TEST_F(LevelObjectsTest, TwoItemsAreFetchedBeforeTwoClientsAreServed) {
