@@ -85,6 +85,15 @@ ControlNode* asControl(BaseNode* node) {
                : nullptr;
 }
 
+// Removes the node's listed children. A control's template root is an unlisted child that the
+// control keeps pointing at: removing it with the rest would leave that pointer dangling.
+void removeListedChildren(BaseNode* node) {
+    const array<BaseNode*> children = node->getChildren();
+    for (BaseNode* child : children) {
+        if (!child->isUnlisted()) node->removeChild(child);
+    }
+}
+
 // A location's walk area is named after the location while it is bought (has a
 // configuration); a location that is not there owns no area.
 NameId walkAreaName(const GLocationNode* location) {
@@ -278,7 +287,7 @@ void GGameLevelScene::resetLevel(bool fresh) {
     for (GLocationNode* location : m_clientAppearLocations) location->onClientsEmptied();
     for (GLocationNode* location : m_masseurAppearLocations) location->onClientsEmptied();
     if (m_charactersNode != nullptr) {
-        m_charactersNode->removeAllChildren();
+        removeListedChildren(m_charactersNode);
         m_hero = nullptr;
         m_staff.clear();
     }
@@ -296,7 +305,7 @@ void GGameLevelScene::resetLevel(bool fresh) {
     m_chainType = NameId();
     m_chainSize = 0;
     if (m_bg != nullptr) m_bg->setTreeState(names().opened);
-    if (m_effectsHolder != nullptr) m_effectsHolder->removeAllChildren();
+    if (m_effectsHolder != nullptr) removeListedChildren(m_effectsHolder);
     for (DelayedEvent& delayed : m_delayedEvents) delayed.event->drop();
     m_delayedEvents.clear();
 }

@@ -170,7 +170,7 @@ TEST_F(HeroNodeTest, QueueNumbersFollowTheQueue) {
         hero->locationsQueue().push_back(entry);
     }
     hero->onOrdersChanged(nullptr);
-    EXPECT_EQ(b->getQueuePositions().size(), 1u);
+    ASSERT_EQ(b->getQueuePositions().size(), 1u);
     EXPECT_EQ(b->getQueuePositions()[0], 2);
     hero->dropLastOrder();
     EXPECT_EQ(hero->getLocationsQueue().size(), 2u);
@@ -178,7 +178,7 @@ TEST_F(HeroNodeTest, QueueNumbersFollowTheQueue) {
     hero->dropLastOrder();
     hero->dropLastOrder();  // the entry she walks to stays
     EXPECT_EQ(hero->getLocationsQueue().size(), 1u);
-    EXPECT_EQ(a->getQueuePositions().size(), 1u);
+    ASSERT_EQ(a->getQueuePositions().size(), 1u);
     hero->clearOrders();
     EXPECT_TRUE(hero->getLocationsQueue().empty());
     EXPECT_TRUE(a->getQueuePositions().empty());
@@ -200,6 +200,7 @@ TEST_F(HeroNodeTest, AClientCallingPutsItsLocationFirstAndSendsHerThere) {
     EXPECT_EQ(hero->getLocationsQueue()[0].order, kOrderReturnToClient);
     ASSERT_EQ(b->getQueuePositions().size(), 1u);
     EXPECT_EQ(b->getQueuePositions()[0], 1);
+    ASSERT_EQ(a->getQueuePositions().size(), 1u);
     EXPECT_EQ(a->getQueuePositions()[0], 2);
     // She walks to B's hero spot.
     EXPECT_EQ(hero->getCurrentLocation(), b);
