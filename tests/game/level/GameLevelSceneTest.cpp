@@ -17,6 +17,11 @@
 #include "game/level/UpgradeCatalogue.h"
 #include "tests/game/level/XmlText.h"
 #include "tests/support/LogFileCapture.h"
+#include "tests/support/RecordingVideoDriver.h"
+#include "tests/support/TempDir.h"
+#include "engine/core/InputEvents.h"
+#include "engine/core/Utf.h"
+#include "engine/io/LinuxFileSystem.h"
 
 namespace velmora {
 namespace {
@@ -310,6 +315,66 @@ TEST_F(GameLevelSceneTest, ChainsPayFromTheSecondStepOfTheSameKey) {
     EXPECT_EQ(level->getChainType(), vyk::NameId("Dance"));
     EXPECT_EQ(level->getChainSize(), 1);
     config->chainBonuses = nullptr;
+}
+
+// ---- walk grid editor --------------------------------------------------------------------------
+
+TEST_F(GameLevelSceneTest, TheGridEditorCyclesItsViewsAndSavesThroughATemporaryFile) {
+    buildScene();
+    level->setBounds(vector3d(1024, 768, 0));
+    vyk::CEventKeyUp f1(0, 112, false, false, false);
+    vyk::CEventKeyUp f2(0, 113, false, false, false);
+    // Without the cheat flag the keys do nothing.
+    EXPECT_FALSE(level->onKeyUp(&f1));
+    EXPECT_EQ(level->getGridViewMode(), 0);
+    level->setGridEditorEnabled(true);
+    level->onKeyUp(&f1);
+    EXPECT_EQ(level->getGridViewMode(), 1);
+
+    // The overlay: 40 horizontal and 53 vertical green lines.
+    auto driver = RefPtr<vyk::test::CRecordingVideoDriver>::adopt(new vyk::test::CRecordingVideoDriver());
+    level->render(driver.get(), nullptr);
+    ASSERT_EQ(driver->getLines().size(), 40u + 53u);
+    EXPECT_EQ(driver->getLines()[0].lineColor.getArgb(), 0xFF00FF00u);
+    EXPECT_EQ(driver->getLines()[39].start, vector2d(0, 780));
+    EXPECT_EQ(driver->getLines()[39].end, vector2d(1024, 780));
+
+    // Mode 2 paints the selected location's area.
+    level->onKeyUp(&f1);
+    EXPECT_EQ(level->getGridViewMode(), 2);
+    GLocationNode* pad = level->getLocations()[0];
+    pad->setLocationConfig(configs->findLocation(vyk::NameId("DancePad1")));
+    pad->setBounds(vector3d(60, 60, 0));
+    level->selectGridLocation(vector2d(40, 40));
+    ASSERT_EQ(level->getSelectedGridLocation(), pad);
+    level->paintGridCell(vector2d(65, 45), false);
+    const auto* area = level->getWalkGrid().findArea(pad->getName());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->size(), 1u);
+
+    vyk::test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "assets/levels/setting2");
+    config->SettingIndex = 2;
+    const std::string folder = dir.path().string();
+    level->setWalkGridSaveFolder(vyk::fromUtf8(folder.c_str(), static_cast<uint32_t>(folder.size())));
+    level->onKeyUp(&f2);
+    const auto saved = dir.path() / "assets/levels/setting2/wgrid.bin";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(saved.parent_path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1u);  // no temporary left beside it
+    auto fileSystem = RefPtr<vyk::CLinuxFileSystem>::adopt(new vyk::CLinuxFileSystem());
+    const std::string loadFolder = (dir.path() / "assets/levels/setting2/").string();
+    ASSERT_TRUE(level->loadWalkGrid(
+        vyk::fromUtf8(loadFolder.c_str(), static_cast<uint32_t>(loadFolder.size())), fileSystem.get()));
+    ASSERT_NE(level->getWalkGrid().findArea(pad->getName()), nullptr);
+
+    level->onKeyUp(&f1);
+    EXPECT_EQ(level->getGridViewMode(), 0);
+    EXPECT_EQ(level->getSelectedGridLocation(), nullptr);
 }
 
 // ---- upgrades and layouts ------------------------------------------------------------------
