@@ -81,6 +81,8 @@ public:
     virtual vyk::vector2d getClientMountPoint(GClientNode* client) const;
     virtual vyk::vector2d getActionClientMountPoint(GClientNode* client) const;
     virtual void setState(int32_t state);
+    // The node states stay reachable beside the location state.
+    using GObjectNode::setState;
     virtual void showRecharging();
     virtual void showRechargeEnded();
 
