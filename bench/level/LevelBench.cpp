@@ -26,6 +26,7 @@
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/UpgradeCatalogue.h"
 #include "game/level/WalkGrid.h"
+#include "tests/game/level/NullLevelDevice.h"
 
 namespace {
 
@@ -54,13 +55,7 @@ struct Level1 {
     array<GCharacterNode*> walkers;
 
     bool open() {
-        DeviceCreationParameters parameters;
-        parameters.driverType = kDriverNull;
-        DevicePlatform platform;
-        platform.backend = RefPtr<IPlatformBackend>::adopt(new FakePlatformBackend());
-        platform.realTime = [] { return 0u; };
-        platform.sleep = [](uint32_t) {};
-        device = RefPtr<CVYKDevice>::adopt(createDevice(parameters, platform));
+        device = velmora::test::makeNullDevice();
         if (!device) return false;
         registerLevelNodeClasses(getNodeFactory());
         if (!registerSceneContentProcessors(device->getContentProcessorsManager())) return false;

@@ -43,6 +43,8 @@ public:
 
     void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
 
+    // The node-state form stays reachable beside the client state.
+    using GCharacterNode::setState;
     // Stores the state and sends the client-state-changed message (4111) up when it changes.
     virtual void setState(int32_t state);
     int32_t getClientState() const { return m_state; }

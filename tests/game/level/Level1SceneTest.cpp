@@ -27,6 +27,7 @@
 #include "game/level/LevelNodeClasses.h"
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigurations.h"
+#include "tests/game/level/NullLevelDevice.h"
 #include "tests/game/level/XmlText.h"
 
 namespace velmora {
@@ -46,13 +47,7 @@ class Level1SceneTest : public testing::Test {
 protected:
     void SetUp() override {
         registerLevelNodeClasses(getNodeFactory());
-        DeviceCreationParameters parameters;
-        parameters.driverType = kDriverNull;
-        DevicePlatform platform;
-        platform.backend = RefPtr<IPlatformBackend>::adopt(new FakePlatformBackend());
-        platform.realTime = [] { return 0u; };
-        platform.sleep = [](uint32_t) {};
-        m_device = RefPtr<CVYKDevice>::adopt(createDevice(parameters, platform));
+        m_device = test::makeNullDevice();
         ASSERT_TRUE(m_device);
         ASSERT_TRUE(registerSceneContentProcessors(m_device->getContentProcessorsManager()));
         ASSERT_NE(m_device->getFileSystem()->addArchive(stringw(VYK_ASSETS_DIR), nullptr), nullptr);

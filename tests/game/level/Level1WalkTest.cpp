@@ -7,11 +7,9 @@
 #include <set>
 #include <string>
 
-#include "engine/device/Device.h"
-#include "engine/platform/fake/FakePlatformBackend.h"
 #include "engine/scene/SpriteNode.h"
-#include "engine/video/VideoTypes.h"
 #include "tests/game/level/Level1Setup.h"
+#include "tests/game/level/NullLevelDevice.h"
 
 namespace velmora {
 namespace {
@@ -21,13 +19,7 @@ using namespace vyk;
 class Level1WalkTest : public testing::Test {
 protected:
     void SetUp() override {
-        DeviceCreationParameters parameters;
-        parameters.driverType = kDriverNull;
-        DevicePlatform platform;
-        platform.backend = RefPtr<IPlatformBackend>::adopt(new FakePlatformBackend());
-        platform.realTime = [] { return 0u; };
-        platform.sleep = [](uint32_t) {};
-        device = RefPtr<CVYKDevice>::adopt(createDevice(parameters, platform));
+        device = test::makeNullDevice();
         ASSERT_TRUE(device);
         setup.open(device.get());
     }
