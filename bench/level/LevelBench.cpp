@@ -5,27 +5,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
-#include "engine/content/ContentManager.h"
-#include "engine/content/ContentType.h"
-#include "engine/device/Device.h"
-#include "engine/io/LinuxFileSystem.h"
-#include "engine/platform/fake/FakePlatformBackend.h"
-#include "engine/scene/NodeFactory.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/SceneNodeProcessor.h"
-#include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/VideoDriver.h"
-#include "engine/video/VideoTypes.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/HeroNode.h"
-#include "game/level/LevelNodeClasses.h"
-#include "game/level/LevelsConfiguration.h"
 #include "game/level/LocationNode.h"
-#include "game/level/ObjectConfigurations.h"
-#include "game/level/UpgradeCatalogue.h"
 #include "game/level/WalkGrid.h"
+#include "tests/game/level/Level1Setup.h"
 #include "tests/game/level/NullLevelDevice.h"
 
 namespace {
@@ -33,62 +21,26 @@ namespace {
 using namespace vyk;
 using namespace velmora;
 
-template <class T>
-RefPtr<T> loadScene(CContentManager* content, const char16_t* name) {
-    ContentObject* object = content->load(kContentTypeSceneNode, stringw(name), false);
-    T* typed = dynamic_cast<T*>(object);
-    if (typed == nullptr && object != nullptr) object->drop();
-    return RefPtr<T>::adopt(typed);
-}
-
-// The setting-1 level, set up as the level loading does, everything bought that the first
-// setting sells.
+// The setting-1 level as the tests set it up, with what the shop gives up to the act's last
+// level and a client at every location.
 struct Level1 {
     RefPtr<CVYKDevice> device;
-    RefPtr<CContentManager> content;
-    RefPtr<ObjectConfigurations> configs;
-    RefPtr<LevelsConfiguration> levels;
-    RefPtr<UpgradeCatalogue> catalogue;
-    RefPtr<TemplateCollectionNode> templates;
-    RefPtr<GGameLevelScene> level;
-    RefPtr<SceneManager> layer;
+    velmora::test::Level1Setup setup;
+    GGameLevelScene* level = nullptr;
     array<GCharacterNode*> walkers;
 
     bool open() {
         device = velmora::test::makeNullDevice();
-        if (!device) return false;
-        registerLevelNodeClasses(getNodeFactory());
-        if (!registerSceneContentProcessors(device->getContentProcessorsManager())) return false;
-        if (device->getFileSystem()->addArchive(stringw(VYK_ASSETS_DIR), nullptr) == nullptr)
-            return false;
-        content = RefPtr<CContentManager>::adopt(device->createContentManager());
-        configs = RefPtr<ObjectConfigurations>::adopt(new ObjectConfigurations());
-        levels = RefPtr<LevelsConfiguration>::adopt(new LevelsConfiguration());
-        catalogue = RefPtr<UpgradeCatalogue>::adopt(new UpgradeCatalogue());
-        if (!configs->load(device->getFileSystem()) ||
-            !levels->load(device->getFileSystem(), nullptr, *configs) ||
-            !catalogue->loadFile(device->getFileSystem(), 1, nullptr))
-            return false;
-        catalogue->loadPurchases(11, string("Level11"), nullptr);
-        templates = loadScene<TemplateCollectionNode>(content.get(), u"levels/setting1/LevelTemplates.vscn");
-        level = loadScene<GGameLevelScene>(content.get(), u"levels/setting1/Level.vscn");
-        if (!templates || !level) return false;
-        layer = RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
-        layer->setDevice(device.get());
-        layer->setTemplateCollection(templates.get());
-        if (!layer->showScene(level.get())) return false;
-        level->setLevelFromIndex(*levels, 1);
-        level->setObjectConfigurations(configs.get());
-        level->loadWalkGrid(stringw(u"levels/setting1/"), device->getFileSystem());
-        level->resetLevel(true);
-        level->setInputMode(0);
-        level->applyUpgrades(catalogue.get(), false);
+        if (!device || !setup.open(device.get())) return false;
+        level = setup.level.get();
+        setup.catalogue->loadPurchases(11, string("Level11"), nullptr);
+        setup.catalogue->setCurrentByType(NameId("Masseur"), NameId("Masseur1"));
+        setup.catalogue->setCurrentByType(NameId("Fitness"), NameId("Fitness1"));
+        level->applyUpgrades(setup.catalogue.get(), false);
         level->updateDancePadsLayout();
         if (level->getHero() == nullptr) return false;
-
-        // A client at every location, standing at its place.
         for (GLocationNode* location : level->getLocations()) {
-            auto* client = new GClientNode(NameKey(), nullptr, layer.get());
+            auto* client = new GClientNode(NameKey(), nullptr, setup.layer.get());
             level->getCharactersNode()->addChild(client);
             client->drop();
             client->setLocation(location);
@@ -114,19 +66,8 @@ struct Level1 {
     }
 
     void close() {
-        if (layer) {
-            layer->showScene(nullptr);
-            layer->OnUpdate(0);
-            layer->setTemplateCollection(nullptr);
-        }
         walkers.clear();
-        layer.release();
-        level.release();
-        templates.release();
-        catalogue.release();
-        levels.release();
-        configs.release();
-        content.release();
+        setup.close();
         device.release();
     }
 };
@@ -134,7 +75,8 @@ struct Level1 {
 void BM_Level1UpdateAndRender(benchmark::State& state) {
     Level1 level1;
     if (!level1.open()) {
-        state.SkipWithError("the setting-1 level did not load (build the demo_content target)");
+        const std::string reason = level1.setup.failure + " (build the demo_content target)";
+        state.SkipWithError(reason.c_str());
         level1.close();
         return;
     }
@@ -144,9 +86,9 @@ void BM_Level1UpdateAndRender(benchmark::State& state) {
         level1.level->OnUpdate(20);
         for (GCharacterNode* walker : level1.walkers) walker->OnUpdate(20);
         for (GLocationNode* location : level1.level->getLocations()) location->OnUpdate(20);
-        level1.layer->OnUpdate(20);
+        level1.setup.layer->OnUpdate(20);
         driver->beginScene(true, true, color(0xFF000000u));
-        level1.layer->render(driver);
+        level1.setup.layer->render(driver);
         driver->endScene();
     }
     state.counters["walkers"] = static_cast<double>(level1.walkers.size());

@@ -666,22 +666,20 @@ void GGameLevelScene::removeStaff(GStaffNode* staff) {
     }
 }
 
-GCharacterNode* GGameLevelScene::findCharacter(NameId name) const {
+BaseNode* GGameLevelScene::findCharacterOfKind(NameId name, int32_t kind) const {
     if (m_charactersNode == nullptr) return nullptr;
     for (BaseNode* child : m_charactersNode->getChildren()) {
-        if (child->getName() == name && child->isKindOf(kNodeTypeIdCharacter))
-            return static_cast<GCharacterNode*>(child);
+        if (child->getName() == name && child->isKindOf(kind)) return child;
     }
     return nullptr;
 }
 
+GCharacterNode* GGameLevelScene::findCharacter(NameId name) const {
+    return static_cast<GCharacterNode*>(findCharacterOfKind(name, kNodeTypeIdCharacter));
+}
+
 GClientNode* GGameLevelScene::findClient(NameId name) const {
-    if (m_charactersNode == nullptr) return nullptr;
-    for (BaseNode* child : m_charactersNode->getChildren()) {
-        if (child->getName() == name && child->isKindOf(kNodeTypeIdClient))
-            return static_cast<GClientNode*>(child);
-    }
-    return nullptr;
+    return static_cast<GClientNode*>(findCharacterOfKind(name, kNodeTypeIdClient));
 }
 
 GStaffNode* GGameLevelScene::findStaff(NameId name) const {
@@ -920,8 +918,7 @@ void GGameLevelScene::deliverSceneChanged() {
     event->drop();
 }
 
-GStaffNode* GGameLevelScene::spawnStaff(NameId type, NameId nodeName, GLocationNode* place,
-                                        bool hero) {
+GStaffNode* GGameLevelScene::spawnStaff(NameId type, NameId nodeName, bool hero) {
     if (!m_objectConfigurations) return nullptr;
     StaffConfig* config = m_objectConfigurations->findStaff(type);
     TemplateCollectionNode* templates = getTemplateCollection();
@@ -937,7 +934,6 @@ GStaffNode* GGameLevelScene::spawnStaff(NameId type, NameId nodeName, GLocationN
     staff->setVisible(true);
     staff->setStaffConfig(config);
     staff->setLevelScene(this);
-    (void)place;
     return staff;
 }
 
@@ -948,7 +944,7 @@ void GGameLevelScene::spawnHero(NameId type) {
         m_hero = nullptr;
     }
     if (type.isEmpty()) type = names().hero1;
-    GStaffNode* staff = spawnStaff(type, names().hero, nullptr, true);
+    GStaffNode* staff = spawnStaff(type, names().hero, true);
     if (staff == nullptr) return;
     // The level's lookups of the heroine find the one just made.
     m_hero = static_cast<GHeroNode*>(staff);
@@ -958,15 +954,19 @@ void GGameLevelScene::spawnHero(NameId type) {
     }
 }
 
-void GGameLevelScene::addMasseur(NameId type) {
-    if (m_charactersNode == nullptr) return;
+void GGameLevelScene::dismissStaff(NameId name) {
     for (GStaffNode* staff : m_staff) {
-        if (staff->getName() == names().masseur) {
+        if (staff->getName() == name) {
             removeStaff(staff);
             if (staff->getParent() != nullptr) staff->getParent()->removeChild(staff);
-            break;
+            return;
         }
     }
+}
+
+void GGameLevelScene::addMasseur(NameId type) {
+    if (m_charactersNode == nullptr) return;
+    dismissStaff(names().masseur);
     GLocationNode* place = nullptr;
     for (GLocationNode* location : m_masseurAppearLocations) {
         if (location->getClients().empty()) {
@@ -975,7 +975,7 @@ void GGameLevelScene::addMasseur(NameId type) {
         }
     }
     if (place == nullptr) return;
-    GStaffNode* staff = spawnStaff(type, names().masseur, place, false);
+    GStaffNode* staff = spawnStaff(type, names().masseur, false);
     if (staff == nullptr) return;
     staff->setCurrentLocation(place);
     staff->setPosition(place->getPosition());
@@ -984,16 +984,10 @@ void GGameLevelScene::addMasseur(NameId type) {
 
 void GGameLevelScene::addFitnessTrainer(NameId type) {
     if (m_charactersNode == nullptr) return;
-    for (GStaffNode* staff : m_staff) {
-        if (staff->getName() == names().fitness) {
-            removeStaff(staff);
-            if (staff->getParent() != nullptr) staff->getParent()->removeChild(staff);
-            break;
-        }
-    }
+    dismissStaff(names().fitness);
     GLocationNode* place = m_fitnessAppearLocation;
     if (place == nullptr || !place->getClients().empty()) return;
-    GStaffNode* staff = spawnStaff(type, names().fitness, place, false);
+    GStaffNode* staff = spawnStaff(type, names().fitness, false);
     if (staff == nullptr) return;
     staff->setCurrentLocation(place);
     const vector3d& at = place->getPosition();

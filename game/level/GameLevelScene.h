@@ -244,7 +244,11 @@ private:
     bool levelHasWorkLeft() const;
     void playCue(const char* cue) const;
     void addPair(const char* a, const char* b);
-    GStaffNode* spawnStaff(NameId type, NameId nodeName, GLocationNode* place, bool hero);
+    // A clone of the staff type's template under CharactersNode, named, configured and linked.
+    GStaffNode* spawnStaff(NameId type, NameId nodeName, bool hero);
+    // Detaches and drops the first staff member of that name.
+    void dismissStaff(NameId name);
+    vyk::BaseNode* findCharacterOfKind(NameId name, int32_t kind) const;
     void deliverSceneChanged();
 
     int32_t m_inputMode = 0;

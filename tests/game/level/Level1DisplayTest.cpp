@@ -86,7 +86,7 @@ protected:
         ASSERT_TRUE(device) << "no OpenGL device";
         driver = device->getVideoDriver();
         ASSERT_NE(driver, nullptr);
-        setup.open(device.get());
+        ASSERT_TRUE(setup.open(device.get())) << setup.failure;
     }
     void TearDown() override {
         setup.close();
@@ -112,7 +112,6 @@ protected:
 };
 
 TEST_F(Level1DisplayTest, TheHeroineWalksToTheDrinksMachine) {
-    ASSERT_TRUE(setup.isOpen());
     GGameLevelScene* level = setup.level.get();
     setup.catalogue->setCurrentByType(NameId("DrinksMachine"), NameId("DrinksMachine1"));
     level->applyUpgrades(setup.catalogue.get(), false);

@@ -3,8 +3,8 @@
 // The setting-1 level as the level loading does it, on a given device: the built assets, the
 // object and level configurations, the first level, the shop's free steps, the level scene
 // shown on its own scene manager, the walk grid loaded, the level reset, started and fitted
-// with its upgrades.
-#include <gtest/gtest.h>
+// with its upgrades. Used by the tests and the level benchmark.
+#include <string>
 
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
@@ -26,38 +26,42 @@ namespace velmora::test {
 
 class Level1Setup {
 public:
-    // Fails the calling test through gtest assertions; check isOpen() afterwards.
-    void open(vyk::CVYKDevice* device) {
+    // False with the reason in failure when a step fails.
+    bool open(vyk::CVYKDevice* device) {
         using namespace vyk;
         registerLevelNodeClasses(getNodeFactory());
-        ASSERT_TRUE(registerSceneContentProcessors(device->getContentProcessorsManager()));
-        ASSERT_NE(device->getFileSystem()->addArchive(stringw(VYK_ASSETS_DIR), nullptr), nullptr);
+        if (!registerSceneContentProcessors(device->getContentProcessorsManager()))
+            return fail("scene content processors");
+        if (device->getFileSystem()->addArchive(stringw(VYK_ASSETS_DIR), nullptr) == nullptr)
+            return fail("the assets folder " VYK_ASSETS_DIR);
         content = RefPtr<CContentManager>::adopt(device->createContentManager());
         configs = RefPtr<ObjectConfigurations>::adopt(new ObjectConfigurations());
-        ASSERT_TRUE(configs->load(device->getFileSystem()));
+        if (!configs->load(device->getFileSystem())) return fail("object configurations");
         levels = RefPtr<LevelsConfiguration>::adopt(new LevelsConfiguration());
-        ASSERT_TRUE(levels->load(device->getFileSystem(), nullptr, *configs));
+        if (!levels->load(device->getFileSystem(), nullptr, *configs)) return fail("levels");
         catalogue = RefPtr<UpgradeCatalogue>::adopt(new UpgradeCatalogue());
-        ASSERT_TRUE(catalogue->loadFile(device->getFileSystem(), 1, nullptr));
+        if (!catalogue->loadFile(device->getFileSystem(), 1, nullptr)) return fail("upgrades");
         catalogue->loadPurchases(1, string("Level1"), nullptr);
 
         templates = load<TemplateCollectionNode>(u"levels/setting1/LevelTemplates.vscn");
-        ASSERT_TRUE(templates);
         level = load<GGameLevelScene>(u"levels/setting1/Level.vscn");
-        ASSERT_TRUE(level);
+        if (!templates || !level) return fail("the level scene or its templates");
         layer = RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
         layer->setDevice(device);
         layer->setTemplateCollection(templates.get());
-        ASSERT_TRUE(layer->showScene(level.get()));
+        if (!layer->showScene(level.get())) return fail("showing the level");
 
-        ASSERT_TRUE(level->setLevelFromIndex(*levels, 1));
+        if (!level->setLevelFromIndex(*levels, 1)) return fail("level 1");
         level->setObjectConfigurations(configs.get());
-        ASSERT_TRUE(level->loadWalkGrid(stringw(u"levels/setting1/"), device->getFileSystem()));
+        if (!level->loadWalkGrid(stringw(u"levels/setting1/"), device->getFileSystem()))
+            return fail("the walk grid");
         level->resetLevel(true);
         level->setInputMode(0);
         level->applyUpgrades(catalogue.get(), false);
         level->updateDancePadsLayout();
         level->setPaused(false);
+        if (level->getHero() == nullptr) return fail("the heroine");
+        return true;
     }
 
     void close() {
@@ -75,7 +79,7 @@ public:
         content.release();
     }
 
-    bool isOpen() const { return level && level->getHero() != nullptr; }
+    std::string failure;
 
     vyk::RefPtr<vyk::CContentManager> content;
     vyk::RefPtr<ObjectConfigurations> configs;
@@ -86,6 +90,11 @@ public:
     vyk::RefPtr<vyk::SceneManager> layer;
 
 private:
+    bool fail(const char* what) {
+        failure = std::string("could not set up ") + what;
+        return false;
+    }
+
     template <class T>
     vyk::RefPtr<T> load(const char16_t* name) {
         vyk::ContentObject* object = content->load(vyk::kContentTypeSceneNode, vyk::stringw(name), false);

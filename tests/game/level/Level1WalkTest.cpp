@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         device = test::makeNullDevice();
         ASSERT_TRUE(device);
-        setup.open(device.get());
+        ASSERT_TRUE(setup.open(device.get())) << setup.failure;
     }
     void TearDown() override {
         setup.close();
@@ -33,7 +33,6 @@ protected:
 };
 
 TEST_F(Level1WalkTest, TheHeroineWalksAroundTheMachinesToHerSpot) {
-    ASSERT_TRUE(setup.isOpen());
     GGameLevelScene* level = setup.level.get();
     GHeroNode* hero = level->getHero();
     EXPECT_EQ(hero->getParent(), level->getCharactersNode());
