@@ -6,6 +6,11 @@
 #include "engine/content/PropertyCollection.h"
 #include "engine/content/PropertyValues.h"
 #include "engine/scene/PropertyTable.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/video/AtlasTexture.h"
+#include "engine/video/Image.h"
+#include "engine/video/ImageTexture.h"
+#include "tests/support/RecordingVideoDriver.h"
 #include "game/level/CharacterNode.h"
 #include "game/level/GameLevelScene.h"
 
@@ -131,6 +136,50 @@ TEST(CharacterNodeTest, WalkingToAPointAsksTheLevelsGrid) {
     ASSERT_TRUE(alone->walkTo(vector2d(0, 0), vector2d(0, 50), 0));
     EXPECT_EQ(alone->getPath().size(), 2u);
     EXPECT_EQ(alone->getMoveState(), NameId("MoveDown"));
+}
+
+// Characters with a sprite each under one holder: the render list, sorted as the scene manager
+// sorts it, puts the character lower on the screen (and on one row, further right) in front.
+TEST(CharacterNodeTest, TheRenderListOrdersCharactersByTheirPlaceOnTheFloor) {
+    auto image = vyk::RefPtr<vyk::CImage>::adopt(new vyk::CImage(NameKey(), vyk::A8R8G8B8, 8, 8));
+    auto texture = vyk::RefPtr<vyk::ITexture>::adopt(
+        new vyk::test::CSoftwareTexture(image.get(), vyk::A8R8G8B8, vyk::dimension2du(8, 8), true));
+    auto sheet = vyk::RefPtr<vyk::CImageTexture>::adopt(
+        new vyk::CImageTexture(NameKey(nullptr, u"sheet.png"), vyk::stringw(u"sheet.png"), texture.get()));
+    auto look = vyk::RefPtr<vyk::CAtlasTexture>::adopt(new vyk::CAtlasTexture(
+        NameKey(nullptr, u"look.png"), sheet.get(), vyk::rectf(0, 0, 1, 1), vector2d(), vector2d()));
+
+    auto holder = vyk::RefPtr<vyk::BaseNode>::adopt(new vyk::BaseNode(NameKey(), nullptr, nullptr));
+    const vector2d places[] = {{500, 300}, {100, 400}, {900, 275}, {400, 300}};
+    std::vector<GCharacterNode*> characters;
+    std::vector<vyk::SpriteNode*> bodies;
+    for (const vector2d& place : places) {
+        auto* character = new GCharacterNode(NameKey(), holder.get(), nullptr);
+        character->drop();
+        auto* body = new vyk::SpriteNode(NameKey(), character, nullptr);
+        body->drop();
+        body->setImage(look.get());
+        character->placeAt(place);
+        characters.push_back(character);
+        bodies.push_back(body);
+    }
+    // One of them walks down past another.
+    characters[3]->followPath(points({{400, 300}, {400, 330}}), false);
+    characters[3]->OnUpdate(1000);
+
+    vyk::RenderList list;
+    holder->collectRenderables(list);
+    ASSERT_EQ(list.size(), 4u);
+    list.sort();
+    std::vector<vyk::BaseNode*> order;
+    for (const vyk::RenderItem& item : list) order.push_back(item.node);
+    // Depths 350, 410, 365 and, after the walk down to y 330, 370: the far-right one at 275
+    // comes before the walker, who passed in front of it.
+    EXPECT_EQ(order, (std::vector<vyk::BaseNode*>{bodies[0], bodies[2], bodies[3], bodies[1]}));
+    for (const vyk::RenderItem& item : list) {
+        const vyk::BaseNode* character = item.node->getParent();
+        EXPECT_FLOAT_EQ(item.z, character->getPosition().y + 0.1f * character->getPosition().x);
+    }
 }
 
 TEST(CharacterNodeTest, VelocityIsSavedOnlyWhenItDiffers) {
