@@ -6,6 +6,9 @@
 #include "engine/core/NameRegistry.h"
 #include "engine/core/String.h"
 #include "engine/core/Vector.h"
+// The base of the game messages and the two the shop list posts (4101, 4102) live with the
+// shop list, below the level.
+#include "game/widgets/ShopListMessages.h"
 
 namespace vyk {
 class BaseNode;
@@ -16,15 +19,13 @@ namespace velmora {
 class GClientNode;
 class GLocationNode;
 
-// Ids of the messages between the level's objects, the level scene and the gameplay HUD.
-// 4104, 4105, 4106 and 4108 belong to no message.
-inline constexpr int32_t kMsgLevelFinished = 4096;
+// Ids of the messages between the level's objects, the level scene and the gameplay HUD
+// (4096, 4101 and 4102 with the shop list's messages). 4104, 4105, 4106 and 4108 belong to no
+// message.
 inline constexpr int32_t kMsgMoneyRankChanged = 4097;
 inline constexpr int32_t kMsgLevelClosed = 4098;
 inline constexpr int32_t kMsgMoneyChanged = 4099;
 inline constexpr int32_t kMsgDelayedMoneyAdded = 4100;
-inline constexpr int32_t kMsgShopItemPressed = 4101;
-inline constexpr int32_t kMsgShopItemHovered = 4102;
 inline constexpr int32_t kMsgMoneyEarned = 4103;
 inline constexpr int32_t kMsgAwardUnlocked = 4107;
 inline constexpr int32_t kMsgClientClick = 4109;
@@ -34,18 +35,6 @@ inline constexpr int32_t kMsgLocationStateChanged = 4112;
 inline constexpr int32_t kMsgClientServed = 4113;
 inline constexpr int32_t kMsgClientFreed = 4114;
 inline constexpr int32_t kMsgStaffAction = 4115;
-
-// Common base: category 0x1000, count 1 at creation; every message is also a kind of 4096.
-// Messages hold no reference to the objects they name.
-class GGameMessage : public vyk::CEventGameMessage {
-public:
-    bool isKindOf(int32_t id) const override {
-        return id == kMsgLevelFinished || vyk::CEventGameMessage::isKindOf(id);
-    }
-};
-
-template <int32_t Id>
-using GameMessageType = vyk::EventType<GGameMessage, Id>;
 
 class GLevelFinishedMessage final : public GameMessageType<kMsgLevelFinished> {
 public:
@@ -68,24 +57,6 @@ private:
 class GLevelClosedMessage final : public GameMessageType<kMsgLevelClosed> {};
 class GMoneyChangedMessage final : public GameMessageType<kMsgMoneyChanged> {};
 class GDelayedMoneyAddedMessage final : public GameMessageType<kMsgDelayedMoneyAdded> {};
-
-class GShopItemPressedMessage final : public GameMessageType<kMsgShopItemPressed> {
-public:
-    explicit GShopItemPressedMessage(int32_t index) : m_index(index) {}
-    int32_t getItemIndex() const { return m_index; }
-
-private:
-    int32_t m_index;
-};
-
-class GShopItemHoveredMessage final : public GameMessageType<kMsgShopItemHovered> {
-public:
-    explicit GShopItemHoveredMessage(int32_t index) : m_index(index) {}
-    int32_t getItemIndex() const { return m_index; }
-
-private:
-    int32_t m_index;
-};
 
 // The label is copied: the poster may free its own text at once.
 class GMoneyEarnedMessage final : public GameMessageType<kMsgMoneyEarned> {
