@@ -19,6 +19,7 @@
 #include "game/app/Application.h"
 #include "game/app/ContentLoading.h"
 #include "game/frontend/FrontendNodeClasses.h"
+#include "game/level/LevelNodeClasses.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/widgets/CounterTextNode.h"
@@ -145,6 +146,7 @@ void GIntroScene::registerGameNodeClasses(NodeFactory* factory) {
     if (factory == nullptr) return;
     registerFrontendNodeClasses(factory);
     registerWidgetNodeClasses();
+    registerLevelNodeClasses(factory);
 }
 
 void GIntroScene::registerNodeClasses() {

@@ -55,6 +55,7 @@
 #include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "engine/video/opengl/RegisterOpenGL.h"
+#include "game/level/LevelNodeClasses.h"
 #include "game/widgets/WidgetNodeClasses.h"
 
 namespace vyk {
@@ -313,6 +314,8 @@ int runViewer(const Options& options) {
         return 1;
     }
     velmora::registerWidgetNodeClasses();
+    // Level scenes are shown with their game objects.
+    velmora::registerLevelNodeClasses(getNodeFactory());
     bool openGL = false;
     RefPtr<CVYKDevice> device = makeDevice(options, &openGL);
     if (!device) {

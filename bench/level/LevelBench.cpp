@@ -1,0 +1,122 @@
+// What a level costs per frame: one update and render of the setting-1 level from the built
+// assets on the null driver, with a client at every location and the heroine and her staff
+// walking; and the walk grid's path search across the full 52 x 39 grid.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "engine/video/VideoDriver.h"
+#include "game/level/ClientNode.h"
+#include "game/level/GameLevelScene.h"
+#include "game/level/HeroNode.h"
+#include "game/level/LocationNode.h"
+#include "game/level/WalkGrid.h"
+#include "tests/game/level/Level1Setup.h"
+#include "tests/game/level/NullLevelDevice.h"
+
+namespace {
+
+using namespace vyk;
+using namespace velmora;
+
+// The setting-1 level as the tests set it up, with what the shop gives up to the act's last
+// level and a client at every location.
+struct Level1 {
+    RefPtr<CVYKDevice> device;
+    velmora::test::Level1Setup setup;
+    GGameLevelScene* level = nullptr;
+    array<GCharacterNode*> walkers;
+
+    bool open() {
+        device = velmora::test::makeNullDevice();
+        if (!device || !setup.open(device.get())) return false;
+        level = setup.level.get();
+        setup.catalogue->loadPurchases(11, string("Level11"), nullptr);
+        setup.catalogue->setCurrentByType(NameId("Masseur"), NameId("Masseur1"));
+        setup.catalogue->setCurrentByType(NameId("Fitness"), NameId("Fitness1"));
+        level->applyUpgrades(setup.catalogue.get(), false);
+        level->updateDancePadsLayout();
+        if (level->getHero() == nullptr) return false;
+        for (GLocationNode* location : level->getLocations()) {
+            auto* client = new GClientNode(NameKey(), nullptr, setup.layer.get());
+            level->getCharactersNode()->addChild(client);
+            client->drop();
+            client->setLocation(location);
+            location->addClient(client);
+            const vector3d& at = location->getPosition();
+            client->placeAt(vector2d(at.x, at.y - 20.0f));
+        }
+        walkers.push_back(level->getHero());
+        for (GStaffNode* staff : level->getStaffMembers()) walkers.push_back(staff);
+        return true;
+    }
+
+    // Keeps everyone walking between two far corners of the floor.
+    void keepWalking() {
+        for (uint32_t i = 0; i < walkers.size(); ++i) {
+            GCharacterNode* walker = walkers[i];
+            if (walker->isWalking()) continue;
+            const vector3d& at = walker->getPosition();
+            const vector2d to = at.x < 512.0f ? vector2d(900.0f - 40.0f * static_cast<float>(i), 700.0f)
+                                              : vector2d(80.0f + 40.0f * static_cast<float>(i), 420.0f);
+            walker->walkTo(vector2d(at.x, at.y), to, 1);
+        }
+    }
+
+    void close() {
+        walkers.clear();
+        setup.close();
+        device.release();
+    }
+};
+
+void BM_Level1UpdateAndRender(benchmark::State& state) {
+    Level1 level1;
+    if (!level1.open()) {
+        const std::string reason = level1.setup.failure + " (build the demo_content target)";
+        state.SkipWithError(reason.c_str());
+        level1.close();
+        return;
+    }
+    IVideoDriver* driver = level1.device->getVideoDriver();
+    for (auto _ : state) {
+        level1.keepWalking();
+        level1.level->OnUpdate(20);
+        for (GCharacterNode* walker : level1.walkers) walker->OnUpdate(20);
+        for (GLocationNode* location : level1.level->getLocations()) location->OnUpdate(20);
+        level1.setup.layer->OnUpdate(20);
+        driver->beginScene(true, true, color(0xFF000000u));
+        level1.setup.layer->render(driver);
+        driver->endScene();
+    }
+    state.counters["walkers"] = static_cast<double>(level1.walkers.size());
+    state.counters["locations"] = static_cast<double>(level1.level->getLocations().size());
+    level1.close();
+}
+BENCHMARK(BM_Level1UpdateAndRender)->Unit(benchmark::kMicrosecond);
+
+// The full grid with a comb of walls, each with a gap at alternate ends, so that the search
+// opens most cells.
+void BM_PathSearchFullGrid(benchmark::State& state) {
+    WalkGrid grid;
+    for (int32_t x = 4; x < grid.getWidth() - 2; x += 6) {
+        const bool gapAtTop = (x / 6) % 2 == 0;
+        for (int32_t y = 0; y < grid.getHeight(); ++y) {
+            if (gapAtTop ? y < 3 : y >= grid.getHeight() - 3) continue;
+            grid.setCost(x, y, 255);
+        }
+    }
+    const bool smooth = state.range(0) != 0;
+    array<GridCell> path;
+    for (auto _ : state) {
+        const bool found = grid.findPath(0, grid.getHeight() / 2, grid.getWidth() - 1,
+                                         grid.getHeight() / 2, path, smooth);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["cells"] = static_cast<double>(path.size());
+}
+BENCHMARK(BM_PathSearchFullGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,312 @@
+#!/usr/bin/env python3
+"""Poses a stylised vector figure frame by frame and writes its animation.
+
+    make_figure.py <figure.txt> <palette.txt> <png folder> <scene file> [--svg-only]
+
+The SVG sources go to the folder <png folder>-svg.
+
+The figure file names the look (colours by palette name, hair style, sizes) and the node class
+and name of the scene file's root. For each of the eight walking directions and each way of
+carrying things ("", "R", "L", "LR": right hand, left hand, both) the script writes the walk
+frames, and for the front view the stand frames of each idle variant; every frame is one SVG
+rendered by rsvg-convert into <png folder> as <prefix>_<state>_<n>.png. The scene file holds the
+figure's node with a "Body" sprite whose states ("MoveRightLR", "StandR2", "Stand" ...) loop
+those frames, and the nodes that carry held items ("CarriedIcons") and the shadow. Clients use
+the same script with their own figure files.
+"""
+import math
+import os
+import subprocess
+import sys
+
+WIDTH = 64
+HEIGHT = 96
+FOOT_Y = 90
+WALK_FRAMES = 4
+WALK_FRAME_MS = 120
+STAND_FRAMES = 2
+STAND_FRAME_MS = 420
+
+# (state direction name, facing vector in screen coordinates, y down)
+DIRECTIONS = [
+    ("Right", (1.0, 0.0)),
+    ("RightUp", (0.7071, -0.7071)),
+    ("Up", (0.0, -1.0)),
+    ("LeftUp", (-0.7071, -0.7071)),
+    ("Left", (-1.0, 0.0)),
+    ("LeftDown", (-0.7071, 0.7071)),
+    ("Down", (0.0, 1.0)),
+    ("RightDown", (0.7071, 0.7071)),
+]
+HANDS = ["", "R", "L", "LR"]
+
+
+def read_palette(path):
+    """Named colours of lines "name #rrggbb"; lines starting with '#' are comments."""
+    colours = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            stripped = line.strip()
+            if not stripped or stripped.startswith("#"):
+                continue
+            parts = stripped.split()
+            if len(parts) >= 2 and parts[1].startswith("#"):
+                colours[parts[0]] = parts[1]
+    return colours
+
+
+def read_figure(path):
+    figure = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            stripped = line.strip()
+            if not stripped or stripped.startswith("#"):
+                continue
+            key, value = stripped.split(None, 1)
+            figure[key] = value.strip()
+    return figure
+
+
+class Painter:
+    """Collects SVG shapes with a depth; lower depths are drawn first."""
+
+    def __init__(self):
+        self.items = []
+
+    def add(self, depth, svg):
+        self.items.append((depth, len(self.items), svg))
+
+    def svg(self):
+        body = "\n".join(s for _, _, s in sorted(self.items))
+        return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{WIDTH}" height="{HEIGHT}" '
+                f'viewBox="0 0 {WIDTH} {HEIGHT}">\n{body}\n</svg>\n')
+
+
+def limb(x0, y0, x1, y1, width, colour, ink):
+    return (f'<line x1="{x0:.2f}" y1="{y0:.2f}" x2="{x1:.2f}" y2="{y1:.2f}" stroke="{ink}" '
+            f'stroke-width="{width + 2.5:.2f}" stroke-linecap="round"/>'
+            f'<line x1="{x0:.2f}" y1="{y0:.2f}" x2="{x1:.2f}" y2="{y1:.2f}" stroke="{colour}" '
+            f'stroke-width="{width:.2f}" stroke-linecap="round"/>')
+
+
+def pose(figure, colours, facing, phase, walking, hands, idle):
+    """One frame: facing (fx, fy), walk phase in radians, which hands hold something,
+    idle variant (0 none, 1 breathing, 2 waving) for stand frames."""
+    c = lambda name: colours[figure[name]]
+    ink = colours["ink"]
+    fx, fy = facing
+    # The figure's own right side in screen terms: facing rotated a quarter turn clockwise.
+    rx, ry = -fy, fx
+    p = Painter()
+    cx = WIDTH / 2
+    bob = -1.5 * abs(math.sin(phase)) if walking else (-0.8 * math.sin(phase) if idle == 1 else 0)
+    hip_y = 62 + bob
+    shoulder_y = 42 + bob
+
+    p.add(-100, f'<ellipse cx="{cx}" cy="{FOOT_Y}" rx="15" ry="4.5" fill="{ink}" '
+                f'fill-opacity="0.25"/>')
+
+    stride = 7.0 if walking else 0.0
+    for side, sign in (("right", 1.0), ("left", -1.0)):
+        swing = math.sin(phase) * sign * stride
+        lift = 3.5 * max(0.0, math.sin(phase) * sign) if walking else 0.0
+        hx = cx + rx * 5.0 * sign
+        foot_x = hx + fx * swing
+        foot_y = FOOT_Y - 3 - lift + fy * swing * 0.35
+        depth = ry * sign * 10 - 5
+        p.add(depth, limb(hx, hip_y, foot_x, foot_y, 6.5, c("legs"), ink))
+        p.add(depth + 0.1, f'<ellipse cx="{foot_x + fx * 2:.2f}" cy="{foot_y + 1.5:.2f}" '
+                           f'rx="{3.5 + abs(fx) * 1.5:.2f}" ry="2.5" fill="{c("shoes")}" '
+                           f'stroke="{ink}" stroke-width="1.5"/>')
+
+    # Torso: a rounded trapezoid, narrower seen from the side.
+    half_top = 8.0 + 3.0 * abs(fy)
+    half_bottom = 10.0 + 3.0 * abs(fy)
+    top = shoulder_y - 4
+    bottom = hip_y + 4
+    p.add(0, f'<path d="M {cx - half_top:.2f} {top:.2f} Q {cx} {top - 3:.2f} {cx + half_top:.2f} '
+             f'{top:.2f} L {cx + half_bottom:.2f} {bottom - 3:.2f} Q {cx + half_bottom:.2f} '
+             f'{bottom:.2f} {cx + half_bottom - 3:.2f} {bottom:.2f} L {cx - half_bottom + 3:.2f} '
+             f'{bottom:.2f} Q {cx - half_bottom:.2f} {bottom:.2f} {cx - half_bottom:.2f} '
+             f'{bottom - 3:.2f} Z" fill="{c("top")}" stroke="{ink}" stroke-width="2.5" '
+             f'stroke-linejoin="round"/>')
+    p.add(0.1, f'<rect x="{cx - half_bottom + 2:.2f}" y="{hip_y - 3:.2f}" '
+               f'width="{2 * half_bottom - 4:.2f}" height="3" fill="{c("accent")}"/>')
+    p.add(0.2, f'<ellipse cx="{cx - 3 + fx * 2:.2f}" cy="{top + 6:.2f}" rx="3" ry="5" '
+               f'fill="#ffffff" fill-opacity="0.3"/>')
+
+    for side, sign, slot in (("right", 1.0, "R"), ("left", -1.0, "L")):
+        sx = cx + rx * 10.0 * sign
+        depth = ry * sign * 10 + (2 if abs(ry) < 0.3 else 0)
+        if slot in hands:
+            # Held forward, bent up toward the carried item.
+            hand_x = sx + fx * 11 + rx * sign * 2
+            hand_y = shoulder_y + 10 + fy * 3
+            elbow_x = sx + fx * 4
+            elbow_y = shoulder_y + 12
+            p.add(depth, limb(sx, shoulder_y, elbow_x, elbow_y, 5.5, c("top"), ink))
+            p.add(depth + 0.1, limb(elbow_x, elbow_y, hand_x, hand_y, 5.0, c("skin"), ink))
+        elif idle == 2 and slot == "R" and math.sin(phase) > 0:
+            # The wave: the right arm up.
+            hand_x = sx + rx * sign * 6
+            hand_y = shoulder_y - 16
+            p.add(depth + 20, limb(sx, shoulder_y, hand_x, hand_y, 5.5, c("skin"), ink))
+        else:
+            swing = -math.sin(phase) * sign * (6.0 if walking else 0.0)
+            hand_x = sx + fx * swing + rx * sign * 1.5
+            hand_y = shoulder_y + 19 + fy * swing * 0.3
+            p.add(depth, limb(sx, shoulder_y, hand_x, hand_y, 5.5, c("skin"), ink))
+            p.add(depth + 0.05, limb(sx, shoulder_y, sx + (hand_x - sx) * 0.35,
+                                     shoulder_y + (hand_y - shoulder_y) * 0.35, 6.0, c("top"),
+                                     ink))
+
+    # Head, hair and face.
+    head_y = shoulder_y - 15
+    r = 11.0
+    back = fy < -0.3
+    tail_x = cx - fx * 11
+    tail_depth = 30 if back else 5
+    if figure.get("hair_style", "ponytail") == "ponytail":
+        p.add(tail_depth, f'<ellipse cx="{tail_x:.2f}" cy="{head_y + 2:.2f}" rx="4.5" ry="8" '
+                          f'fill="{c("hair")}" stroke="{ink}" stroke-width="2"/>')
+    p.add(20, f'<circle cx="{cx}" cy="{head_y:.2f}" r="{r}" fill="{c("skin")}" stroke="{ink}" '
+              f'stroke-width="2.5"/>')
+    if back:
+        p.add(21, f'<circle cx="{cx}" cy="{head_y:.2f}" r="{r - 1.2}" fill="{c("hair")}"/>')
+    else:
+        # A cap of hair over the top, shifted away from the face.
+        p.add(21, f'<path d="M {cx - r + 0.5:.2f} {head_y:.2f} A {r - 0.5} {r - 0.5} 0 0 1 '
+                  f'{cx + r - 0.5:.2f} {head_y:.2f} Q {cx - fx * 4:.2f} {head_y - 5:.2f} '
+                  f'{cx - r + 0.5:.2f} {head_y:.2f} Z" fill="{c("hair")}"/>')
+        eye_y = head_y + 1.5
+        spread = 4.0 * (1 - 0.55 * abs(fx))
+        face_x = cx + fx * 4.5
+        for e in (-1, 1):
+            ex = face_x + e * spread
+            if abs(fx) > 0.9 and e * fx < 0:
+                continue
+            p.add(22, f'<circle cx="{ex:.2f}" cy="{eye_y:.2f}" r="1.4" fill="{ink}"/>')
+        p.add(22, f'<path d="M {face_x - 2.5:.2f} {eye_y + 4:.2f} Q {face_x:.2f} {eye_y + 6:.2f} '
+                  f'{face_x + 2.5:.2f} {eye_y + 4:.2f}" stroke="{ink}" stroke-width="1.3" '
+                  f'fill="none" stroke-linecap="round"/>')
+    p.add(23, f'<ellipse cx="{cx - 3:.2f}" cy="{head_y - 5:.2f}" rx="3" ry="2" fill="#ffffff" '
+              f'fill-opacity="0.35"/>')
+    return p.svg()
+
+
+def frames(figure, colours):
+    """(state name, [svg per frame], frame ms) for every state."""
+    states = []
+    for direction, facing in DIRECTIONS:
+        for hands in HANDS:
+            svgs = [pose(figure, colours, facing, 2 * math.pi * i / WALK_FRAMES, True, hands, 0)
+                    for i in range(WALK_FRAMES)]
+            states.append(("Move" + direction + hands, svgs, WALK_FRAME_MS))
+    count = int(figure.get("stand_variants", "2"))
+    for hands in HANDS:
+        for n in range(1, count + 1):
+            idle = 1 if n == 1 else 2
+            svgs = [pose(figure, colours, (0.0, 1.0), math.pi / 2 + math.pi * i, False, hands,
+                         idle) for i in range(STAND_FRAMES)]
+            states.append(("Stand" + hands + str(n), svgs, STAND_FRAME_MS))
+    # The plain stand after a walk and the first frame of a walk's start.
+    states.append(("Stand", [pose(figure, colours, (0.0, 1.0), 0.0, False, "", 0)], STAND_FRAME_MS))
+    return states
+
+
+def scene_file(figure, states, prefix):
+    atlas = figure.get("atlas", "../atlases/Characters.xml")
+    name = figure["name"]
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             f'<!-- Generated by content/characters/make_figure.py from {name}.txt: do not edit. -->',
+             f'<SceneNode Type="{figure["class"]}">',
+             '\t<Properties>',
+             f'\t\t<string Name="Name" Value="{name}"/>',
+             f'\t\t<vector3d Name="Bounds" Value="{WIDTH};{HEIGHT};0"/>',
+             '\t</Properties>',
+             '\t<Uses>',
+             f'\t\t<AtlasTextureCollection Value="{atlas}"/>',
+             '\t</Uses>',
+             '\t<SceneNode Type="SpriteNode">',
+             '\t\t<Properties>',
+             '\t\t\t<string Name="Name" Value="Body"/>',
+             f'\t\t\t<vector2d Name="PivotPoint" Value="{WIDTH // 2};{FOOT_Y}"/>',
+             f'\t\t\t<atlasTexture Name="AtlasTexture" Value="../{prefix}_Stand_0.png"/>',
+             '\t\t</Properties>',
+             '\t\t<States>',
+             '\t\t\t<Properties>',
+             '\t\t\t\t<string Name="DefaultState" Value="Stand"/>',
+             '\t\t\t</Properties>']
+    for state, svgs, ms in states:
+        first = f"../{prefix}_{state}_0.png"
+        lines.append(f'\t\t\t<State Name="{state}">')
+        lines.append('\t\t\t\t<StartAnimator Type="SetProps">')
+        lines.append(f'\t\t\t\t\t<atlasTexture Name="AtlasTexture" Value="{first}"/>')
+        lines.append('\t\t\t\t</StartAnimator>')
+        if len(svgs) > 1:
+            lines.append('\t\t\t\t<Animator Type="KeyFrame">')
+            lines.append('\t\t\t\t\t<Properties>')
+            lines.append(f'\t\t\t\t\t\t<atlasTexture Name="AtlasTexture" Value="{first}"/>')
+            lines.append('\t\t\t\t\t</Properties>')
+            lines.append(f'\t\t\t\t\t<KeyFrame t="0" Value0="{first}"/>')
+            for i in range(1, len(svgs)):
+                lines.append(f'\t\t\t\t\t<KeyFrame t="{ms}" Value0="../{prefix}_{state}_{i}.png"/>')
+            lines.append(f'\t\t\t\t\t<KeyFrame t="{ms}" g="0" Value0="{first}"/>')
+            lines.append('\t\t\t\t</Animator>')
+        lines.append('\t\t\t</State>')
+    lines += ['\t\t</States>',
+              '\t</SceneNode>',
+              '\t<SceneNode Type="BaseNode">',
+              '\t\t<Properties>',
+              '\t\t\t<string Name="Name" Value="CarriedIcons"/>',
+              '\t\t\t<vector3d Name="Position" Value="0;-46;0.5"/>',
+              '\t\t</Properties>']
+    for i, x in enumerate((-12, 12)):
+        lines += ['\t\t<SceneNode Type="SpriteNode">',
+                  '\t\t\t<Properties>',
+                  f'\t\t\t\t<string Name="Name" Value="Item{i + 1}"/>',
+                  f'\t\t\t\t<vector3d Name="Position" Value="{x};0;0"/>',
+                  '\t\t\t\t<vector2d Name="PivotPoint" Value="14;14"/>',
+                  '\t\t\t\t<bool Name="Visible" Value="0"/>',
+                  '\t\t\t</Properties>',
+                  '\t\t</SceneNode>']
+    lines += ['\t</SceneNode>', '</SceneNode>', '']
+    return "\n".join(lines)
+
+
+def main(argv):
+    if len(argv) < 5:
+        sys.stderr.write(__doc__)
+        return 2
+    figure = read_figure(argv[1])
+    colours = read_palette(argv[2])
+    out_dir = argv[3]
+    scene_path = argv[4]
+    svg_only = "--svg-only" in argv
+    prefix = figure.get("prefix", figure["name"].lower())
+    for key in ("skin", "hair", "top", "legs", "shoes", "accent"):
+        if figure.get(key) not in colours:
+            sys.stderr.write(f"make_figure: colour {key} = {figure.get(key)} is not in the palette\n")
+            return 1
+    os.makedirs(out_dir, exist_ok=True)
+    # The SVGs stay beside the PNG folder: the folder itself goes to the atlas packer whole.
+    svg_dir = out_dir.rstrip("/") + "-svg"
+    os.makedirs(svg_dir, exist_ok=True)
+    states = frames(figure, colours)
+    for state, svgs, _ in states:
+        for i, svg in enumerate(svgs):
+            stem = f"{prefix}_{state}_{i}"
+            svg_path = os.path.join(svg_dir, stem + ".svg")
+            with open(svg_path, "w", encoding="utf-8") as f:
+                f.write(svg)
+            if not svg_only:
+                subprocess.run(["rsvg-convert", "--format=png", "--output",
+                                os.path.join(out_dir, stem + ".png"), svg_path], check=True)
+    os.makedirs(os.path.dirname(os.path.abspath(scene_path)), exist_ok=True)
+    with open(scene_path, "w", encoding="utf-8") as f:
+        f.write(scene_file(figure, states, prefix))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

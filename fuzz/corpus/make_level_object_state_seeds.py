@@ -1,0 +1,33 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of level_object_state_fuzzer into fuzz/corpus/level_object_state/.
+
+Saved "Location" and "Staff" elements as the level save holds them, and their edge cases:
+missing values, fractional amounts, unknown names, empty carry slots and long queues.
+"""
+import pathlib
+
+OUT = pathlib.Path(__file__).resolve().parent / 'level_object_state'
+
+SEEDS = {
+    'location.xml': b'<Location Name="Fridge1"><Color Value="2"/><LocationState Value="4"/>'
+                    b'<LocationStateTime Value="120"/><Clients Value="A;B"/><Staff Value="Masseur"/>'
+                    b'<ActionAnimationRes Value="Drink"/><ActionAnimationTime Value="300"/>'
+                    b'<StaffRechargeTime Value="75"/><SelfRechargeTime Value="150"/>'
+                    b'<LocationType Value="Fridge"/><ProvidedResources>'
+                    b'<R Name="Drink" InitialAmount="4" MaxAmount="4" Amount="2.5"/>'
+                    b'</ProvidedResources><ColorMatchCounts Value="3"/></Location>',
+    'action.xml': b'<Location Name="P"><LocationState Value="6"/><ActionAnimationRes Value="Drink"/>'
+                  b'<ActionAnimationTime Value="-5"/><ProvidedResources><R Name="Drink" MaxAmount="0"/>'
+                  b'<R/></ProvidedResources><ColorMatchCounts Value="-2147483648"/></Location>',
+    'staff.xml': b'<Staff Name="Masseur" Type="Masseur1"><StaffState Value="2"/>'
+                 b'<StaffStateTime Value="5000"/><Location Value="Fridge1"/><LocationsQueue>'
+                 b'<I Location="Fridge1" Order="2" Resource=""/><I Location="Pad" Order="1" Resource="A"/>'
+                 b'</LocationsQueue><CarriedResources Value="Water;"/></Staff>',
+    'staff_slots.xml': b'<Staff Name="Hero"><StaffState Value="3"/><CarriedResources Value=" ; ;Towel; "/>'
+                       b'<LocationsQueue/></Staff>',
+    'unclosed.xml': b'<Location Name="X"><ProvidedResources><R Name="Drink" Amount="1"',
+}
+
+OUT.mkdir(parents=True, exist_ok=True)
+for name, data in SEEDS.items():
+    (OUT / name).write_bytes(data)

@@ -1,0 +1,300 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Array.h"
+#include "engine/core/NameRegistry.h"
+#include "engine/core/NodeEvents.h"
+#include "engine/core/Random.h"
+#include "engine/core/RefCounted.h"
+#include "engine/core/String.h"
+#include "engine/core/Vector.h"
+#include "engine/device/Updatable.h"
+#include "engine/scene/SceneNode.h"
+#include "game/level/GameMessages.h"
+#include "game/level/WalkGrid.h"
+
+namespace vyk {
+class CEventKeyUp;
+class IFileSystem;
+class TemplateCollectionNode;
+}  // namespace vyk
+
+namespace velmora {
+
+class GCharacterNode;
+class GClientNode;
+class GHeroNode;
+class GLocationNode;
+class GStaffNode;
+class LevelConfig;
+class LevelsConfiguration;
+class ObjectConfigurations;
+class UpgradeCatalogue;
+
+inline constexpr int32_t kNodeTypeIdGameLevelScene = 1142;
+// Kind id of the mini-game scenes (no class of this library).
+inline constexpr int32_t kNodeTypeIdMiniGameScene = 1143;
+
+inline constexpr int32_t kMoneyCategoryCount = 6;
+
+// Two neighbouring places and the rectangle covering both.
+struct LocationPair {
+    GLocationNode* a = nullptr;
+    GLocationNode* b = nullptr;
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+};
+
+// The scene of one level being played: the background, the locations, the characters and the
+// effects are its children; it owns the level's clock, money, walk grid and set-up. Level
+// objects reach it through their level link and the game messages that climb to it.
+class GGameLevelScene : public vyk::SceneNode, public vyk::GUpdatable {
+public:
+    static constexpr int32_t kUpdateInterval = 20;
+
+    VYK_NODE_CLASS_OWN_CLONE(kNodeTypeIdGameLevelScene);
+
+    GGameLevelScene(const vyk::NameKey& key, vyk::BaseNode* parent,
+                    vyk::SceneManager* sceneManager);
+    ~GGameLevelScene() override;
+
+    // A new level scene with the prototype's name, its properties copied and its children bound.
+    vyk::BaseNode* clone(vyk::BaseNode* parent, vyk::SceneManager* sceneManager) const override;
+    void collectRenderables(vyk::RenderList& list) override;
+    void render(vyk::IVideoDriver* driver, const vyk::recti* clipRect) override;
+    // Binds the named children once the scene file is loaded.
+    bool onLoaded() override;
+    // The level does not hand the focus on to a default child.
+    void focusDefaultObject() override {}
+    bool onKeyUp(vyk::CEventKeyUp* event) override;
+
+    bool OnUpdate(int32_t elapsed) override;
+
+    // ---- hooks of the level's event map, in table order --------------------------------------
+
+    virtual bool OnTransitionIn(vyk::CEventSceneTransitionIn* event);
+    virtual bool OnTransitionOut(vyk::CEventSceneTransitionOut* event);
+    virtual bool OnClickAccepted(vyk::CEventNodeClickNotify* event);
+    virtual bool OnNodeActivated(vyk::CEventNodeControlSignal* event);
+    virtual bool OnNodeHovered(vyk::CEventNodeHoverEnterNotify* event);
+    virtual bool OnNodeUnhovered(vyk::CEventNodeHoverLeaveNotify* event);
+    virtual bool OnFocusGained(vyk::CEventNodeFocusGainedNotify* event);
+    virtual bool OnFocusLost(vyk::CEventNodeFocusLostNotify* event);
+    virtual bool OnClientClick(GClientClickMessage* message);
+    virtual bool OnLocationClick(GLocationClickMessage* message);
+    virtual bool OnClientStateChanged(GClientStateChangedMessage* message);
+    virtual bool OnLocationStateChanged(GLocationStateChangedMessage* message);
+    virtual bool OnClientServed(GClientServedMessage* message);
+    virtual bool OnClientFreed(GClientFreedMessage* message);
+    virtual bool OnStaffAction(GStaffActionMessage* message);
+
+    static const vyk::EventHandlerMap& getEventHandlerMap();
+
+    // ---- set-up ---------------------------------------------------------------------------------
+
+    // Each holds a reference to the new object (null allowed) and drops the old one.
+    void setLevelConfig(LevelConfig* config);
+    void setObjectConfigurations(ObjectConfigurations* configurations);
+    // Picks the level at the 1-based LevelIndex of the levels document; an index outside the
+    // document is refused with a log line and leaves the level without configuration.
+    bool setLevelFromIndex(const LevelsConfiguration& levels, int32_t levelIndex);
+    void setPaused(bool paused) { m_paused = paused; }
+    void setTutorialMode(bool on) { m_tutorialMode = on; }
+    // 0 play, 1 shop.
+    void setInputMode(int32_t mode);
+    void resetLevel(bool fresh);
+    // Queues an event for the parent after delayMs; false when that very event already waits.
+    bool postDelayed(vyk::CEvent* event, int32_t delayMs);
+    void doNothing() {}
+    void doNothing2() {}
+
+    // Offers an event to the level's own handling first (before-handlers, event map,
+    // after-handlers); the machines ask it before acting on a press.
+    bool handleLevelEvent(vyk::CEvent* event);
+
+    // ---- walk grid -----------------------------------------------------------------------------
+
+    // folder ends with "/"; the file is folder + "wgrid.bin" through the file system (the
+    // engine's when null).
+    bool loadWalkGrid(const vyk::stringw& folder, vyk::IFileSystem* fileSystem = nullptr);
+    // Writes "assets/levels/setting<N>/wgrid.bin" under the working folder (or under
+    // saveFolder when it is set).
+    bool saveWalkGrid();
+    void setWalkGridSaveFolder(const vyk::stringw& folder) { m_walkGridSaveFolder = folder; }
+    bool findPath(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY,
+                  vyk::array<GridCell>& path, bool smooth);
+    void pathToPoints(const vyk::vector2d& start, const vyk::vector2d& goal,
+                      vyk::array<vyk::vector2d>& points, bool smooth);
+    WalkGrid& getWalkGrid() { return m_walkGrid; }
+    // Restamps every location's walk area.
+    void stampWalkAreas();
+    int32_t getGridViewMode() const { return m_gridViewMode; }
+    // The grid editor (F1 cycles the view, F2 saves) answers keys only while this is on; the
+    // application turns it on with its cheat flag.
+    void setGridEditorEnabled(bool on) { m_gridEditorEnabled = on; }
+    // Editor in view mode 2: picks the location under a level position as the one whose area
+    // is painted; paints (cost 255) or erases the cell under a position in its area.
+    void selectGridLocation(const vyk::vector2d& position);
+    void paintGridCell(const vyk::vector2d& position, bool erase);
+    GLocationNode* getSelectedGridLocation() const { return m_selectedLocation; }
+
+    // ---- upgrades and layouts ------------------------------------------------------------------
+
+    // Machines and locations, staff, background, in that order. A null catalogue takes the
+    // level configuration's heroine, masseur and fitness types.
+    void applyUpgrades(const UpgradeCatalogue* catalogue, bool inShop);
+    void updateDancePadsLayout();
+    void rebuildLocationPairs();
+    void getNeighbourClients(GClientNode* client, vyk::array<GClientNode*>& out) const;
+    void spawnHero(NameId type);
+    void addMasseur(NameId type);
+    void addFitnessTrainer(NameId type);
+    const vyk::array<LocationPair>& getLocationPairs() const { return m_locationPairs; }
+
+    // ---- money (the least the level objects need; the HUD side comes with the screens) ---------
+
+    void addMoney(float amount, int32_t category, const vyk::vector3d& position,
+                  const vyk::stringw& label);
+    void addMoneyDelayed(int32_t category, int32_t amount, int32_t delayMs);
+    // Shown money of a category; 6 and above: the clamped total.
+    float getMoney(int32_t category) const;
+    float getRealMoney(int32_t category) const;
+    int32_t moneyRank(float total) const;
+    int32_t getMoneyRank() const { return m_moneyRank; }
+    void addChainStep(NameId resource, const vyk::vector3d& position);
+    // Area items carried by staff: every queued client not leaving gains the hearts; the
+    // neediest client gains them; both. The client side comes with the clients.
+    void boostAllClients(GLocationNode* from, float hearts);
+    bool heartsToNeediestClient(GLocationNode* from, float hearts);
+    void boostAllAndNeediest(GLocationNode* from, float hearts);
+
+    // ---- access ----------------------------------------------------------------------------------
+
+    LevelConfig* getLevelConfig() const { return m_levelConfig.get(); }
+    ObjectConfigurations* getObjectConfigurations() const { return m_objectConfigurations.get(); }
+    vyk::CRandom* getRandom() const { return m_random.get(); }
+    bool isPaused() const { return m_paused; }
+    bool isTutorialMode() const { return m_tutorialMode; }
+    int32_t getInputMode() const { return m_inputMode; }
+    bool wasClosed() const { return m_wasClosed; }
+    bool isLevelFinishedPosted() const { return m_levelFinishedPosted; }
+    bool isRestarted() const { return m_restarted; }
+    int32_t getElapsedTime() const { return m_elapsedTime; }
+    int32_t getClosingBoost() const { return m_closingBoost; }
+    int32_t getServedClients() const { return m_servedClients; }
+    int32_t getLostClients() const { return m_lostClients; }
+    float getHearts() const { return m_hearts; }
+    NameId getChainType() const { return m_chainType; }
+    int32_t getChainSize() const { return m_chainSize; }
+
+    vyk::BaseNode* getBg() const { return m_bg; }
+    vyk::BaseNode* getSandwich2() const { return m_sandwich2; }
+    vyk::ControlNode* getCharactersNode() const { return m_charactersNode; }
+    vyk::ControlNode* getLocationsNode() const { return m_locationsNode; }
+    vyk::ControlNode* getEnvUpgradeButtons() const { return m_envUpgradeButtons; }
+    vyk::BaseNode* getEffectsHolder() const { return m_effectsHolder; }
+    const vyk::array<GLocationNode*>& getLocations() const { return m_locations; }
+    const vyk::array<GLocationNode*>& getClientAppearLocations() const {
+        return m_clientAppearLocations;
+    }
+    const vyk::array<GLocationNode*>& getMasseurAppearLocations() const {
+        return m_masseurAppearLocations;
+    }
+    GLocationNode* getFitnessAppearLocation() const { return m_fitnessAppearLocation; }
+    GLocationNode* getHeroAppearLocation() const { return m_heroAppearLocation; }
+    // The appear locations with that node name (all with the empty name).
+    vyk::array<GLocationNode*> getAppearLocations(NameId name) const;
+
+    GHeroNode* getHero() const { return m_hero; }
+    // The heroine lives under CharactersNode; the level only points at her.
+    void setHero(GHeroNode* hero) { m_hero = hero; }
+    // Hired staff; the heroine is not among them.
+    const vyk::array<GStaffNode*>& getStaffMembers() const { return m_staff; }
+    void addStaff(GStaffNode* staff);
+    void removeStaff(GStaffNode* staff);
+    GCharacterNode* findCharacter(NameId name) const;
+    // The heroine or a staff member by node name.
+    GStaffNode* findStaff(NameId name) const;
+    GClientNode* findClient(NameId name) const;
+    GLocationNode* findLocation(NameId name) const;
+
+    // The template collection clones come from: the scene manager's.
+    vyk::TemplateCollectionNode* getTemplateCollection() const;
+
+private:
+    struct DelayedEvent {
+        vyk::CEvent* event = nullptr;
+        int32_t delayMs = 0;
+    };
+    struct DelayedMoney {
+        int32_t category = 0;
+        int32_t amount = 0;
+        int32_t delayMs = 0;
+    };
+
+    void bindChildren();
+    void clearBindings();
+    // Steps of the update.
+    void runDelayedEvents(int32_t elapsed);
+    bool creditDelayedMoney(int32_t elapsed);
+    bool updateShownMoney(int32_t elapsed);
+    bool levelHasWorkLeft() const;
+    void playCue(const char* cue) const;
+    void addPair(const char* a, const char* b);
+    // A clone of the staff type's template under CharactersNode, named, configured and linked.
+    GStaffNode* spawnStaff(NameId type, NameId nodeName, bool hero);
+    // Detaches and drops the first staff member of that name.
+    void dismissStaff(NameId name);
+    vyk::BaseNode* findCharacterOfKind(NameId name, int32_t kind) const;
+    void deliverSceneChanged();
+
+    int32_t m_inputMode = 0;
+    bool m_paused = false;
+    bool m_wasClosed = false;
+    bool m_levelFinishedPosted = false;
+    bool m_restarted = false;
+    int32_t m_moneyRank = 0;
+    int32_t m_servedClients = 0;
+    int32_t m_lostClients = 0;
+    float m_shownMoney[kMoneyCategoryCount] = {};
+    float m_realMoney[kMoneyCategoryCount] = {};
+    float m_hearts = 0.0f;
+    vyk::array<DelayedMoney> m_delayedMoney;
+    int32_t m_elapsedTime = 0;
+    int32_t m_closingBoost = 0;
+
+    WalkGrid m_walkGrid;
+    vyk::stringw m_walkGridSaveFolder;
+    int32_t m_gridViewMode = 0;
+    GLocationNode* m_selectedLocation = nullptr;
+    int32_t m_areaBrush = 0;
+    bool m_gridEditorEnabled = false;
+
+    vyk::RefPtr<vyk::CRandom> m_random;
+    vyk::RefPtr<LevelConfig> m_levelConfig;
+    vyk::RefPtr<ObjectConfigurations> m_objectConfigurations;
+
+    vyk::array<GLocationNode*> m_clientAppearLocations;
+    vyk::array<GLocationNode*> m_masseurAppearLocations;
+    GLocationNode* m_fitnessAppearLocation = nullptr;
+    GLocationNode* m_heroAppearLocation = nullptr;
+    vyk::ControlNode* m_charactersNode = nullptr;
+    vyk::ControlNode* m_locationsNode = nullptr;
+    vyk::array<GLocationNode*> m_locations;
+    vyk::BaseNode* m_bg = nullptr;
+    vyk::BaseNode* m_sandwich2 = nullptr;
+    vyk::ControlNode* m_envUpgradeButtons = nullptr;
+    vyk::BaseNode* m_effectsHolder = nullptr;
+    vyk::array<DelayedEvent> m_delayedEvents;
+    GHeroNode* m_hero = nullptr;
+    vyk::array<GStaffNode*> m_staff;
+    vyk::array<LocationPair> m_locationPairs;
+    bool m_tutorialMode = false;
+    NameId m_chainType;
+    int32_t m_chainSize = 0;
+};
+
+}  // namespace velmora

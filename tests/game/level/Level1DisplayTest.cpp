@@ -1,0 +1,158 @@
+// The setting-1 level drawn by the OpenGL driver in a real window (Mesa's software renderer
+// under a private Xvfb server) while the heroine walks from her appear place to the drinks
+// machine: her club top shows where she stands, before and after the walk. The screenshots are
+// written to the build folder as "level1_hero_start.png" and "level1_hero_arrived.png".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/Utf.h"
+#include "engine/device/Device.h"
+#include "engine/device/DeviceCreationParameters.h"
+#include "engine/io/DiskFile.h"
+#include "engine/io/WriteFile.h"
+#include "engine/video/Image.h"
+#include "engine/video/ImageWriterPNG.h"
+#include "engine/video/VideoDriver.h"
+#include "engine/video/opengl/RegisterOpenGL.h"
+#include "tests/game/level/Level1Setup.h"
+#include "tests/support/XvfbDisplay.h"
+
+namespace velmora {
+namespace {
+
+using namespace vyk;
+
+// The heroine's top (palette "magenta") and hair ("hair_4"); the drinks machine is magenta too,
+// so her hair tells her apart there.
+const color kTop(0xFFD6336Cu);
+const color kHair(0xFFC0392Bu);
+
+int32_t distance(color a, color b) {
+    int32_t largest = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const auto ca = static_cast<int32_t>((a.getArgb() >> shift) & 0xFFu);
+        const auto cb = static_cast<int32_t>((b.getArgb() >> shift) & 0xFFu);
+        largest = std::max(largest, std::abs(ca - cb));
+    }
+    return largest;
+}
+
+// Pixels of a colour in the box over the torso (or, with head set, the head) of a character
+// standing at (x, y).
+int32_t pixelsAt(const CImage* shot, float x, float y, color wanted, bool head) {
+    int32_t count = 0;
+    const int32_t top = head ? -76 : -46;
+    const int32_t bottom = head ? -58 : -30;
+    for (int32_t dy = top; dy <= bottom; ++dy) {
+        for (int32_t dx = -8; dx <= 8; ++dx) {
+            const int32_t px = static_cast<int32_t>(x) + dx;
+            const int32_t py = static_cast<int32_t>(y) + dy;
+            if (px < 0 || py < 0 || px >= 1024 || py >= 768) continue;
+            if (distance(shot->getPixel(static_cast<uint32_t>(px), static_cast<uint32_t>(py)),
+                         wanted) <= 24)
+                ++count;
+        }
+    }
+    return count;
+}
+
+bool writePng(const CImage* image, const std::string& path) {
+    auto file = RefPtr<IWriteFile>::adopt(
+        createWriteFile(fromUtf8(path.c_str(), static_cast<uint32_t>(path.size())), false));
+    if (!file) return false;
+    auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
+    return writer->write(file.get(), image, 0);
+}
+
+class Level1DisplayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        ASSERT_TRUE(vyk::test::ensureDisplay()) << "could not start a private Xvfb server";
+        registerOpenGLDriver();
+        ASSERT_NE(getNodeFactory(), nullptr);
+        DeviceCreationParameters parameters;
+        parameters.driverType = kDriverOpenGL;
+        parameters.width = 1024;
+        parameters.height = 768;
+        parameters.bits = 32;
+        parameters.zBufferBits = 24;
+        parameters.fullscreen = false;
+        device = RefPtr<CVYKDevice>::adopt(createDevice(parameters));
+        ASSERT_TRUE(device) << "no OpenGL device";
+        driver = device->getVideoDriver();
+        ASSERT_NE(driver, nullptr);
+        ASSERT_TRUE(setup.open(device.get())) << setup.failure;
+    }
+    void TearDown() override {
+        setup.close();
+        device.release();
+    }
+
+    RefPtr<CImage> draw(const char* file) {
+        EXPECT_TRUE(driver->beginScene(true, true, color(0xFF000000u)));
+        setup.layer->render(driver);
+        EXPECT_TRUE(driver->endScene());
+        auto shot = RefPtr<CImage>::adopt(driver->createScreenShot());
+        if (shot) {
+            const std::string path = std::string(VYK_BUILD_DIR) + "/" + file;
+            EXPECT_TRUE(writePng(shot.get(), path)) << path;
+            std::printf("screenshot: %s\n", path.c_str());
+        }
+        return shot;
+    }
+
+    RefPtr<CVYKDevice> device;
+    IVideoDriver* driver = nullptr;
+    test::Level1Setup setup;
+};
+
+TEST_F(Level1DisplayTest, TheHeroineWalksToTheDrinksMachine) {
+    GGameLevelScene* level = setup.level.get();
+    setup.catalogue->setCurrentByType(NameId("DrinksMachine"), NameId("DrinksMachine1"));
+    level->applyUpgrades(setup.catalogue.get(), false);
+    level->updateDancePadsLayout();
+    GHeroNode* hero = level->getHero();
+    ASSERT_NE(hero, nullptr);
+    GLocationNode* machine = level->findLocation(NameId("DrinksMachine"));
+    ASSERT_NE(machine, nullptr);
+    setup.layer->OnUpdate(0);
+
+    const vector3d start = hero->getPosition();
+    const auto first = draw("level1_hero_start.png");
+    ASSERT_TRUE(first);
+
+    hero->enqueueOrder(machine, NameId(), kOrderItems);
+    ASSERT_TRUE(hero->isWalking());
+    for (int32_t frame = 0; frame < 500 && hero->isWalking(); ++frame) {
+        hero->OnUpdate(20);
+        setup.layer->OnUpdate(20);
+    }
+    ASSERT_FALSE(hero->isWalking());
+    const vector3d end = hero->getPosition();
+    const auto second = draw("level1_hero_arrived.png");
+    ASSERT_TRUE(second);
+
+    // She stands on her spot in front of the machine.
+    const vector2d spot = machine->getHeroMountPoint();
+    EXPECT_FLOAT_EQ(end.x, machine->getPosition().x + spot.x);
+    EXPECT_FLOAT_EQ(end.y, machine->getPosition().y + spot.y);
+
+    const int32_t topBefore = pixelsAt(first.get(), start.x, start.y, kTop, false);
+    const int32_t topAfter = pixelsAt(second.get(), start.x, start.y, kTop, false);
+    const int32_t hairBefore = pixelsAt(first.get(), end.x, end.y, kHair, true);
+    const int32_t hairAfter = pixelsAt(second.get(), end.x, end.y, kHair, true);
+    std::printf("top pixels at the start %d -> %d, hair pixels at the machine %d -> %d\n",
+                topBefore, topAfter, hairBefore, hairAfter);
+    EXPECT_GE(topBefore, 40);
+    EXPECT_LE(topAfter, topBefore / 4);
+    EXPECT_GE(hairAfter, 20);
+    EXPECT_LE(hairBefore, hairAfter / 4);
+}
+
+}  // namespace
+}  // namespace velmora

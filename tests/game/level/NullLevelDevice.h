@@ -1,0 +1,22 @@
+#pragma once
+
+// A device on the null driver and the fake platform, with a clock standing at 0: the level and
+// its content load and run headless.
+#include "engine/core/RefCounted.h"
+#include "engine/device/Device.h"
+#include "engine/platform/fake/FakePlatformBackend.h"
+#include "engine/video/VideoTypes.h"
+
+namespace velmora::test {
+
+inline vyk::RefPtr<vyk::CVYKDevice> makeNullDevice() {
+    vyk::DeviceCreationParameters parameters;
+    parameters.driverType = vyk::kDriverNull;
+    vyk::DevicePlatform platform;
+    platform.backend = vyk::RefPtr<vyk::IPlatformBackend>::adopt(new vyk::FakePlatformBackend());
+    platform.realTime = [] { return 0u; };
+    platform.sleep = [](uint32_t) {};
+    return vyk::RefPtr<vyk::CVYKDevice>::adopt(vyk::createDevice(parameters, platform));
+}
+
+}  // namespace velmora::test
