@@ -11,6 +11,8 @@
 #include "engine/core/Vector.h"
 #include "engine/device/Updatable.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/video/VideoTypes.h"
+#include "game/level/ClientQueue.h"
 #include "game/level/GameMessages.h"
 #include "game/level/WalkGrid.h"
 
@@ -30,6 +32,7 @@ class GStaffNode;
 class LevelConfig;
 class LevelsConfiguration;
 class ObjectConfigurations;
+class ResourceConfig;
 class UpgradeCatalogue;
 
 inline constexpr int32_t kNodeTypeIdGameLevelScene = 1142;
@@ -170,6 +173,63 @@ public:
     void boostAllClients(GLocationNode* from, float hearts);
     bool heartsToNeediestClient(GLocationNode* from, float hearts);
     void boostAllAndNeediest(GLocationNode* from, float hearts);
+    // The swap bonus of the level configuration, shown as "%Swap%" above the target.
+    void paySwapBonus(GLocationNode* target);
+    // 1..5 as asked; otherwise the least used colour among the clients in the club (1 to
+    // ColorsCount), ties drawn at random. Never 0.
+    int32_t pickColour(int32_t requested);
+
+    // ---- client queue --------------------------------------------------------------------------
+
+    // Builds the tracked records and the client nodes of the queue from the template collection
+    // (the scene manager's when null).
+    void createQueueClients(const ClientsQueue& queue, vyk::TemplateCollectionNode* templates);
+    void releaseWaitingClients(GClientNode* client, bool followPrevious, bool endActions,
+                               bool itemRequest);
+    void releaseAllWaitingClients() { releaseWaitingClients(nullptr, true, false, false); }
+    // False (nothing changed) for an invalid row, a missing location or an entered group.
+    bool bringInTrackedClient(GLocationNode* location, int32_t row);
+    void shiftQueue(bool towardBack);
+    // Step 6 of the update: counts the released records down and brings their groups in.
+    void updateQueueCountdown(int32_t elapsed);
+    // True while a record has not entered yet (the level stays open for it).
+    bool hasQueuedClients() const;
+    const vyk::array<TrackedClient>& getTrackedClients() const { return m_trackedClients; }
+    vyk::array<TrackedClient>& trackedClients() { return m_trackedClients; }
+    void pushPendingHint(NameId name);
+    NameId popPendingHint();
+    const vyk::array<NameId>& getPendingHints() const { return m_pendingHints; }
+
+    // ---- input ---------------------------------------------------------------------------------
+
+    // Mouse events reach the level before its children: true when play input took one.
+    bool passToChildren(int32_t mode, vyk::CEvent* event) override;
+    bool filterMouseEvent(vyk::CEvent* event);
+    bool sendClientOn(GClientNode* client, bool heroAllowed);
+    bool heroToLocation(GLocationNode* location);
+    void afterClientPlaced(GLocationNode* location, GClientNode* client);
+    bool placePairAt(const vyk::vector3d& point);
+    bool findPairPlacement(const vyk::vector3d& point, vyk::array<GClientNode*>& members,
+                           vyk::array<GLocationNode*>& targets);
+    void highlightTargets(bool on);
+    void highlightDropTargets(bool on);
+    GClientNode* findClientByName(NameId name) const;
+    GStaffNode* findStaffByName(NameId name) const;
+    GLocationNode* findMachineFor(const ResourceConfig* resource) const;
+    // Follows ConvertsFrom; a loop in the configuration ends the search without a provider.
+    GLocationNode* findProviderLocation(const ResourceConfig* resource) const;
+    // The lead of the group the client walks in (itself when none).
+    GClientNode* leadOf(GClientNode* client) const;
+    GClientNode* getDraggedClient() const { return m_draggedClient; }
+    GClientNode* getPressedClient() const { return m_pressedClient; }
+    bool isDragThresholdPassed() const { return m_pressPoint.x == -1000; }
+    // The pointer position the level uses (window pixels, the level drawn unscaled).
+    vyk::vector2di getCursorPosition() const;
+    // Tests and the headless player: the setting read at each use otherwise.
+    void setDragViaClick(bool on) { m_dragViaClick = on; }
+    bool getDragViaClick() const { return m_dragViaClick; }
+    // Clicks made for the player while a mini-game covered the level.
+    const vyk::array<GClientNode*>& getPendingClicks() const { return m_pendingClicks; }
 
     // ---- access ----------------------------------------------------------------------------------
 
@@ -242,6 +302,15 @@ private:
     bool creditDelayedMoney(int32_t elapsed);
     bool updateShownMoney(int32_t elapsed);
     bool levelHasWorkLeft() const;
+    // Input handlers (pointer positions in window pixels).
+    bool onLeftDown(const vyk::vector2di& point);
+    bool onLeftUp(const vyk::vector2di& point);
+    bool onRightDown(const vyk::vector2di& point);
+    bool onPointerMove(const vyk::vector2di& point);
+    GClientNode* clientAt(const vyk::vector3d& point) const;
+    GLocationNode* locationAt(const vyk::vector3d& point) const;
+    void endDrag();
+    bool appearNewGroup(int32_t row);
     void playCue(const char* cue) const;
     void addPair(const char* a, const char* b);
     // A clone of the staff type's template under CharactersNode, named, configured and linked.
@@ -295,6 +364,17 @@ private:
     bool m_tutorialMode = false;
     NameId m_chainType;
     int32_t m_chainSize = 0;
+
+    vyk::array<TrackedClient> m_trackedClients;
+    vyk::array<NameId> m_pendingHints;
+
+    GClientNode* m_draggedClient = nullptr;
+    GClientNode* m_pressedClient = nullptr;
+    vyk::vector2di m_pressPoint;
+    vyk::vector3d m_grabOffset;
+    int32_t m_pairIndex = -1;
+    bool m_dragViaClick = false;
+    vyk::array<GClientNode*> m_pendingClicks;
 };
 
 }  // namespace velmora
