@@ -1,5 +1,6 @@
 #include "game/level/GameLevelScene.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "engine/audio/SoundManager.h"
@@ -15,6 +16,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/VideoDriver.h"
+#include "game/level/AchievementReporter.h"
 #include "game/level/CharacterNode.h"
 #include "game/level/ClientNode.h"
 #include "game/level/HeroNode.h"
@@ -304,6 +306,9 @@ void GGameLevelScene::resetLevel(bool fresh) {
     m_hearts = 0.0f;
     m_chainType = NameId();
     m_chainSize = 0;
+    m_draggedClient = nullptr;
+    m_pressedClient = nullptr;
+    m_pendingClicks.clear();
     if (m_bg != nullptr) m_bg->setTreeState(names().opened);
     if (m_effectsHolder != nullptr) removeListedChildren(m_effectsHolder);
     for (DelayedEvent& delayed : m_delayedEvents) delayed.event->drop();
@@ -374,9 +379,29 @@ bool GGameLevelScene::OnUpdate(int32_t elapsed) {
         const int64_t levelTimeMs = static_cast<int64_t>(levelTime) * 1000;
         if (m_levelConfig && levelTime > 0 && m_elapsedTime >= levelTimeMs) m_wasClosed = true;
 
-        // Queued clients come with the client queue; until then only the tutorial holds the
-        // level open.
-        const bool pending = m_tutorialMode;
+        if (m_clientAppearLocations.size() >= 2) {
+            for (uint32_t i = 0; i + 1 < m_clientAppearLocations.size(); ++i) {
+                if (m_clientAppearLocations[i]->getClients().empty() &&
+                    !m_clientAppearLocations[i + 1]->getClients().empty()) {
+                    shiftQueue(false);
+                    break;
+                }
+            }
+        }
+        bool pending = m_tutorialMode;
+        if (!m_wasClosed) {
+            const auto started = std::chrono::steady_clock::now();
+            if (hasQueuedClients()) pending = true;
+            updateQueueCountdown(elapsed);
+            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - started)
+                                   .count();
+            if (spent > 50) {
+                string line("GGameLevelScene::OnUpdate() time: ");
+                line.append(string::fromInt(static_cast<int32_t>(spent)));
+                getLogger()->logNarrow(line, kLogInformation);
+            }
+        }
         if (m_levelConfig) {
             if (pending) {
                 if (m_closingBoost > 0) m_closingBoost = 0;
@@ -517,13 +542,23 @@ void GGameLevelScene::addChainStep(NameId resource, const vector3d& position) {
     label.append(stringw(u" x"));
     label.append(stringw::fromInt(m_chainSize));
     addMoney(bonus->Money * static_cast<float>(m_chainSize), 2, position, label);
+    for (int32_t award = 3; award <= 5; ++award) {
+        if (m_achievements == nullptr || !m_achievements->report(award, m_chainSize)) continue;
+        RefPtr<CEvent> unlocked = RefPtr<CEvent>::adopt(new GAwardUnlockedMessage(award));
+        sendToParent(this, unlocked.get());
+    }
 }
 
 void GGameLevelScene::boostAllClients(GLocationNode*, float hearts) {
     for (GLocationNode* location : m_clientAppearLocations) {
         for (GClientNode* client : location->getClients()) {
-            for (GClientNode* c = client; c != nullptr; c = c->getFollower()) {
-                if (c->getClientState() != Leaving) c->addHearts(hearts);
+            // Bounded: a follower loop read from a saved level must not hang the frame.
+            int32_t steps = 0;
+            for (GClientNode* c = client; c != nullptr && steps < 64; c = c->getFollower()) {
+                ++steps;
+                if (c->getClientState() == Leaving) continue;
+                c->addHearts(hearts);
+                c->playHappyMusic();
             }
         }
     }
@@ -553,6 +588,13 @@ bool GGameLevelScene::heartsToNeediestClient(GLocationNode*, float hearts) {
     playCue("BoomboxAction");
     chosen->addHearts(hearts);
     return true;
+}
+
+void GGameLevelScene::paySwapBonus(GLocationNode* target) {
+    if (target == nullptr || !m_levelConfig) return;
+    const vector3d& at = target->getPosition();
+    addMoney(m_levelConfig->SwapBonus, 3, vector3d(at.x - 5.0f, at.y - 140.0f, at.z),
+             stringw(u"%Swap%"));
 }
 
 void GGameLevelScene::boostAllAndNeediest(GLocationNode* from, float hearts) {
@@ -597,14 +639,38 @@ bool GGameLevelScene::OnClientClick(GClientClickMessage*) {
 bool GGameLevelScene::OnLocationClick(GLocationClickMessage*) {
     return false;
 }
-bool GGameLevelScene::OnClientStateChanged(GClientStateChangedMessage*) {
+bool GGameLevelScene::OnClientStateChanged(GClientStateChangedMessage* message) {
+    GClientNode* client = message->getClient();
+    if (client == nullptr) return true;
+    const int32_t now = message->getNewState();
+    const int32_t before = message->getOldState();
+    if (now == WantsItem) {
+        if (!m_tutorialMode) releaseWaitingClients(client, false, false, true);
+        static const array<NameId> emptyHands;
+        client->updateItemHighlight(m_hero != nullptr ? m_hero->getCarriedItems() : emptyHands);
+    } else {
+        if (!m_tutorialMode && before == WaitingForItem)
+            releaseWaitingClients(client, false, true, true);
+        else if (!m_tutorialMode && before == Waiting)
+            releaseWaitingClients(client, false, false, false);
+        if (before == ChoosingAction && now == ReadyForService) sendClientOn(client, true);
+    }
+    if (now == Leaving) client->refreshNeighbourEffects(true);
     return true;
 }
 bool GGameLevelScene::OnLocationStateChanged(GLocationStateChangedMessage*) {
     return true;
 }
 
-bool GGameLevelScene::OnClientServed(GClientServedMessage*) {
+bool GGameLevelScene::OnClientServed(GClientServedMessage* message) {
+    GClientNode* client = message->getClient();
+    if (client == nullptr || m_tutorialMode) return true;
+    releaseWaitingClients(client, false, true, false);
+    if (client->getHearts() == 5.0f && m_achievements != nullptr &&
+        m_achievements->report(13, 1)) {
+        RefPtr<CEvent> award = RefPtr<CEvent>::adopt(new GAwardUnlockedMessage(13));
+        sendToParent(this, award.get());
+    }
     return true;
 }
 
@@ -616,6 +682,20 @@ bool GGameLevelScene::OnClientFreed(GClientFreedMessage* message) {
             m_hearts += std::ceil(client->getHearts());
         } else {
             ++m_lostClients;
+        }
+        if (!m_tutorialMode) {
+            bool cleared = false;
+            for (TrackedClient& record : m_trackedClients) {
+                for (GClientNode*& slot : record.inGame) {
+                    if (slot == client) {
+                        slot = nullptr;
+                        cleared = true;
+                        break;
+                    }
+                }
+                if (cleared) break;
+            }
+            releaseWaitingClients(client, false, true, false);
         }
     }
     RefPtr<CEvent> changed = RefPtr<CEvent>::adopt(new GMoneyChangedMessage());

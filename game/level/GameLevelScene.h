@@ -29,6 +29,7 @@ class GClientNode;
 class GHeroNode;
 class GLocationNode;
 class GStaffNode;
+class IAchievementReporter;
 class LevelConfig;
 class LevelsConfiguration;
 class ObjectConfigurations;
@@ -229,7 +230,9 @@ public:
     void setDragViaClick(bool on) { m_dragViaClick = on; }
     bool getDragViaClick() const { return m_dragViaClick; }
     // Clicks made for the player while a mini-game covered the level.
-    const vyk::array<GClientNode*>& getPendingClicks() const { return m_pendingClicks; }
+    const vyk::array<vyk::RefPtr<GClientNode>>& getPendingClicks() const { return m_pendingClicks; }
+    // The awards tracker of the front end (not held); chains and five-heart services report to it.
+    void setAchievementReporter(IAchievementReporter* reporter) { m_achievements = reporter; }
 
     // ---- access ----------------------------------------------------------------------------------
 
@@ -310,6 +313,8 @@ private:
     GClientNode* clientAt(const vyk::vector3d& point) const;
     GLocationNode* locationAt(const vyk::vector3d& point) const;
     void endDrag();
+    bool readDragViaClick() const;
+    vyk::vector3d toLevelSpace(const vyk::vector2di& point) const;
     bool appearNewGroup(int32_t row);
     void playCue(const char* cue) const;
     void addPair(const char* a, const char* b);
@@ -374,7 +379,9 @@ private:
     vyk::vector3d m_grabOffset;
     int32_t m_pairIndex = -1;
     bool m_dragViaClick = false;
-    vyk::array<GClientNode*> m_pendingClicks;
+    vyk::vector2di m_lastPointer;
+    vyk::array<vyk::RefPtr<GClientNode>> m_pendingClicks;
+    IAchievementReporter* m_achievements = nullptr;
 };
 
 }  // namespace velmora

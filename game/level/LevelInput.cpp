@@ -1,0 +1,691 @@
+// Play input of the level: the mouse turned into client clicks and location clicks or drops,
+// the drag of clients and pairs, sending the heroine and the staff, and the highlights.
+#include "engine/content/PropertyCollection.h"
+#include "engine/core/InputEvents.h"
+#include "engine/core/Matrix4.h"
+#include "engine/device/CursorControl.h"
+#include "engine/device/Device.h"
+#include "engine/scene/SceneManager.h"
+#include "game/level/ClientNode.h"
+#include "game/level/GameLevelScene.h"
+#include "game/level/HeroNode.h"
+#include "game/level/LocationNode.h"
+#include "game/level/ObjectConfigurations.h"
+#include "game/level/StaffNode.h"
+
+namespace velmora {
+
+using namespace vyk;
+
+namespace {
+
+constexpr int32_t kThresholdPassed = -1000;
+// Follower chains come from data (saved levels); no group is longer than this.
+constexpr int32_t kMaxGroup = 16;
+
+enum ServerAction : int32_t { ServeClient = 1, FetchItem = 2, Recharge = 3 };
+
+const NameId& garbageName() {
+    static const NameId name("Garbage");
+    return name;
+}
+
+const NameId& dragViaClickName() {
+    static const NameId name("DragViaClick");
+    return name;
+}
+
+void collectGroup(GClientNode* lead, array<GClientNode*>& out) {
+    out.clear();
+    int32_t steps = 0;
+    for (GClientNode* c = lead; c != nullptr && steps < kMaxGroup; c = c->getFollower()) {
+        out.push_back(c);
+        ++steps;
+    }
+}
+
+GClientNode* locationClientAt(GLocationNode* location, const vector3d& point) {
+    if (location == nullptr) return nullptr;
+    const array<GClientNode*>& clients = location->getClients();
+    for (uint32_t i = clients.size(); i-- > 0;) {
+        if (clients[i]->hitTestTree(point) != nullptr) return clients[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- lookups ----------------------------------------------------------------------------------
+
+GClientNode* GGameLevelScene::findClientByName(NameId name) const {
+    return findClient(name);
+}
+
+GStaffNode* GGameLevelScene::findStaffByName(NameId name) const {
+    if (m_hero != nullptr && m_hero->getName() == name) return m_hero;
+    for (GStaffNode* staff : m_staff) {
+        if (staff->getName() == name) return staff;
+    }
+    return nullptr;
+}
+
+GLocationNode* GGameLevelScene::findMachineFor(const ResourceConfig* resource) const {
+    if (resource == nullptr) return nullptr;
+    for (GLocationNode* location : m_locations) {
+        for (const ProvidedResource& provided : location->getProvidedResources()) {
+            if (provided.name == resource->Name) return location;
+        }
+    }
+    return nullptr;
+}
+
+GLocationNode* GGameLevelScene::findProviderLocation(const ResourceConfig* resource) const {
+    if (resource == nullptr || !m_objectConfigurations) return nullptr;
+    // Walk the ConvertsFrom chain first; a name met twice is a loop in the configuration.
+    array<NameId> visited;
+    const ResourceConfig* step = resource;
+    while (step != nullptr && !step->ConvertsFrom.isEmpty()) {
+        for (const NameId& seen : visited) {
+            if (seen == step->Name) return nullptr;
+        }
+        visited.push_back(step->Name);
+        const ResourceConfig* source = m_objectConfigurations->findResource(step->ConvertsFrom);
+        if (source == nullptr) return nullptr;
+        bool provided = false;
+        for (GLocationNode* location : m_locations) {
+            const LocationConfig* config = location->getLocationConfig();
+            if (config == nullptr) continue;
+            for (const ProvidedResource& p : config->ProvidedResources) {
+                if (p.name == source->Name) provided = true;
+            }
+        }
+        if (!provided) return nullptr;
+        step = source;
+    }
+    for (GLocationNode* location : m_locations) {
+        const LocationConfig* config = location->getLocationConfig();
+        if (config == nullptr) continue;
+        for (const ProvidedResource& p : config->ProvidedResources) {
+            if (p.name == resource->Name) return location;
+        }
+    }
+    return nullptr;
+}
+
+GClientNode* GGameLevelScene::leadOf(GClientNode* client) const {
+    if (client == nullptr || m_charactersNode == nullptr) return client;
+    GClientNode* lead = client;
+    for (BaseNode* child : m_charactersNode->getChildren()) {
+        if (child == client) break;
+        if (!child->isKindOf(kNodeTypeIdClient)) continue;
+        auto* candidate = static_cast<GClientNode*>(child);
+        if (candidate->hasFollower(client)) lead = candidate;
+    }
+    return lead;
+}
+
+GClientNode* GGameLevelScene::clientAt(const vector3d& point) const {
+    if (m_charactersNode == nullptr) return nullptr;
+    const array<BaseNode*>& children = m_charactersNode->getChildren();
+    for (uint32_t i = children.size(); i-- > 0;) {
+        BaseNode* child = children[i];
+        if (!child->isKindOf(kNodeTypeIdClient)) continue;
+        if (child->hitTestTree(point) != nullptr) return static_cast<GClientNode*>(child);
+    }
+    return nullptr;
+}
+
+GLocationNode* GGameLevelScene::locationAt(const vector3d& point) const {
+    if (m_locationsNode == nullptr) return nullptr;
+    const array<BaseNode*>& children = m_locationsNode->getChildren();
+    for (uint32_t i = children.size(); i-- > 0;) {
+        BaseNode* child = children[i];
+        if (!child->isKindOf(kNodeTypeIdLocationNode)) continue;
+        if (child->hitTestTree(point) != nullptr) return static_cast<GLocationNode*>(child);
+    }
+    return nullptr;
+}
+
+vector2di GGameLevelScene::getCursorPosition() const {
+    SceneManager* sceneManager = getSceneManager();
+    CVYKDevice* device = sceneManager != nullptr ? sceneManager->getDevice() : nullptr;
+    CCursorControl* cursor = device != nullptr ? device->getCursorControl() : nullptr;
+    if (cursor != nullptr) return cursor->getPosition();
+    return m_lastPointer;
+}
+
+bool GGameLevelScene::readDragViaClick() const {
+    if (m_dragViaClick) return true;
+    SceneManager* sceneManager = getSceneManager();
+    CVYKDevice* device = sceneManager != nullptr ? sceneManager->getDevice() : nullptr;
+    PropertyCollection* settings = device != nullptr ? device->getSettings() : nullptr;
+    return settings != nullptr && settings->getBool(string("DragViaClick"));
+}
+
+vector3d GGameLevelScene::toLevelSpace(const vector2di& point) const {
+    Matrix4 inverse;
+    if (!getAbsoluteTransform().getInverse(inverse)) {
+        const float zero[16] = {};
+        inverse = Matrix4(zero);
+    }
+    vector3d local(static_cast<float>(point.x), static_cast<float>(point.y), 1000.0f);
+    inverse.transformVector(local);
+    return local;
+}
+
+// ---- mouse dispatch -----------------------------------------------------------------------------
+
+bool GGameLevelScene::passToChildren(int32_t mode, CEvent* event) {
+    if (event != nullptr && filterMouseEvent(event)) return true;
+    return SceneNode::passToChildren(mode, event);
+}
+
+bool GGameLevelScene::filterMouseEvent(CEvent* event) {
+    if (m_inputMode != 0) return false;
+    const int32_t type = event->getTypeId();
+    if (type < CEventMouseMove::kTypeId || type > CEventMouseMiddleUp::kTypeId) return false;
+    if (askHandlersBefore(event)) return true;
+    auto* mouse = static_cast<CEventMouse*>(event);
+    const vector2di point(mouse->getX(), mouse->getY());
+    m_lastPointer = point;
+    switch (type) {
+    case CEventMouseMove::kTypeId:
+        return onPointerMove(point);
+    case CEventMouseLeftDown::kTypeId:
+        return onLeftDown(point);
+    case CEventMouseLeftUp::kTypeId:
+        return onLeftUp(point);
+    case CEventMouseRightDown::kTypeId:
+        return onRightDown(point);
+    case CEventMouseRightUp::kTypeId:
+        if (m_gridViewMode == 2) m_areaBrush = 0;
+        return false;
+    case CEventMouseMiddleDown::kTypeId:
+        if (m_gridViewMode == 2)
+            selectGridLocation(vector2d(static_cast<float>(point.x), static_cast<float>(point.y)));
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool GGameLevelScene::onLeftDown(const vector2di& point) {
+    const vector3d at(static_cast<float>(point.x), static_cast<float>(point.y), 0.0f);
+    if (m_gridViewMode != 0) {
+        if (m_gridViewMode == 2 && m_selectedLocation != nullptr) {
+            m_areaBrush = 1;
+            paintGridCell(vector2d(at.x, at.y), false);
+        }
+        return false;
+    }
+    if (m_draggedClient != nullptr) return false;
+    GClientNode* client = clientAt(at);
+    if (client != nullptr && client->getClientState() == Waiting) {
+        RefPtr<CEvent> click =
+            RefPtr<CEvent>::adopt(new GClientClickMessage(client, leadOf(client), 0));
+        handleLevelEvent(click.get());
+        return true;
+    }
+    GClientNode* seated = locationClientAt(locationAt(at), at);
+    if (seated != nullptr) {
+        RefPtr<CEvent> click = RefPtr<CEvent>::adopt(new GClientClickMessage(seated, seated, 0));
+        handleLevelEvent(click.get());
+        return true;
+    }
+    return false;
+}
+
+bool GGameLevelScene::onLeftUp(const vector2di& point) {
+    if (m_gridViewMode == 2) {
+        m_areaBrush = 0;
+        return false;
+    }
+    if (m_gridViewMode != 0 || m_draggedClient == nullptr || readDragViaClick()) return false;
+    const vector3d at(static_cast<float>(point.x), static_cast<float>(point.y), 0.0f);
+    RefPtr<CEvent> drop = RefPtr<CEvent>::adopt(new GLocationClickMessage(locationAt(at), false));
+    handleLevelEvent(drop.get());
+    return true;
+}
+
+bool GGameLevelScene::onRightDown(const vector2di& point) {
+    if (m_gridViewMode == 2) {
+        m_areaBrush = 2;
+        paintGridCell(vector2d(static_cast<float>(point.x), static_cast<float>(point.y)), true);
+        return false;
+    }
+    if (m_gridViewMode != 0) return false;
+    if (m_draggedClient != nullptr && readDragViaClick()) {
+        RefPtr<CEvent> cancel = RefPtr<CEvent>::adopt(new GLocationClickMessage(nullptr, true));
+        handleLevelEvent(cancel.get());
+    } else if (m_hero != nullptr) {
+        m_hero->dropLastOrder();
+    }
+    return false;
+}
+
+bool GGameLevelScene::onPointerMove(const vector2di& point) {
+    if (m_gridViewMode == 2) {
+        if (m_areaBrush != 0)
+            paintGridCell(vector2d(static_cast<float>(point.x), static_cast<float>(point.y)),
+                          m_areaBrush == 2);
+        return false;
+    }
+    if (m_gridViewMode != 0 || m_draggedClient == nullptr) return false;
+    SceneManager* sceneManager = getSceneManager();
+    if (sceneManager != nullptr && sceneManager->getCurrentScene() != this) return false;
+    const bool viaClick = readDragViaClick();
+    const vector2di cursor = getCursorPosition();
+    const vector3d at = toLevelSpace(cursor);
+    const vector3d bounds = getBounds();
+    if (at.x < 0.0f || at.y < 0.0f || at.x >= bounds.x || at.y >= bounds.y) return false;
+    if (m_pressPoint.x != kThresholdPassed) {
+        const int32_t threshold = viaClick ? 0 : 5;
+        const int32_t dx = cursor.x - m_pressPoint.x;
+        const int32_t dy = cursor.y - m_pressPoint.y;
+        if ((dx < 0 ? -dx : dx) < threshold && (dy < 0 ? -dy : dy) < threshold) return false;
+    }
+    GClientNode* dragged = m_draggedClient;
+    GLocationNode* target = locationAt(vector3d(at.x, at.y, 0.0f));
+    if (dragged->getFollower() == nullptr && target != nullptr && target->isFree() &&
+        dragged->canBeServedAt(target)) {
+        dragged->placeAtLocationOf(target);
+        dragged->setDropTarget(target);
+        highlightTargets(true);
+        highlightDropTargets(true);
+    } else if (dragged->getFollower() != nullptr && placePairAt(at)) {
+        dragged->updateCommonOrders();
+        highlightTargets(true);
+        highlightDropTargets(true);
+    } else {
+        vector3d offset = m_grabOffset;
+        if (dragged != m_pressedClient) offset -= vector3d(25.0f, 14.0f, 0.0f);
+        dragged->setPosition(vector3d(at.x + offset.x, at.y + offset.y, offset.z + 1000.0f));
+        dragged->placeFollowers();
+        dragged->setDropTarget(nullptr);
+        highlightTargets(false);
+        highlightTargets(true);
+    }
+    m_pressPoint.x = kThresholdPassed;
+    return false;
+}
+
+// ---- activation of objects ------------------------------------------------------------------------
+
+bool GGameLevelScene::OnNodeActivated(CEventNodeControlSignal* event) {
+    if (m_inputMode != 0 || event == nullptr) return false;
+    BaseNode* node = event->getSender();
+    if (node == nullptr) return false;
+    const vector2di cursor = getCursorPosition();
+    const vector3d at(static_cast<float>(cursor.x), static_cast<float>(cursor.y), 0.0f);
+    const bool isLocation = node->isKindOf(kNodeTypeIdLocationNode);
+    if (m_draggedClient == nullptr) {
+        if (isLocation) {
+            auto* location = static_cast<GLocationNode*>(node);
+            if (GClientNode* client = locationClientAt(location, at)) {
+                RefPtr<CEvent> click =
+                    RefPtr<CEvent>::adopt(new GClientClickMessage(client, client, 1));
+                return handleLevelEvent(click.get());
+            }
+            RefPtr<CEvent> click = RefPtr<CEvent>::adopt(new GLocationClickMessage(location, false));
+            return handleLevelEvent(click.get());
+        }
+        if (node->isKindOf(kNodeTypeIdClient)) {
+            auto* client = static_cast<GClientNode*>(node);
+            RefPtr<CEvent> click =
+                RefPtr<CEvent>::adopt(new GClientClickMessage(client, leadOf(client), 1));
+            return handleLevelEvent(click.get());
+        }
+        return false;
+    }
+    if (!readDragViaClick()) return false;
+    RefPtr<CEvent> drop = RefPtr<CEvent>::adopt(new GLocationClickMessage(
+        isLocation ? static_cast<GLocationNode*>(node) : nullptr, false));
+    return handleLevelEvent(drop.get());
+}
+
+// ---- client click -----------------------------------------------------------------------------------
+
+bool GGameLevelScene::OnClientClick(GClientClickMessage* message) {
+    GClientNode* clicked = message->getClient();
+    GClientNode* client = message->getGroupLead();
+    if (!m_objectConfigurations || client == nullptr || client->getLocation() == nullptr)
+        return false;
+    playCue("ClientClick");
+    const int32_t state = client->getClientState();
+    if (state == ReadyForService &&
+        (client->isActionPanelPending() || client->getLocation()->isClientHeld()))
+        return true;
+    if (state == Waiting) {
+        m_pressedClient = clicked != nullptr ? clicked : client;
+        m_draggedClient = client;
+        m_pressPoint = getCursorPosition();
+        m_grabOffset = vector3d(0.0f, 60.0f, 0.0f);
+        client->setMouseOverAnimation(false);
+        client->setCanBeHit(false);
+        client->setEnabled(false);
+        if (m_charactersNode != nullptr) m_charactersNode->setEnabled(false);
+        if (readDragViaClick()) onPointerMove(getCursorPosition());
+        return true;
+    }
+    ResourceConfig* resource = client->currentResource();
+    if (resource != nullptr && state == ReadyForService) {
+        const ClientConfig* config = client->getClientConfig();
+        bool selfServed = false;
+        if (config != nullptr) {
+            const auto timing = config->ResourceTimings.find(resource->Name);
+            selfServed = !timing.atEnd() && timing.getValue().servedByStaffTime == 0;
+        }
+        if (selfServed) {
+            client->addHearts(resource->HeartsBoost);
+            client->startService(false, 1.0f);
+            return true;
+        }
+    }
+    client->setOwedHearts(resource != nullptr ? resource->HeartsBoost : 0.0f);
+    return sendClientOn(client, true);
+}
+
+bool GGameLevelScene::sendClientOn(GClientNode* client, bool heroAllowed) {
+    if (client == nullptr) return false;
+    GLocationNode* location = client->getLocation();
+    if (location == nullptr) return false;
+    ResourceConfig* resource = client->currentResource();
+    if (client->getClientState() == ReadyForService) {
+        for (GStaffNode* staff : m_staff) {
+            if (!staff->canServeAt(location)) continue;
+            if (resource != nullptr) client->setOwedHearts(resource->HeartsBoost);
+            client->requestService(staff);
+            staff->enqueueOrder(location, client->getName(), ServeClient);
+            return true;
+        }
+    }
+    if (m_hero == nullptr || !heroAllowed) return false;
+    if (resource != nullptr && resource->ItemType == 2 && client->getClientState() == WantsItem &&
+        m_hero->getLocationsQueue().empty()) {
+        GLocationNode* machine = findMachineFor(resource);
+        if (machine == nullptr) return false;
+        client->requestService(m_hero);
+        m_hero->enqueueOrder(machine, NameId(), FetchItem);
+        m_hero->enqueueOrder(location, client->getName(), ServeClient);
+        return true;
+    }
+    return heroToLocation(location);
+}
+
+bool GGameLevelScene::heroToLocation(GLocationNode* location) {
+    if (m_hero == nullptr || location == nullptr) return false;
+    NameId name;
+    location->getOfferedItem(name);
+    int32_t action = 0;
+    if (location->getState() == 3) {
+        action = Recharge;
+    } else {
+        bool itemProvider = false;
+        if (m_objectConfigurations) {
+            for (const ProvidedResource& provided : location->getProvidedResources()) {
+                const ResourceConfig* config = m_objectConfigurations->findResource(provided.name);
+                if (config == nullptr) continue;
+                const int32_t kind = config->ItemType;
+                if (kind == 1 || kind == 3 || kind == 4 || kind == 5) itemProvider = true;
+            }
+        }
+        if (itemProvider) {
+            action = FetchItem;
+        } else if (location->needsRecharge()) {
+            action = Recharge;
+        } else {
+            const vector2di cursor = getCursorPosition();
+            GClientNode* client = locationClientAt(
+                location, vector3d(static_cast<float>(cursor.x), static_cast<float>(cursor.y), 0));
+            if (client != nullptr) {
+                if (client->getClientState() == ReadyForService) client->requestService(m_hero);
+                if (client->getClientState() != Leaving) {
+                    action = ServeClient;
+                    name = client->getName();
+                }
+            }
+            if (action == 0) {
+                bool accepts = location->acceptsItem(garbageName());
+                for (const NameId& item : m_hero->getCarriedItems()) {
+                    if (!item.isEmpty() && location->acceptsItem(item)) accepts = true;
+                }
+                if (accepts) action = FetchItem;
+            }
+        }
+    }
+    if (action == 0) return false;
+    m_hero->enqueueOrder(location, name, action);
+    return true;
+}
+
+void GGameLevelScene::afterClientPlaced(GLocationNode* location, GClientNode* client) {
+    if (location == nullptr || client == nullptr) return;
+    client->onDancePadArrival();
+    const LocationConfig* config = location->getLocationConfig();
+    if (client->getClientState() == ReadyForService && config != nullptr &&
+        config->AutoActivation) {
+        SceneManager* sceneManager = getSceneManager();
+        if (sceneManager == nullptr || sceneManager->getCurrentScene() == this) {
+            RefPtr<CEvent> click = RefPtr<CEvent>::adopt(new GClientClickMessage(client, client, 1));
+            handleLevelEvent(click.get());
+        } else {
+            m_pendingClicks.push_back(RefPtr<GClientNode>::share(client));
+        }
+        return;
+    }
+    sendClientOn(client, false);
+}
+
+// ---- location click or drop ---------------------------------------------------------------------------
+
+void GGameLevelScene::endDrag() {
+    m_draggedClient = nullptr;
+}
+
+bool GGameLevelScene::OnLocationClick(GLocationClickMessage* message) {
+    GLocationNode* location = message->getLocation();
+    if (location != nullptr) playCue("LocationClick");
+    GClientNode* dragged = m_draggedClient;
+    if (dragged == nullptr) return location != nullptr ? heroToLocation(location) : true;
+    if (m_charactersNode != nullptr) m_charactersNode->setEnabled(true);
+    highlightTargets(false);
+
+    // Single drop.
+    if (location != nullptr && dragged->getFollower() == nullptr &&
+        dragged->canBeServedAt(location) && location->isFree()) {
+        location->setColor(dragged->getColor());
+        dragged->placeAtLocationOf(location);
+        dragged->arriveAtLocation(location);
+        dragged->addHearts(0.0f);
+        dragged->setMouseOverAnimation(true);
+        dragged->setCanBeHit(true);
+        dragged->setEnabled(true);
+        endDrag();
+        shiftQueue(false);
+        afterClientPlaced(location, dragged);
+        return true;
+    }
+    // Pair drop.
+    if (!message->getFlag() && dragged->getFollower() != nullptr &&
+        dragged->getDropTarget() != nullptr) {
+        array<GClientNode*> group;
+        collectGroup(dragged, group);
+        array<GLocationNode*> targets;
+        for (GClientNode* member : group) {
+            targets.push_back(member->getDropTarget());
+            member->setMouseOverAnimation(true);
+        }
+        dragged->setFollower(nullptr);
+        dragged->updateCommonOrders();
+        dragged->setCanBeHit(true);
+        dragged->setEnabled(true);
+        endDrag();
+        for (uint32_t i = 0; i < group.size(); ++i) {
+            GClientNode* member = group[i];
+            GLocationNode* target = targets[i];
+            if (target == nullptr) continue;
+            target->setColor(member->getColor());
+            member->placeAtLocationOf(target);
+            member->arriveAtLocation(target);
+            member->addHearts(0.0f);
+            member->setDropTarget(nullptr);
+            afterClientPlaced(target, member);
+        }
+        shiftQueue(false);
+        return true;
+    }
+    // Swap with a client standing at the location.
+    if (location != nullptr && location->hasClients()) {
+        const vector2di cursor = getCursorPosition();
+        GClientNode* other = locationClientAt(
+            location, vector3d(static_cast<float>(cursor.x), static_cast<float>(cursor.y), 0));
+        GLocationNode* own = dragged->getLocation();
+        if (other != nullptr && own != nullptr && other->canBeServedAt(own) &&
+            dragged->canBeServedAt(location)) {
+            location->setSwapping(true);
+            own->setSwapping(true);
+            dragged->arriveAtLocation(nullptr);
+            dragged->addHearts(0.0f);
+            other->arriveAtLocation(nullptr);
+            other->addHearts(0.0f);
+            location->setColor(dragged->getColor());
+            dragged->placeAtLocationOf(location);
+            dragged->arriveAtLocation(location);
+            dragged->setCanBeHit(true);
+            dragged->setEnabled(true);
+            endDrag();
+            own->setColor(other->getColor());
+            other->placeAtLocationOf(own);
+            other->arriveAtLocation(own);
+            location->setSwapping(false);
+            own->setSwapping(false);
+            afterClientPlaced(location, dragged);
+            afterClientPlaced(own, other);
+            paySwapBonus(location);
+            return true;
+        }
+    }
+    // Back to where it came from.
+    if (GLocationNode* own = dragged->getLocation()) {
+        dragged->placeAtLocationOf(own);
+        dragged->placeFollowers();
+        if (m_pressPoint.x != kThresholdPassed && own->getParent() == m_locationsNode)
+            heroToLocation(own);
+    }
+    dragged->setCanBeHit(true);
+    dragged->setEnabled(true);
+    endDrag();
+    return true;
+}
+
+bool GGameLevelScene::OnLocationStateChanged(GLocationStateChangedMessage* message) {
+    GLocationNode* location = message->getLocation();
+    if (m_draggedClient != nullptr && message->getNewState() == 1 && location != nullptr &&
+        location->isDirty()) {
+        const vector3d at = toLevelSpace(getCursorPosition());
+        if (m_draggedClient->getFollower() != nullptr && placePairAt(at)) {
+            m_draggedClient->updateCommonOrders();
+            highlightTargets(true);
+            highlightDropTargets(true);
+        }
+    }
+    return true;
+}
+
+// ---- pairs and highlights -------------------------------------------------------------------------------
+
+bool GGameLevelScene::findPairPlacement(const vector3d& point, array<GClientNode*>& members,
+                                        array<GLocationNode*>& targets) {
+    targets.clear();
+    collectGroup(m_draggedClient, members);
+    for (GClientNode* member : members) member->setDropTarget(nullptr);
+    if (members.size() != 2) {
+        m_pairIndex = -1;
+        return false;
+    }
+    const auto inside = [&point](const LocationPair& pair) {
+        return pair.x0 <= point.x && point.x <= pair.x1 && pair.y0 <= point.y &&
+               point.y <= pair.y1;
+    };
+    if (m_pairIndex >= 0 && (static_cast<uint32_t>(m_pairIndex) >= m_locationPairs.size() ||
+                             !inside(m_locationPairs[static_cast<uint32_t>(m_pairIndex)])))
+        m_pairIndex = -1;
+    if (m_pairIndex < 0) {
+        for (uint32_t i = 0; i < m_locationPairs.size(); ++i) {
+            const LocationPair& pair = m_locationPairs[i];
+            if (inside(pair) && pair.a->isFree() && pair.b->isFree()) {
+                m_pairIndex = static_cast<int32_t>(i);
+                break;
+            }
+        }
+        if (m_pairIndex < 0) return false;
+    }
+    const LocationPair& pair = m_locationPairs[static_cast<uint32_t>(m_pairIndex)];
+    const auto distance = [&point](const GLocationNode* location) {
+        const vector3d& at = location->getPosition();
+        return (at.x - point.x) * (at.x - point.x) + (at.y - point.y) * (at.y - point.y);
+    };
+    GLocationNode* nearLocation = pair.a;
+    GLocationNode* farLocation = pair.b;
+    if (distance(pair.b) < distance(pair.a)) std::swap(nearLocation, farLocation);
+    GClientNode* lead = members[0];
+    GClientNode* second = members[1];
+    if (!(nearLocation->isFree() && lead->canBeServedAt(nearLocation) && farLocation->isFree() &&
+          second->canBeServedAt(farLocation))) {
+        m_pairIndex = -1;
+        return false;
+    }
+    if (m_pressedClient == second) std::swap(nearLocation, farLocation);
+    lead->setDropTarget(nearLocation);
+    second->setDropTarget(farLocation);
+    targets.push_back(nearLocation);
+    targets.push_back(farLocation);
+    return true;
+}
+
+bool GGameLevelScene::placePairAt(const vector3d& point) {
+    array<GClientNode*> members;
+    array<GLocationNode*> targets;
+    if (!findPairPlacement(point, members, targets)) return false;
+    for (uint32_t i = 0; i < members.size() && i < targets.size(); ++i)
+        members[i]->placeAtLocationOf(targets[i]);
+    return true;
+}
+
+void GGameLevelScene::highlightTargets(bool on) {
+    if (m_draggedClient == nullptr) return;
+    array<NameId> wanted;
+    m_draggedClient->listOrderResources(wanted);
+    for (GLocationNode* location : m_locations) {
+        if (!location->isFree()) continue;
+        bool provides = false;
+        for (const ProvidedResource& provided : location->getProvidedResources()) {
+            for (const NameId& name : wanted) {
+                if (provided.name == name) provides = true;
+            }
+        }
+        if (provides) location->setDraggingHighlight(on);
+    }
+}
+
+void GGameLevelScene::highlightDropTargets(bool on) {
+    if (m_draggedClient == nullptr) return;
+    if (!on) {
+        highlightTargets(false);
+        return;
+    }
+    array<GClientNode*> group;
+    collectGroup(m_draggedClient, group);
+    array<GLocationNode*> seen;
+    for (GClientNode* member : group) {
+        GLocationNode* target = member->getDropTarget();
+        if (target == nullptr) continue;
+        bool repeated = false;
+        for (GLocationNode* s : seen) repeated = repeated || s == target;
+        if (repeated) continue;
+        seen.push_back(target);
+        target->setPlacedHighlight(true);
+    }
+}
+
+}  // namespace velmora
