@@ -618,9 +618,6 @@ bool GGameLevelScene::OnTransitionOut(CEventSceneTransitionOut* event) {
 bool GGameLevelScene::OnClickAccepted(CEventNodeClickNotify*) {
     return false;
 }
-bool GGameLevelScene::OnNodeActivated(CEventNodeControlSignal*) {
-    return false;
-}
 bool GGameLevelScene::OnNodeHovered(CEventNodeHoverEnterNotify*) {
     return false;
 }
@@ -631,12 +628,6 @@ bool GGameLevelScene::OnFocusGained(CEventNodeFocusGainedNotify*) {
     return false;
 }
 bool GGameLevelScene::OnFocusLost(CEventNodeFocusLostNotify*) {
-    return false;
-}
-bool GGameLevelScene::OnClientClick(GClientClickMessage*) {
-    return false;
-}
-bool GGameLevelScene::OnLocationClick(GLocationClickMessage*) {
     return false;
 }
 bool GGameLevelScene::OnClientStateChanged(GClientStateChangedMessage* message) {
@@ -656,9 +647,6 @@ bool GGameLevelScene::OnClientStateChanged(GClientStateChangedMessage* message) 
         if (before == ChoosingAction && now == ReadyForService) sendClientOn(client, true);
     }
     if (now == Leaving) client->refreshNeighbourEffects(true);
-    return true;
-}
-bool GGameLevelScene::OnLocationStateChanged(GLocationStateChangedMessage*) {
     return true;
 }
 

@@ -30,11 +30,6 @@ const NameId& garbageName() {
     return name;
 }
 
-const NameId& dragViaClickName() {
-    static const NameId name("DragViaClick");
-    return name;
-}
-
 void collectGroup(GClientNode* lead, array<GClientNode*>& out) {
     out.clear();
     int32_t steps = 0;

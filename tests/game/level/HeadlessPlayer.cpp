@@ -1,0 +1,192 @@
+#include "tests/game/level/HeadlessPlayer.h"
+
+#include "engine/core/EngineServices.h"
+#include "engine/core/InputEvents.h"
+#include "engine/core/Random.h"
+#include "engine/device/CursorControl.h"
+#include "game/level/CharacterNode.h"
+#include "game/level/ClientNode.h"
+#include "game/level/GameMessages.h"
+#include "game/level/StaffNode.h"
+#include "tests/game/level/NullLevelDevice.h"
+
+namespace velmora::test {
+
+using namespace vyk;
+
+namespace {
+
+constexpr int32_t kFrameMs = 20;
+// A person looks and acts a few times a second.
+constexpr int32_t kFramesPerDecision = 8;
+
+}  // namespace
+
+HeadlessPlayer::HeadlessPlayer() = default;
+
+HeadlessPlayer::~HeadlessPlayer() {
+    close();
+}
+
+bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed) {
+    m_device = makeNullDevice();
+    if (!m_device) {
+        m_setup.failure = "no null device";
+        return false;
+    }
+    if (!m_setup.open(m_device.get())) return false;
+    CEngineServices* services = getEngineServices();
+    if (services != nullptr && services->getRandom() != nullptr)
+        services->getRandom()->seed(seed);
+    GGameLevelScene* scene = m_setup.level.get();
+    if (levelIndex != 1) {
+        m_setup.catalogue->loadPurchases(levelIndex, string("Level1"), nullptr);
+        if (!scene->setLevelFromIndex(*m_setup.levels, levelIndex)) {
+            m_setup.failure = "no such level";
+            return false;
+        }
+        scene->resetLevel(true);
+        scene->applyUpgrades(m_setup.catalogue.get(), false);
+        scene->updateDancePadsLayout();
+    }
+    // As the HUD starts a level: the queue's clients made, the first entries released.
+    scene->createQueueClients(scene->getLevelConfig()->Queue, m_setup.templates.get());
+    scene->resetLevel(true);
+    scene->releaseAllWaitingClients();
+    return true;
+}
+
+void HeadlessPlayer::close() {
+    m_setup.close();
+    m_device.release();
+}
+
+void HeadlessPlayer::send(CEvent* event) {
+    m_setup.layer->passToChildren(kDispatchChildrenThenOwn, event);
+}
+
+void HeadlessPlayer::moveTo(const vector2di& point) {
+    if (CCursorControl* cursor = m_device->getCursorControl()) cursor->setPosition(point.x, point.y);
+    RefPtr<CEvent> move = RefPtr<CEvent>::adopt(new CEventMouseMove(point.x, point.y));
+    send(move.get());
+}
+
+void HeadlessPlayer::clickAt(const vector2di& point) {
+    moveTo(point);
+    RefPtr<CEvent> down = RefPtr<CEvent>::adopt(new CEventMouseLeftDown(point.x, point.y));
+    send(down.get());
+    RefPtr<CEvent> up = RefPtr<CEvent>::adopt(new CEventMouseLeftUp(point.x, point.y));
+    send(up.get());
+}
+
+bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out) const {
+    if (node == nullptr) return false;
+    const vector3d at = node->getPosition();
+    for (int32_t dy = -120; dy <= 40; dy += 8) {
+        for (int32_t dx = -40; dx <= 40; dx += 8) {
+            const vector3d point(at.x + static_cast<float>(dx), at.y + static_cast<float>(dy), 0);
+            if (node->hitTestTree(point) != nullptr) {
+                out = vector2di(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool HeadlessPlayer::dragClientTo(GClientNode* client, GLocationNode* target) {
+    vector2di from;
+    vector2di to;
+    if (!hitPoint(client, from) || !hitPoint(target, to)) return false;
+    moveTo(from);
+    RefPtr<CEvent> down = RefPtr<CEvent>::adopt(new CEventMouseLeftDown(from.x, from.y));
+    send(down.get());
+    if (level()->getDraggedClient() == nullptr) return false;
+    // The hand travels in a few steps.
+    for (int32_t step = 1; step <= 4; ++step) {
+        moveTo(vector2di(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4));
+    }
+    RefPtr<CEvent> up = RefPtr<CEvent>::adopt(new CEventMouseLeftUp(to.x, to.y));
+    send(up.get());
+    return client->getLocation() == target;
+}
+
+void HeadlessPlayer::act(PlayResult& result) {
+    GGameLevelScene* scene = level();
+    if (scene->getDraggedClient() != nullptr) return;
+    // Serve first: a client at a place who waits for the heroine or an item is clicked.
+    for (GLocationNode* location : scene->getLocations()) {
+        for (GClientNode* client : location->getClients()) {
+            const int32_t state = client->getClientState();
+            if (state != ReadyForService && state != WantsItem) continue;
+            if (scene->getHero() != nullptr && !scene->getHero()->getLocationsQueue().empty())
+                continue;
+            vector2di point;
+            if (!hitPoint(client, point)) continue;
+            clickAt(point);
+            ++result.clicks;
+            return;
+        }
+    }
+    // Then seat the client waiting longest at a place that serves its wish.
+    for (GLocationNode* place : scene->getClientAppearLocations()) {
+        for (GClientNode* client : place->getClients()) {
+            if (client->getClientState() != Waiting) continue;
+            for (GLocationNode* target : scene->getLocations()) {
+                if (!target->isVisible() || !target->isFree() || !client->canBeServedAt(target))
+                    continue;
+                if (dragClientTo(client, target)) {
+                    ++result.drags;
+                    return;
+                }
+            }
+        }
+    }
+    // A dirty place is cleaned.
+    for (GLocationNode* location : scene->getLocations()) {
+        if (!location->isVisible() || !location->isDirty() || location->hasClients()) continue;
+        vector2di point;
+        if (!hitPoint(location, point)) continue;
+        clickAt(point);
+        ++result.clicks;
+        return;
+    }
+}
+
+void HeadlessPlayer::frame() {
+    GGameLevelScene* scene = level();
+    scene->OnUpdate(kFrameMs);
+    if (BaseNode* characters = scene->getCharactersNode()) {
+        const array<BaseNode*> children(characters->getChildren());
+        for (BaseNode* child : children) child->grab();
+        for (BaseNode* child : children) {
+            if (child->getParent() == characters && child->isKindOf(kNodeTypeIdCharacter))
+                static_cast<GCharacterNode*>(child)->OnUpdate(kFrameMs);
+        }
+        for (BaseNode* child : children) child->drop();
+    }
+    for (GLocationNode* location : scene->getLocations()) location->OnUpdate(kFrameMs);
+    m_setup.layer->OnUpdate(kFrameMs);
+}
+
+PlayResult HeadlessPlayer::play(int32_t maxFrames) {
+    PlayResult result;
+    GGameLevelScene* scene = level();
+    for (int32_t i = 0; i < maxFrames && !scene->isLevelFinishedPosted(); ++i) {
+        frame();
+        ++result.frames;
+        if (i % kFramesPerDecision == 0) act(result);
+    }
+    // Let the queued finished message and the money catch up settle.
+    m_setup.layer->OnUpdate(0);
+    result.finished = scene->isLevelFinishedPosted();
+    result.money = scene->getMoney(kMoneyCategoryCount);
+    result.success = result.money >= scene->getLevelConfig()->TargetMoney;
+    result.hearts = scene->getHearts();
+    result.served = scene->getServedClients();
+    result.lost = scene->getLostClients();
+    result.rank = scene->moneyRank(result.money);
+    return result;
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,64 @@
+#pragma once
+
+// A player without a screen: opens a level of act 1 on the null driver and plays it the way a
+// person does, with presses, drags and releases of the mouse on the design coordinates of the
+// clients and locations, until the level reports that it has finished. A test helper only.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/RefCounted.h"
+#include "engine/device/Device.h"
+#include "engine/video/VideoTypes.h"
+#include "tests/game/level/Level1Setup.h"
+
+namespace velmora {
+class GClientNode;
+class GLocationNode;
+}  // namespace velmora
+
+namespace velmora::test {
+
+struct PlayResult {
+    bool finished = false;
+    bool success = false;
+    int32_t frames = 0;
+    float money = 0.0f;
+    float hearts = 0.0f;
+    int32_t served = 0;
+    int32_t lost = 0;
+    int32_t rank = 0;
+    int32_t drags = 0;
+    int32_t clicks = 0;
+};
+
+class HeadlessPlayer {
+public:
+    HeadlessPlayer();
+    ~HeadlessPlayer();
+
+    // Opens the level of act 1 with that 1-based index, its shop steps bought, the shared
+    // random generator seeded; false with the reason in failure().
+    bool open(int32_t levelIndex, int32_t seed);
+    // Plays 20 ms frames until the level finishes or maxFrames have passed.
+    PlayResult play(int32_t maxFrames);
+    void close();
+
+    const std::string& failure() const { return m_setup.failure; }
+    GGameLevelScene* level() const { return m_setup.level.get(); }
+
+private:
+    void frame();
+    // One decision of the person, made a few times a second.
+    void act(PlayResult& result);
+    bool dragClientTo(GClientNode* client, GLocationNode* target);
+    void clickAt(const vyk::vector2di& point);
+    void send(vyk::CEvent* event);
+    void moveTo(const vyk::vector2di& point);
+    // A window point inside the node's hit area, searched on a grid around its position.
+    bool hitPoint(vyk::BaseNode* node, vyk::vector2di& out) const;
+
+    vyk::RefPtr<vyk::CVYKDevice> m_device;
+    Level1Setup m_setup;
+};
+
+}  // namespace velmora::test

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "tests/game/level/HeadlessPlayer.h"
+
+namespace velmora::test {
+namespace {
+
+struct PlayCase {
+    int32_t level;
+    int32_t seed;
+};
+
+class HeadlessPlayerTest : public testing::TestWithParam<PlayCase> {};
+
+// Act 1: the first level and the hardest (the last), each with two seeds. The level's whole
+// day is at most 300 s: 15000 frames of 20 ms, with room for the closing.
+TEST_P(HeadlessPlayerTest, PlaysTheLevelToItsEnd) {
+    const PlayCase c = GetParam();
+    HeadlessPlayer player;
+    ASSERT_TRUE(player.open(c.level, c.seed)) << player.failure();
+    const PlayResult result = player.play(20000);
+    EXPECT_TRUE(result.finished) << "frames " << result.frames;
+    EXPECT_GT(result.served, 0);
+    EXPECT_GT(result.drags, 0);
+    EXPECT_EQ(result.money, player.level()->getMoney(6));
+    EXPECT_EQ(result.rank, player.level()->moneyRank(result.money));
+    EXPECT_GE(result.hearts, static_cast<float>(result.served));
+    if (c.level == 1) {
+        EXPECT_TRUE(result.success) << "money " << result.money;
+        EXPECT_GE(result.rank, 1);
+    }
+    std::printf("level %d seed %d: frames %d money %.0f rank %d hearts %.0f served %d lost %d "
+                "drags %d clicks %d\n",
+                c.level, c.seed, result.frames, static_cast<double>(result.money), result.rank,
+                static_cast<double>(result.hearts), result.served, result.lost, result.drags,
+                result.clicks);
+    player.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Act1, HeadlessPlayerTest,
+                         testing::Values(PlayCase{1, 7}, PlayCase{1, 2024}, PlayCase{11, 7},
+                                         PlayCase{11, 2024}));
+
+}  // namespace
+}  // namespace velmora::test
