@@ -46,9 +46,8 @@ protected:
 
 TEST_F(LevelInputTest, AProviderSearchEndsOnALoopOfConversions) {
     auto converting = RefPtr<ObjectConfigurations>::adopt(new ObjectConfigurations());
+    // Read without the linking step, which would break the loops on its own.
     ASSERT_TRUE(converting->read(readerOver(kConvertingConfigs).get()));
-    converting->linkResources();
-    converting->linkLocations();
     level->setObjectConfigurations(converting.get());
     machine->setLocationConfig(converting->findLocation(NameId("Bar")));
     pad1->setLocationConfig(converting->findLocation(NameId("Blender")));
