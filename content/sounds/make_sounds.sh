@@ -71,6 +71,35 @@ bell "$work/g5b.wav" 0.4 G5 -14
 bell "$work/c6b.wav" 0.6 C6 -14
 chain "$out/HeartPlus.wav" 0.1 "$work/g5b.wav" "$work/c6b.wav"
 
+# ---- the level's day and play ----------------------------------------------------------------
+# Opening: a rising major arpeggio; closing: the same falling, softer and slower.
+bell "$work/day_c5.wav" 0.5 C5 -15
+bell "$work/day_e5.wav" 0.5 E5 -15
+bell "$work/day_g5.wav" 0.5 G5 -15
+bell "$work/day_c6.wav" 0.9 C6 -15
+chain "$out/DayStarted.wav" 0.11 "$work/day_c5.wav" "$work/day_e5.wav" "$work/day_g5.wav" "$work/day_c6.wav"
+bell "$work/day_g4.wav" 0.6 G4 -16
+bell "$work/day_e4.wav" 0.6 E4 -16
+bell "$work/day_c4.wav" 1.0 C4 -16
+chain "$out/DayOver.wav" 0.2 "$work/day_c6.wav" "$work/day_g4.wav" "$work/day_e4.wav" "$work/day_c4.wav"
+
+pluck "$work/d5l.wav" 0.18 D5 -16
+sox "$work/d5l.wav" "$out/LocationClick.wav" highpass 250
+
+# A heart lost: a short falling minor second.
+pluck "$work/f5h.wav" 0.2 F5 -16
+pluck "$work/e5h.wav" 0.35 E5 -16
+chain "$out/HeartMinus.wav" 0.1 "$work/f5h.wav" "$work/e5h.wav"
+
+# Area items: the queue box chimes over the queue, the boombox thumps a short beat.
+bell "$work/qb_a5.wav" 0.4 A5 -15
+bell "$work/qb_cs6.wav" 0.4 C#6 -15
+bell "$work/qb_e6.wav" 0.7 E6 -15
+chain "$out/QueueBox.wav" 0.09 "$work/qb_a5.wav" "$work/qb_cs6.wav" "$work/qb_e6.wav" "$work/qb_cs6.wav" "$work/qb_a5.wav"
+pluck "$work/bb_c3.wav" 0.25 C3 -10
+pluck "$work/bb_g3.wav" 0.25 G3 -12
+chain "$out/Boombox.wav" 0.16 "$work/bb_c3.wav" "$work/bb_g3.wav" "$work/bb_c3.wav" "$work/bb_g3.wav"
+
 # ---- music ---------------------------------------------------------------------------------
 # A pad chord: three sines with slow attack and release, a gentle tremolo.
 pad() { # file seconds pitch1 pitch2 pitch3

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "game/level/AchievementReporter.h"
 #include "game/level/ClientColors.h"
 #include "tests/game/level/ClientQueueFixture.h"
@@ -159,6 +162,28 @@ TEST_F(MoneyRulesTest, NewClientsTakeTheLeastUsedColour) {
     EXPECT_EQ(colorName(6), vyk::string());
     const int32_t colour = level->pickColour(0);
     EXPECT_TRUE(colour == 1 || colour == 2);
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// Every cue the level and its play input ask for is in the installed sound pack.
+TEST(LevelSounds, EveryCueOfTheLevelIsInTheSoundPack) {
+    std::FILE* file = std::fopen(VYK_ASSETS_DIR "/sounds/SoundPack.xml", "rb");
+    ASSERT_NE(file, nullptr);
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    std::fclose(file);
+    for (const char* cue : {"DayStarted", "DayOver", "Money2", "NewClient", "ClientClick",
+                            "LocationClick", "QueueBoxAction", "BoomboxAction", "ClientHeartPlus",
+                            "ClientHeartMinus"}) {
+        EXPECT_NE(text.find(std::string("SoundCue Name=\"") + cue + "\""), std::string::npos)
+            << cue;
+    }
 }
 
 }  // namespace
