@@ -214,6 +214,7 @@ void GClientNode::spawnCloudEffect(GClientNode* talker) {
     if (cloud == nullptr) return;
     cloud->setGhost(true);
     // Moved under this client: the new parent holds it.
+    cloud->grab();
     talker->m_waverAbility->removeChild(cloud);
     addChild(cloud);
     cloud->drop();
@@ -354,8 +355,7 @@ void GClientNode::refreshNeighbourEffects(bool leaving) {
         const array<BaseNode*> children(m_ability->getChildren());
         for (BaseNode* child : children) {
             if (!child->isKindOf(kNodeTypeIdSpawnerNode)) continue;
-            BaseNode* fresh = child->clone(m_ability, getSceneManager());
-            if (fresh != nullptr) fresh->drop();
+            child->clone(m_ability, getSceneManager());
             m_ability->removeChild(child);
         }
         m_ability->setTreeState(n.abilityActive);

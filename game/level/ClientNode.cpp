@@ -109,7 +109,6 @@ void GClientNode::OnPostSceneNodeInit(TemplateCollectionNode* templates) {
         BaseNode* copy = prototype->clone(this, getSceneManager());
         if (copy == nullptr) return nullptr;
         copy->setGhost(true);
-        copy->drop();
         copy->setVisible(true);
         return copy;
     };
@@ -271,7 +270,6 @@ void GClientNode::updateHeartIcons() {
         effect->setState(old);
         effect->setTreeState(wanted);
         effect->setTreeState(clientNames().selfDestruct);
-        effect->drop();
     }
 }
 

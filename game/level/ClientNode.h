@@ -144,6 +144,8 @@ public:
     virtual void finishSpedUpOrder();
     // Pays at the check-out (only in CheckingOut).
     virtual void checkOut(GStaffNode* staff = nullptr);
+    // The check-out payment: the earned money scaled by the whole hearts left.
+    static int32_t checkOutAmount(float money, float hearts);
     // The staff form of checkOut.
     virtual void completeServiceByStaff(GStaffNode* staff);
     // Settles a sped-up order that a staff member finds finished.

@@ -326,7 +326,6 @@ void GClientNode::showActionPanel(bool show) {
     if (prototype == nullptr) return;
     BaseNode* panel = prototype->clone(this, getSceneManager());
     if (panel == nullptr) return;
-    panel->drop();
     panel->setGhost(true);
     panel->setName(clientNames().actionPanel);
     panel->setVisible(true);
@@ -656,12 +655,16 @@ void GClientNode::finishPendingService() {
     finishSpedUpOrder();
 }
 
+int32_t GClientNode::checkOutAmount(float money, float hearts) {
+    return static_cast<int32_t>(
+        std::floor(money / 5.0f * static_cast<float>(static_cast<int32_t>(hearts) + 1) + 0.5f));
+}
+
 void GClientNode::checkOut(GStaffNode*) {
     if (m_state != CheckingOut) return;
     if (currentOrder() != nullptr && currentResource() != nullptr)
         finishOrder(currentResource(), currentOrder());
-    const int32_t amount = static_cast<int32_t>(
-        std::floor(m_money / 5.0f * static_cast<float>(static_cast<int32_t>(m_hearts) + 1) + 0.5f));
+    const int32_t amount = checkOutAmount(m_money, m_hearts);
     GGameLevelScene* level = getLevelScene();
     if (level == nullptr) return;
     level->addMoney(static_cast<float>(amount), 0, getPosition() + kMoneyOffset, stringw(u" "));

@@ -1,0 +1,577 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/NodeState.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "game/level/ClientNode.h"
+#include "game/level/GameLevelScene.h"
+#include "game/level/GameMessages.h"
+#include "game/level/LevelsConfiguration.h"
+#include "game/level/LocationNode.h"
+#include "game/level/ObjectConfigurations.h"
+#include "game/level/StaffNode.h"
+#include "tests/game/level/XmlText.h"
+
+namespace velmora {
+namespace {
+
+using test::readerOver;
+using vyk::BaseNode;
+using vyk::NameId;
+using vyk::NameKey;
+using vyk::RefPtr;
+using vyk::vector3d;
+
+const char* const kConfigs = R"(<ObjectConfigurations>
+  <Resource><Name Value="Dance"/><ActionAnimationName Value="Dance"/><MoneyBoost Value="10"/>
+    <HeartsBoost Value="1"/>
+    <AdditionalItems><Item Name="Water" TimeRange="50,50"/><Item Name="Towel" TimeRange="-1,-1"/></AdditionalItems>
+  </Resource>
+  <Resource><Name Value="Stretch"/><MoneyBoost Value="4"/><HeartsBoost Value="2"/></Resource>
+  <Resource><Name Value="Water"/><ItemType Value="1"/><ClientBoostType Value="1"/><HeartsBoost Value="1"/>
+    <MoneyBoost Value="5"/></Resource>
+  <Resource><Name Value="Towel"/><ItemType Value="1"/><ClientBoostType Value="1"/></Resource>
+  <Resource><Name Value="Espresso"/><ItemType Value="1"/><ClientBoostType Value="3"/>
+    <ServingSpeedBoost Value="2"/><MoneyBoost Value="7"/></Resource>
+  <Resource><Name Value="CheckOut"/><ItemType Value="6"/></Resource>
+  <Location><Name Value="DancePad1"/><MoneyMul Value="1"/>
+    <ProvidedResources><Resource Name="Dance" MaxAmount="-1"/></ProvidedResources></Location>
+  <Location><Name Value="Mat"/>
+    <ProvidedResources><Resource Name="Stretch" MaxAmount="-1"/></ProvidedResources></Location>
+  <Location><Name Value="Bar"/>
+    <ProvidedResources><Resource Name="Water" MaxAmount="-1"/><Resource Name="Espresso" MaxAmount="-1"/>
+    </ProvidedResources></Location>
+  <Location><Name Value="Desk"/>
+    <ProvidedResources><Resource Name="CheckOut" MaxAmount="-1"/></ProvidedResources></Location>
+  <Client><Name Value="Girl"/><InitialHearts Value="5"/><SecondsPerHeartQueue Value="15"/>
+    <SecondsPerHeartScene Value="10"/><IsMan Value="0"/>
+    <ResourceTimings><Resource Name="Dance" ServedByStaffTime="2000" ServedBySelfTime="6000"/>
+      <Resource Name="Stretch" ServedByStaffTime="0" ServedBySelfTime="1000"/>
+      <Resource Name="CheckOut" ServedByStaffTime="1000" ServedBySelfTime="0"/></ResourceTimings></Client>
+  <Client><Name Value="Waver"/><InitialHearts Value="5"/>
+    <TalkActions TalksWaitTime="1000"><Client Client="Girl" SecondsPerHeart="10"/></TalkActions></Client>
+  <Client><Name Value="Chatter"/><InitialHearts Value="5"/>
+    <TalkActions TalksWaitTime="1000"><Client Client="Girl" SecondsPerHeart="20"/></TalkActions></Client>
+  <Client><Name Value="Stopper"/><InitialHearts Value="5"/>
+    <TalkActions TalksWaitTime="0"><Client Client="Girl" Stop="1"/></TalkActions></Client>
+  <Client><Name Value="StreetDancer"/><InitialHearts Value="5"/><NeigbhoursServMul Value="1.5"/></Client>
+  <Client><Name Value="Urban"/><InitialHearts Value="5"/><CanDiscardNeigbhoursAbilities Value="1"/></Client>
+  <Client><Name Value="Tecktonik"/><InitialHearts Value="5"/></Client>
+  <Staff><Name Value="Masseur1"/><ProvidedResources><Resource Name="Dance"/></ProvidedResources></Staff>
+</ObjectConfigurations>)";
+
+struct StateChange {
+    int32_t newState;
+    int32_t oldState;
+    bool operator==(const StateChange&) const = default;
+};
+
+// The parent clients report to: records 4111, 4113 and 4114.
+class Recorder : public BaseNode {
+public:
+    Recorder() : BaseNode(NameKey(), nullptr, nullptr) {}
+    bool onEvent(vyk::CEvent* event) override {
+        if (event->isKindOf(kMsgClientStateChanged)) {
+            auto* change = static_cast<GClientStateChangedMessage*>(event);
+            changes.push_back({change->getNewState(), change->getOldState()});
+            return true;
+        }
+        if (event->isKindOf(kMsgClientServed)) {
+            ++served;
+            return true;
+        }
+        return BaseNode::onEvent(event);
+    }
+    std::vector<StateChange> changes;
+    int32_t served = 0;
+};
+
+// A wish tree: groups of orders, each order named by its resource.
+RefPtr<ClientWishListConfig> wishTree(const std::vector<std::vector<const char*>>& groups) {
+    auto root = RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
+    for (const auto& group : groups) {
+        auto node = RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
+        for (const char* order : group) {
+            auto leaf = RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
+            leaf->Name = NameId(order);
+            node->addChild(leaf);
+        }
+        root->addChild(node);
+    }
+    return root;
+}
+
+class ClientNodeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        configs = RefPtr<ObjectConfigurations>::adopt(new ObjectConfigurations());
+        ASSERT_TRUE(configs->read(readerOver(kConfigs).get()));
+        configs->linkResources();
+        configs->linkLocations();
+        levelConfig = RefPtr<LevelConfig>::adopt(new LevelConfig());
+        level = RefPtr<GGameLevelScene>::adopt(new GGameLevelScene(NameKey(), nullptr, nullptr));
+        level->setObjectConfigurations(configs.get());
+        level->setLevelConfig(levelConfig.get());
+        recorder = RefPtr<Recorder>::adopt(new Recorder());
+        recorder->setEventMask(vyk::kEventCategoryGameMessage);
+    }
+
+    void TearDown() override {
+        recorder->removeAllChildren();
+    }
+
+    GLocationNode* addLocation(const char* name, const char* config, vector3d position = {}) {
+        auto* node = new GLocationNode(NameKey(), recorder.get(), nullptr);
+        node->drop();
+        node->setName(NameId(name));
+        node->setPosition(position);
+        node->setLocationConfig(configs->findLocation(NameId(config)));
+        node->setLevelScene(level.get());
+        return node;
+    }
+
+    // A client of a kind with a wish list; it takes its first wish as it joins the level.
+    GClientNode* addClient(const char* kind, const std::vector<std::vector<const char*>>& wishes) {
+        auto* client = new GClientNode(NameKey(), recorder.get(), nullptr);
+        client->drop();
+        client->setName(NameId(kind));
+        trees.push_back(wishTree(wishes));
+        client->setClientData(configs->findClient(NameId(kind)), nullptr, trees.back().get());
+        // A leaving client leaves its parent when its goodbye ends (at once without a look).
+        kept.push_back(RefPtr<GClientNode>::share(client));
+        client->setLevelScene(level.get());
+        return client;
+    }
+
+    GStaffNode* addStaff() {
+        auto* staff = new GStaffNode(NameKey(), recorder.get(), nullptr);
+        staff->drop();
+        staff->setName(NameId("Masseur"));
+        staff->onLoaded();
+        staff->setStaffConfig(configs->findStaff(NameId("Masseur1")));
+        staff->setLevelScene(level.get());
+        return staff;
+    }
+
+    static void tick(GClientNode* client, int32_t ms) {
+        for (; ms > 0; ms -= 20)
+            if (!client->OnUpdate(ms < 20 ? ms : 20)) return;
+    }
+
+    RefPtr<ObjectConfigurations> configs;
+    RefPtr<LevelConfig> levelConfig;
+    RefPtr<GGameLevelScene> level;
+    RefPtr<Recorder> recorder;
+    std::vector<RefPtr<ClientWishListConfig>> trees;
+    std::vector<RefPtr<GClientNode>> kept;
+};
+
+// ---- hearts --------------------------------------------------------------------------------------
+
+TEST_F(ClientNodeTest, HeartsSnapToHalvesAndStayWithinTheMaximum) {
+    GClientNode* client = addClient("Girl", {{"Dance"}});
+    const struct {
+        float start;
+        float delta;
+        float expected;
+    } cases[] = {{1.3f, 0.0f, 1.499f}, {1.6f, 0.0f, 1.999f}, {2.0f, 0.0f, 2.0f},
+                 {4.5f, 3.0f, 5.0f},   {0.0f, 0.0f, 0.0f},   {1.0f, 0.25f, 1.499f}};
+    for (const auto& c : cases) {
+        client->setHearts(c.start);
+        client->addHearts(c.delta);
+        EXPECT_NEAR(client->getHearts(), c.expected, 1e-4f) << c.start << " + " << c.delta;
+    }
+    client->setHearts(4.995f);
+    EXPECT_FALSE(client->canGainHearts());
+    client->setHearts(4.5f);
+    EXPECT_TRUE(client->canGainHearts());
+}
+
+// The heart icons: five children with the three looks as states.
+class ClientHeartIconsTest : public ClientNodeTest {
+protected:
+    void SetUp() override {
+        ClientNodeTest::SetUp();
+        manager = RefPtr<vyk::SceneManager>::adopt(new vyk::SceneManager(NameKey(), nullptr, nullptr));
+        collection = RefPtr<vyk::TemplateCollectionNode>::adopt(
+            new vyk::TemplateCollectionNode(NameKey(), nullptr, nullptr));
+        auto* holder = new BaseNode(NameKey(), collection.get(), nullptr);
+        holder->setName(NameId("ClientHearts"));
+        for (int i = 0; i < 6; ++i) {
+            auto* icon = new BaseNode(NameKey(), holder, nullptr);
+            for (const char* look : {"Full", "Medium", "Empty"}) {
+                auto* state = new vyk::NodeState(NameId(look));
+                icon->addState(state);
+                state->drop();
+            }
+            icon->drop();
+        }
+        holder->drop();
+        collection->onLoaded();
+        manager->setTemplateCollection(collection.get());
+    }
+    void TearDown() override {
+        ClientNodeTest::TearDown();
+        manager->setTemplateCollection(nullptr);
+    }
+
+    GClientNode* addBoundClient() {
+        auto* client = new GClientNode(NameKey(), recorder.get(), manager.get());
+        client->drop();
+        client->OnPostSceneNodeInit(collection.get());
+        trees.push_back(wishTree({{"Dance"}}));
+        client->setClientData(configs->findClient(NameId("Girl")), nullptr, trees.back().get());
+        client->setLevelScene(level.get());
+        return client;
+    }
+
+    static std::string looks(const GClientNode* client) {
+        std::string out;
+        for (BaseNode* icon : client->getHeartsHolder()->getChildren()) {
+            if (!icon->isVisible()) continue;
+            const vyk::NodeState* state = icon->getCurrentState();
+            const std::string name = state != nullptr ? state->getName().getString().c_str() : "?";
+            out += name.empty() ? '?' : name[0];
+        }
+        return out;
+    }
+
+    RefPtr<vyk::SceneManager> manager;
+    RefPtr<vyk::TemplateCollectionNode> collection;
+};
+
+TEST_F(ClientHeartIconsTest, IconsRoundHeartsToFullMediumAndEmpty) {
+    GClientNode* client = addBoundClient();
+    ASSERT_NE(client->getHeartsHolder(), nullptr);
+    EXPECT_EQ(client->getMaxHearts(), 5.0f);
+    const struct {
+        float hearts;
+        const char* looks;
+    } cases[] = {{2.3f, "FFMEE"}, {2.6f, "FFFEE"}, {0.2f, "MEEEE"}, {5.0f, "FFFFF"}, {1.0f, "FEEEE"}};
+    for (const auto& c : cases) {
+        client->setHearts(c.hearts);
+        client->updateHeartIcons();
+        EXPECT_TRUE(client->getHeartsHolder()->isVisible());
+        EXPECT_EQ(looks(client), c.looks) << c.hearts;
+    }
+    client->setHearts(0.0f);
+    client->updateHeartIcons();
+    EXPECT_FALSE(client->getHeartsHolder()->isVisible());
+}
+
+TEST_F(ClientHeartIconsTest, HiddenHeartsKeepTheirLookUntilTheHeartArrives) {
+    GClientNode* client = addBoundClient();
+    client->setHearts(2.0f);
+    client->updateHeartIcons();
+    client->setHeartsHidden(true);
+    client->setHearts(4.0f);
+    client->updateHeartIcons();
+    EXPECT_EQ(looks(client), "FFEEE");
+    client->setHeartsHidden(false);
+    client->onHeartDelivered();
+    EXPECT_EQ(looks(client), "FFFFE");
+}
+
+TEST_F(ClientHeartIconsTest, SixMaximumHeartsShowTheSixthIcon) {
+    GClientNode* client = addBoundClient();
+    client->setMaxHearts(6);
+    client->setHearts(6.0f);
+    client->updateHeartIcons();
+    EXPECT_EQ(looks(client), "FFFFFF");
+    EXPECT_EQ(client->heartIconAt(9.0f), client->getHeartsHolder()->getChildren()[5]);
+    client->setMaxHearts(5);
+    EXPECT_EQ(client->heartIconAt(9.0f), client->getHeartsHolder()->getChildren()[4]);
+}
+
+// ---- states ----------------------------------------------------------------------------------------
+
+TEST_F(ClientNodeTest, SettingTheSameStateSendsNoMessageButResetsItsTime) {
+    GClientNode* client = addClient("Girl", {{"Dance"}});
+    ASSERT_EQ(client->getClientState(), Waiting);
+    ASSERT_EQ(recorder->changes, (std::vector<StateChange>{{Waiting, ClientNone}}));
+    tick(client, 100);
+    EXPECT_EQ(client->getStateTime(), 100);
+    client->setState(Waiting);
+    EXPECT_EQ(client->getStateTime(), 0);
+    EXPECT_EQ(recorder->changes.size(), 1u);
+}
+
+TEST_F(ClientNodeTest, HeartsFallWhileWaitingAtTheQueueRate) {
+    GClientNode* client = addClient("Girl", {{"Dance"}});
+    client->setHearts(1.05f);
+    tick(client, 1500);
+    EXPECT_NEAR(client->getHearts(), 0.95f, 1e-3f);
+
+    // At a place the scene rate holds, scaled by the level.
+    GLocationNode* mat = addLocation("Mat", "Mat");
+    GClientNode* other = addClient("Girl", {{"Dance"}, {"Stretch"}});
+    other->arriveAtLocation(mat);
+    EXPECT_EQ(other->getVisitedLocationCount(), 1);
+    other->setHearts(3.0f);
+    levelConfig->ClientHappinessDecreaseMul = 2.0f;
+    tick(other, 1000);
+    EXPECT_NEAR(other->getHearts(), 2.8f, 1e-3f);
+
+    // The tutorial and the pause stop the clock of hearts.
+    level->setTutorialMode(true);
+    tick(other, 1000);
+    EXPECT_NEAR(other->getHearts(), 2.8f, 1e-3f);
+    level->setTutorialMode(false);
+    level->setPaused(true);
+    const int32_t age = other->getAge();
+    tick(other, 1000);
+    EXPECT_EQ(other->getAge(), age);
+    EXPECT_NEAR(other->getHearts(), 2.8f, 1e-3f);
+}
+
+TEST_F(ClientNodeTest, AClientWhoseHeartsRunOutLeavesSad) {
+    GLocationNode* pad = addLocation("Pad", "DancePad1");
+    GClientNode* client = addClient("Girl", {{"Dance"}, {"CheckOut"}});
+    client->arriveAtLocation(pad);
+    ASSERT_EQ(client->getClientState(), ReadyForService);
+    client->setHearts(0.01f);
+    tick(client, 1000);
+    EXPECT_EQ(client->getClientState(), Leaving);
+    EXPECT_EQ(client->getHearts(), 0.0f);
+    EXPECT_EQ(client->getGoodbyeAnimation(), NameId("GoodByeSad"));
+    EXPECT_FALSE(client->canBeHit());
+    EXPECT_EQ(client->getWishTree(), nullptr);
+    // Leaving: no more per-frame work.
+    EXPECT_FALSE(client->OnUpdate(20));
+}
+
+TEST_F(ClientNodeTest, AServedClientGoesThroughStaffAndSelfServiceToItsNextWish) {
+    GLocationNode* pad = addLocation("Pad", "DancePad1");
+    GStaffNode* staff = addStaff();
+    GClientNode* client = addClient("Girl", {{"Dance"}, {"CheckOut"}});
+    EXPECT_EQ(client->getClientState(), Waiting);
+    client->arriveAtLocation(pad);
+    EXPECT_EQ(client->getTotalStaffServeTime(), 2000);
+    EXPECT_EQ(client->getTotalSelfServeTime(), 6000);
+    // Nothing in this level provides the towel or the water: no item is asked for.
+    EXPECT_TRUE(client->getItemRequests().empty());
+    GClientNode* plain = client;
+    EXPECT_EQ(plain->getClientState(), ReadyForService);
+    plain->setServer(staff);
+    plain->requestService(staff);
+    EXPECT_EQ(plain->getClientState(), WaitingForStaff);
+    plain->beginStaffService(staff);
+    EXPECT_EQ(plain->getClientState(), ServedByStaff);
+    EXPECT_EQ(plain->getServer(), staff);
+    tick(plain, 2000);
+    EXPECT_EQ(plain->getClientState(), SelfServing);
+    EXPECT_EQ(plain->getServer(), nullptr);
+    tick(plain, 5980);
+    EXPECT_EQ(plain->getClientState(), SelfServing);
+    tick(plain, 40);
+    EXPECT_EQ(plain->getClientState(), CheckingOut);
+    EXPECT_EQ(plain->getMoney(), 10.0f);
+    EXPECT_EQ(recorder->served, 1);
+}
+
+TEST_F(ClientNodeTest, WithoutStaffTimeTheServiceStartsAtOnce) {
+    GLocationNode* mat = addLocation("Mat", "Mat");
+    GClientNode* client = addClient("Girl", {{"Stretch"}, {"CheckOut"}});
+    client->setHearts(2.0f);
+    client->arriveAtLocation(mat);
+    EXPECT_EQ(client->getClientState(), SelfServing);
+    EXPECT_NEAR(client->getHearts(), 4.0f, 1e-4f) << "the resource's hearts boost";
+    tick(client, 1000);
+    EXPECT_EQ(client->getClientState(), CheckingOut);
+}
+
+TEST_F(ClientNodeTest, AGroupOfSeveralOrdersWaitsForAPlaceThatProvidesOne) {
+    GLocationNode* desk = addLocation("Desk", "Desk");
+    GLocationNode* mat = addLocation("Mat", "Mat");
+    GClientNode* client = addClient("Girl", {{"Dance", "Stretch"}, {"CheckOut"}});
+    EXPECT_EQ(client->getClientState(), Waiting);
+    EXPECT_EQ(client->getCurrentOrderIndex(), -1);
+    EXPECT_FALSE(client->canBeServedAt(desk));
+    EXPECT_TRUE(client->canBeServedAt(mat));
+    client->arriveAtLocation(desk);
+    EXPECT_EQ(client->getCurrentOrderIndex(), -1);
+    EXPECT_EQ(client->getClientState(), Waiting);
+    client->arriveAtLocation(mat);
+    EXPECT_EQ(client->getCurrentOrderIndex(), 1);
+    EXPECT_EQ(client->getOtherOrderIndices().size(), 1u);
+}
+
+TEST_F(ClientNodeTest, ItemRequestsFallDueWithinTheSelfPart) {
+    GLocationNode* pad = addLocation("Pad", "DancePad1");
+    GClientNode* client = addClient("Girl", {{"Dance"}, {"CheckOut"}});
+    client->arriveAtLocation(pad);
+    client->itemRequests().clear();
+    client->setCurrentItemIndex(-1);
+    client->itemRequests().push_back({NameId("Water"), 5000});
+    client->setClientState(SelfServing);
+    EXPECT_FALSE(client->raiseDueItemRequest(4999, NameId("Dance")));
+    EXPECT_TRUE(client->raiseDueItemRequest(5000, NameId("Dance")));
+    EXPECT_EQ(client->getClientState(), WantsItem);
+    client->requestService(nullptr);
+    EXPECT_EQ(client->getClientState(), WaitingForItem);
+    client->setHearts(3.0f);
+    EXPECT_TRUE(client->receiveItem(nullptr, NameId("Water")));
+    EXPECT_TRUE(client->getItemRequests().empty());
+    EXPECT_EQ(client->getClientState(), SelfServing);
+    EXPECT_NEAR(client->getHearts(), 4.0f, 1e-4f);
+    // A delivery is signalled as the change 8 -> 0.
+    EXPECT_NE(std::find(recorder->changes.begin(), recorder->changes.end(),
+                        StateChange{0, WaitingForItem}),
+              recorder->changes.end());
+}
+
+TEST_F(ClientNodeTest, ASpeedItemClearsTheRequestsAndResumesTheService) {
+    GLocationNode* pad = addLocation("Pad", "DancePad1");
+    GClientNode* client = addClient("Girl", {{"Dance"}, {"CheckOut"}});
+    client->arriveAtLocation(pad);
+    client->itemRequests().clear();
+    client->itemRequests().push_back({NameId("Water"), -1});
+    client->itemRequests().push_back({NameId("Towel"), 6000});
+    client->setClientState(SelfServing);
+    ASSERT_TRUE(client->raiseDueItemRequest(0, NameId()));
+    client->requestService(nullptr);
+    ASSERT_EQ(client->getClientState(), WaitingForItem);
+    EXPECT_TRUE(client->receiveItem(nullptr, NameId("Espresso")));
+    EXPECT_TRUE(client->getItemRequests().empty());
+    EXPECT_EQ(client->getServingSpeedMul(), 2.0f);
+    EXPECT_TRUE(client->isSpedUp());
+    EXPECT_EQ(client->getClientState(), SelfServing);
+    client->finishSpedUpOrder();
+    EXPECT_EQ(client->getClientState(), CheckingOut);
+}
+
+TEST_F(ClientNodeTest, AnItemNobodyAskedForIsRefusedUnlessItBoosts) {
+    GClientNode* client = addClient("Girl", {{"Dance"}, {"CheckOut"}});
+    EXPECT_FALSE(client->receiveItem(nullptr, NameId("Nothing")));
+    EXPECT_FALSE(client->receiveItem(nullptr, NameId("Espresso"))) << "no current order";
+}
+
+TEST(ClientPaymentTest, CheckOutPaysTheEarnedMoneyByWholeHearts) {
+    const struct {
+        float money;
+        float hearts;
+        int32_t paid;
+    } cases[] = {{100.0f, 4.5f, 100}, {100.0f, 5.0f, 120}, {100.0f, 0.5f, 20},
+                 {0.0f, 5.0f, 0},     {7.0f, 2.999f, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GClientNode::checkOutAmount(c.money, c.hearts), c.paid) << c.money << " " << c.hearts;
+}
+
+TEST_F(ClientNodeTest, CheckingOutFinishesTheLastWishAndLeavesHappy) {
+    GClientNode* client = addClient("Girl", {{"CheckOut"}});
+    ASSERT_EQ(client->getClientState(), CheckingOut);
+    client->checkOut(nullptr);
+    EXPECT_EQ(client->getClientState(), Leaving);
+    EXPECT_EQ(client->getGoodbyeAnimation(), NameId("GoodBye"));
+    EXPECT_EQ(recorder->served, 1);
+}
+
+TEST_F(ClientNodeTest, NoWishLeftMeansLeavingAtOnce) {
+    GClientNode* client = addClient("Girl", {});
+    EXPECT_EQ(client->getClientState(), Leaving);
+}
+
+TEST_F(ClientNodeTest, PreparingDropsWishesTheLevelCannotServe) {
+    auto* client = new GClientNode(NameKey(), recorder.get(), nullptr);
+    client->drop();
+    trees.push_back(wishTree({{"Dance"}, {"Stretch"}, {"CheckOut"}}));
+    client->setClientData(configs->findClient(NameId("Girl")), nullptr, trees.back().get());
+    // No location serves the dance or the stretch; the check-out alone is fewer than two
+    // groups, so nothing is left.
+    EXPECT_FALSE(client->prepareWishList(level.get()));
+    EXPECT_TRUE(trees.back()->getChildren().empty());
+}
+
+TEST_F(ClientNodeTest, NegativeColourIsNeutral) {
+    GClientNode* client = addClient("Girl", {{"Dance"}});
+    client->setColor(-3);
+    EXPECT_EQ(client->getColor(), 0);
+    client->setColor(2);
+    EXPECT_EQ(client->getColor(), 2);
+}
+
+TEST_F(ClientNodeTest, GroupLinksUnlinkDownTheChain) {
+    GClientNode* a = addClient("Girl", {{"Dance"}});
+    GClientNode* b = addClient("Girl", {{"Dance"}});
+    GClientNode* c = addClient("Girl", {{"Dance"}});
+    a->setFollower(b);
+    b->setFollower(c);
+    EXPECT_TRUE(a->hasFollower(c));
+    EXPECT_EQ(c->getLeader(), b);
+    a->setFollower(nullptr);
+    EXPECT_EQ(b->getLeader(), nullptr);
+    EXPECT_EQ(b->getFollower(), nullptr);
+    EXPECT_EQ(c->getLeader(), nullptr);
+    EXPECT_FALSE(a->hasFollower(c));
+}
+
+// ---- neighbour effects --------------------------------------------------------------------------
+
+TEST_F(ClientNodeTest, TheTalkRateIsTheHighestAndThenTheLastSourceLeft) {
+    GClientNode* girl = addClient("Girl", {{"Dance"}});
+    GClientNode* waver = addClient("Waver", {{"Dance"}});
+    GClientNode* chatter = addClient("Chatter", {{"Dance"}});
+    girl->addTalkRateSource(waver, 10.0f);
+    girl->addTalkRateSource(chatter, 20.0f);
+    girl->addTalkRateSource(chatter, 30.0f);
+    EXPECT_EQ(girl->getTalkRate(), 20.0f);
+    girl->removeTalkRateSource(chatter);
+    EXPECT_EQ(girl->getTalkRate(), 10.0f);
+    girl->removeTalkRateSource(waver);
+    EXPECT_EQ(girl->getTalkRate(), 0.0f);
+}
+
+TEST_F(ClientNodeTest, AStreetDancerSpeedsUpTheServiceOfItsNeighbour) {
+    GLocationNode* pad = addLocation("Pad", "DancePad1");
+    GClientNode* girl = addClient("Girl", {{"Dance"}, {"CheckOut"}});
+    GClientNode* dancer = addClient("StreetDancer", {{"Dance"}});
+    girl->arriveAtLocation(pad);
+    girl->itemRequests().clear();
+    girl->setCurrentItemIndex(-1);
+    girl->setClientState(SelfServing);
+    girl->addStreetDancerSource(dancer, 1.5f);
+    EXPECT_EQ(girl->getStreetDancerMul(), 1.5f);
+    tick(girl, 1000);
+    EXPECT_NEAR(girl->currentOrder()->ServiceTime, 1500.0f, 1.0f);
+    girl->removeStreetDancerSource(dancer);
+    EXPECT_EQ(girl->getStreetDancerMul(), 1.0f);
+}
+
+TEST_F(ClientNodeTest, AStoppedClientResumesWhenItsLastStopperGoes) {
+    GLocationNode* pad = addLocation("Pad", "DancePad1");
+    GClientNode* girl = addClient("Girl", {{"Dance"}, {"CheckOut"}});
+    GClientNode* stopper = addClient("Stopper", {{"Dance"}});
+    girl->arriveAtLocation(pad);
+    girl->itemRequests().clear();
+    girl->setCurrentItemIndex(-1);
+    girl->setClientState(SelfServing);
+    girl->addStopper(stopper);
+    tick(girl, 20);
+    EXPECT_EQ(girl->getClientState(), Stopped);
+    const float served = girl->currentOrder()->ServiceTime;
+    tick(girl, 200);
+    EXPECT_EQ(girl->currentOrder()->ServiceTime, served);
+    girl->removeStopper(stopper);
+    tick(girl, 20);
+    EXPECT_EQ(girl->getClientState(), SelfServing);
+}
+
+TEST_F(ClientNodeTest, DiscardersWithdrawAbilitiesUntilTheLastLeaves) {
+    GClientNode* girl = addClient("Girl", {{"Dance"}});
+    GClientNode* urban = addClient("Urban", {{"Dance"}});
+    GClientNode* urban2 = addClient("Urban", {{"Dance"}});
+    EXPECT_TRUE(girl->addDiscarder(urban));
+    EXPECT_FALSE(girl->addDiscarder(urban2));
+    EXPECT_FALSE(girl->addDiscarder(urban));
+    EXPECT_TRUE(girl->hasDiscarders());
+    girl->removeDiscarder(urban);
+    EXPECT_TRUE(girl->hasDiscarders());
+    girl->removeDiscarder(urban2);
+    EXPECT_FALSE(girl->hasDiscarders());
+}
+
+}  // namespace
+}  // namespace velmora
