@@ -97,6 +97,62 @@ void BM_Level1UpdateAndRender(benchmark::State& state) {
 }
 BENCHMARK(BM_Level1UpdateAndRender)->Unit(benchmark::kMicrosecond);
 
+// A busy level: the last level of act 1 with its queue made from the level templates, eight
+// clients brought into the club (waiting in the queue or standing at the locations), the
+// heroine and staff walking, and money labels posted on every frame.
+void BM_BusyLevelUpdateAndRender(benchmark::State& state) {
+    Level1 level1;
+    if (!level1.open()) {
+        const std::string reason = level1.setup.failure + " (build the demo_content target)";
+        state.SkipWithError(reason.c_str());
+        level1.close();
+        return;
+    }
+    GGameLevelScene* level = level1.level;
+    if (level->setLevelFromIndex(*level1.setup.levels, 11)) {
+        level->createQueueClients(level->getLevelConfig()->Queue, level1.setup.templates.get());
+        level->releaseAllWaitingClients();
+    }
+    // Every tracked group may come in at once: the countdowns are run out and the queue moved on
+    // until eight are in or nothing more comes.
+    int32_t entered = 0;
+    for (int32_t round = 0; round < 200 && entered < 8; ++round) {
+        for (TrackedClient& record : level->trackedClients()) {
+            if (!record.WasInGame && record.TimeBeforeInGame < 0) record.TimeBeforeInGame = 0;
+        }
+        level->updateQueueCountdown(1);
+        level->shiftQueue(false);
+        entered = 0;
+        for (const TrackedClient& record : level->getTrackedClients()) {
+            for (GClientNode* client : record.inGame) entered += client != nullptr ? 1 : 0;
+        }
+        if (!level->hasQueuedClients()) break;
+    }
+    IVideoDriver* driver = level1.device->getVideoDriver();
+    const vyk::stringw label(u"Tip");
+    for (auto _ : state) {
+        level1.keepWalking();
+        level->addMoney(5.0f, 0, vector3d(400.0f, 300.0f, 0.0f), label);
+        level->addMoneyDelayed(1, 3, 40);
+        level->OnUpdate(20);
+        BaseNode* characters = level->getCharactersNode();
+        const array<BaseNode*> children(characters->getChildren());
+        for (BaseNode* child : children) {
+            if (child->isKindOf(kNodeTypeIdCharacter))
+                static_cast<GCharacterNode*>(child)->OnUpdate(20);
+        }
+        for (GLocationNode* location : level->getLocations()) location->OnUpdate(20);
+        level1.setup.layer->OnUpdate(20);
+        driver->beginScene(true, true, color(0xFF000000u));
+        level1.setup.layer->render(driver);
+        driver->endScene();
+    }
+    state.counters["clients"] = static_cast<double>(entered);
+    state.counters["walkers"] = static_cast<double>(level1.walkers.size());
+    level1.close();
+}
+BENCHMARK(BM_BusyLevelUpdateAndRender)->Unit(benchmark::kMicrosecond);
+
 // The full grid with a comb of walls, each with a gap at alternate ends, so that the search
 // opens most cells.
 void BM_PathSearchFullGrid(benchmark::State& state) {
