@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/level/HeadlessPlayer.h"
+#include "tests/game/level/NullLevelDevice.h"
 
 namespace velmora::test {
 namespace {
@@ -40,6 +41,28 @@ TEST_P(HeadlessPlayerTest, PlaysTheLevelToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(Act1, HeadlessPlayerTest,
                          testing::Values(PlayCase{1, 7}, PlayCase{1, 2024}, PlayCase{11, 7},
                                          PlayCase{11, 2024}));
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// The HUD's money effects and the flying heart are level templates with an icon, a label and a
+// "Fly" state.
+TEST(LevelEffects, TheMoneyAndHeartEffectsAreLevelTemplates) {
+    vyk::RefPtr<vyk::CVYKDevice> device = makeNullDevice();
+    Level1Setup setup;
+    ASSERT_TRUE(setup.open(device.get())) << setup.failure;
+    for (const char* name : {"MoneyEffect", "CMEffect", "ChainEffect", "SwapText", "HeartEffect"}) {
+        vyk::BaseNode* effect = setup.templates->findTemplate(vyk::NameId(name));
+        ASSERT_NE(effect, nullptr) << name;
+        EXPECT_NE(effect->findChild(vyk::NameId("Icon"), 1), nullptr) << name;
+        EXPECT_NE(effect->findChild(vyk::NameId("Text"), 1), nullptr) << name;
+        EXPECT_NE(effect->findState(vyk::NameId("Fly")), nullptr) << name;
+    }
+    setup.close();
+}
 
 }  // namespace
 }  // namespace velmora::test
