@@ -206,6 +206,9 @@ public:
     // Mouse events reach the level before its children: true when play input took one.
     bool passToChildren(int32_t mode, vyk::CEvent* event) override;
     bool filterMouseEvent(vyk::CEvent* event);
+    // Whether a pointer at the level point is over the node (its images; on the null driver,
+    // which loads none, its rectangle around its floor point).
+    static bool isNodeHit(vyk::BaseNode* node, const vyk::vector3d& point);
     bool sendClientOn(GClientNode* client, bool heroAllowed);
     bool heroToLocation(GLocationNode* location);
     void afterClientPlaced(GLocationNode* location, GClientNode* client);

@@ -6,6 +6,7 @@
 #include "engine/device/CursorControl.h"
 #include "engine/device/Device.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/video/VideoDriver.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/HeroNode.h"
@@ -39,16 +40,40 @@ void collectGroup(GClientNode* lead, array<GClientNode*>& out) {
     }
 }
 
+// Without a drawing driver (the null driver) no image is loaded and no pixel can be tested: the
+// node's own rectangle stands in, around its floor point (half the width to each side, the
+// height above it and half the height below).
+bool drawsNothing(const BaseNode* node) {
+    SceneManager* sceneManager = node->getSceneManager();
+    CVYKDevice* device = sceneManager != nullptr ? sceneManager->getDevice() : nullptr;
+    IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
+    return driver != nullptr && driver->getDriverType() == kDriverNull;
+}
+
+bool nodeHit(BaseNode* node, const vector3d& point) {
+    if (!node->isVisible() || !node->canBeHit()) return false;
+    if (node->hitTestTree(point) != nullptr) return true;
+    if (!drawsNothing(node)) return false;
+    const vector3d& at = node->getPosition();
+    const vector3d size = node->getBounds();
+    return point.x >= at.x - size.x * 0.5f && point.x <= at.x + size.x * 0.5f &&
+           point.y >= at.y - size.y && point.y <= at.y + size.y * 0.5f;
+}
+
 GClientNode* locationClientAt(GLocationNode* location, const vector3d& point) {
     if (location == nullptr) return nullptr;
     const array<GClientNode*>& clients = location->getClients();
     for (uint32_t i = clients.size(); i-- > 0;) {
-        if (clients[i]->hitTestTree(point) != nullptr) return clients[i];
+        if (nodeHit(clients[i], point)) return clients[i];
     }
     return nullptr;
 }
 
 }  // namespace
+
+bool GGameLevelScene::isNodeHit(BaseNode* node, const vector3d& point) {
+    return node != nullptr && nodeHit(node, point);
+}
 
 // ---- lookups ----------------------------------------------------------------------------------
 
@@ -125,7 +150,7 @@ GClientNode* GGameLevelScene::clientAt(const vector3d& point) const {
     for (uint32_t i = children.size(); i-- > 0;) {
         BaseNode* child = children[i];
         if (!child->isKindOf(kNodeTypeIdClient)) continue;
-        if (child->hitTestTree(point) != nullptr) return static_cast<GClientNode*>(child);
+        if (nodeHit(child, point)) return static_cast<GClientNode*>(child);
     }
     return nullptr;
 }
@@ -136,7 +161,7 @@ GLocationNode* GGameLevelScene::locationAt(const vector3d& point) const {
     for (uint32_t i = children.size(); i-- > 0;) {
         BaseNode* child = children[i];
         if (!child->isKindOf(kNodeTypeIdLocationNode)) continue;
-        if (child->hitTestTree(point) != nullptr) return static_cast<GLocationNode*>(child);
+        if (nodeHit(child, point)) return static_cast<GLocationNode*>(child);
     }
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/InputEvents.h"
+#include "engine/core/NodeEvents.h"
 #include "engine/core/Random.h"
 #include "engine/device/CursorControl.h"
 #include "game/level/CharacterNode.h"
@@ -85,7 +86,7 @@ bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out) const {
     for (int32_t dy = -120; dy <= 40; dy += 8) {
         for (int32_t dx = -40; dx <= 40; dx += 8) {
             const vector3d point(at.x + static_cast<float>(dx), at.y + static_cast<float>(dy), 0);
-            if (node->hitTestTree(point) != nullptr) {
+            if (GGameLevelScene::isNodeHit(node, point)) {
                 out = vector2di(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
                 return true;
             }
@@ -142,12 +143,15 @@ void HeadlessPlayer::act(PlayResult& result) {
             }
         }
     }
-    // A dirty place is cleaned.
+    // A dirty place is cleaned: the press of the location control, which reports itself to the
+    // level as activated (the control's own press handling needs drawn images to hit).
     for (GLocationNode* location : scene->getLocations()) {
         if (!location->isVisible() || !location->isDirty() || location->hasClients()) continue;
         vector2di point;
         if (!hitPoint(location, point)) continue;
-        clickAt(point);
+        moveTo(point);
+        RefPtr<CEvent> pressed = RefPtr<CEvent>::adopt(new CEventNodeControlSignal(location));
+        scene->handleLevelEvent(pressed.get());
         ++result.clicks;
         return;
     }
