@@ -1,5 +1,6 @@
 #include "tests/game/level/HeadlessPlayer.h"
 
+
 #include "engine/core/EngineServices.h"
 #include "engine/core/InputEvents.h"
 #include "engine/core/NodeEvents.h"
@@ -53,7 +54,13 @@ bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed) {
     // As the HUD starts a level: the queue's clients made, the first entries released.
     scene->createQueueClients(scene->getLevelConfig()->Queue, m_setup.templates.get());
     scene->resetLevel(true);
+    scene->applyUpgrades(m_setup.catalogue.get(), false);
+    scene->updateDancePadsLayout();
     scene->releaseAllWaitingClients();
+    if (scene->getHero() == nullptr) {
+        m_setup.failure = "no heroine after the restart";
+        return false;
+    }
     return true;
 }
 
@@ -83,6 +90,15 @@ void HeadlessPlayer::clickAt(const vector2di& point) {
 bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out) const {
     if (node == nullptr) return false;
     const vector3d at = node->getPosition();
+    // A person aims at the middle of what they see, then a little lower, then anywhere on it.
+    const float middle = node->getBounds().y * 0.5f;
+    for (float dy : {-middle, -20.0f}) {
+        const vector3d point(at.x, at.y + dy, 0);
+        if (GGameLevelScene::isNodeHit(node, point)) {
+            out = vector2di(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
+            return true;
+        }
+    }
     for (int32_t dy = -120; dy <= 40; dy += 8) {
         for (int32_t dx = -40; dx <= 40; dx += 8) {
             const vector3d point(at.x + static_cast<float>(dx), at.y + static_cast<float>(dy), 0);
@@ -119,7 +135,7 @@ void HeadlessPlayer::act(PlayResult& result) {
     for (GLocationNode* location : scene->getLocations()) {
         for (GClientNode* client : location->getClients()) {
             const int32_t state = client->getClientState();
-            if (state != ReadyForService && state != WantsItem) continue;
+            if (state != ReadyForService && state != WantsItem && state != CheckingOut) continue;
             if (scene->getHero() != nullptr && !scene->getHero()->getLocationsQueue().empty())
                 continue;
             vector2di point;
