@@ -24,6 +24,17 @@ constexpr int32_t kFramesPerDecision = 8;
 
 }  // namespace
 
+// The effect of a labelled amount flies for about this long before the HUD credits it.
+constexpr int32_t kMoneyEffectMs = 600;
+
+bool HeadlessPlayer::MoneyHud::handle(CEvent* event) {
+    if (event->getTypeId() != kMsgMoneyEarned || m_player.level() == nullptr) return false;
+    auto* earned = static_cast<GMoneyEarnedMessage*>(event);
+    m_player.level()->addMoneyDelayed(earned->getMoneyCategory(),
+                                      static_cast<int32_t>(earned->getAmount()), kMoneyEffectMs);
+    return true;
+}
+
 HeadlessPlayer::HeadlessPlayer() = default;
 
 HeadlessPlayer::~HeadlessPlayer() {
@@ -61,10 +72,14 @@ bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed) {
         m_setup.failure = "no heroine after the restart";
         return false;
     }
+    // The level posts its messages for the HUD to its parent, the layer.
+    m_setup.layer->setEventMask(m_setup.layer->getEventMask() | kEventCategoryGameMessage);
+    m_setup.layer->addHandlerBefore(&m_hud);
     return true;
 }
 
 void HeadlessPlayer::close() {
+    if (m_setup.layer) m_setup.layer->removeHandlerBefore(&m_hud);
     m_setup.close();
     m_device.release();
 }

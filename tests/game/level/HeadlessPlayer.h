@@ -57,7 +57,18 @@ private:
     // A window point inside the node's hit area, searched on a grid around its position.
     bool hitPoint(vyk::BaseNode* node, vyk::vector2di& out) const;
 
+    // The HUD's part in the money: labelled amounts are credited after their effect.
+    class MoneyHud : public vyk::IEventHandler {
+    public:
+        explicit MoneyHud(HeadlessPlayer& player) : m_player(player) {}
+        bool handle(vyk::CEvent* event) override;
+
+    private:
+        HeadlessPlayer& m_player;
+    };
+
     vyk::RefPtr<vyk::CVYKDevice> m_device;
+    MoneyHud m_hud{*this};
     Level1Setup m_setup;
 };
 
