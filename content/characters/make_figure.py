@@ -89,9 +89,11 @@ def limb(x0, y0, x1, y1, width, colour, ink):
             f'stroke-width="{width:.2f}" stroke-linecap="round"/>')
 
 
-def pose(figure, colours, facing, phase, walking, hands, idle):
+def pose(figure, colours, facing, phase, walking, hands, idle, gesture=""):
     """One frame: facing (fx, fy), walk phase in radians, which hands hold something,
-    idle variant (0 none, 1 breathing, 2 waving) for stand frames."""
+    idle variant (0 none, 1 breathing, 2 waving) for stand frames, and a client's gesture:
+    "up" (both arms raised), "dance" (arms up in turn, hips swaying), "slump" (head and arms
+    low, a frown) or "reach" (one arm stretched out, asking)."""
     c = lambda name: colours[figure[name]]
     ink = colours["ink"]
     fx, fy = facing
@@ -100,8 +102,11 @@ def pose(figure, colours, facing, phase, walking, hands, idle):
     p = Painter()
     cx = WIDTH / 2
     bob = -1.5 * abs(math.sin(phase)) if walking else (-0.8 * math.sin(phase) if idle == 1 else 0)
+    if gesture in ("dance", "up"):
+        bob = -2.5 * abs(math.sin(phase))
+    sag = 2.5 if gesture == "slump" else 0.0
     hip_y = 62 + bob
-    shoulder_y = 42 + bob
+    shoulder_y = 42 + bob + sag * 0.6
 
     p.add(-100, f'<ellipse cx="{cx}" cy="{FOOT_Y}" rx="15" ry="4.5" fill="{ink}" '
                 f'fill-opacity="0.25"/>')
@@ -146,6 +151,13 @@ def pose(figure, colours, facing, phase, walking, hands, idle):
             elbow_y = shoulder_y + 12
             p.add(depth, limb(sx, shoulder_y, elbow_x, elbow_y, 5.5, c("top"), ink))
             p.add(depth + 0.1, limb(elbow_x, elbow_y, hand_x, hand_y, 5.0, c("skin"), ink))
+        elif gesture == "up" or (gesture == "dance" and (math.sin(phase) > 0) == (sign > 0)) or \
+                (gesture == "reach" and slot == "R"):
+            # Raised: cheering, dancing in turn, or stretched out toward what is wanted.
+            lift = 8 if gesture == "reach" else 17
+            hand_x = sx + rx * sign * (9 if gesture == "reach" else 5)
+            hand_y = shoulder_y - lift
+            p.add(depth + 20, limb(sx, shoulder_y, hand_x, hand_y, 5.5, c("skin"), ink))
         elif idle == 2 and slot == "R" and math.sin(phase) > 0:
             # The wave: the right arm up.
             hand_x = sx + rx * sign * 6
@@ -161,7 +173,7 @@ def pose(figure, colours, facing, phase, walking, hands, idle):
                                      ink))
 
     # Head, hair and face.
-    head_y = shoulder_y - 15
+    head_y = shoulder_y - 15 + sag
     r = 11.0
     back = fy < -0.3
     tail_x = cx - fx * 11
@@ -186,7 +198,8 @@ def pose(figure, colours, facing, phase, walking, hands, idle):
             if abs(fx) > 0.9 and e * fx < 0:
                 continue
             p.add(22, f'<circle cx="{ex:.2f}" cy="{eye_y:.2f}" r="1.4" fill="{ink}"/>')
-        p.add(22, f'<path d="M {face_x - 2.5:.2f} {eye_y + 4:.2f} Q {face_x:.2f} {eye_y + 6:.2f} '
+        mouth = eye_y + 3 if gesture == "slump" else eye_y + 6
+        p.add(22, f'<path d="M {face_x - 2.5:.2f} {eye_y + 4:.2f} Q {face_x:.2f} {mouth:.2f} '
                   f'{face_x + 2.5:.2f} {eye_y + 4:.2f}" stroke="{ink}" stroke-width="1.3" '
                   f'fill="none" stroke-linecap="round"/>')
     p.add(23, f'<ellipse cx="{cx - 3:.2f}" cy="{head_y - 5:.2f}" rx="3" ry="2" fill="#ffffff" '
@@ -194,23 +207,71 @@ def pose(figure, colours, facing, phase, walking, hands, idle):
     return p.svg()
 
 
+# A client's looks: (state, gesture, idle, frames, frame ms, loops). A state that does not loop
+# ends, and the client decides what follows.
+CLIENT_LOOKS = [
+    ("Stand", "", 1, 2, STAND_FRAME_MS, True),
+    ("Stand1", "", 2, 4, 300, False),
+    ("Less2Hearts", "slump", 1, 2, STAND_FRAME_MS, True),
+    ("Less2Hearts1", "slump", 0, 3, 300, False),
+    ("Less2HeartsTo", "slump", 0, 2, 250, False),
+    ("WantItem", "reach", 1, 2, 300, True),
+    ("Happy", "up", 0, 4, 180, False),
+    ("HappyMusic", "dance", 0, 4, 180, False),
+    ("Upset", "slump", 0, 3, 250, False),
+    ("MouseOver", "reach", 1, 2, 250, True),
+    ("MouseOverKill", "", 0, 1, 150, False),
+    ("KillFocus", "", 0, 1, 150, False),
+    ("Dance1", "dance", 0, 4, 200, True),
+    ("Dance2", "up", 0, 4, 160, True),
+    ("Dance3", "dance", 0, 4, 120, True),
+    ("Dance4", "up", 0, 4, 140, True),
+    ("Fitness", "up", 0, 4, 260, True),
+    ("Massage", "slump", 1, 2, 500, True),
+    ("Drink", "reach", 1, 2, 400, True),
+    ("Eat", "reach", 1, 2, 400, True),
+]
+
+
+def client_frames(figure, colours):
+    """A client walks without carrying and has the looks of its moods and services, plus the
+    two goodbyes: a walk down that ends."""
+    states = []
+    for direction, facing in DIRECTIONS:
+        svgs = [pose(figure, colours, facing, 2 * math.pi * i / WALK_FRAMES, True, "", 0)
+                for i in range(WALK_FRAMES)]
+        states.append(("Move" + direction, svgs, WALK_FRAME_MS, True))
+    for state, gesture, idle, count, ms, loops in CLIENT_LOOKS:
+        svgs = [pose(figure, colours, (0.0, 1.0), math.pi / 2 + 2 * math.pi * i / max(count, 2),
+                     False, "", idle, gesture) for i in range(count)]
+        states.append((state, svgs, ms, loops))
+    for state, gesture in (("GoodBye", "up"), ("GoodByeSad", "slump")):
+        svgs = [pose(figure, colours, (0.0, 1.0), 2 * math.pi * i / WALK_FRAMES, True, "", 0,
+                     gesture if i == 0 else "") for i in range(WALK_FRAMES)]
+        states.append((state, svgs, WALK_FRAME_MS * 2, False))
+    return states
+
+
 def frames(figure, colours):
-    """(state name, [svg per frame], frame ms) for every state."""
+    """(state name, [svg per frame], frame ms, loops) for every state."""
+    if figure.get("role") == "client":
+        return client_frames(figure, colours)
     states = []
     for direction, facing in DIRECTIONS:
         for hands in HANDS:
             svgs = [pose(figure, colours, facing, 2 * math.pi * i / WALK_FRAMES, True, hands, 0)
                     for i in range(WALK_FRAMES)]
-            states.append(("Move" + direction + hands, svgs, WALK_FRAME_MS))
+            states.append(("Move" + direction + hands, svgs, WALK_FRAME_MS, True))
     count = int(figure.get("stand_variants", "2"))
     for hands in HANDS:
         for n in range(1, count + 1):
             idle = 1 if n == 1 else 2
             svgs = [pose(figure, colours, (0.0, 1.0), math.pi / 2 + math.pi * i, False, hands,
                          idle) for i in range(STAND_FRAMES)]
-            states.append(("Stand" + hands + str(n), svgs, STAND_FRAME_MS))
+            states.append(("Stand" + hands + str(n), svgs, STAND_FRAME_MS, True))
     # The plain stand after a walk and the first frame of a walk's start.
-    states.append(("Stand", [pose(figure, colours, (0.0, 1.0), 0.0, False, "", 0)], STAND_FRAME_MS))
+    states.append(("Stand", [pose(figure, colours, (0.0, 1.0), 0.0, False, "", 0)], STAND_FRAME_MS,
+                   True))
     return states
 
 
@@ -237,7 +298,7 @@ def scene_file(figure, states, prefix):
              '\t\t\t<Properties>',
              '\t\t\t\t<string Name="DefaultState" Value="Stand"/>',
              '\t\t\t</Properties>']
-    for state, svgs, ms in states:
+    for state, svgs, ms, loops in states:
         first = f"../{prefix}_{state}_0.png"
         lines.append(f'\t\t\t<State Name="{state}">')
         lines.append('\t\t\t\t<StartAnimator Type="SetProps">')
@@ -251,12 +312,29 @@ def scene_file(figure, states, prefix):
             lines.append(f'\t\t\t\t\t<KeyFrame t="0" Value0="{first}"/>')
             for i in range(1, len(svgs)):
                 lines.append(f'\t\t\t\t\t<KeyFrame t="{ms}" Value0="../{prefix}_{state}_{i}.png"/>')
-            lines.append(f'\t\t\t\t\t<KeyFrame t="{ms}" g="0" Value0="{first}"/>')
+            if loops:
+                lines.append(f'\t\t\t\t\t<KeyFrame t="{ms}" g="0" Value0="{first}"/>')
+            else:
+                last = f"../{prefix}_{state}_{len(svgs) - 1}.png"
+                lines.append(f'\t\t\t\t\t<KeyFrame t="{ms}" Value0="{last}"/>')
             lines.append('\t\t\t\t</Animator>')
         lines.append('\t\t\t</State>')
     lines += ['\t\t</States>',
-              '\t</SceneNode>',
-              '\t<SceneNode Type="BaseNode">',
+              '\t</SceneNode>']
+    if figure.get("role") == "client":
+        # The colour ring on the floor (tinted by the client's colour) drawn under the body.
+        lines += ['\t<SceneNode Type="SpriteNode">',
+                  '\t\t<Properties>',
+                  '\t\t\t<string Name="Name" Value="Color"/>',
+                  '\t\t\t<vector3d Name="Position" Value="0;0;-1"/>',
+                  '\t\t\t<vector2d Name="PivotPoint" Value="24;10"/>',
+                  '\t\t\t<atlasTexture Name="AtlasTexture" Value="../client_ring.png"/>',
+                  '\t\t\t<bool Name="CanBeHit" Value="0"/>',
+                  '\t\t</Properties>',
+                  '\t</SceneNode>',
+                  '</SceneNode>', '']
+        return "\n".join(lines)
+    lines += ['\t<SceneNode Type="BaseNode">',
               '\t\t<Properties>',
               '\t\t\t<string Name="Name" Value="CarriedIcons"/>',
               '\t\t\t<vector3d Name="Position" Value="0;-46;0.5"/>',
@@ -293,7 +371,7 @@ def main(argv):
     svg_dir = out_dir.rstrip("/") + "-svg"
     os.makedirs(svg_dir, exist_ok=True)
     states = frames(figure, colours)
-    for state, svgs, _ in states:
+    for state, svgs, _, _ in states:
         for i, svg in enumerate(svgs):
             stem = f"{prefix}_{state}_{i}"
             svg_path = os.path.join(svg_dir, stem + ".svg")

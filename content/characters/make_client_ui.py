@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""Draws what a client shows above its head and writes the templates that use it.
+
+    make_client_ui.py <palette.txt> <png folder> <scene folder> [--svg-only]
+
+Images (SVG, rendered by rsvg-convert into <png folder>, SVGs beside it in <png folder>-svg):
+the floor ring tinted by the client's colour, the heart in its three looks, the wish bubble,
+the "click me" hand and the busy dots. Templates written into <scene folder>:
+ClientHearts.vscn (six hearts with the states Full, Medium and Empty) and Icons.vscn (the wish
+bubble with WantClick, Busy, WantBusy, three order icons and the item icon, each with an
+"Appear" state and the item's "HLOn"/"HLOff"/"HLChange"). Images come from the characters
+atlas.
+"""
+import os
+import subprocess
+import sys
+
+ATLAS = "../atlases/Characters.xml"
+
+
+def read_palette(path):
+    colours = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 2 and not parts[0].startswith("#") and parts[1].startswith("#"):
+                colours[parts[0]] = parts[1]
+    return colours
+
+
+def svg(width, height, body):
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+            f'viewBox="0 0 {width} {height}">\n{body}\n</svg>\n')
+
+
+HEART = "M 10 17 C 2 11 1 7 3 4.5 C 5 2 8.5 2.5 10 5.5 C 11.5 2.5 15 2 17 4.5 C 19 7 18 11 10 17 Z"
+
+
+def images(c):
+    ink = c["ink"]
+    out = {}
+    out["client_ring"] = svg(48, 20, f'<ellipse cx="24" cy="10" rx="21" ry="7.5" fill="none" '
+                                     f'stroke="#ffffff" stroke-width="4"/>')
+    out["heart_full"] = svg(20, 20, f'<path d="{HEART}" fill="{c["heart_red"]}" stroke="{ink}" '
+                                    f'stroke-width="1.6" stroke-linejoin="round"/>'
+                                    f'<ellipse cx="6.5" cy="6.5" rx="1.8" ry="1.2" fill="#ffffff" '
+                                    f'fill-opacity="0.6"/>')
+    out["heart_medium"] = svg(20, 20, f'<clipPath id="l"><rect x="0" y="0" width="10" height="20"/>'
+                                      f'</clipPath><path d="{HEART}" fill="{c["mist"]}"/>'
+                                      f'<path d="{HEART}" fill="{c["heart_red"]}" clip-path="url(#l)"/>'
+                                      f'<path d="{HEART}" fill="none" stroke="{ink}" '
+                                      f'stroke-width="1.6" stroke-linejoin="round"/>')
+    out["heart_empty"] = svg(20, 20, f'<path d="{HEART}" fill="{c["mist"]}" stroke="{ink}" '
+                                     f'stroke-width="1.6" stroke-linejoin="round" '
+                                     f'fill-opacity="0.8"/>')
+    out["wish_bubble"] = svg(40, 40, f'<circle cx="20" cy="18" r="15" fill="{c["paper"]}" '
+                                     f'stroke="{ink}" stroke-width="2"/>'
+                                     f'<path d="M 16 32 L 20 39 L 24 32 Z" fill="{c["paper"]}" '
+                                     f'stroke="{ink}" stroke-width="2" stroke-linejoin="round"/>'
+                                     f'<circle cx="20" cy="18" r="13.5" fill="{c["paper"]}"/>')
+    out["want_click"] = svg(32, 32, f'<circle cx="16" cy="16" r="14" fill="{c["gold_light"]}" '
+                                    f'stroke="{ink}" stroke-width="2"/>'
+                                    f'<path d="M 13 8 L 13 20 L 10 17 L 8 19 L 14 26 L 22 26 '
+                                    f'L 23 15 L 17 14 L 17 8 Z" fill="{c["white"]}" '
+                                    f'stroke="{ink}" stroke-width="1.6" stroke-linejoin="round"/>')
+    dots = "".join(f'<circle cx="{x}" cy="16" r="3" fill="{ink}"/>' for x in (9, 16, 23))
+    out["busy"] = svg(32, 32, f'<circle cx="16" cy="16" r="14" fill="{c["mist"]}" stroke="{ink}" '
+                              f'stroke-width="2"/>{dots}')
+    out["want_busy"] = svg(32, 32, f'<path d="M 4 8 Q 4 3 9 3 L 23 3 Q 28 3 28 8 L 28 18 Q 28 23 '
+                                   f'23 23 L 14 23 L 8 29 L 9 23 Q 4 23 4 18 Z" '
+                                   f'fill="{c["pink"]}" stroke="{ink}" stroke-width="2" '
+                                   f'stroke-linejoin="round"/>'
+                                   + "".join(f'<circle cx="{x}" cy="13" r="2.2" fill="{ink}"/>'
+                                             for x in (10, 16, 22)))
+    return out
+
+
+def sprite(name, image, x, y, z, pivot, visible=True, states="", can_be_hit=False):
+    lines = ['<SceneNode Type="SpriteNode">', '\t<Properties>',
+             f'\t\t<string Name="Name" Value="{name}"/>',
+             f'\t\t<vector3d Name="Position" Value="{x};{y};{z}"/>',
+             f'\t\t<vector2d Name="PivotPoint" Value="{pivot[0]};{pivot[1]}"/>',
+             f'\t\t<atlasTexture Name="AtlasTexture" Value="../{image}.png"/>']
+    if not visible:
+        lines.append('\t\t<bool Name="Visible" Value="0"/>')
+    if not can_be_hit:
+        lines.append('\t\t<bool Name="CanBeHit" Value="0"/>')
+    lines.append('\t</Properties>')
+    if states:
+        lines += ['\t<States>', states, '\t</States>']
+    lines.append('</SceneNode>')
+    return "\n".join(lines)
+
+
+def set_state(name, image=None, scale=None, tint=None):
+    props = []
+    if image:
+        props.append(f'<atlasTexture Name="AtlasTexture" Value="../{image}.png"/>')
+    if scale:
+        props.append(f'<vector3d Name="Scale" Value="{scale};{scale};1"/>')
+    if tint:
+        props.append(f'<color Name="TintColor" Value="{tint}"/>')
+    return (f'\t\t<State Name="{name}">\n\t\t\t<StartAnimator Type="SetProps">\n\t\t\t\t'
+            + "\n\t\t\t\t".join(props) + '\n\t\t\t</StartAnimator>\n\t\t</State>')
+
+
+def pop_state(name, ms=240):
+    """A short grow-and-settle of the node's scale."""
+    return (f'\t\t<State Name="{name}">\n\t\t\t<Animator Type="KeyFrame">\n\t\t\t\t<Properties>\n'
+            f'\t\t\t\t\t<vector3d Name="Scale" Value="1;1;1"/>\n\t\t\t\t</Properties>\n'
+            f'\t\t\t\t<KeyFrame t="0" i="0" Value0="0.4;0.4;1"/>\n'
+            f'\t\t\t\t<KeyFrame t="{ms // 2}" i="0" Value0="1.25;1.25;1"/>\n'
+            f'\t\t\t\t<KeyFrame t="{ms // 2}" Value0="1;1;1"/>\n'
+            f'\t\t\t</Animator>\n\t\t</State>')
+
+
+def document(name, body, comment):
+    return "\n".join(['<?xml version="1.0" encoding="UTF-8"?>',
+                      f'<!-- Generated by content/characters/make_client_ui.py: {comment} -->',
+                      '<SceneNode Type="BaseNode">', '\t<Properties>',
+                      f'\t\t<string Name="Name" Value="{name}"/>', '\t</Properties>',
+                      '\t<Uses>', f'\t\t<AtlasTextureCollection Value="{ATLAS}"/>', '\t</Uses>',
+                      body, '</SceneNode>', ''])
+
+
+def hearts_template():
+    looks = "\n".join([set_state("Full", "heart_full"), set_state("Medium", "heart_medium"),
+                       set_state("Empty", "heart_empty")])
+    icons = [sprite(f"Heart{i + 1}", "heart_full", -50 + 20 * i, -112, 0, (10, 10),
+                    visible=i < 5, states=looks) for i in range(6)]
+    return document("ClientHearts", "\n".join(icons), "the hearts above a client")
+
+
+def icons_template():
+    parts = [sprite("Bubble", "wish_bubble", 0, -150, -0.5, (20, 20)),
+             sprite("WantClick", "want_click", 24, -160, 0.5, (16, 16), visible=False,
+                    states=pop_state("Appear")),
+             sprite("Busy", "busy", 24, -160, 0.5, (16, 16), visible=False,
+                    states=pop_state("Appear")),
+             sprite("WantBusy", "want_busy", 24, -160, 0.5, (16, 16), visible=False,
+                    states=pop_state("Appear"))]
+    # The order slots: the current one in the bubble, two more beside it, smaller.
+    for name, x, y, scale in (("Icon", 0, -152, 1.0), ("Icon", -30, -150, 0.7),
+                              ("Icon", 30, -150, 0.7), ("Item", 0, -152, 1.0)):
+        inner = sprite("Icon", "wish_bubble", 0, 0, 0.1, (20, 20))
+        states = pop_state("Appear")
+        if name == "Item":
+            states += "\n" + "\n".join([set_state("HLOn", tint="ffffd27a"),
+                                        set_state("HLOff", tint="ffffffff"),
+                                        set_state("HLChange", tint="ffff8a3d")])
+        parts.append("\n".join(['<SceneNode Type="BaseNode">', '\t<Properties>',
+                                f'\t\t<string Name="Name" Value="{name}"/>',
+                                f'\t\t<vector3d Name="Position" Value="{x};{y};0.2"/>',
+                                f'\t\t<vector3d Name="Scale" Value="{scale};{scale};1"/>',
+                                '\t\t<bool Name="Visible" Value="0"/>', '\t</Properties>',
+                                '\t<States>', states, '\t</States>', inner, '</SceneNode>']))
+    return document("Icons", "\n".join(parts), "the wish bubble and its icons")
+
+
+def main(argv):
+    if len(argv) < 4:
+        sys.stderr.write(__doc__)
+        return 2
+    colours = read_palette(argv[1])
+    out_dir, scene_dir = argv[2], argv[3]
+    svg_dir = out_dir.rstrip("/") + "-svg"
+    for folder in (out_dir, svg_dir, scene_dir):
+        os.makedirs(folder, exist_ok=True)
+    for name, text in images(colours).items():
+        path = os.path.join(svg_dir, name + ".svg")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        if "--svg-only" not in argv:
+            subprocess.run(["rsvg-convert", "--format=png", "--output",
+                            os.path.join(out_dir, name + ".png"), path], check=True)
+    for name, text in (("ClientHearts", hearts_template()), ("Icons", icons_template())):
+        with open(os.path.join(scene_dir, name + ".vscn"), "w", encoding="utf-8") as f:
+            f.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
