@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -571,6 +572,101 @@ TEST_F(ClientNodeTest, DiscardersWithdrawAbilitiesUntilTheLastLeaves) {
     EXPECT_TRUE(girl->hasDiscarders());
     girl->removeDiscarder(urban2);
     EXPECT_FALSE(girl->hasDiscarders());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Two paired dance pads in a level whose locations are bound from its LocationsNode.
+class ClientNeighboursTest : public ClientNodeTest {
+protected:
+    void SetUp() override {
+        ClientNodeTest::SetUp();
+        auto* locations = new vyk::ControlNode(NameKey(), level.get(), nullptr);
+        locations->setName(NameId("LocationsNode"));
+        locations->drop();
+        for (const char* name : {"DancePad1", "DancePad2"}) {
+            auto* pad = new GLocationNode(NameKey(), locations, nullptr);
+            pad->setName(NameId(name));
+            pad->setLocationConfig(configs->findLocation(NameId("DancePad1")));
+            pad->drop();
+        }
+        level->onLoaded();
+        for (GLocationNode* pad : level->getLocations()) pad->setLevelScene(level.get());
+        level->rebuildLocationPairs();
+        ASSERT_EQ(level->getLocationPairs().size(), 1u);
+        NextClientPlaceBoost boost;
+        boost.Name1 = NameId("Waver");
+        boost.Name2.push_back(NameId("Girl"));
+        boost.Hearts2 = 1.0f;
+        boost.Probability = 1.0f;
+        boosts.push_back(boost);
+        levelConfig->nextClientPlaceBoosts = &boosts;
+    }
+
+    GClientNode* placeOn(const char* kind, uint32_t pad) {
+        GClientNode* client = addClient(kind, {{"Dance"}, {"CheckOut"}});
+        client->arriveAtLocation(level->getLocations()[pad]);
+        client->itemRequests().clear();
+        client->setCurrentItemIndex(-1);
+        return client;
+    }
+
+    NextClientPlaceBoosts boosts;
+};
+
+TEST_F(ClientNeighboursTest, APairBoostAppliesByItsProbability) {
+    const struct {
+        float probability;
+        float hearts;
+    } cases[] = {{1.0f, 3.999f}, {0.0f, 3.0f}};
+    for (const auto& c : cases) {
+        boosts[0].Probability = c.probability;
+        GClientNode* girl = placeOn("Girl", 0);
+        girl->setHearts(3.0f);
+        GClientNode* waver = placeOn("Waver", 1);
+        waver->onDancePadArrival();
+        EXPECT_NEAR(girl->getHearts(), c.hearts, 1e-3f) << c.probability;
+        girl->arriveAtLocation(nullptr);
+        waver->arriveAtLocation(nullptr);
+    }
+}
+
+TEST_F(ClientNeighboursTest, ATecktonikGivesItsNeighbourASixthHeartOnce) {
+    GClientNode* girl = placeOn("Girl", 0);
+    GClientNode* teck = placeOn("Tecktonik", 1);
+    teck->onDancePadArrival();
+    EXPECT_EQ(girl->getMaxHearts(), 6.0f);
+    girl->setHearts(6.0f);
+    teck->onDancePadArrival();
+    EXPECT_EQ(girl->getMaxHearts(), 6.0f);
+    EXPECT_EQ(girl->getHearts(), 6.0f);
+}
+
+TEST_F(ClientNeighboursTest, ATalkerSlowsItsNeighboursHeartsAndADiscarderStopsIt) {
+    GClientNode* girl = placeOn("Girl", 0);
+    GClientNode* waver = placeOn("Waver", 1);
+    ASSERT_EQ(waver->getClientState(), Waiting) << "no timing for its order: no service";
+    tick(waver, 1000);
+    EXPECT_TRUE(waver->isTalking());
+    EXPECT_EQ(girl->getTalkRate(), 10.0f);
+    // A state change ends the talk.
+    waver->setState(WaitingForStaff);
+    EXPECT_FALSE(waver->isTalking());
+    EXPECT_EQ(girl->getTalkRate(), 0.0f);
+    // A discarder beside the talker: no talk while it stays.
+    GClientNode* urban = placeOn("Urban", 0);
+    urban->onDancePadArrival();
+    EXPECT_TRUE(waver->hasDiscarders());
+    waver->setState(ReadyForService);
+    tick(waver, 1100);
+    EXPECT_FALSE(waver->isTalking());
+    urban->arriveAtLocation(nullptr);
+    EXPECT_FALSE(waver->hasDiscarders());
+    (void)girl;
 }
 
 }  // namespace
