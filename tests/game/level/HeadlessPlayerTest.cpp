@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "tests/game/level/HeadlessPlayer.h"
 #include "tests/game/level/NullLevelDevice.h"
 
@@ -40,7 +43,11 @@ TEST_P(HeadlessPlayerTest, PlaysTheLevelToItsEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Act1, HeadlessPlayerTest,
                          testing::Values(PlayCase{1, 7}, PlayCase{1, 2024}, PlayCase{11, 7},
-                                         PlayCase{11, 2024}));
+                                         PlayCase{11, 2024}),
+                         [](const testing::TestParamInfo<PlayCase>& info) {
+                             return "Level" + std::to_string(info.param.level) + "Seed" +
+                                    std::to_string(info.param.seed);
+                         });
 
 }  // namespace
 }  // namespace velmora::test
