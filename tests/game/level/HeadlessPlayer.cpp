@@ -6,6 +6,7 @@
 #include "engine/core/NodeEvents.h"
 #include "engine/core/Random.h"
 #include "engine/device/CursorControl.h"
+#include "engine/device/TimerManager.h"
 #include "game/level/CharacterNode.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameMessages.h"
@@ -190,17 +191,13 @@ void HeadlessPlayer::act(PlayResult& result) {
 
 void HeadlessPlayer::frame() {
     GGameLevelScene* scene = level();
-    scene->OnUpdate(kFrameMs);
-    if (BaseNode* characters = scene->getCharactersNode()) {
-        const array<BaseNode*> children(characters->getChildren());
-        for (BaseNode* child : children) child->grab();
-        for (BaseNode* child : children) {
-            if (child->getParent() == characters && child->isKindOf(kNodeTypeIdCharacter))
-                static_cast<GCharacterNode*>(child)->OnUpdate(kFrameMs);
-        }
-        for (BaseNode* child : children) child->drop();
+    // The level's clock: the level, its characters and locations are registered on it, and it
+    // runs the looks' animations, whose ends move the clients on.
+    if (CTimerManager* timers = scene->getTimerManager()) {
+        timers->update(kFrameMs);
+    } else {
+        scene->OnUpdate(kFrameMs);
     }
-    for (GLocationNode* location : scene->getLocations()) location->OnUpdate(kFrameMs);
     m_setup.layer->OnUpdate(kFrameMs);
 }
 
