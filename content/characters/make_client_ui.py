@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws what a client shows above its head and writes the templates that use it.
 
-    make_client_ui.py <palette.txt> <png folder> <scene folder> [--svg-only]
+    make_client_ui.py <palette.txt> <png folder> <scene folder> [<icons folder>] [--svg-only]
 
 Images (SVG, rendered by rsvg-convert into <png folder>, SVGs beside it in <png folder>-svg):
 the floor ring tinted by the client's colour, the heart in its three looks, the wish bubble,
@@ -9,7 +9,9 @@ the "click me" hand and the busy dots. Templates written into <scene folder>:
 ClientHearts.vscn (six hearts with the states Full, Medium and Empty) and Icons.vscn (the wish
 bubble with WantClick, Busy, WantBusy, three order icons and the item icon, each with an
 "Appear" state and the item's "HLOn"/"HLOff"/"HLChange"). Images come from the characters
-atlas.
+atlas. The wish icons, one PNG per resource IconName (Dance, Fitness, Massage, Drink,
+EnergyDrink, Sandwich, Towel, CheckOut), go to <icons folder> (levels/common/Icons of the
+assets), where the client and staff load them by name.
 """
 import os
 import subprocess
@@ -73,6 +75,33 @@ def images(c):
                                    + "".join(f'<circle cx="{x}" cy="13" r="2.2" fill="{ink}"/>'
                                              for x in (10, 16, 22)))
     return out
+
+
+def icons(c):
+    ink = c["ink"]
+    stroke = f'stroke="{ink}" stroke-width="2" stroke-linejoin="round" stroke-linecap="round"'
+    shapes = {
+        "Dance": f'<path d="M 12 22 L 12 7 L 23 5 L 23 19" fill="none" {stroke}/>'
+                 f'<circle cx="9.5" cy="22.5" r="3.5" fill="{c["magenta"]}" {stroke}/>'
+                 f'<circle cx="20.5" cy="19.5" r="3.5" fill="{c["magenta"]}" {stroke}/>',
+        "Fitness": f'<rect x="5" y="11" width="5" height="10" rx="1.5" fill="{c["slate"]}" {stroke}/>'
+                   f'<rect x="22" y="11" width="5" height="10" rx="1.5" fill="{c["slate"]}" {stroke}/>'
+                   f'<line x1="10" y1="16" x2="22" y2="16" {stroke}/>',
+        "Massage": f'<path d="M 16 5 C 20 12 23 15 23 19 A 7 7 0 0 1 9 19 C 9 15 12 12 16 5 Z" '
+                   f'fill="{c["teal"]}" {stroke}/>',
+        "Drink": f'<path d="M 9 8 L 23 8 L 21 26 L 11 26 Z" fill="{c["mint"]}" {stroke}/>'
+                 f'<line x1="18" y1="4" x2="16" y2="14" {stroke}/>',
+        "EnergyDrink": f'<rect x="10" y="5" width="12" height="22" rx="2" fill="{c["gold"]}" {stroke}/>'
+                       f'<path d="M 17 9 L 13 17 L 17 17 L 15 24" fill="none" {stroke}/>',
+        "Sandwich": f'<path d="M 5 14 L 16 7 L 27 14 Z" fill="{c["gold_light"]}" {stroke}/>'
+                    f'<rect x="5" y="14" width="22" height="4" fill="{c["green"]}" {stroke}/>'
+                    f'<rect x="5" y="18" width="22" height="5" rx="1" fill="{c["gold_light"]}" {stroke}/>',
+        "Towel": f'<rect x="7" y="7" width="18" height="19" rx="2" fill="{c["pink"]}" {stroke}/>'
+                 f'<line x1="7" y1="12" x2="25" y2="12" {stroke}/>',
+        "CheckOut": f'<circle cx="16" cy="16" r="10" fill="{c["gold"]}" {stroke}/>'
+                    f'<circle cx="16" cy="16" r="6" fill="none" stroke="{c["gold_dark"]}" stroke-width="2"/>',
+    }
+    return {name: svg(32, 32, body) for name, body in shapes.items()}
 
 
 def sprite(name, image, x, y, z, pivot, visible=True, states="", can_be_hit=False):
@@ -166,13 +195,19 @@ def main(argv):
     svg_dir = out_dir.rstrip("/") + "-svg"
     for folder in (out_dir, svg_dir, scene_dir):
         os.makedirs(folder, exist_ok=True)
-    for name, text in images(colours).items():
-        path = os.path.join(svg_dir, name + ".svg")
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-        if "--svg-only" not in argv:
-            subprocess.run(["rsvg-convert", "--format=png", "--output",
-                            os.path.join(out_dir, name + ".png"), path], check=True)
+    folders = [(images(colours), out_dir)]
+    extra = [a for a in argv[4:] if not a.startswith("--")]
+    if extra:
+        os.makedirs(extra[0], exist_ok=True)
+        folders.append((icons(colours), extra[0]))
+    for drawn, target in folders:
+        for name, text in drawn.items():
+            path = os.path.join(svg_dir, name + ".svg")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            if "--svg-only" not in argv:
+                subprocess.run(["rsvg-convert", "--format=png", "--output",
+                                os.path.join(target, name + ".png"), path], check=True)
     for name, text in (("ClientHearts", hearts_template()), ("Icons", icons_template())):
         with open(os.path.join(scene_dir, name + ".vscn"), "w", encoding="utf-8") as f:
             f.write(text)

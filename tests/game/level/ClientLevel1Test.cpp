@@ -80,6 +80,10 @@ TEST_F(ClientLevel1Test, EveryActOneClientIsBuiltFromItsTemplate) {
         EXPECT_TRUE(client->getHeartsHolder()->isVisible()) << kind;
         client->setColor(-1);
         EXPECT_EQ(client->getColor(), 0);
+        // The first wish shows in the bubble (the null device loads no images to check).
+        BaseNode* slot = client->getIconsHolder()->findChild(NameId("Icon"), 0);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_TRUE(slot->isVisible()) << kind;
     }
 }
 
