@@ -144,6 +144,16 @@ bool HeadlessPlayer::dragClientTo(GClientNode* client, GLocationNode* target) {
     return client->getLocation() == target;
 }
 
+bool HeadlessPlayer::isMachine(GLocationNode* location) const {
+    ObjectConfigurations* configs = m_setup.configs.get();
+    for (const ProvidedResource& provided : location->getProvidedResources()) {
+        const ResourceConfig* resource = configs->findResource(provided.name);
+        const int32_t kind = resource != nullptr ? resource->ItemType : 0;
+        if (kind == 1 || kind == 3 || kind == 4 || kind == 5) return true;
+    }
+    return false;
+}
+
 void HeadlessPlayer::act(PlayResult& result) {
     GGameLevelScene* scene = level();
     if (scene->getDraggedClient() != nullptr) return;
@@ -161,12 +171,17 @@ void HeadlessPlayer::act(PlayResult& result) {
             return;
         }
     }
-    // Then seat the client waiting longest at a place that serves its wish.
-    for (GLocationNode* place : scene->getClientAppearLocations()) {
+    // Then move on a client done at its place, and seat the client waiting longest in the
+    // queue, each at a place that serves its wish (machines are the heroine's business).
+    array<GLocationNode*> from;
+    for (GLocationNode* location : scene->getLocations()) from.push_back(location);
+    for (GLocationNode* place : scene->getClientAppearLocations()) from.push_back(place);
+    for (GLocationNode* place : from) {
         for (GClientNode* client : place->getClients()) {
             if (client->getClientState() != Waiting) continue;
             for (GLocationNode* target : scene->getLocations()) {
-                if (!target->isVisible() || !target->isFree() || !client->canBeServedAt(target))
+                if (target == place || !target->isVisible() || !target->isFree() ||
+                    !client->canBeServedAt(target) || isMachine(target))
                     continue;
                 if (dragClientTo(client, target)) {
                     ++result.drags;

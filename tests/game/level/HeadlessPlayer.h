@@ -50,6 +50,8 @@ private:
     void frame();
     // One decision of the person, made a few times a second.
     void act(PlayResult& result);
+    // A place that hands out items to the heroine rather than serving clients.
+    bool isMachine(GLocationNode* location) const;
     bool dragClientTo(GClientNode* client, GLocationNode* target);
     void clickAt(const vyk::vector2di& point);
     void send(vyk::CEvent* event);

@@ -17,12 +17,13 @@ struct PlayCase {
 class HeadlessPlayerTest : public testing::TestWithParam<PlayCase> {};
 
 // Act 1: the first level and the hardest (the last), each with two seeds. The level's whole
-// day is at most 300 s: 15000 frames of 20 ms, with room for the closing.
+// day is at most 300 s (15000 frames of 20 ms); after closing, the clients still inside finish
+// or run out of hearts.
 TEST_P(HeadlessPlayerTest, PlaysTheLevelToItsEnd) {
     const PlayCase c = GetParam();
     HeadlessPlayer player;
     ASSERT_TRUE(player.open(c.level, c.seed)) << player.failure();
-    const PlayResult result = player.play(20000);
+    const PlayResult result = player.play(40000);
     EXPECT_TRUE(result.finished) << "frames " << result.frames;
     EXPECT_GT(result.served, 0);
     EXPECT_GT(result.drags, 0);
