@@ -8,7 +8,8 @@ the floor ring tinted by the client's colour, the heart in its three looks, the 
 the "click me" hand and the busy dots. Templates written into <scene folder>:
 ClientHearts.vscn (six hearts with the states Full, Medium and Empty) and Icons.vscn (the wish
 bubble with WantClick, Busy, WantBusy, three order icons and the item icon, each with an
-"Appear" state and the item's "HLOn"/"HLOff"/"HLChange"). Images come from the characters
+"Appear" state and the item's "HLOn"/"HLOff"/"HLChange"; each slot holds its "Back"
+bubble and the "Icon" sprite the client sets). Images come from the characters
 atlas. The wish icons, one PNG per resource IconName (Dance, Fitness, Massage, Drink,
 EnergyDrink, Sandwich, Towel, CheckOut), go to <icons folder> (levels/common/Icons of the
 assets), where the client and staff load them by name.
@@ -161,8 +162,7 @@ def hearts_template():
 
 
 def icons_template():
-    parts = [sprite("Bubble", "wish_bubble", 0, -150, -0.5, (20, 20)),
-             sprite("WantClick", "want_click", 24, -160, 0.5, (16, 16), visible=False,
+    parts = [sprite("WantClick", "want_click", 24, -160, 0.5, (16, 16), visible=False,
                     states=pop_state("Appear")),
              sprite("Busy", "busy", 24, -160, 0.5, (16, 16), visible=False,
                     states=pop_state("Appear")),
@@ -171,7 +171,9 @@ def icons_template():
     # The order slots: the current one in the bubble, two more beside it, smaller.
     for name, x, y, scale in (("Icon", 0, -152, 1.0), ("Icon", -30, -150, 0.7),
                               ("Icon", 30, -150, 0.7), ("Item", 0, -152, 1.0)):
-        inner = sprite("Icon", "wish_bubble", 0, 0, 0.1, (20, 20))
+        # The bubble behind, the wished resource's icon in front (its image is replaced).
+        inner = "\n".join([sprite("Back", "wish_bubble", 0, 0, 0.05, (20, 20)),
+                            sprite("Icon", "busy", 0, -2, 0.1, (16, 16))])
         states = pop_state("Appear")
         if name == "Item":
             states += "\n" + "\n".join([set_state("HLOn", tint="ffffd27a"),

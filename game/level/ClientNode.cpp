@@ -290,12 +290,14 @@ void GClientNode::updateBodyHighlight(const array<NameId>& carried) {
     if (m_location == nullptr || m_location->getLocationConfig() == nullptr) return;
     BaseNode* body = findChild(clientNames().body, 0);
     if (body == nullptr) return;
-    color tint(0xFF000000u);
+    // The highlight adds red to the look; this engine's tint multiplies, so "nothing added" is
+    // white and the red glow keeps red while dimming green and blue.
+    color tint(0xFFFFFFFFu);
     ObjectConfigurations* configs = getObjectConfigurations();
     for (const NameId& item : carried) {
         ResourceConfig* r = configs != nullptr && !item.isEmpty() ? configs->findResource(item) : nullptr;
         if (r != nullptr && r->ItemType == 1 && r->ClientBoostType == 1 && m_hearts <= 2.0f)
-            tint = color(0xFF600000u);
+            tint = color(0xFFFFA0A0u);
     }
     body->setTintColor(tint);
 }

@@ -18,6 +18,8 @@
 #include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "engine/video/opengl/RegisterOpenGL.h"
+#include "game/level/ClientNode.h"
+#include "game/level/ObjectConfigs.h"
 #include "tests/game/level/Level1Setup.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -152,6 +154,44 @@ TEST_F(Level1DisplayTest, TheHeroineWalksToTheDrinksMachine) {
     EXPECT_LE(topAfter, topBefore / 4);
     EXPECT_GE(hairAfter, 20);
     EXPECT_LE(hairBefore, hairAfter / 4);
+}
+
+
+// A client of act 1 waiting at the dance pad with its hearts and wish bubble above its head: its
+// pink top shows where it stands. Screenshot "level1_client_waiting.png".
+TEST_F(Level1DisplayTest, AClientWaitsAtTheDancePadWithItsHeartsAndWish) {
+    GGameLevelScene* level = setup.level.get();
+    GLocationNode* pad = level->findLocation(NameId("DancePad1"));
+    ASSERT_NE(pad, nullptr);
+    ClientConfig* config = setup.configs->findClient(NameId("Waver"));
+    ASSERT_NE(config, nullptr);
+    BaseNode* prototype = setup.templates->findTemplate(config->TemplateName);
+    ASSERT_NE(prototype, nullptr);
+    auto* client =
+        static_cast<GClientNode*>(prototype->clone(level->getCharactersNode(), setup.layer.get()));
+    client->OnPostSceneNodeInit(setup.templates.get());
+    auto tree = RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
+    for (const char* order : {"Dance", "CheckOut"}) {
+        auto group = RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
+        auto leaf = RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
+        leaf->Name = NameId(order);
+        group->addChild(leaf);
+        tree->addChild(group);
+    }
+    client->setClientData(config, nullptr, tree.get());
+    client->setLevelScene(level);
+    client->setColor(1);
+    client->setHearts(3.5f);
+    client->arriveAtLocation(pad);
+    client->placeAtLocation();
+    client->updateHeartIcons();
+    setup.layer->OnUpdate(0);
+    const auto shot = draw("level1_client_waiting.png");
+    ASSERT_TRUE(shot);
+    const vector3d at = client->getPosition();
+    const int32_t top = pixelsAt(shot.get(), at.x, at.y, color(0xFFF7A1C4u), false);
+    std::printf("client top pixels %d at %.0f;%.0f\n", top, at.x, at.y);
+    EXPECT_GE(top, 40);
 }
 
 }  // namespace
