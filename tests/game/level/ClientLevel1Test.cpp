@@ -9,6 +9,7 @@
 #include "game/level/ClientNode.h"
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigs.h"
+#include "tests/game/level/ClientTestSupport.h"
 #include "tests/game/level/Level1Setup.h"
 #include "tests/game/level/NullLevelDevice.h"
 
@@ -31,26 +32,13 @@ protected:
 
     // A client of the kind from the level's templates, with a wish tree of single orders.
     GClientNode* makeClient(const char* kind, std::initializer_list<const char*> orders) {
-        GGameLevelScene* level = setup.level.get();
-        ClientConfig* config = setup.configs->findClient(NameId(kind));
-        EXPECT_NE(config, nullptr);
-        if (config == nullptr) return nullptr;
-        BaseNode* prototype = setup.templates->findTemplate(config->TemplateName);
-        EXPECT_NE(prototype, nullptr) << kind;
-        if (prototype == nullptr || !prototype->isKindOf(kNodeTypeIdClient)) return nullptr;
-        auto* client =
-            static_cast<GClientNode*>(prototype->clone(level->getCharactersNode(), setup.layer.get()));
-        client->OnPostSceneNodeInit(setup.templates.get());
-        tree = RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
-        for (const char* order : orders) {
-            auto group = RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
-            auto leaf = RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
-            leaf->Name = NameId(order);
-            group->addChild(leaf);
-            tree->addChild(group);
-        }
-        client->setClientData(config, nullptr, tree.get());
-        client->setLevelScene(level);
+        std::vector<std::vector<const char*>> groups;
+        for (const char* order : orders) groups.push_back({order});
+        tree = test::wishTreeOf(groups);
+        GClientNode* client = test::clientFromTemplate(setup.level.get(), setup.layer.get(),
+                                                       setup.templates.get(), *setup.configs, kind,
+                                                       tree.get());
+        EXPECT_NE(client, nullptr) << kind;
         return client;
     }
 

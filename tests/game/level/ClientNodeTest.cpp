@@ -14,6 +14,7 @@
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/StaffNode.h"
+#include "tests/game/level/ClientTestSupport.h"
 #include "tests/game/level/XmlText.h"
 
 namespace velmora {
@@ -90,19 +91,8 @@ public:
     int32_t served = 0;
 };
 
-// A wish tree: groups of orders, each order named by its resource.
 RefPtr<ClientWishListConfig> wishTree(const std::vector<std::vector<const char*>>& groups) {
-    auto root = RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
-    for (const auto& group : groups) {
-        auto node = RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
-        for (const char* order : group) {
-            auto leaf = RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
-            leaf->Name = NameId(order);
-            node->addChild(leaf);
-        }
-        root->addChild(node);
-    }
-    return root;
+    return test::wishTreeOf(groups);
 }
 
 class ClientNodeTest : public testing::Test {

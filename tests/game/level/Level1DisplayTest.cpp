@@ -18,8 +18,7 @@
 #include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "engine/video/opengl/RegisterOpenGL.h"
-#include "game/level/ClientNode.h"
-#include "game/level/ObjectConfigs.h"
+#include "tests/game/level/ClientTestSupport.h"
 #include "tests/game/level/Level1Setup.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -163,23 +162,10 @@ TEST_F(Level1DisplayTest, AClientWaitsAtTheDancePadWithItsHeartsAndWish) {
     GGameLevelScene* level = setup.level.get();
     GLocationNode* pad = level->findLocation(NameId("DancePad1"));
     ASSERT_NE(pad, nullptr);
-    ClientConfig* config = setup.configs->findClient(NameId("Waver"));
-    ASSERT_NE(config, nullptr);
-    BaseNode* prototype = setup.templates->findTemplate(config->TemplateName);
-    ASSERT_NE(prototype, nullptr);
-    auto* client =
-        static_cast<GClientNode*>(prototype->clone(level->getCharactersNode(), setup.layer.get()));
-    client->OnPostSceneNodeInit(setup.templates.get());
-    auto tree = RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
-    for (const char* order : {"Dance", "CheckOut"}) {
-        auto group = RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
-        auto leaf = RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
-        leaf->Name = NameId(order);
-        group->addChild(leaf);
-        tree->addChild(group);
-    }
-    client->setClientData(config, nullptr, tree.get());
-    client->setLevelScene(level);
+    const auto tree = test::wishTreeOf({{"Dance"}, {"CheckOut"}});
+    GClientNode* client = test::clientFromTemplate(level, setup.layer.get(), setup.templates.get(),
+                                                   *setup.configs, "Waver", tree.get());
+    ASSERT_NE(client, nullptr);
     client->setColor(1);
     client->setHearts(3.5f);
     client->arriveAtLocation(pad);
