@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/device/TimerManager.h"
 #include "engine/video/VideoDriver.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
+#include "game/level/GameMessages.h"
 #include "game/level/HeroNode.h"
 #include "game/level/LocationNode.h"
 #include "game/level/WalkGrid.h"
@@ -121,11 +123,29 @@ void BM_BusyLevelUpdateAndRender(benchmark::State& state) {
             if (!record.WasInGame && record.TimeBeforeInGame < 0) record.TimeBeforeInGame = 0;
         }
         level->updateQueueCountdown(1);
+        // A tenth of a second of the level's clock lets the newcomers walk in.
+        if (CTimerManager* timers = level->getTimerManager()) {
+            for (int32_t frame = 0; frame < 5; ++frame) timers->update(20);
+        }
+        // Those at the door are seated where they can be served, as the player's drop does.
+        for (GLocationNode* door : level->getClientAppearLocations()) {
+            if (door->getClients().empty()) continue;
+            GClientNode* client = door->getClients()[0];
+            for (GLocationNode* target : level->getLocations()) {
+                if (!target->isVisible() || !target->isFree() || !client->canBeServedAt(target))
+                    continue;
+                RefPtr<CEvent> click =
+                    RefPtr<CEvent>::adopt(new GClientClickMessage(client, client, 0));
+                level->handleLevelEvent(click.get());
+                RefPtr<CEvent> drop = RefPtr<CEvent>::adopt(new GLocationClickMessage(target, false));
+                level->handleLevelEvent(drop.get());
+                break;
+            }
+        }
         level->shiftQueue(false);
         entered = 0;
-        for (const TrackedClient& record : level->getTrackedClients()) {
-            for (GClientNode* client : record.inGame) entered += client != nullptr ? 1 : 0;
-        }
+        for (BaseNode* child : level->getCharactersNode()->getChildren())
+            entered += child->isKindOf(kNodeTypeIdClient) ? 1 : 0;
         if (!level->hasQueuedClients()) break;
     }
     IVideoDriver* driver = level1.device->getVideoDriver();
