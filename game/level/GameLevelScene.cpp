@@ -612,6 +612,20 @@ bool GGameLevelScene::OnTransitionIn(CEventSceneTransitionIn* event) {
 
 bool GGameLevelScene::OnTransitionOut(CEventSceneTransitionOut* event) {
     if (event->getToScene() != this) return event->getFromScene() == this;
+    // Back from a mini-game: the click the level made for the player while it covered the
+    // level is made now.
+    SceneNode* from = event->getFromScene();
+    if (!event->getFlag() && from != nullptr && from->isKindOf(kNodeTypeIdMiniGameScene) &&
+        !m_pendingClicks.empty()) {
+        RefPtr<GClientNode> client = m_pendingClicks[0];
+        m_pendingClicks.erase(0);
+        const int32_t state = client->getClientState();
+        if (client->getParent() != nullptr && (state == ReadyForService || state == WantsItem)) {
+            RefPtr<CEvent> click = RefPtr<CEvent>::adopt(
+                new GClientClickMessage(client.get(), client.get(), 1));
+            handleLevelEvent(click.get());
+        }
+    }
     return true;
 }
 
