@@ -10,6 +10,8 @@
 
 namespace vyk {
 class CEventNodeControlSignal;
+class CXMLReader;
+class CXMLWriter;
 class CEventNodeTreeStateFinished;
 class CEventNodeTreeStateStarted;
 class ProgressBarNode;
@@ -79,6 +81,13 @@ public:
     void setLevelScene(GGameLevelScene* scene) override;
     // A negative index is taken as 0 (neutral).
     void setColor(int32_t colorIndex) override;
+    // The client's element of the level save file.
+    void saveState(vyk::CXMLWriter* writer) override;
+    void loadState(vyk::CXMLReader* reader) override;
+    // Reads a saved AdditionalItemRequests element (the reader stands on it) into the requests.
+    void loadItemRequests(vyk::CXMLReader* reader);
+    // Saved item requests stop at this many.
+    static constexpr uint32_t kMaxItemRequests = 256;
     static const vyk::EventHandlerMap& getEventHandlerMap();
 
     // The name labels (a cheat display) are cloned only while this is on.
@@ -301,6 +310,10 @@ protected:
     bool isDraggedOrFollowsDragged() const;
     int32_t drawIdleCountdown() const;
     void releaseWishTree();
+    // Forgets the group and order pointers into a replaced tree.
+    void releaseGroupPointers();
+    // The current group becomes the parent of the tree's first leaf (none without one).
+    void takeFirstGroup();
     // Hearts ran out: frees staff and location, then leaves.
     void giveUp();
     const ResourceTiming* timingFor(NameId resource) const;

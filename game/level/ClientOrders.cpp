@@ -106,6 +106,18 @@ ResourceConfig* GClientNode::findResource(NameId name) const {
     return configs != nullptr && !name.isEmpty() ? configs->findResource(name) : nullptr;
 }
 
+void GClientNode::releaseGroupPointers() {
+    m_currentGroup = nullptr;
+    m_currentOrderIndex = -1;
+    m_otherOrders.clear();
+    m_commonOrders.clear();
+}
+
+void GClientNode::takeFirstGroup() {
+    ClientWishListConfig* leaf = firstLeaf(m_wishTree.get(), 0);
+    m_currentGroup = leaf != nullptr ? leaf->getParent() : nullptr;
+}
+
 void GClientNode::releaseWishTree() {
     m_wishTree = RefPtr<ClientWishListConfig>();
     m_currentGroup = nullptr;

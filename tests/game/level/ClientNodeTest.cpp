@@ -15,6 +15,7 @@
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/StaffNode.h"
 #include "tests/game/level/ClientTestSupport.h"
+#include "tests/game/level/SavedStateText.h"
 #include "tests/game/level/XmlText.h"
 
 namespace velmora {
@@ -474,6 +475,52 @@ TEST_F(ClientNodeTest, PreparingDropsWishesTheLevelCannotServe) {
     // groups, so nothing is left.
     EXPECT_FALSE(client->prepareWishList(level.get()));
     EXPECT_TRUE(trees.back()->getChildren().empty());
+}
+
+TEST_F(ClientNodeTest, SavedStateRoundTripsAndBadIndicesAreDropped) {
+    GLocationNode* pad = addLocation("Pad", "DancePad1");
+    GClientNode* client = addClient("Girl", {{"Dance"}, {"CheckOut"}});
+    client->arriveAtLocation(pad);
+    client->setColor(3);
+    client->setHearts(3.0f);
+    client->setMoney(25.0f);
+    client->itemRequests().clear();
+    client->itemRequests().push_back({NameId("Water"), 4000});
+    client->itemRequests().push_back({NameId("Towel"), 5000});
+    client->setCurrentItemIndex(1);
+    client->setClientState(SelfServing);
+    client->currentOrder()->ServiceTime = 1234.0f;
+    const std::string text = test::writeState(client);
+    EXPECT_NE(text.find("<ClientWishList"), std::string::npos) << text;
+
+    GClientNode* copy = addClient("Girl", {});
+    recorder->changes.clear();
+    test::readState(copy, text);
+    EXPECT_EQ(copy->getName(), NameId("Girl"));
+    EXPECT_EQ(copy->getColor(), 3);
+    EXPECT_EQ(copy->getClientState(), SelfServing);
+    EXPECT_EQ(copy->getHearts(), 3.0f);
+    EXPECT_EQ(copy->getMoney(), 25.0f);
+    EXPECT_EQ(copy->getVisitedLocationCount(), 1);
+    EXPECT_EQ(copy->getTotalStaffServeTime(), 2000);
+    ASSERT_EQ(copy->getItemRequests().size(), 2u);
+    EXPECT_EQ(copy->getItemRequests()[1].time, 5000);
+    EXPECT_EQ(copy->getCurrentItemIndex(), 1);
+    ASSERT_NE(copy->currentOrder(), nullptr);
+    EXPECT_EQ(copy->currentOrder()->ServiceTime, 1234.0f);
+
+    // Indices from a file: an order, a request and a queue record out of range are none.
+    GClientNode* bad = addClient("Girl", {});
+    test::readState(bad, "<Client Name=\"X\"><ClientState Value=\"42\"/>"
+                         "<ClientWishList><Resource><Resource Name=\"Dance\"/></Resource></ClientWishList>"
+                         "<CurrentOrderIndex Value=\"7\"/><CurrentOrderTime Value=\"5\"/>"
+                         "<SingleClient Value=\"9;9\"/>"
+                         "<AdditionalItemRequests CurrentAdditionalItemIndex=\"3\"><I Name=\"Water\" Time=\"1\"/>"
+                         "</AdditionalItemRequests></Client>");
+    EXPECT_EQ(bad->getCurrentOrderIndex(), -1);
+    EXPECT_EQ(bad->getCurrentItemIndex(), -1);
+    EXPECT_EQ(bad->getQueueClient(), nullptr);
+    EXPECT_EQ(bad->getClientState(), Leaving) << "an unknown saved state keeps the one it had";
 }
 
 TEST_F(ClientNodeTest, NegativeColourIsNeutral) {

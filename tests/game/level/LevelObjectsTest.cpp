@@ -14,6 +14,7 @@
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/StaffNode.h"
+#include "tests/game/level/SavedStateText.h"
 #include "tests/game/level/XmlText.h"
 
 namespace velmora {
@@ -273,28 +274,8 @@ TEST_F(LevelObjectsTest, RechargeOfAFullDirtyLocationUsesTheConfiguredTimes) {
 
 // ---- saved state ------------------------------------------------------------------------------
 
-std::string writeState(GObjectNode* node) {
-    auto file = RefPtr<vyk::CVirtualFile>::adopt(new vyk::CVirtualFile(vyk::stringw(u"s.xml"), 256));
-    {
-        auto writer = RefPtr<vyk::CXMLWriter>::adopt(new vyk::CXMLWriter(file.get()));
-        node->saveState(writer.get());
-    }
-    std::string bytes(static_cast<size_t>(file->getSize()), '\0');
-    file->seek(0);
-    file->read(bytes.data(), file->getSize());
-    // UTF-16 little-endian; the documents here are ASCII.
-    std::string text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        if (bytes[i + 1] == 0 && bytes[i] != '\r') text.push_back(bytes[i]);
-    return text;
-}
-
-void readState(GObjectNode* node, const std::string& text) {
-    auto reader = readerOver(text);
-    while (reader->read())
-        if (reader->getNodeType() == vyk::XmlNodeType::Element) break;
-    node->loadState(reader.get());
-}
+using test::readState;
+using test::writeState;
 
 TEST_F(LevelObjectsTest, LocationStateRoundTripsThroughXml) {
     GLocationNode* fridge = addLocation("Fridge1", "Fridge");
