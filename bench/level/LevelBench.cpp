@@ -67,6 +67,15 @@ struct Level1 {
         }
     }
 
+    // Opens the level, or marks the benchmark skipped with the reason.
+    bool openOrSkip(benchmark::State& state) {
+        if (open()) return true;
+        const std::string reason = setup.failure + " (build the demo_content target)";
+        state.SkipWithError(reason.c_str());
+        close();
+        return false;
+    }
+
     void close() {
         walkers.clear();
         setup.close();
@@ -76,12 +85,7 @@ struct Level1 {
 
 void BM_Level1UpdateAndRender(benchmark::State& state) {
     Level1 level1;
-    if (!level1.open()) {
-        const std::string reason = level1.setup.failure + " (build the demo_content target)";
-        state.SkipWithError(reason.c_str());
-        level1.close();
-        return;
-    }
+    if (!level1.openOrSkip(state)) return;
     IVideoDriver* driver = level1.device->getVideoDriver();
     for (auto _ : state) {
         level1.keepWalking();
@@ -104,12 +108,7 @@ BENCHMARK(BM_Level1UpdateAndRender)->Unit(benchmark::kMicrosecond);
 // heroine and staff walking, and money labels posted on every frame.
 void BM_BusyLevelUpdateAndRender(benchmark::State& state) {
     Level1 level1;
-    if (!level1.open()) {
-        const std::string reason = level1.setup.failure + " (build the demo_content target)";
-        state.SkipWithError(reason.c_str());
-        level1.close();
-        return;
-    }
+    if (!level1.openOrSkip(state)) return;
     GGameLevelScene* level = level1.level;
     if (level->setLevelFromIndex(*level1.setup.levels, 11)) {
         level->createQueueClients(level->getLevelConfig()->Queue, level1.setup.templates.get());
