@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the saved-state readers of a location, a drinks machine and a staff
-// member (the "Location" and "Staff" elements of the level save), ticks what was read and checks
-// that saving and loading again gives the same document.
+// Feeds arbitrary bytes to the saved-state readers of a location, a drinks machine, a staff
+// member and a client (the "Location", "Staff" and "Client" elements of the level save), ticks
+// what was read and checks that saving and loading again gives the same document.
 //   python3 fuzz/corpus/make_level_object_state_seeds.py
 //   level_object_state_fuzzer fuzz/corpus/level_object_state
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include "engine/io/VirtualFile.h"
 #include "engine/io/XMLWriter.h"
 #include "fuzz/GameDataFuzzing.h"
+#include "game/level/ClientNode.h"
 #include "game/level/DeviceNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LocationNode.h"
@@ -110,5 +111,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     staff->OnUpdate(20);
     load(staff.get(), once);
     check(saved(staff.get()) == once);
+
+    auto client = RefPtr<velmora::GClientNode>::adopt(
+        new velmora::GClientNode(vyk::NameKey(), nullptr, nullptr));
+    client->setLevelScene(level.get());
+    load(client.get(), data, size);
+    check(client->getItemRequests().size() <= velmora::GClientNode::kMaxItemRequests);
+    check(client->getCurrentItemIndex() < static_cast<int32_t>(client->getItemRequests().size()));
+    client->refreshWantIcons(false);
+    client->OnUpdate(20);
+    // Fractions are read back as whole numbers: the second round settles.
+    load(client.get(), saved(client.get()));
+    const std::string settledClient = saved(client.get());
+    load(client.get(), settledClient);
+    check(saved(client.get()) == settledClient);
     return 0;
 }

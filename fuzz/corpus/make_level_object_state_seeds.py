@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of level_object_state_fuzzer into fuzz/corpus/level_object_state/.
 
-Saved "Location" and "Staff" elements as the level save holds them, and their edge cases:
-missing values, fractional amounts, unknown names, empty carry slots and long queues.
+Saved "Location", "Staff" and "Client" elements as the level save holds them, and their edge
+cases: missing values, fractional amounts, unknown names, empty carry slots, long queues and
+indices outside what was read.
 """
 import pathlib
 
@@ -25,6 +26,21 @@ SEEDS = {
                  b'</LocationsQueue><CarriedResources Value="Water;"/></Staff>',
     'staff_slots.xml': b'<Staff Name="Hero"><StaffState Value="3"/><CarriedResources Value=" ; ;Towel; "/>'
                        b'<LocationsQueue/></Staff>',
+    'client.xml': b'<Client Name="Waver1" Type="Waver"><Color Value="2"/><ClientState Value="5"/>'
+                  b'<ClientStateTime Value="800"/><Location Value="DancePad1"/><Staff Value="Hero"/>'
+                  b'<VisitedLocationCount Value="1"/><SingleClient Value="0;1"/>'
+                  b'<ClientWishList><Resource><Resource Name="Drink"><AdditionalItems>'
+                  b'<I Name="Drink" TimeRange="50;60" Probability="1"/></AdditionalItems></Resource>'
+                  b'</Resource><Resource><Resource Name="CheckOut"/></Resource></ClientWishList>'
+                  b'<CurrentOrderIndex Value="0"/><CurrentOrderTime Value="1200.5"/>'
+                  b'<AdditionalItemRequests CurrentAdditionalItemIndex="0"><I Name="Drink2" Time="3000"/>'
+                  b'</AdditionalItemRequests><Money Value="25"/><Hearts Value="3.5"/>'
+                  b'<TotalStaffServeTime Value="2000"/><TotalSelfServeTime Value="6000"/>'
+                  b'<AdditionalStaffTime Value="0"/><ServingSpeedMul Value="1"/></Client>',
+    'client_bad.xml': b'<Client Name="X"><ClientState Value="99"/><CurrentOrderIndex Value="-7"/>'
+                      b'<SingleClient Value="-1;2147483647"/><ParentLinker Value="X"/>'
+                      b'<AdditionalItemRequests CurrentAdditionalItemIndex="5"><I/><I Time="-1"/>'
+                      b'</AdditionalItemRequests><ClientWishList><Resource><Resource>',
     'unclosed.xml': b'<Location Name="X"><ProvidedResources><R Name="Drink" Amount="1"',
 }
 
