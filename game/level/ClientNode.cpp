@@ -99,7 +99,8 @@ void GClientNode::OnPostSceneNodeInit(TemplateCollectionNode* templates) {
         const RefPtr<CEvent> changed =
             RefPtr<CEvent>::adopt(new CEventNodeTemplateCollectionChanged(templates));
         for (BaseNode* node : {m_ability, m_waverAbility, m_abilityBlocker, m_cwalkAbility}) {
-            if (node != nullptr) node->onEvent(changed.get());
+            // The ability effects below each node learn the collection too.
+            if (node != nullptr) node->dispatch(kDispatchOwnThenChildren, changed.get());
         }
     }
     if (templates == nullptr) return;
