@@ -7,6 +7,7 @@
 #include "engine/core/RefCounted.h"
 #include "engine/core/Vector.h"
 #include "game/level/CharacterNode.h"
+#include "game/widgets/MagnetMovableNode.h"
 
 namespace vyk {
 class CEventNodeControlSignal;
@@ -62,7 +63,7 @@ struct ItemRequest {
 //
 // The magnet mover that carries a heart to the client calls setHeartsHidden and
 // onHeartDelivered (the hearts-receiver interface of the widgets library).
-class GClientNode : public GCharacterNode {
+class GClientNode : public GCharacterNode, public IHeartsReceiver {
 public:
     static constexpr int32_t kIdleMin = 4000;
     static constexpr int32_t kIdleMax = 11000;
@@ -207,8 +208,8 @@ public:
     void setOwedHearts(float hearts) { m_owedHearts = hearts; }
     vyk::BaseNode* heartIconAt(float hearts) const;
     // The hearts receiver of the magnet mover.
-    void setHeartsHidden(bool hidden);
-    void onHeartDelivered();
+    void setHeartsHidden(bool hidden) override;
+    void onHeartDelivered() override;
     bool areHeartsHidden() const { return m_heartsHidden; }
     void setHeartsShownByEffect(bool on) { m_heartsShownByEffect = on; }
     void updateHeartIcons();

@@ -45,9 +45,9 @@ TEST_P(HeadlessPlayerTest, PlaysTheLevelToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(Act1, HeadlessPlayerTest,
                          testing::Values(PlayCase{1, 7}, PlayCase{1, 2024}, PlayCase{11, 7},
                                          PlayCase{11, 2024}),
-                         [](const testing::TestParamInfo<PlayCase>& info) {
-                             return "Level" + std::to_string(info.param.level) + "Seed" +
-                                    std::to_string(info.param.seed);
+                         [](const testing::TestParamInfo<PlayCase>& caseInfo) {
+                             return "Level" + std::to_string(caseInfo.param.level) + "Seed" +
+                                    std::to_string(caseInfo.param.seed);
                          });
 
 }  // namespace
