@@ -9,6 +9,8 @@
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigs.h"
+#include "game/widgets/HeartsEffectNodes.h"
+#include "game/widgets/MagnetMovableNode.h"
 
 namespace velmora {
 
@@ -228,13 +230,46 @@ void GClientNode::spawnCloudEffect(GClientNode* talker) {
 }
 
 void GClientNode::sendHeartTo(GClientNode* target, float hearts) {
-    // The flying heart needs the widgets' magnet mover; until it is linked the gift shows at
-    // once: the receiver's icons are kept visible and refreshed.
-    if (target == nullptr) return;
-    if (m_ability == nullptr || m_ability->findChild(clientNames().hearts, 0) == nullptr) return;
-    if (target->heartIconAt(target->m_hearts + hearts) == nullptr) return;
-    target->setHeartsShownByEffect(true);
-    target->updateHeartIcons();
+    if (target == nullptr || m_ability == nullptr) return;
+    BaseNode* effect = m_ability->findChild(clientNames().hearts, 1);
+    if (effect == nullptr || !effect->isKindOf(kNodeTypeIdHipHopHeartsNode)) return;
+    const float targetX = target->getAbsoluteTransform().getTranslation().x;
+    const float ownX = getAbsoluteTransform().getTranslation().x;
+    target->receiveFlyingHeart(effect, hearts, targetX,
+                               vector2d(targetX > ownX ? 40.0f : -40.0f, -80.0f), 500.0f);
+}
+
+bool GClientNode::receiveFlyingHeart(BaseNode* effect, float hearts, float nearX,
+                                     const vector2d& velocity, float pull) {
+    if (effect == nullptr || !(effect->isKindOf(kNodeTypeIdHipHopHeartsNode) ||
+                               effect->isKindOf(kNodeTypeIdBoomboxHeartsEffectNode)))
+        return false;
+    BaseNode* icon = heartIconAt(m_hearts + hearts);
+    GGameLevelScene* level = getLevelScene();
+    BaseNode* holder = level != nullptr ? level->getEffectsHolder() : nullptr;
+    if (icon == nullptr || holder == nullptr) return false;
+    BaseNode* heart = static_cast<GHeartsEffectNodeBase*>(effect)->detachNearestObject(nearX);
+    if (heart == nullptr) return false;
+    // The gained heart shows only when the flying one lands: the magnet releases both flags.
+    setHeartsHidden(true);
+    setHeartsShownByEffect(true);
+    updateHeartIcons();
+    const RefPtr<BaseNode> keepHeart = RefPtr<BaseNode>::share(heart);
+    const vector3d heartAt = heart->getAbsoluteTransform().getTranslation();
+    const RefPtr<GMagnetMovableNode> magnet = RefPtr<GMagnetMovableNode>::adopt(
+        new GMagnetMovableNode(NameKey(), nullptr, nullptr));
+    holder->addChild(magnet.get());
+    magnet->setPosition(vector3d(heartAt.x, heartAt.y, 0.0f));
+    const vector3d bounds = heart->getBounds();
+    magnet->setBounds(bounds);
+    magnet->setPivot(vector2d(bounds.x * 0.5f, bounds.y * 0.5f));
+    magnet->addChild(heart);
+    heart->setPosition(vector3d());
+    magnet->attractionAcceleration = pull;
+    magnet->setTarget(icon, this);
+    magnet->setInitialVelocity(velocity);
+    heart->setTreeState(clientNames().delivering);
+    return true;
 }
 
 void GClientNode::showAbilityBlocker() {

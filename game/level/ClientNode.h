@@ -289,6 +289,10 @@ public:
     void refreshNeighbourEffects(bool leaving);
     void onDancePadArrival();
     void sendHeartTo(GClientNode* target, float hearts);
+    // Takes the heart of effect (hip-hop or boombox hearts) nearest to nearX and flies it to
+    // the icon for hearts more; false when there is no heart, icon or effects holder.
+    bool receiveFlyingHeart(vyk::BaseNode* effect, float hearts, float nearX,
+                            const vyk::vector2d& velocity, float pull);
     void spawnCloudEffect(GClientNode* talker);
     void setTalkIndicator(bool on);
     void showAbilityBlocker();

@@ -565,7 +565,7 @@ void GGameLevelScene::boostAllClients(GLocationNode*, float hearts) {
     playCue("QueueBoxAction");
 }
 
-bool GGameLevelScene::heartsToNeediestClient(GLocationNode*, float hearts) {
+bool GGameLevelScene::heartsToNeediestClient(GLocationNode*, float hearts, BaseNode* carrier) {
     array<GClientNode*> candidates;
     float minimum = 100000.0f;
     for (GLocationNode* location : m_locations) {
@@ -586,6 +586,15 @@ bool GGameLevelScene::heartsToNeediestClient(GLocationNode*, float hearts) {
     CRandom* random = services != nullptr ? services->getRandom() : m_random.get();
     GClientNode* chosen = candidates[random->next() % candidates.size()];
     playCue("BoomboxAction");
+    if (carrier != nullptr) {
+        BaseNode* icon = chosen->heartIconAt(chosen->getHearts() + hearts);
+        if (icon != nullptr) {
+            const float iconX = icon->getAbsoluteTransform().getTranslation().x;
+            const float dx = chosen->getPosition().x > getPosition().x ? 40.0f : -40.0f;
+            chosen->receiveFlyingHeart(carrier->findChild(NameId("Hearts"), 1), hearts, iconX,
+                                       vector2d(dx, -400.0f), 800.0f);
+        }
+    }
     chosen->addHearts(hearts);
     return true;
 }

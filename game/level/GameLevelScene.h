@@ -172,7 +172,8 @@ public:
     // Area items carried by staff: every queued client not leaving gains the hearts; the
     // neediest client gains them; both. The client side comes with the clients.
     void boostAllClients(GLocationNode* from, float hearts);
-    bool heartsToNeediestClient(GLocationNode* from, float hearts);
+    // carrier: the staff member whose "Hearts" effect gives the flying heart (may be null).
+    bool heartsToNeediestClient(GLocationNode* from, float hearts, vyk::BaseNode* carrier = nullptr);
     void boostAllAndNeediest(GLocationNode* from, float hearts);
     // The swap bonus of the level configuration, shown as "%Swap%" above the target.
     void paySwapBonus(GLocationNode* target);

@@ -687,7 +687,7 @@ bool GStaffNode::takeItemFrom(GLocationNode* location, NameId name) {
             taken = true;
             break;
         case 5:
-            if (level != nullptr && level->heartsToNeediestClient(location, resource->HeartsBoost)) {
+            if (level != nullptr && level->heartsToNeediestClient(location, resource->HeartsBoost, this)) {
                 location->startAction(resource->Name);
                 location->onServiceEnded(resource->Name);
                 taken = true;

@@ -14,6 +14,9 @@
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/StaffNode.h"
+#include "game/widgets/HeartsEffectNodes.h"
+#include "game/widgets/MagnetMovableNode.h"
+#include "game/widgets/WidgetNodeClasses.h"
 #include "tests/game/level/ClientTestSupport.h"
 #include "tests/game/level/SavedStateText.h"
 #include "tests/game/level/XmlText.h"
@@ -276,6 +279,125 @@ TEST_F(ClientHeartIconsTest, SixMaximumHeartsShowTheSixthIcon) {
     EXPECT_EQ(client->heartIconAt(9.0f), client->getHeartsHolder()->getChildren()[5]);
     client->setMaxHearts(5);
     EXPECT_EQ(client->heartIconAt(9.0f), client->getHeartsHolder()->getChildren()[4]);
+}
+
+// A "Heart" template, the level's effects holder and one dance pad.
+class ClientFlyingHeartsTest : public ClientHeartIconsTest {
+protected:
+    void SetUp() override {
+        ClientHeartIconsTest::SetUp();
+        registerWidgetNodeClasses();
+        auto* heartTemplate = new BaseNode(NameKey(), collection.get(), nullptr);
+        heartTemplate->setName(NameId("Heart"));
+        heartTemplate->setBounds(vector3d(20.0f, 20.0f, 0.0f));
+        heartTemplate->drop();
+        collection->onLoaded();
+        effects = new BaseNode(NameKey(), level.get(), nullptr);
+        effects->setName(NameId("EffectsHolder"));
+        effects->drop();
+        auto* locations = new vyk::ControlNode(NameKey(), level.get(), nullptr);
+        locations->setName(NameId("LocationsNode"));
+        locations->drop();
+        auto* pad = new GLocationNode(NameKey(), locations, nullptr);
+        pad->setName(NameId("DancePad1"));
+        pad->setLocationConfig(configs->findLocation(NameId("DancePad1")));
+        pad->drop();
+        level->onLoaded();
+        for (GLocationNode* location : level->getLocations()) location->setLevelScene(level.get());
+    }
+
+    // An effect of two hearts under a new node of the given name.
+    template <class Effect>
+    Effect* heartsUnder(BaseNode* parent) {
+        auto* effect = new Effect(NameKey(), parent, manager.get());
+        effect->setName(NameId("Hearts"));
+        effect->drop();
+        effect->ObjectsCountRange = vyk::vector2d(2.0f, 2.0f);
+        effect->setObjTemplateID(NameId("Heart"));
+        return effect;
+    }
+
+    // Drawing builds the hearts.
+    static int32_t draw(GHeartsEffectNodeBase* effect) {
+        vyk::RenderList list;
+        effect->collectRenderables(list);
+        return effect->getHeartCount();
+    }
+
+    GMagnetMovableNode* onlyMagnet() const {
+        if (effects->getChildren().size() != 1u) return nullptr;
+        BaseNode* node = effects->getChildren()[0];
+        return node->isKindOf(kNodeTypeIdMagnetMovableNode) ? static_cast<GMagnetMovableNode*>(node)
+                                                            : nullptr;
+    }
+
+    BaseNode* effects = nullptr;
+};
+
+TEST_F(ClientFlyingHeartsTest, AHeartFliesToTheNeighbourAndItsIconsShowItOnArrival) {
+
+    // The sender's ability node with its hip-hop hearts, present before the client binds.
+    auto* sender = new GClientNode(NameKey(), recorder.get(), manager.get());
+    sender->drop();
+    auto* ability = new BaseNode(NameKey(), sender, manager.get());
+    ability->setName(NameId("Ability"));
+    ability->drop();
+    auto* hipHop = heartsUnder<GHipHopHeartsNode>(ability);
+    sender->OnPostSceneNodeInit(collection.get());
+    trees.push_back(wishTree({{"Dance"}}));
+    sender->setClientData(configs->findClient(NameId("Girl")), nullptr, trees.back().get());
+    sender->setLevelScene(level.get());
+    ASSERT_EQ(draw(hipHop), 2);
+
+    GClientNode* receiver = addBoundClient();
+    receiver->setPosition(vector3d(300.0f, 0.0f, 0.0f));
+    receiver->setHearts(2.0f);
+    receiver->updateHeartIcons();
+    // Absolute places are those of the last drawn frame.
+    const auto place = [](auto&& self, BaseNode* node) -> void {
+        node->updateTransform();
+        for (BaseNode* child : node->getChildren()) self(self, child);
+    };
+    place(place, recorder.get());
+    sender->sendHeartTo(receiver, 1.0f);
+    receiver->addHearts(1.0f);
+
+    GMagnetMovableNode* magnet = onlyMagnet();
+    ASSERT_NE(magnet, nullptr);
+    ASSERT_EQ(magnet->getChildren().size(), 1u);
+    EXPECT_EQ(magnet->getChildren()[0]->getName(), NameId("Heart"));
+    EXPECT_EQ(magnet->getReceiver(), static_cast<IHeartsReceiver*>(receiver));
+    EXPECT_EQ(magnet->getTarget(), receiver->heartIconAt(3.0f));
+    EXPECT_EQ(magnet->getVelocity().x, 40.0f) << "the receiver stands to the right";
+    EXPECT_EQ(looks(receiver), "FFEEE") << "the gift shows only when the heart lands";
+
+    for (int32_t step = 0; step < 400 && !magnet->hasArrived(); ++step) magnet->OnUpdate(30);
+    EXPECT_TRUE(magnet->hasArrived());
+    EXPECT_EQ(looks(receiver), "FFFEE");
+}
+
+TEST_F(ClientFlyingHeartsTest, TheBoomboxFliesAHeartToTheNeediestClient) {
+    GClientNode* rich = addBoundClient();
+    GClientNode* poor = addBoundClient();
+    for (GClientNode* client : {rich, poor}) client->arriveAtLocation(level->getLocations()[0]);
+    ASSERT_EQ(level->getLocations()[0]->getClients().size(), 2u);
+    rich->setHearts(4.0f);
+    poor->setHearts(1.0f);
+    poor->updateHeartIcons();
+    const auto staff = RefPtr<BaseNode>::adopt(new BaseNode(NameKey(), nullptr, manager.get()));
+    ASSERT_EQ(draw(heartsUnder<GBoomboxHeartsEffectNode>(staff.get())), 2);
+
+    ASSERT_TRUE(level->heartsToNeediestClient(nullptr, 1.0f, staff.get()));
+    EXPECT_NEAR(poor->getHearts(), 2.0f, 1e-3f);
+    EXPECT_EQ(looks(poor), "FEEEE") << "held until the heart lands";
+    GMagnetMovableNode* magnet = onlyMagnet();
+    ASSERT_NE(magnet, nullptr);
+    EXPECT_EQ(magnet->getReceiver(), static_cast<IHeartsReceiver*>(poor));
+    EXPECT_EQ(magnet->attractionAcceleration, 800.0f);
+    EXPECT_EQ(magnet->getVelocity(), vyk::vector2d(-40.0f, -400.0f));
+    for (int32_t step = 0; step < 400 && !magnet->hasArrived(); ++step) magnet->OnUpdate(30);
+    EXPECT_TRUE(magnet->hasArrived());
+    EXPECT_EQ(looks(poor), "FFEEE");
 }
 
 // ---- states ----------------------------------------------------------------------------------------
