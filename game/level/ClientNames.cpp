@@ -13,6 +13,7 @@ const ClientNames& clientNames() {
         n.clientHearts = vyk::NameId("ClientHearts");
         n.icons = vyk::NameId("Icons");
         n.progress = vyk::NameId("Progress");
+        n.actionProgress2 = vyk::NameId("ActionProgress2");
         n.color = vyk::NameId("Color");
         n.empty = vyk::NameId("Empty");
         n.full = vyk::NameId("Full");

@@ -14,6 +14,7 @@ struct ClientNames {
     vyk::NameId clientHearts;
     vyk::NameId icons;
     vyk::NameId progress;
+    vyk::NameId actionProgress2;
     vyk::NameId color;
     vyk::NameId empty;
     vyk::NameId full;

@@ -25,6 +25,7 @@
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigs.h"
 #include "game/level/ObjectConfigurations.h"
+#include "game/widgets/SectorSpriteNode.h"
 
 namespace velmora {
 
@@ -403,9 +404,26 @@ void GClientNode::refreshWantIcons(bool skipImages) {
                 child->setState(n.appear);
         }
         const float served = order != nullptr ? order->ServiceTime : 0.0f;
-        if ((served > 0.0f || (m_currentOrderIndex >= 0 && slot > 0)) && !blocked && !showsRequest)
+        if ((served > 0.0f || (m_currentOrderIndex >= 0 && slot > 0)) && !blocked && !showsRequest) {
             child->setVisible(false);
+            continue;
+        }
+        showServiceProgress(child, slot == 0 && !showsRequest && blocked ? order : nullptr);
     }
+}
+
+void GClientNode::showServiceProgress(BaseNode* slot, const ClientWishListConfig* order) {
+    BaseNode* node = slot->findChild(clientNames().actionProgress2, 1);
+    if (node == nullptr || !node->isKindOf(kNodeTypeIdSectorSpriteNode)) return;
+    auto* sector = static_cast<GSectorSpriteNode*>(node);
+    const int32_t total = m_totalSelfServeTime + m_totalStaffServeTime;
+    // A service without any time has nothing to show (and nothing to divide by).
+    const bool shows = order != nullptr && order->ServiceTime != 0.0f && total > 0 &&
+                       timingFor(order->Name) != nullptr;
+    sector->setVisible(shows);
+    if (!shows) return;
+    sector->setAngle1(0.0f);
+    sector->setAngle2(std::floor(order->ServiceTime / static_cast<float>(total) * 360.0f));
 }
 
 bool GClientNode::showIcon(SpriteNode* sprite, const ResourceConfig* resource) const {

@@ -309,6 +309,8 @@ protected:
     // The client stands on a dance pad (abilities show only there).
     bool onPad() const;
     bool isHoveredOrLocation() const;
+    // The "ActionProgress2" sector of a wish slot: the share of the order's service done.
+    void showServiceProgress(vyk::BaseNode* slot, const ClientWishListConfig* order);
     const vyk::array<NameId>& heroCarried() const;
     NameId cueByGender(const char* man, const char* woman) const;
     void postUp(vyk::CEvent* message);

@@ -16,6 +16,7 @@
 #include "game/level/StaffNode.h"
 #include "game/widgets/HeartsEffectNodes.h"
 #include "game/widgets/MagnetMovableNode.h"
+#include "game/widgets/SectorSpriteNode.h"
 #include "game/widgets/WidgetNodeClasses.h"
 #include "tests/game/level/ClientTestSupport.h"
 #include "tests/game/level/SavedStateText.h"
@@ -398,6 +399,56 @@ TEST_F(ClientFlyingHeartsTest, TheBoomboxFliesAHeartToTheNeediestClient) {
     for (int32_t step = 0; step < 400 && !magnet->hasArrived(); ++step) magnet->OnUpdate(30);
     EXPECT_TRUE(magnet->hasArrived());
     EXPECT_EQ(looks(poor), "FFEEE");
+}
+
+// Wish slots whose "Icon" holds the service progress sector.
+class ClientServiceProgressTest : public ClientHeartIconsTest {
+protected:
+    void SetUp() override {
+        ClientHeartIconsTest::SetUp();
+        auto* icons = new BaseNode(NameKey(), collection.get(), nullptr);
+        icons->setName(NameId("Icons"));
+        icons->drop();
+        auto* slot = new BaseNode(NameKey(), icons, nullptr);
+        slot->setName(NameId("Icon"));
+        slot->drop();
+        auto* sector = new GSectorSpriteNode(NameKey(), slot, nullptr);
+        sector->setName(NameId("ActionProgress2"));
+        sector->drop();
+        collection->onLoaded();
+    }
+
+    static GSectorSpriteNode* sectorOf(GClientNode* client) {
+        BaseNode* slot = client->getIconsHolder()->findChild(NameId("Icon"), 1);
+        return static_cast<GSectorSpriteNode*>(slot->findChild(NameId("ActionProgress2"), 1));
+    }
+};
+
+TEST_F(ClientServiceProgressTest, TheSectorShowsTheShareOfTheServiceDoneWhileHovered) {
+    GLocationNode* pad = addLocation("Pad", "DancePad1");
+    GStaffNode* staff = addStaff();
+    GClientNode* client = addBoundClient();
+    ASSERT_NE(client->getIconsHolder(), nullptr);
+    client->arriveAtLocation(pad);
+    client->setServer(staff);
+    client->requestService(staff);
+    client->beginStaffService(staff);
+    ASSERT_EQ(client->getClientState(), ServedByStaff);
+    tick(client, 1000);
+    GSectorSpriteNode* sector = sectorOf(client);
+    // 1000 of 2000 + 6000 ms.
+    client->setHovered(true);
+    client->refreshWantIcons(true);
+    EXPECT_TRUE(sector->isVisible());
+    EXPECT_TRUE(sector->getParent()->isVisible());
+    EXPECT_EQ(sector->getAngle1(), 0.0f);
+    EXPECT_EQ(sector->getAngle2(), 45.0f);
+    tick(client, 3000);
+    client->refreshWantIcons(true);
+    EXPECT_EQ(sector->getAngle2(), 180.0f);
+    client->setHovered(false);
+    client->refreshWantIcons(true);
+    EXPECT_FALSE(sector->getParent()->isVisible()) << "a started service shows only on hover";
 }
 
 // ---- states ----------------------------------------------------------------------------------------
