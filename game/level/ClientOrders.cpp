@@ -8,6 +8,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "game/level/AchievementReporter.h"
 #include "game/level/ClientNames.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
@@ -286,6 +287,15 @@ void GClientNode::arriveAtLocation(GLocationNode* location) {
             label.appendInt(count);
             level->addMoney(static_cast<float>(count) * config->ColorMatchBonus, 1,
                             getPosition() + kMoneyOffset, label);
+            // The three colour-match awards count the same streak.
+            if (IAchievementReporter* awards = level->getAchievementReporter()) {
+                for (const int32_t award : {6, 7, 8}) {
+                    if (!awards->report(award, count)) continue;
+                    const RefPtr<CEvent> unlocked =
+                        RefPtr<CEvent>::adopt(new GAwardUnlockedMessage(award));
+                    postUp(unlocked.get());
+                }
+            }
         }
         if (config->ColorMatchHeartsBonus > 0.0f) addHearts(config->ColorMatchHeartsBonus);
     }

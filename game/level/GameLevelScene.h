@@ -237,6 +237,7 @@ public:
     const vyk::array<vyk::RefPtr<GClientNode>>& getPendingClicks() const { return m_pendingClicks; }
     // The awards tracker of the front end (not held); chains and five-heart services report to it.
     void setAchievementReporter(IAchievementReporter* reporter) { m_achievements = reporter; }
+    IAchievementReporter* getAchievementReporter() const { return m_achievements; }
 
     // ---- access ----------------------------------------------------------------------------------
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "game/level/AchievementReporter.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/GameMessages.h"
@@ -90,10 +93,27 @@ public:
             ++served;
             return true;
         }
+        if (event->isKindOf(kMsgAwardUnlocked)) {
+            awards.push_back(static_cast<GAwardUnlockedMessage*>(event)->getAward());
+            return true;
+        }
         return BaseNode::onEvent(event);
     }
     std::vector<StateChange> changes;
     int32_t served = 0;
+    std::vector<int32_t> awards;
+};
+
+// Records every report; the listed awards unlock.
+class RecordingReporter : public IAchievementReporter {
+public:
+    bool report(int32_t index, int32_t value) override {
+        reports.push_back({index, value});
+        return std::find(unlocking.begin(), unlocking.end(), index) != unlocking.end();
+    }
+    void save(vyk::CProfileManager*) override {}
+    std::vector<std::pair<int32_t, int32_t>> reports;
+    std::vector<int32_t> unlocking;
 };
 
 RefPtr<ClientWishListConfig> wishTree(const std::vector<std::vector<const char*>>& groups) {
@@ -535,6 +555,27 @@ TEST_F(ClientNodeTest, AServedClientGoesThroughStaffAndSelfServiceToItsNextWish)
     EXPECT_EQ(plain->getClientState(), CheckingOut);
     EXPECT_EQ(plain->getMoney(), 10.0f);
     EXPECT_EQ(recorder->served, 1);
+}
+
+TEST_F(ClientNodeTest, AColourMatchPaysAndReportsTheThreeColourAwards) {
+    configs->findLocation(NameId("DancePad1"))->ColorMatchBonus = 5.0f;
+    RecordingReporter reporter;
+    reporter.unlocking = {7};
+    level->setAchievementReporter(&reporter);
+    GLocationNode* pad = addLocation("Pad", "DancePad1");
+    pad->setColor(2);
+    pad->setColor(2);
+    ASSERT_EQ(pad->getColorStreak(), 2);
+    GClientNode* client = addClient("Girl", {{"Dance"}});
+    client->arriveAtLocation(pad);
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{6, 2}, {7, 2}, {8, 2}};
+    EXPECT_EQ(reporter.reports, expected);
+    EXPECT_EQ(recorder->awards, std::vector<int32_t>{7});
+    // No streak, no report.
+    pad->setColor(3);
+    addClient("Girl", {{"Dance"}})->arriveAtLocation(pad);
+    EXPECT_EQ(reporter.reports.size(), 3u);
+    level->setAchievementReporter(nullptr);
 }
 
 TEST_F(ClientNodeTest, WithoutStaffTimeTheServiceStartsAtOnce) {
