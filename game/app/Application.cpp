@@ -38,6 +38,7 @@
 #include "game/app/SoundCues.h"
 #include "game/frontend/AchievementsTracker.h"
 #include "game/frontend/FrontendNodeClasses.h"
+#include "game/level/ClientNode.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/UpgradeCatalogue.h"
@@ -633,6 +634,8 @@ bool GApplication::OnKeyUp(CEventKeyUp* event) {
     }
     if (m_typedKeys.equalsChars(getCheatCode())) {
         g_cheatsEnabled = true;
+        // Names over the clients help when checking play by hand.
+        GClientNode::setShowNames(g_cheatsEnabled);
         m_typedKeys = string();
         getLogger()->logNarrow("Cheats enabled", kLogInformation);
     }

@@ -93,6 +93,7 @@ public:
 
     // The name labels (a cheat display) are cloned only while this is on.
     static void setShowNames(bool on) { s_showNames = on; }
+    static bool showsNames() { return s_showNames; }
 
     int32_t getStandAnimationsCount() const { return m_standAnimationsCount; }
     void setStandAnimationsCount(int32_t count) { m_standAnimationsCount = count; }

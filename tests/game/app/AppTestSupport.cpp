@@ -10,6 +10,7 @@
 #include "engine/ui/SoundNode.h"
 #include "engine/ui/UiNodeClasses.h"
 #include "engine/video/NullDriver.h"
+#include "game/level/ClientNode.h"
 
 namespace velmora::test {
 
@@ -62,6 +63,7 @@ GameHarness::~GameHarness() {
     CVYKDevice::registerVideoDriverCreator(kDriverOpenGL, m_previousGL);
     g_baseDirectory = stringw();
     g_cheatsEnabled = false;
+    GClientNode::setShowNames(false);
 }
 
 bool GameHarness::init() {

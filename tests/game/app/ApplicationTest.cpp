@@ -26,6 +26,7 @@
 #include "game/app/IntroScene.h"
 #include "game/app/LogosList.h"
 #include "game/frontend/MainMenuScene.h"
+#include "game/level/ClientNode.h"
 #include "tests/game/app/AppTestSupport.h"
 
 namespace velmora {
@@ -322,8 +323,10 @@ TEST(ApplicationDebugKeys, TheTypedCodeCountsOnlyTheLastEightLetters) {
     ASSERT_TRUE(game.init());
     typeText(game.device(), "xyzGROOVEo");
     EXPECT_FALSE(g_cheatsEnabled);
+    EXPECT_FALSE(GClientNode::showsNames());
     typeText(game.device(), "n");
     EXPECT_EQ(g_cheatsEnabled, kCheatsBuilt);
+    EXPECT_EQ(GClientNode::showsNames(), kCheatsBuilt) << "the clients' names show with cheats";
 }
 
 TEST(ApplicationDebugKeys, KeyDCyclesTheVideoDriversOnlyWithCheats) {
