@@ -39,6 +39,7 @@
 #include "game/frontend/AchievementsTracker.h"
 #include "game/frontend/FrontendNodeClasses.h"
 #include "game/level/ClientNode.h"
+#include "game/level/GameLevelScene.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/UpgradeCatalogue.h"
@@ -56,6 +57,11 @@ vector2d screenPointToDesign(const vector2d& screen) {
     if (g_application == nullptr) return screen;
     const vector3d design = g_application->screenToDesign(screen.x, screen.y, 0.0f);
     return vector2d(design.x, design.y);
+}
+
+// The level lowers the music while its queue box plays.
+void fadeMusicForLevel(bool restore) {
+    if (g_application != nullptr) g_application->fadeMusic(restore);
 }
 
 constexpr int32_t kDriverDirect3D8 = 1;
@@ -355,6 +361,7 @@ bool GApplication::init(const stringw&, const stringw& extraContentFolder) {
     // The logos scene draws its backgrounds with rectangles.
     factory->registerClass(u"GRectangleNode", &createNodeOfClass<GRectangleNode>);
     GMagnetMovableNode::setScreenToDesign(&screenPointToDesign);
+    GGameLevelScene::setMusicFader(&fadeMusicForLevel);
     registerStartupNodeClasses(factory);
     factory->registerClass(GIntroScene::getStaticClassName(), &createNodeOfClass<GIntroScene>);
 

@@ -327,6 +327,12 @@ bool GGameLevelScene::postDelayed(CEvent* event, int32_t delayMs) {
 
 // ---- per-frame update -------------------------------------------------------------------------
 
+namespace {
+GGameLevelScene::MusicFader g_musicFader = nullptr;
+}  // namespace
+
+void GGameLevelScene::setMusicFader(MusicFader fader) { g_musicFader = fader; }
+
 void GGameLevelScene::playCue(const char* cue) const {
     SceneManager* sceneManager = getSceneManager();
     CVYKDevice* device = sceneManager != nullptr ? sceneManager->getDevice() : nullptr;
@@ -369,6 +375,10 @@ bool GGameLevelScene::levelHasWorkLeft() const {
 bool GGameLevelScene::OnUpdate(int32_t elapsed) {
     if (m_inputMode != 0) return false;
     runDelayedEvents(elapsed);
+    if (m_queueBoxSound && m_queueBoxSound->getState() == 0) {
+        m_queueBoxSound.release();
+        if (g_musicFader != nullptr) g_musicFader(true);
+    }
 
     bool over = false;
     if (!m_paused) {
@@ -562,7 +572,15 @@ void GGameLevelScene::boostAllClients(GLocationNode*, float hearts) {
             }
         }
     }
-    playCue("QueueBoxAction");
+    m_queueBoxSound.release();
+    SceneManager* sceneManager = getSceneManager();
+    CVYKDevice* device = sceneManager != nullptr ? sceneManager->getDevice() : nullptr;
+    CSoundManager* sounds = device != nullptr ? device->getSoundManager() : nullptr;
+    Sound* sound = sounds != nullptr ? sounds->play(NameId("QueueBoxAction"), true, 0) : nullptr;
+    if (sound != nullptr) {
+        m_queueBoxSound = RefPtr<Sound>::share(sound);
+        if (g_musicFader != nullptr) g_musicFader(false);
+    }
 }
 
 bool GGameLevelScene::heartsToNeediestClient(GLocationNode*, float hearts, BaseNode* carrier) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/audio/Sound.h"
 #include "engine/core/Array.h"
 #include "engine/core/NameRegistry.h"
 #include "engine/core/NodeEvents.h"
@@ -237,6 +238,12 @@ public:
     const vyk::array<vyk::RefPtr<GClientNode>>& getPendingClicks() const { return m_pendingClicks; }
     // The awards tracker of the front end (not held); chains and five-heart services report to it.
     void setAchievementReporter(IAchievementReporter* reporter) { m_achievements = reporter; }
+    // Lowers (restore false) or brings back (true) the music while the queue box plays; the
+    // application installs its own, the level sits below it. Null: the music is left alone.
+    using MusicFader = void (*)(bool restore);
+    static void setMusicFader(MusicFader fader);
+    // The queue box's sound while it is held (the music stays lowered until it ends).
+    vyk::Sound* getQueueBoxSound() const { return m_queueBoxSound.get(); }
     IAchievementReporter* getAchievementReporter() const { return m_achievements; }
 
     // ---- access ----------------------------------------------------------------------------------
@@ -387,6 +394,7 @@ private:
     vyk::vector2di m_lastPointer;
     vyk::array<vyk::RefPtr<GClientNode>> m_pendingClicks;
     IAchievementReporter* m_achievements = nullptr;
+    vyk::RefPtr<vyk::Sound> m_queueBoxSound;
 };
 
 }  // namespace velmora
