@@ -74,10 +74,12 @@ bool GMainMenuScene::OnTransitionIn(CEventSceneTransitionIn* event) {
     m_enteredByOpening = event->getFlag();
     if (CSoundManager* sounds = appSounds()) sounds->play(kCueMenuMusic, true, 0);
     CProfile* player = currentPlayer();
-    if (m_welcomeText != nullptr) {
+    if (m_welcomeText != nullptr && player == nullptr) {
+        // No player yet (the name entry opens over the menu): no greeting without a name.
+        m_welcomeText->setText(stringw());
+    } else if (m_welcomeText != nullptr) {
         // The name is shown as typed: '%' in it is no dictionary reference.
-        const stringw name =
-            player != nullptr ? escapeDictionaryText(player->getName()) : stringw();
+        const stringw name = escapeDictionaryText(player->getName());
         m_welcomeText->setText(getDictionary()->formatText("MainMenu_WelcomeTxt", name, stringw(),
                                                            stringw(), stringw()));
     }

@@ -25,6 +25,7 @@
 #include "engine/video/VideoDriver.h"
 #include "game/app/IntroScene.h"
 #include "game/app/LogosList.h"
+#include "engine/scene/TextNode.h"
 #include "game/frontend/MainMenuScene.h"
 #include "game/level/ClientNode.h"
 #include "tests/game/app/AppTestSupport.h"
@@ -374,6 +375,10 @@ TEST(ApplicationRun, TheLogosAndTheIntroLeadToTheMainMenu) {
         game.update(30);
     EXPECT_TRUE(layerHolds(layer, 1104));
     EXPECT_TRUE(layerHolds(layer, 1105));
+    // No player yet: the menu behind greets nobody.
+    auto* welcome = dynamic_cast<TextNode*>(layer->findChild(NameId("WelcomeText"), 0));
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->getText().empty());
 }
 
 }  // namespace
