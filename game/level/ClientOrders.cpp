@@ -486,7 +486,9 @@ void GClientNode::startOrder(NameId resource, int32_t choice) {
             m_itemRequests.push_back(request);
         }
     }
-    if (m_totalStaffServeTime == 0) {
+    if (m_location != nullptr && m_location->handlesOwnService()) {
+        setState(ReadyForService);
+    } else if (m_totalStaffServeTime == 0) {
         addHearts(r->HeartsBoost);
         startService(false, 1.0f);
     } else if (immediate) {

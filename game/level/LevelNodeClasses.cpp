@@ -10,6 +10,7 @@
 #include "game/level/HeroNode.h"
 #include "game/level/LocationNode.h"
 #include "game/level/StaffNode.h"
+#include "game/level/SuperPadNode.h"
 
 namespace velmora {
 
@@ -26,6 +27,7 @@ void registerLevelNodeClasses(vyk::NodeFactory* factory) {
         {u"GConverterNode", &vyk::createNodeOfClass<GConverterNode>},
         {u"GDrinksMachineNode", &vyk::createNodeOfClass<GDrinksMachineNode>},
         {u"GStaffNode", &vyk::createNodeOfClass<GStaffNode>},
+        {u"GSuperPadNode", &vyk::createNodeOfClass<GSuperPadNode>},
     };
     factory->registerClasses(kLevelNodeClasses);
 }

@@ -649,6 +649,10 @@ float GLocationNode::getMoneyFactor() const {
     return 1.0f;
 }
 
+bool GLocationNode::handlesOwnService() const {
+    return false;
+}
+
 bool GLocationNode::isDirty() const {
     return m_dirty;
 }

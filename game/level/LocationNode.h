@@ -77,6 +77,8 @@ public:
     virtual bool acceptsItem(vyk::NameId item) const;
     virtual bool takeItem(GStaffNode* staff, ResourceConfig* item);
     virtual float getMoneyFactor() const;
+    // True where the location's own game serves its clients (they wait ready until it ends).
+    virtual bool handlesOwnService() const;
     virtual bool isDirty() const;
     virtual vyk::vector2d getClientMountPoint(GClientNode* client) const;
     virtual vyk::vector2d getActionClientMountPoint(GClientNode* client) const;
