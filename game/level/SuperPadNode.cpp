@@ -51,6 +51,12 @@ constexpr float kMountShift = 30.0f;
 // The award counted by a dance of exactly three right answers.
 constexpr int32_t kThreeStepsAward = 12;
 
+void appendOnce(array<GClientNode*>& list, GClientNode* client) {
+    for (GClientNode* listed : list)
+        if (listed == client) return;
+    list.push_back(client);
+}
+
 }  // namespace
 
 VYK_DEFINE_NODE_CLASS(GSuperPadNode, kNodeTypeIdLocationNode, kNodeTypeIdObjectNode,
@@ -219,11 +225,7 @@ int32_t GSuperPadNode::startRound(GClientNode* client) {
         showStep();
     } else if (!clients.empty() && m_steps.empty()) {
         // Also a first client with no steps to dance: it must not stand on the pad for ever.
-        GClientNode* newest = clients[clients.size() - 1];
-        bool listed = false;
-        for (GClientNode* waiting : m_waitingClients)
-            if (waiting == newest) listed = true;
-        if (!listed) m_waitingClients.push_back(newest);
+        appendOnce(m_waitingClients, clients[clients.size() - 1]);
     }
     placeClients();
     return index;
@@ -277,9 +279,7 @@ void GSuperPadNode::releaseClient(GClientNode* client) {
     client->playMoodAnimation(true, true);
     client->startService(false, 1.0f);
     client->setCanBeHit(false);
-    for (GClientNode* released : m_releasedClients)
-        if (released == client) return;
-    m_releasedClients.push_back(client);
+    appendOnce(m_releasedClients, client);
 }
 
 void GSuperPadNode::onStepFinished() {
@@ -320,6 +320,10 @@ void GSuperPadNode::finishRound() {
     for (GClientNode* client : clients) {
         client->playMoodAnimation(false, true);
         client->addHearts(-1.0f);
+        // The failed dance is over for the client: without dropping the wish it would be
+        // taken up again at once, held on the pad with no dance to end it.
+        ClientWishListConfig* order = client->currentOrder();
+        if (order != nullptr && client->canBeServedAt(this)) order->Name = NameId();
         client->nextWish();
         client->setCanBeHit(true);
     }
@@ -338,6 +342,12 @@ void GSuperPadNode::restoreReleasedClients() {
         if (state == SelfServing || state == ServedByStaff || state == WaitingForStaff) continue;
         if (state != Leaving) client->setCanBeHit(true);
         m_releasedClients.erase(i);
+    }
+}
+
+void GSuperPadNode::holdNoClientWithoutDance() {
+    for (GClientNode* client : getClients()) {
+        if (client->getClientState() == ReadyForService) appendOnce(m_waitingClients, client);
     }
 }
 
@@ -381,6 +391,7 @@ bool GSuperPadNode::OnUpdate(int32_t elapsed) {
         for (GClientNode* client : waiting) releaseClient(client);
     }
     restoreReleasedClients();
+    if (m_steps.empty()) holdNoClientWithoutDance();
     GLocationNode::OnUpdate(elapsed);
     if (m_steps.empty()) return true;
     m_stepTimeLeft -= elapsed;

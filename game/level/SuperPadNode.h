@@ -100,6 +100,9 @@ private:
     void releaseClient(GClientNode* client);
     // Clients released after a dance take clicks again once their service is over.
     void restoreReleasedClients();
+    // A client ready on the pad while no dance runs would be held for ever: it waits for the
+    // next tick and is served without a dance.
+    void holdNoClientWithoutDance();
     void playResult();
     void placeClients();
     int32_t stepWaitTime() const;
