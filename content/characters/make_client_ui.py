@@ -11,7 +11,7 @@ bubble with WantClick, Busy, WantBusy, three order icons and the item icon, each
 "Appear" state and the item's "HLOn"/"HLOff"/"HLChange"; each slot holds its "Back"
 bubble and the "Icon" sprite the client sets). Images come from the characters
 atlas. The wish icons, one PNG per resource IconName (Dance, Fitness, Massage, Drink,
-EnergyDrink, Sandwich, Towel, CheckOut), go to <icons folder> (levels/common/Icons of the
+EnergyDrink, Sandwich, Towel, CheckOut, SuperDance), go to <icons folder> (levels/common/Icons of the
 assets), where the client and staff load them by name.
 """
 import os
@@ -101,6 +101,11 @@ def icons(c):
                  f'<line x1="7" y1="12" x2="25" y2="12" {stroke}/>',
         "CheckOut": f'<circle cx="16" cy="16" r="10" fill="{c["gold"]}" {stroke}/>'
                     f'<circle cx="16" cy="16" r="6" fill="none" stroke="{c["gold_dark"]}" stroke-width="2"/>',
+        # The super pad's four coloured tiles.
+        "SuperDance": f'<rect x="5" y="5" width="10" height="10" rx="2" fill="{c["magenta"]}" {stroke}/>'
+                      f'<rect x="17" y="5" width="10" height="10" rx="2" fill="{c["teal"]}" {stroke}/>'
+                      f'<rect x="5" y="17" width="10" height="10" rx="2" fill="{c["gold"]}" {stroke}/>'
+                      f'<rect x="17" y="17" width="10" height="10" rx="2" fill="{c["green"]}" {stroke}/>',
     }
     return {name: svg(32, 32, body) for name, body in shapes.items()}
 

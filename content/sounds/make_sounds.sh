@@ -100,6 +100,20 @@ pluck "$work/bb_c3.wav" 0.25 C3 -10
 pluck "$work/bb_g3.wav" 0.25 G3 -12
 chain "$out/Boombox.wav" 0.16 "$work/bb_c3.wav" "$work/bb_g3.wav" "$work/bb_c3.wav" "$work/bb_g3.wav"
 
+# The super pad: a right step strums a bright major chord; a wrong or missed one sinks through
+# two soft dissonant chords.
+pluck "$work/sp_c6.wav" 0.3 C6 -15
+pluck "$work/sp_e6.wav" 0.3 E6 -15
+pluck "$work/sp_g6.wav" 0.35 G6 -15
+chain "$out/SuperPadButtonClicked.wav" 0.02 "$work/sp_c6.wav" "$work/sp_e6.wav" "$work/sp_g6.wav"
+bell "$work/sp_e4.wav" 0.3 E4 -12
+bell "$work/sp_as3.wav" 0.3 A#3 -12
+sox -m "$work/sp_e4.wav" "$work/sp_as3.wav" -b 16 "$work/sp_fail1.wav"
+bell "$work/sp_d4.wav" 0.5 D4 -12
+bell "$work/sp_gs3.wav" 0.5 G#3 -12
+sox -m "$work/sp_d4.wav" "$work/sp_gs3.wav" -b 16 "$work/sp_fail2.wav"
+chain "$out/SuperPadFail.wav" 0.15 "$work/sp_fail1.wav" "$work/sp_fail2.wav"
+
 # ---- music ---------------------------------------------------------------------------------
 # A pad chord: three sines with slow attack and release, a gentle tremolo.
 pad() { # file seconds pitch1 pitch2 pitch3
