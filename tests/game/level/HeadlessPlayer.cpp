@@ -11,6 +11,7 @@
 #include "game/level/ClientNode.h"
 #include "game/level/GameMessages.h"
 #include "game/level/StaffNode.h"
+#include "game/level/SuperPadNode.h"
 #include "tests/game/level/NullLevelDevice.h"
 
 namespace velmora::test {
@@ -154,14 +155,54 @@ bool HeadlessPlayer::isMachine(GLocationNode* location) const {
     return false;
 }
 
+bool HeadlessPlayer::playSuperPad(PlayResult& result) {
+    for (GLocationNode* location : level()->getLocations()) {
+        if (!location->isKindOf(kNodeTypeIdSuperPadNode)) continue;
+        auto* pad = static_cast<GSuperPadNode*>(location);
+        if (!pad->isDanceRunning()) continue;
+        const int32_t step = pad->getSteps()[0];
+        if (step < 0 || step >= static_cast<int32_t>(pad->getButtons().size())) continue;
+        // The person clicks the middle of the lit button.
+        ControlNode* button = pad->getButtons()[static_cast<uint32_t>(step)];
+        const vector3d at = button->getAbsoluteTransform().getTranslation();
+        if (button->hitTestTree(vector3d(at.x, at.y, 0)) == nullptr) continue;
+        clickAt(vector2di(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)));
+        ++result.superPadPresses;
+        return true;
+    }
+    return false;
+}
+
+void HeadlessPlayer::countSuperDances(PlayResult& result) {
+    for (GLocationNode* location : level()->getLocations()) {
+        if (!location->isKindOf(kNodeTypeIdSuperPadNode)) continue;
+        auto* pad = static_cast<GSuperPadNode*>(location);
+        bool danced = false;
+        for (uint32_t i = 0; i < m_dancingPads.size(); ++i) {
+            if (m_dancingPads[i] != location) continue;
+            danced = true;
+            if (!pad->isDanceRunning()) {
+                m_dancingPads.erase(i);
+                if (pad->getCorrectAnswers() > 0) ++result.superDances;
+            }
+            break;
+        }
+        if (!danced && pad->isDanceRunning()) m_dancingPads.push_back(location);
+    }
+}
+
 void HeadlessPlayer::act(PlayResult& result) {
     GGameLevelScene* scene = level();
     if (scene->getDraggedClient() != nullptr) return;
+    // A dance waits for no one: its lit button comes first.
+    if (playSuperPad(result)) return;
     // Serve first: a client at a place who waits for the heroine or an item is clicked.
     for (GLocationNode* location : scene->getLocations()) {
         for (GClientNode* client : location->getClients()) {
             const int32_t state = client->getClientState();
             if (state != ReadyForService && state != WantsItem && state != CheckingOut) continue;
+            // A place with its own game (the super pad) serves its ready clients itself.
+            if (state == ReadyForService && location->isClientHeld()) continue;
             if (scene->getHero() != nullptr && !scene->getHero()->getLocationsQueue().empty())
                 continue;
             vector2di point;
@@ -222,6 +263,7 @@ PlayResult HeadlessPlayer::play(int32_t maxFrames) {
     for (int32_t i = 0; i < maxFrames && !scene->isLevelFinishedPosted(); ++i) {
         frame();
         ++result.frames;
+        countSuperDances(result);
         if (i % kFramesPerDecision == 0) act(result);
     }
     // Let the queued finished message and the money catch up settle.

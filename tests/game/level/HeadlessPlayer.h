@@ -29,6 +29,9 @@ struct PlayResult {
     int32_t rank = 0;
     int32_t drags = 0;
     int32_t clicks = 0;
+    // Presses on lit super-pad buttons and the dances that ended with a right answer.
+    int32_t superPadPresses = 0;
+    int32_t superDances = 0;
 };
 
 class HeadlessPlayer {
@@ -52,6 +55,9 @@ private:
     void act(PlayResult& result);
     // A place that hands out items to the heroine rather than serving clients.
     bool isMachine(GLocationNode* location) const;
+    // A dance on a super pad: its lit button is clicked; false when no pad dances.
+    bool playSuperPad(PlayResult& result);
+    void countSuperDances(PlayResult& result);
     bool dragClientTo(GClientNode* client, GLocationNode* target);
     void clickAt(const vyk::vector2di& point);
     void send(vyk::CEvent* event);
@@ -72,6 +78,8 @@ private:
     vyk::RefPtr<vyk::CVYKDevice> m_device;
     MoneyHud m_hud{*this};
     Level1Setup m_setup;
+    // Super pads whose dance ran at the last frame.
+    vyk::array<GLocationNode*> m_dancingPads;
 };
 
 }  // namespace velmora::test

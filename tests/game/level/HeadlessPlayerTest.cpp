@@ -50,6 +50,22 @@ INSTANTIATE_TEST_SUITE_P(Act1, HeadlessPlayerTest,
                                     std::to_string(caseInfo.param.seed);
                          });
 
+// Level 9 has the super pad: its hip-hop dancers are dragged onto it and the player clicks the
+// lit buttons of their dances.
+TEST(HeadlessPlayerSuperPad, DancesOnTheSuperPadOfLevel9) {
+    HeadlessPlayer player;
+    ASSERT_TRUE(player.open(9, 7)) << player.failure();
+    const PlayResult result = player.play(40000);
+    EXPECT_TRUE(result.finished) << "frames " << result.frames;
+    EXPECT_GT(result.superPadPresses, 0);
+    EXPECT_GT(result.superDances, 0);
+    EXPECT_GT(result.served, 0);
+    std::printf("level 9: frames %d money %.0f served %d lost %d super-pad presses %d dances %d\n",
+                result.frames, static_cast<double>(result.money), result.served, result.lost,
+                result.superPadPresses, result.superDances);
+    player.close();
+}
+
 }  // namespace
 }  // namespace velmora::test
 

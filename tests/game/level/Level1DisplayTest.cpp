@@ -12,12 +12,15 @@
 #include "engine/core/Utf.h"
 #include "engine/device/Device.h"
 #include "engine/device/DeviceCreationParameters.h"
+#include "engine/device/TimerManager.h"
 #include "engine/io/DiskFile.h"
 #include "engine/io/WriteFile.h"
 #include "engine/video/Image.h"
 #include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "engine/video/opengl/RegisterOpenGL.h"
+#include "game/level/SuperPadNode.h"
+#include "game/widgets/EllipseSectorNode.h"
 #include "tests/game/level/ClientTestSupport.h"
 #include "tests/game/level/Level1Setup.h"
 #include "tests/support/XvfbDisplay.h"
@@ -178,6 +181,58 @@ TEST_F(Level1DisplayTest, AClientWaitsAtTheDancePadWithItsHeartsAndWish) {
     const int32_t top = pixelsAt(shot.get(), at.x, at.y, color(0xFFF7A1C4u), false);
     std::printf("client top pixels %d at %.0f;%.0f\n", top, at.x, at.y);
     EXPECT_GE(top, 40);
+}
+
+// Level 9 brings the super pad: a hip-hop dancer on it, the dance running with its first step
+// answered right and the second step's button lit. Screenshot "level9_super_pad.png".
+TEST_F(Level1DisplayTest, AClientDancesOnTheSuperPad) {
+    GGameLevelScene* level = setup.level.get();
+    setup.catalogue->loadPurchases(9, string("Level1"), nullptr);
+    ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, 9));
+    level->resetLevel(true);
+    level->applyUpgrades(setup.catalogue.get(), false);
+    level->updateDancePadsLayout();
+    auto* pad = dynamic_cast<GSuperPadNode*>(level->findLocation(NameId("SuperPad")));
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(pad->isVisible());
+    ASSERT_EQ(pad->getButtons().size(), 4u);
+    const auto tree = test::wishTreeOf({{"SuperDance"}, {"CheckOut"}});
+    GClientNode* client = test::clientFromTemplate(level, setup.layer.get(), setup.templates.get(),
+                                                   *setup.configs, "HipHop", tree.get());
+    ASSERT_NE(client, nullptr);
+    client->arriveAtLocation(pad);
+    client->updateHeartIcons();
+    ASSERT_TRUE(pad->isDanceRunning());
+    pad->onStepAnswered(true);
+    pad->onStepFinished();
+    ASSERT_TRUE(pad->isDanceRunning());
+    for (int32_t frame = 0; frame < 20; ++frame) {
+        level->getTimerManager()->update(20);
+        setup.layer->OnUpdate(20);
+    }
+    const auto shot = draw("level9_super_pad.png");
+    ASSERT_TRUE(shot);
+    // The step's time runs in the sector beside the buttons.
+    ASSERT_NE(pad->getProgressSector(), nullptr);
+    pad->OnUpdate(1500);
+    // The lit button shows its full colour; the others are dimmed.
+    const int32_t steps = pad->getSteps()[0];
+    const color colours[] = {color(0xFFD6336Cu), color(0xFF1FA3A3u), color(0xFFF0A818u),
+                             color(0xFF4CBB5Au)};
+    for (int32_t i = 0; i < 4; ++i) {
+        const vector3d at = pad->getButtons()[static_cast<uint32_t>(i)]->getAbsoluteTransform().getTranslation();
+        int32_t count = 0;
+        for (int32_t dy = -12; dy <= 12; ++dy)
+            for (int32_t dx = -12; dx <= 12; ++dx)
+                if (distance(shot->getPixel(static_cast<uint32_t>(at.x + dx), static_cast<uint32_t>(at.y + dy)),
+                             colours[i]) <= 24)
+                    ++count;
+        std::printf("button %d at %.0f;%.0f: %d pixels of its colour\n", i, at.x, at.y, count);
+        if (i == steps)
+            EXPECT_GE(count, 60) << i;
+        else
+            EXPECT_LE(count, 10) << i;
+    }
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ TEST_F(Level1SceneTest, BindsEveryNamedChild) {
     const std::set<std::string> expected = {
         "DancePad1",     "DancePad2",    "DancePad3",          "DancePad4",
         "FitnessPlace1", "MassageTable1", "DrinksMachine",     "SandwichMachine",
-        "EnergyDrinkMachine", "TowelShelf", "CheckOutDesk"};
+        "EnergyDrinkMachine", "TowelShelf", "CheckOutDesk",
+        "SuperPad"};
     EXPECT_EQ(names, expected);
     EXPECT_NE(m_level->findLocation(NameId("DrinksMachine")), nullptr);
 }

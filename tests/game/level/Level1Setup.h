@@ -21,6 +21,7 @@
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/UpgradeCatalogue.h"
+#include "game/widgets/WidgetNodeClasses.h"
 
 namespace velmora::test {
 
@@ -30,6 +31,8 @@ public:
     bool open(vyk::CVYKDevice* device) {
         using namespace vyk;
         registerLevelNodeClasses(getNodeFactory());
+        // The level's looks use the game's widgets (sectors, progress), as the intro registers them.
+        registerWidgetNodeClasses();
         if (!registerSceneContentProcessors(device->getContentProcessorsManager()))
             return fail("scene content processors");
         if (device->getFileSystem()->addArchive(stringw(VYK_ASSETS_DIR), nullptr) == nullptr)
