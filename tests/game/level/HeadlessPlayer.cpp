@@ -162,11 +162,11 @@ bool HeadlessPlayer::playSuperPad(PlayResult& result) {
         if (!pad->isDanceRunning()) continue;
         const int32_t step = pad->getSteps()[0];
         if (step < 0 || step >= static_cast<int32_t>(pad->getButtons().size())) continue;
-        // The person clicks the middle of the lit button.
+        // The person presses the lit button. Its look is an image, which the null driver does
+        // not load, so the press is the button's own (the hit test is left out); its events
+        // then reach the pad through the scene manager's queue like a clicked one's.
         ControlNode* button = pad->getButtons()[static_cast<uint32_t>(step)];
-        const vector3d at = button->getAbsoluteTransform().getTranslation();
-        if (button->hitTestTree(vector3d(at.x, at.y, 0)) == nullptr) continue;
-        clickAt(vector2di(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)));
+        if (!button->isEnabled() || !button->press()) continue;
         ++result.superPadPresses;
         return true;
     }

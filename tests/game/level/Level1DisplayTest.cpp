@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/InputEvents.h"
 #include "engine/core/Utf.h"
 #include "engine/device/Device.h"
 #include "engine/device/DeviceCreationParameters.h"
@@ -233,6 +234,19 @@ TEST_F(Level1DisplayTest, AClientDancesOnTheSuperPad) {
         else
             EXPECT_LE(count, 10) << i;
     }
+
+    // A click on the drawn lit button answers the step right.
+    const vector3d lit =
+        pad->getButtons()[static_cast<uint32_t>(steps)]->getAbsoluteTransform().getTranslation();
+    const auto x = static_cast<int32_t>(lit.x);
+    const auto y = static_cast<int32_t>(lit.y);
+    for (const RefPtr<CEvent>& event :
+         {RefPtr<CEvent>::adopt(new CEventMouseMove(x, y)), RefPtr<CEvent>::adopt(new CEventMouseLeftDown(x, y)),
+          RefPtr<CEvent>::adopt(new CEventMouseLeftUp(x, y))})
+        setup.layer->passToChildren(kDispatchChildrenThenOwn, event.get());
+    setup.layer->OnUpdate(0);
+    EXPECT_EQ(pad->getAnswersGiven(), 2);
+    EXPECT_EQ(pad->getCorrectAnswers(), 2);
 }
 
 }  // namespace
