@@ -234,7 +234,9 @@ int32_t GSuperPadNode::startRound(GClientNode* client) {
 int32_t GSuperPadNode::stepWaitTime() const {
     GGameLevelScene* level = getLevelScene();
     const LevelConfig* config = level != nullptr ? level->getLevelConfig() : nullptr;
-    return config != nullptr ? config->SuperDanceClickWaitTime : kDefaultWaitTime;
+    const int32_t wait = config != nullptr ? config->SuperDanceClickWaitTime : kDefaultWaitTime;
+    // A negative time from the levels file runs out at once (and counts down without overflow).
+    return wait > 0 ? wait : 0;
 }
 
 void GSuperPadNode::showStep() {

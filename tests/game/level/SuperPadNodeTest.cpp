@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -420,6 +421,16 @@ TEST_F(SuperPadTest, RunningOutOfTimeIsAWrongAnswer) {
     EXPECT_FALSE(pad->isDanceRunning());
     // A heart less (and what the wait cost meanwhile).
     EXPECT_NEAR(client->getHearts(), hearts - 1.0f, 0.1f);
+}
+
+TEST_F(SuperPadTest, ANegativeStepTimeFromTheLevelsFileRunsOutAtOnce) {
+    levelConfig->SuperDanceClickWaitTime = std::numeric_limits<int32_t>::min();
+    arrive("Three");
+    EXPECT_EQ(pad->getStepTimeLeft(), 0);
+    tick(20);
+    EXPECT_EQ(pad->getAnswersGiven(), 1);
+    tick(40);
+    EXPECT_FALSE(pad->isDanceRunning());
 }
 
 TEST_F(SuperPadTest, AnAllWrongDanceCostsEveryClientAHeart) {
