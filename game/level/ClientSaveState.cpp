@@ -117,6 +117,8 @@ void GClientNode::loadState(CXMLReader* reader) {
         const stringw& element = reader->getNodeName();
         const stringw& value = reader->getAttributeValue(u"Value");
         const int32_t number = reader->getAttributeValueAsInt(u"Value", 0);
+        // Fractions survive the round trip (4.5 hearts stay 4.5).
+        const float real = readSavedFloat(reader, u"Value");
         if (element.equalsChars(u"Color")) {
             setColor(number);
         } else if (element.equalsChars(u"ClientState")) {
@@ -131,7 +133,9 @@ void GClientNode::loadState(CXMLReader* reader) {
         } else if (element.equalsChars(u"ParentLinker")) {
             GClientNode* leader =
                 level != nullptr ? level->findClientByName(NameId(narrowText(value))) : nullptr;
-            if (leader != nullptr && leader != this && !hasFollower(leader)) {
+            // Never itself, never one of its own followers, never one already followed.
+            if (leader != nullptr && leader != this && !hasFollower(leader) &&
+                (leader->m_follower == nullptr || leader->m_follower == this)) {
                 m_leader = leader;
                 leader->m_follower = this;
             }
@@ -151,13 +155,13 @@ void GClientNode::loadState(CXMLReader* reader) {
         } else if (element.equalsChars(u"CurrentOrderIndex")) {
             m_currentOrderIndex = number;
         } else if (element.equalsChars(u"CurrentOrderTime")) {
-            orderTime = static_cast<float>(number);
+            orderTime = real;
         } else if (element.equalsChars(u"AdditionalItemRequests")) {
             loadItemRequests(reader);
         } else if (element.equalsChars(u"Money")) {
-            m_money = static_cast<float>(number);
+            m_money = real;
         } else if (element.equalsChars(u"Hearts")) {
-            m_hearts = static_cast<float>(number);
+            m_hearts = real;
         } else if (element.equalsChars(u"TotalStaffServeTime")) {
             m_totalStaffServeTime = number;
         } else if (element.equalsChars(u"TotalSelfServeTime")) {
@@ -165,7 +169,7 @@ void GClientNode::loadState(CXMLReader* reader) {
         } else if (element.equalsChars(u"AdditionalStaffTime")) {
             m_additionalStaffTime = number;
         } else if (element.equalsChars(u"ServingSpeedMul")) {
-            m_servingSpeedMul = static_cast<float>(number);
+            m_servingSpeedMul = real;
         }
     });
     // The current group is the parent of the saved tree's first leaf; a saved order index

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/audio/Sound.h"
@@ -19,6 +20,7 @@
 
 namespace vyk {
 class CEventKeyUp;
+class CXMLWriter;
 class IFileSystem;
 class TemplateCollectionNode;
 }  // namespace vyk
@@ -246,6 +248,15 @@ public:
     vyk::Sound* getQueueBoxSound() const { return m_queueBoxSound.get(); }
     IAchievementReporter* getAchievementReporter() const { return m_achievements; }
 
+    // ---- level save ----------------------------------------------------------------------------
+
+    // The running level as one "SaveData" document, its XML header first.
+    void saveData(vyk::CXMLWriter* writer);
+    // Reads a saved document into the level, which was restarted just before (reset and queue
+    // clients created). The document is checked whole first: a damaged or foreign one changes
+    // nothing and gives false with a log line saying why.
+    bool loadData(const void* data, size_t size);
+
     // ---- access ----------------------------------------------------------------------------------
 
     LevelConfig* getLevelConfig() const { return m_levelConfig.get(); }
@@ -300,6 +311,8 @@ public:
     vyk::TemplateCollectionNode* getTemplateCollection() const;
 
 private:
+    friend class SaveDataReader;
+
     struct DelayedEvent {
         vyk::CEvent* event = nullptr;
         int32_t delayMs = 0;

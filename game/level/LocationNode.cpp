@@ -1,5 +1,6 @@
 #include "game/level/LocationNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/content/PropertyValues.h"
@@ -17,6 +18,7 @@
 #include "game/level/ConfigReading.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/GameMessages.h"
+#include "game/level/HeroNode.h"
 #include "game/level/SavedStateXml.h"
 #include "game/level/StaffNode.h"
 
@@ -766,14 +768,22 @@ void GLocationNode::saveState(CXMLWriter* writer) {
 
 namespace {
 
+// The heroine or a staff member of the level by node name; null when none is.
 GStaffNode* findStaffMember(GGameLevelScene* level, NameId name) {
-    if (level == nullptr) return nullptr;
-    GCharacterNode* character = level->findCharacter(name);
-    if (character == nullptr || !character->isKindOf(kNodeTypeIdStaffNode)) return nullptr;
-    return static_cast<GStaffNode*>(character);
+    return level != nullptr && !name.isEmpty() ? level->findStaffByName(name) : nullptr;
 }
 
+// Only the level's heroine answers to a saved "Hero".
+GStaffNode* findHeroine(GGameLevelScene* level, NameId name) {
+    if (level == nullptr || name.isEmpty()) return nullptr;
+    GStaffNode* hero = level->getHero();
+    return hero != nullptr && hero->getName() == name ? hero : nullptr;
+}
+
+// A walking staff member stays where it stands: the walk on to its queue head after the save is
+// read brings it there, rather than arriving at once.
 void placeStaff(GStaffNode* staff, const vector3d& origin, const vector2d& mount) {
+    if (staff->getStaffState() == kStaffWalking) return;
     const float y = origin.y + mount.y;
     staff->setPosition(vector3d(origin.x + mount.x, y, y + 1.0f));
 }
@@ -798,13 +808,17 @@ void GLocationNode::loadState(CXMLReader* reader) {
         } else if (element.equalsChars(u"Clients")) {
             for (NameId name : splitNames(value)) {
                 GClientNode* client = level != nullptr ? level->findClient(name) : nullptr;
-                if (client == nullptr) continue;
+                // A client stands at one location only.
+                if (client == nullptr ||
+                    (client->getLocation() != nullptr && client->getLocation() != this))
+                    continue;
                 client->setLocation(this);
                 client->placeAtLocation();
+                client->placeFollowers();
                 addClient(client);
             }
         } else if (element.equalsChars(u"Hero")) {
-            if (GStaffNode* hero = findStaffMember(level, NameId(narrowText(value)))) {
+            if (GStaffNode* hero = findHeroine(level, NameId(narrowText(value)))) {
                 hero->setCurrentLocation(this);
                 placeStaff(hero, getPosition(), getHeroMountPoint());
             }
@@ -816,6 +830,7 @@ void GLocationNode::loadState(CXMLReader* reader) {
         } else if (element.equalsChars(u"Recharger")) {
             if (GStaffNode* staff = findStaffMember(level, NameId(narrowText(value)))) {
                 m_recharger = staff;
+                staff->setCurrentLocation(this);
                 placeStaff(staff, getPosition(), getStaffMountPoint());
             }
         } else if (element.equalsChars(u"ActionAnimationRes")) {
@@ -834,12 +849,19 @@ void GLocationNode::loadState(CXMLReader* reader) {
             provided.name = NameId(narrowText(reader->getAttributeValue(u"Name")));
             provided.initialAmount = reader->getAttributeValueAsInt(u"InitialAmount", 0);
             provided.maxAmount = reader->getAttributeValueAsInt(u"MaxAmount", 0);
-            provided.currentAmount =
-                static_cast<float>(reader->getAttributeValueAsInt(u"Amount", 0));
+            // Fractions survive the round trip.
+            provided.currentAmount = readSavedFloat(reader, u"Amount");
             m_providedResources.push_back(provided);
         } else if (element.equalsChars(u"ColorMatchCounts")) {
-            m_colorStreak = reader->getAttributeValueAsInt(u"Value", 0) - 1;
-            setColor(m_colorIndex);
+            const int32_t count = reader->getAttributeValueAsInt(u"Value", 0);
+            if (count <= 0) {
+                // Never coloured: stays so, as it was saved.
+                m_colorStreak = 0;
+            } else {
+                // Kept in range so that the colour logic's counting cannot overflow.
+                m_colorStreak = std::min(count, kMaxColorStreak) - 1;
+                setColor(m_colorIndex);
+            }
         }
     });
     setState(loadedState);

@@ -34,6 +34,9 @@ class GLocationNode : public GObjectNode {
 public:
     VYK_NODE_CLASS(kNodeTypeIdLocationNode);
 
+    // A saved colour-match count beyond this is taken as this.
+    static constexpr int32_t kMaxColorStreak = 1000000;
+
     GLocationNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GLocationNode() override;
 

@@ -303,7 +303,7 @@ array<NameId> splitSlots(const string& text) {
         const char* last = stop;
         while (last > first && std::isspace(static_cast<unsigned char>(last[-1]))) --last;
         slots.push_back(NameId(string(std::string(first, last).c_str())));
-        if (end == nullptr) break;
+        if (end == nullptr || slots.size() > GStaffNode::kMaxCarrySlots) break;
         c = end + 1;
     }
     return slots;
@@ -357,6 +357,8 @@ void GStaffNode::loadState(CXMLReader* reader) {
             readLocationsQueue(reader);
         } else if (element.equalsChars(u"CarriedResources")) {
             m_carried = splitSlots(narrowText(reader->getAttributeValue(u"Value")));
+            // A staff member has a few hands, not as many as a file may list.
+            while (m_carried.size() > kMaxCarrySlots) m_carried.erase(m_carried.size() - 1);
         }
     });
     setStaffState(state);
@@ -372,6 +374,8 @@ void GStaffNode::readLocationsQueue(CXMLReader* reader) {
         if (m_queue.size() >= kMaxSavedQueue) return;
         QueueEntry entry;
         entry.order = reader->getAttributeValueAsInt(u"Order", 0);
+        // Only the orders a queue holds: serve, item, recharge.
+        if (entry.order < kOrderServeClient || entry.order > kOrderRecharge) return;
         entry.name = NameId(narrowText(reader->getAttributeValue(u"Resource")));
         entry.locationName = NameId(narrowText(reader->getAttributeValue(u"Location")));
         m_queue.push_back(entry);

@@ -45,6 +45,8 @@ class GStaffNode : public GCharacterNode {
 public:
     // Entries read back from a save beyond this many are dropped.
     static constexpr uint32_t kMaxSavedQueue = 1024;
+    // Carried items read back from a save beyond this many slots are dropped.
+    static constexpr uint32_t kMaxCarrySlots = 8;
 
     VYK_NODE_CLASS(kNodeTypeIdStaffNode);
 

@@ -64,12 +64,7 @@ bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed) {
         scene->applyUpgrades(m_setup.catalogue.get(), false);
         scene->updateDancePadsLayout();
     }
-    // As the HUD starts a level: the queue's clients made, the first entries released.
-    scene->createQueueClients(scene->getLevelConfig()->Queue, m_setup.templates.get());
-    scene->resetLevel(true);
-    scene->applyUpgrades(m_setup.catalogue.get(), false);
-    scene->updateDancePadsLayout();
-    scene->releaseAllWaitingClients();
+    restart();
     if (scene->getHero() == nullptr) {
         m_setup.failure = "no heroine after the restart";
         return false;
@@ -78,6 +73,16 @@ bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed) {
     m_setup.layer->setEventMask(m_setup.layer->getEventMask() | kEventCategoryGameMessage);
     m_setup.layer->addHandlerBefore(&m_hud);
     return true;
+}
+
+void HeadlessPlayer::restart() {
+    GGameLevelScene* scene = m_setup.level.get();
+    // As the HUD starts a level: the queue's clients made, the first entries released.
+    scene->createQueueClients(scene->getLevelConfig()->Queue, m_setup.templates.get());
+    scene->resetLevel(true);
+    scene->applyUpgrades(m_setup.catalogue.get(), false);
+    scene->updateDancePadsLayout();
+    scene->releaseAllWaitingClients();
 }
 
 void HeadlessPlayer::close() {

@@ -45,6 +45,9 @@ public:
     // Plays 20 ms frames until the level finishes or maxFrames have passed.
     PlayResult play(int32_t maxFrames);
     void close();
+    // Starts the level again as the HUD does: queue clients made, reset, upgrades, the first
+    // entries released.
+    void restart();
 
     const std::string& failure() const { return m_setup.failure; }
     GGameLevelScene* level() const { return m_setup.level.get(); }
