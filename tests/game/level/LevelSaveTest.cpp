@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -48,6 +49,12 @@ std::string asText(const std::string& bytes) {
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
         if (bytes[i + 1] == 0) text.push_back(bytes[i]);
     return text;
+}
+
+// The fuzz corpus script sets VELMORA_LEVEL_SAVE_SEEDS to a folder that takes the saves made here.
+void writeSeed(const char* name, const std::string& bytes) {
+    if (const char* folder = std::getenv("VELMORA_LEVEL_SAVE_SEEDS"))
+        std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << bytes;
 }
 
 bool load(GGameLevelScene* level, const std::string& document) {
@@ -103,6 +110,7 @@ TEST(LevelSaveTest, MidLevelStateComesBackWholeAndSavesAgainByteForByte) {
     MidLevel first;
     ASSERT_TRUE(first.open()) << first.player().failure();
     const std::string saved = saveBytes(first.level());
+    writeSeed("level11_mid.dat", saved);
     const std::string text = asText(saved);
     // What the moment holds shows in the document.
     EXPECT_NE(text.find("<CarriedResources Value=\"Towel;\" />"), std::string::npos);
@@ -173,7 +181,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_player.open(1, 7)) << m_player.failure();
         m_player.play(400);
-        m_saved = asText(saveBytes(level()));
+        const std::string bytes = saveBytes(level());
+        writeSeed("level1_start.dat", bytes);
+        m_saved = asText(bytes);
         // The HUD restarts the level before reading a save into it.
         m_player.restart();
     }
