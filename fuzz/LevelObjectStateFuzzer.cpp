@@ -120,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(client->getCurrentItemIndex() < static_cast<int32_t>(client->getItemRequests().size()));
     client->refreshWantIcons(false);
     client->OnUpdate(20);
-    // Fractions are read back as whole numbers: the second round settles.
+    // Reading clamps what a level cannot hold and replays the colour logic: the second round
+    // settles.
     load(client.get(), saved(client.get()));
     const std::string settledClient = saved(client.get());
     load(client.get(), settledClient);

@@ -280,14 +280,25 @@ void GGameLevelScene::setInputMode(int32_t mode) {
 
 void GGameLevelScene::resetLevel(bool fresh) {
     if (!fresh) m_restarted = true;
-    for (GLocationNode* location : m_locations) {
-        location->onClientsEmptied();
+    // The staff go below: no place keeps a link to one of them.
+    auto unlinkStaff = [](GLocationNode* location) {
         location->setHero(nullptr);
         location->setStaff(nullptr);
+        location->setRecharger(nullptr);
+    };
+    for (GLocationNode* location : m_locations) {
+        location->onClientsEmptied();
+        unlinkStaff(location);
         location->setColor(0);
     }
-    for (GLocationNode* location : m_clientAppearLocations) location->onClientsEmptied();
-    for (GLocationNode* location : m_masseurAppearLocations) location->onClientsEmptied();
+    for (GLocationNode* location : m_clientAppearLocations) {
+        location->onClientsEmptied();
+        unlinkStaff(location);
+    }
+    for (GLocationNode* location : m_masseurAppearLocations) {
+        location->onClientsEmptied();
+        unlinkStaff(location);
+    }
     if (m_charactersNode != nullptr) {
         removeListedChildren(m_charactersNode);
         m_hero = nullptr;

@@ -303,11 +303,10 @@ TEST_F(LevelObjectsTest, LocationStateRoundTripsThroughXml) {
     ASSERT_EQ(copy->getProvidedResources().size(), fridge->getProvidedResources().size());
     EXPECT_EQ(str(copy->getProvidedResources()[0].name), "Drink");
     EXPECT_EQ(copy->getProvidedResources()[0].maxAmount, 4);
-    // The amount is read back by the integer reader: its whole part only.
-    const float amount = fridge->getProvidedResources()[0].currentAmount;
-    EXPECT_FLOAT_EQ(copy->getProvidedResources()[0].currentAmount, static_cast<float>(int(amount)));
-    // Saving the copy again gives the same document but for the amount's fraction.
-    EXPECT_EQ(writeState(copy).size() <= saved.size(), true);
+    // The amount keeps its fraction, so saving the copy again gives the same document.
+    EXPECT_FLOAT_EQ(copy->getProvidedResources()[0].currentAmount,
+                    fridge->getProvidedResources()[0].currentAmount);
+    EXPECT_EQ(writeState(copy), saved);
 }
 
 TEST_F(LevelObjectsTest, LoadingSkipsClientsMissingFromTheLevel) {

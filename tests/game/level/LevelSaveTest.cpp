@@ -300,6 +300,22 @@ TEST_F(FreshLevel, UnknownNamesArePassedOverAndQueueEntriesWithoutLocationDroppe
     m_player.play(50);
 }
 
+// A restart drops the staff; no place may keep pointing at one of them (a recharger link read
+// from a save outlived the heroine it named).
+TEST_F(FreshLevel, RestartLeavesNoPlaceLinkedToTheOldStaff) {
+    GLocationNode* pad = locationNamed(level(), "DancePad1");
+    GLocationNode* door = level()->getClientAppearLocations()[0];
+    pad->setRecharger(level()->getHero());
+    door->setHero(level()->getHero());
+    door->setRecharger(level()->getHero());
+    m_player.restart();
+    EXPECT_EQ(pad->getRecharger(), nullptr);
+    EXPECT_EQ(door->getHero(), nullptr);
+    EXPECT_EQ(door->getRecharger(), nullptr);
+    m_player.play(20);
+    EXPECT_FALSE(asText(saveBytes(level())).empty());
+}
+
 struct DamagedCase {
     const char* name;
     // Applied to the saved text: the first from replaced by to.
