@@ -768,9 +768,12 @@ void GLocationNode::saveState(CXMLWriter* writer) {
 
 namespace {
 
-// The heroine or a staff member of the level by node name; null when none is.
+// A staff member (or the heroine) among the level's characters by node name; null when none is.
 GStaffNode* findStaffMember(GGameLevelScene* level, NameId name) {
-    return level != nullptr && !name.isEmpty() ? level->findStaffByName(name) : nullptr;
+    if (level == nullptr || name.isEmpty()) return nullptr;
+    GCharacterNode* character = level->findCharacter(name);
+    if (character == nullptr || !character->isKindOf(kNodeTypeIdStaffNode)) return nullptr;
+    return static_cast<GStaffNode*>(character);
 }
 
 // Only the level's heroine answers to a saved "Hero".
