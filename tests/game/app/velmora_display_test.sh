@@ -105,7 +105,10 @@ sleep 0.8
 xdotool click 1
 
 wait_scene GSelectPlayerInputNameScene
-xdotool windowfocus "$window"
+# The scene is logged when shown; give its edit field a moment to take the keyboard, and wait
+# for the focus, so that a loaded machine does not lose the first letters.
+sleep 0.5
+xdotool windowfocus --sync "$window"
 xdotool type --delay 60 "Mira"
 shot new_player
 # A name typed: the OK button is enabled (the accent colour).
@@ -145,6 +148,7 @@ game_pid=
 
 [[ -f $profile ]] || fail "no profile was written"
 profile_text=$(iconv -f UTF-16 -t UTF-8 "$profile" 2>/dev/null || cat "$profile")
-grep -q 'Name="Mira"' <<<"$profile_text" || fail "the profile has no player Mira"
+grep -q 'Name="Mira"' <<<"$profile_text" ||
+  fail "the profile has no player Mira (it holds: $(grep -o 'Name="[^"]*"' <<<"$profile_text" | head -5 | tr '\n' ' '))"
 grep -q 'Name="MusicVolume" Value="70"' <<<"$profile_text" || fail "the music volume is not 70"
 echo "velmora display test passed"

@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "out of range"},
         DamagedCase{"HugeColourCount", "<ColorMatchCounts Value=\"1\" />",
                     "<ColorMatchCounts Value=\"2147483647\" />", "colour-match"}),
-    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DamagedCase>& param) { return std::string(param.param.name); });
 
 TEST_F(FreshLevel, HugeListsAreRefused) {
     std::string items;
