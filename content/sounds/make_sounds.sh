@@ -113,6 +113,24 @@ bell "$work/sp_d4.wav" 0.5 D4 -12
 bell "$work/sp_gs3.wav" 0.5 G#3 -12
 sox -m "$work/sp_d4.wav" "$work/sp_gs3.wav" -b 16 "$work/sp_fail2.wav"
 chain "$out/SuperPadFail.wav" 0.15 "$work/sp_fail1.wav" "$work/sp_fail2.wav"
+# The recycle bin: a soft low thud under a short falling two-note lid clack.
+pluck "$work/tr_a3.wav" 0.3 A3 -12
+pluck "$work/tr_e3.wav" 0.35 E3 -13
+chain "$work/tr_notes.wav" 0.08 "$work/tr_a3.wav" "$work/tr_e3.wav"
+sox "$work/tr_notes.wav" "$out/Trash.wav" lowpass 1800 fade q 0.005 0 0.1
+# The sandwich machine: a gentle two-chord hum while it works, a bright rising chime when done.
+bell "$work/sw_c4.wav" 0.6 C4 -14
+bell "$work/sw_e4.wav" 0.6 E4 -14
+bell "$work/sw_g4.wav" 0.6 G4 -14
+sox -m "$work/sw_c4.wav" "$work/sw_e4.wav" "$work/sw_g4.wav" -b 16 "$work/sw_chord1.wav"
+bell "$work/sw_d4.wav" 0.6 D4 -14
+bell "$work/sw_f4.wav" 0.6 F4 -14
+bell "$work/sw_a4.wav" 0.6 A4 -14
+sox -m "$work/sw_d4.wav" "$work/sw_f4.wav" "$work/sw_a4.wav" -b 16 "$work/sw_chord2.wav"
+chain "$out/SandwichMachineRecharging.wav" 0.3 "$work/sw_chord1.wav" "$work/sw_chord2.wav"
+bell "$work/sw_g5.wav" 0.35 G5 -15
+bell "$work/sw_c6.wav" 0.6 C6 -15
+chain "$out/SandwichMachineRecharged.wav" 0.1 "$work/sw_g5.wav" "$work/sw_c6.wav"
 
 # ---- music ---------------------------------------------------------------------------------
 # A pad chord: three sines with slow attack and release, a gentle tremolo.

@@ -69,6 +69,13 @@ void KeyFrame::addFrame(const KeyFrameRecord& frame) {
     m_frames.push_back(frame);
 }
 
+bool KeyFrame::setFrameValue(uint32_t index, uint32_t property,
+                             const RefPtr<IPropertyData>& value) {
+    if (index >= m_frames.size() || property >= m_frames[index].values.size()) return false;
+    m_frames[index].values[property] = value;
+    return true;
+}
+
 void KeyFrame::clearFrames() {
     m_frames.clear();
     m_index = 0;

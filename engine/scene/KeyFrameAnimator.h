@@ -70,6 +70,9 @@ public:
     // index must be below getFrameCount().
     const KeyFrameRecord& getFrame(uint32_t index) const { return m_frames[index]; }
     void addFrame(const KeyFrameRecord& frame);
+    // Replaces the value of one property in one key frame (a move whose start is known only at
+    // run time); false when the frame or the property is not there.
+    bool setFrameValue(uint32_t index, uint32_t property, const RefPtr<IPropertyData>& value);
     void clearFrames();
 
     int32_t getPeriod() const { return getUpdateInterval(); }

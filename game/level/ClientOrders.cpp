@@ -55,13 +55,24 @@ void prune(ClientWishListConfig* node, int32_t depth) {
     }
 }
 
+// What the location has now or can make: a machine that makes to order (the sandwich machine,
+// a converter) starts a level with an empty list, and its products must still be wished for.
+bool locationCanProvide(const GLocationNode* location, NameId resource) {
+    if (locationProvides(location, resource)) return true;
+    const LocationConfig* config = location != nullptr ? location->getLocationConfig() : nullptr;
+    if (config == nullptr) return false;
+    for (const ProvidedResource& p : config->ProvidedResources)
+        if (p.name == resource) return true;
+    return false;
+}
+
 void dropUnavailable(ClientWishListConfig* node, const array<GLocationNode*>& locations,
                      int32_t depth) {
     if (node == nullptr || depth > kMaxWishDepth) return;
     if (!node->Name.isEmpty() && node->Name != clientNames().checkOut) {
         bool served = false;
         for (const GLocationNode* location : locations)
-            if (locationProvides(location, node->Name)) served = true;
+            if (locationCanProvide(location, node->Name)) served = true;
         if (!served) node->Name = NameId();
     }
     for (const auto& child : node->getChildren()) dropUnavailable(child.get(), locations, depth + 1);
@@ -79,7 +90,7 @@ bool levelProvides(GGameLevelScene* level, ObjectConfigurations* configs,
         visited.push_back(resource->Name);
         bool found = false;
         for (const GLocationNode* location : level->getLocations())
-            if (locationProvides(location, resource->Name)) found = true;
+            if (locationCanProvide(location, resource->Name)) found = true;
         if (!found) return false;
         if (resource->ConvertsFrom.isEmpty()) return true;
         resource = configs != nullptr ? configs->findResource(resource->ConvertsFrom) : nullptr;

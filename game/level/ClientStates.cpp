@@ -75,7 +75,8 @@ void GClientNode::requestService(BaseNode* server) {
 }
 
 void GClientNode::assignServer(GStaffNode* staff) {
-    m_staff = staff;
+    // Only the called server: the client's own staff comes with beginStaffService. Setting it
+    // here sent a client back to "waiting for staff" after an item during a self-served order.
     requestService(staff);
 }
 

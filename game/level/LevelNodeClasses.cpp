@@ -9,6 +9,8 @@
 #include "game/level/GameLevelScene.h"
 #include "game/level/HeroNode.h"
 #include "game/level/LocationNode.h"
+#include "game/level/RecycleNode.h"
+#include "game/level/SandwichMachineNode.h"
 #include "game/level/StaffNode.h"
 #include "game/level/SuperPadNode.h"
 
@@ -28,6 +30,8 @@ void registerLevelNodeClasses(vyk::NodeFactory* factory) {
         {u"GDrinksMachineNode", &vyk::createNodeOfClass<GDrinksMachineNode>},
         {u"GStaffNode", &vyk::createNodeOfClass<GStaffNode>},
         {u"GSuperPadNode", &vyk::createNodeOfClass<GSuperPadNode>},
+        {u"GSandwichMachineNode", &vyk::createNodeOfClass<GSandwichMachineNode>},
+        {u"GRecycleNode", &vyk::createNodeOfClass<GRecycleNode>},
     };
     factory->registerClasses(kLevelNodeClasses);
 }

@@ -83,6 +83,8 @@ protected:
 
     // The shop display's children are bound again after every template instantiation.
     void bindUpgradeDisplay();
+    // For machines whose shop preview differs from the plain one.
+    void setShownInShop(bool shown) { m_shownInShop = shown; }
 
     int32_t m_colorIndex = 0;
 

@@ -513,7 +513,9 @@ bool GStaffNode::serveClient(GClientNode* client, bool* handled, bool finishPend
     }
     if (ResourceConfig* wish = client->getCurrentWish()) {
         const int32_t state = client->getClientState();
-        if (state == WaitingForStaff && client->getServer() == this &&
+        // The server the client called (or is already served by) is this staff member.
+        const bool called = client->getCalledServer() == this || client->getServer() == this;
+        if (state == WaitingForStaff && called &&
             servesResource(m_config.get(), wish->Name)) {
             showServiceIcon(client, wish);
             client->addHearts(client->getOwedHearts());

@@ -68,7 +68,9 @@ TEST_P(Act1ContentTest, LoadsWithoutAWarning) {
 
 TEST_P(Act1ContentTest, EverythingNamedExists) {
     for (const auto& node : m_objects.getLocations()) {
-        EXPECT_FALSE(node.value->ProvidedResources.empty()) << str(node.key);
+        // The recycle bin only takes items.
+        if (str(node.key) != "RecycleBin1")
+            EXPECT_FALSE(node.value->ProvidedResources.empty()) << str(node.key);
         for (const ProvidedResource& provided : node.value->ProvidedResources)
             EXPECT_TRUE(resourceExists(provided.name)) << str(node.key);
     }
@@ -189,8 +191,11 @@ TEST_P(Act1ContentTest, LevelsNameWhatExistsAndCanBeReached) {
                     EXPECT_TRUE(resourceExists(order.Resource)) << where;
                     EXPECT_TRUE(offered.count(order.Resource.getId()))
                         << where << " has no place for " << str(order.Resource);
+                    // Items a resource asks for by itself (D) are skipped by the client
+                    // where the level has no place for them (a sandwich before the machine).
                     for (const QueueOrderItem& item : order.Items)
-                        EXPECT_TRUE(offered.count(item.R.getId())) << where << " " << str(item.R);
+                        if (!item.D)
+                            EXPECT_TRUE(offered.count(item.R.getId())) << where << " " << str(item.R);
                 }
             }
         }

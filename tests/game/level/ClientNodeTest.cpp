@@ -557,6 +557,22 @@ TEST_F(ClientNodeTest, AServedClientGoesThroughStaffAndSelfServiceToItsNextWish)
     EXPECT_EQ(recorder->served, 1);
 }
 
+// The staff member the client called starts its service on arrival.
+TEST_F(ClientNodeTest, TheCalledStaffMemberStartsTheService) {
+    GLocationNode* pad = addLocation("Pad", "DancePad1");
+    GStaffNode* staff = addStaff();
+    GClientNode* client = addClient("Girl", {{"Dance"}, {"CheckOut"}});
+    client->arriveAtLocation(pad);
+    client->requestService(staff);
+    ASSERT_EQ(client->getClientState(), WaitingForStaff);
+    EXPECT_EQ(client->getServer(), nullptr);
+    bool handled = false;
+    EXPECT_TRUE(staff->serveClient(client, &handled, false));
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(client->getClientState(), ServedByStaff);
+    EXPECT_EQ(client->getServer(), staff);
+}
+
 TEST_F(ClientNodeTest, AColourMatchPaysAndReportsTheThreeColourAwards) {
     configs->findLocation(NameId("DancePad1"))->ColorMatchBonus = 5.0f;
     RecordingReporter reporter;
@@ -627,6 +643,27 @@ TEST_F(ClientNodeTest, ItemRequestsFallDueWithinTheSelfPart) {
     EXPECT_NE(std::find(recorder->changes.begin(), recorder->changes.end(),
                         StateChange{0, WaitingForItem}),
               recorder->changes.end());
+}
+
+// A staff member who hands over the requested item is the client's called server, not the
+// server of its order: a self-served order goes on by itself.
+TEST_F(ClientNodeTest, AnItemFromTheHeroineResumesASelfServedOrder) {
+    GLocationNode* pad = addLocation("Pad", "DancePad1");
+    GClientNode* client = addClient("Girl", {{"Dance"}, {"CheckOut"}});
+    client->arriveAtLocation(pad);
+    client->itemRequests().clear();
+    client->setCurrentItemIndex(-1);
+    client->itemRequests().push_back({NameId("Water"), 0});
+    client->setClientState(SelfServing);
+    ASSERT_TRUE(client->raiseDueItemRequest(0, NameId("Dance")));
+    auto* hero = new GStaffNode(vyk::NameKey(), recorder.get(), nullptr);
+    hero->drop();
+    client->assignServer(hero);
+    EXPECT_EQ(client->getClientState(), WaitingForItem);
+    EXPECT_EQ(client->getCalledServer(), hero);
+    EXPECT_EQ(client->getServer(), nullptr);
+    EXPECT_TRUE(client->receiveItem(hero, NameId("Water")));
+    EXPECT_EQ(client->getClientState(), SelfServing);
 }
 
 TEST_F(ClientNodeTest, ASpeedItemClearsTheRequestsAndResumesTheService) {

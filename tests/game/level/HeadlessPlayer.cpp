@@ -10,6 +10,8 @@
 #include "game/level/CharacterNode.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameMessages.h"
+#include "game/level/RecycleNode.h"
+#include "game/level/SandwichMachineNode.h"
 #include "game/level/StaffNode.h"
 #include "game/level/SuperPadNode.h"
 #include "tests/game/level/NullLevelDevice.h"
@@ -196,11 +198,158 @@ void HeadlessPlayer::countSuperDances(PlayResult& result) {
     }
 }
 
+void HeadlessPlayer::pressButton(ControlNode* button) {
+    if (button == nullptr || !button->isVisible()) return;
+    button->updateTransform();
+    const Matrix4& at = button->getAbsoluteTransform();
+    const vector2di point(static_cast<int32_t>(at[12]), static_cast<int32_t>(at[13]));
+    bool pressed = false;
+    struct Watch : IEventHandler {
+        ControlNode* button;
+        bool* pressed;
+        bool handle(CEvent* event) override {
+            if (event->getTypeId() == CEventNodeControlSignal::kTypeId &&
+                static_cast<CEventNodeControlSignal*>(event)->getSender() == button)
+                *pressed = true;
+            return false;
+        }
+    } watch;
+    watch.button = button;
+    watch.pressed = &pressed;
+    button->addHandlerBefore(&watch);
+    clickAt(point);
+    // Posted presses arrive with the layer's next round of events.
+    m_setup.layer->OnUpdate(0);
+    button->removeHandlerBefore(&watch);
+    if (pressed) return;
+    RefPtr<CEvent> signal = RefPtr<CEvent>::adopt(new CEventNodeControlSignal(button));
+    button->dispatch(kDispatchOwnThenParent, signal.get());
+}
+
+void HeadlessPlayer::makeSandwich(GSandwichMachineNode* machine, int32_t bread, int32_t filling) {
+    BaseNode* buttons = machine != nullptr ? machine->getButtons() : nullptr;
+    if (buttons == nullptr) return;
+    const auto press = [this, buttons](const std::string& name) {
+        BaseNode* button = buttons->findChild(NameId(name.c_str()), 1);
+        if (button != nullptr && button->isKindOf(kNodeTypeIdControlNode))
+            pressButton(static_cast<ControlNode*>(button));
+    };
+    if (machine->getLeftChoice() != bread) press("Sandwich" + std::to_string(bread) + "L");
+    if (machine->getRightChoice() != filling) press("Sandwich" + std::to_string(filling) + "R");
+    if (machine->getMakeButton() != nullptr) pressButton(machine->getMakeButton());
+}
+
+void HeadlessPlayer::pressLocation(GLocationNode* location) {
+    vector2di point;
+    if (location == nullptr || !hitPoint(location, point)) return;
+    moveTo(point);
+    RefPtr<CEvent> pressed = RefPtr<CEvent>::adopt(new CEventNodeControlSignal(location));
+    level()->handleLevelEvent(pressed.get());
+}
+
+bool HeadlessPlayer::wantsItem(GClientNode* client) const {
+    array<NameId> orders;
+    client->listOrderResources(orders);
+    for (NameId name : orders) {
+        const ResourceConfig* wish = m_setup.configs->findResource(name);
+        if (wish != nullptr && (wish->ItemType == 1 || wish->ItemType == 2)) return true;
+    }
+    return false;
+}
+
+bool HeadlessPlayer::makeWantedSandwich(PlayResult& result) {
+    GGameLevelScene* scene = level();
+    GSandwichMachineNode* machine = nullptr;
+    for (GLocationNode* location : scene->getLocations()) {
+        if (location->isVisible() && location->isKindOf(kNodeTypeIdSandwichMachineNode))
+            machine = static_cast<GSandwichMachineNode*>(location);
+    }
+    if (machine == nullptr || machine->getState() != kLocationWantsRecharge) return false;
+    array<GLocationNode*> places;
+    for (GLocationNode* location : scene->getLocations()) places.push_back(location);
+    for (GLocationNode* place : scene->getClientAppearLocations()) places.push_back(place);
+    for (GLocationNode* location : places) {
+        for (GClientNode* client : location->getClients()) {
+            // A sandwich asked for during a service.
+            const int32_t state = client->getClientState();
+            if (state != WantsItem && state != WaitingForItem) continue;
+            array<NameId> orders;
+            if (const ResourceConfig* current = client->currentResource())
+                orders.push_back(current->Name);
+            for (NameId name : orders) {
+                const ResourceConfig* wish = m_setup.configs->findResource(name);
+                if (wish == nullptr || wish->UnmodifiedResource != NameId("Sandwich")) continue;
+                // Already in the heroine's hands on its way.
+                bool carried = false;
+                if (GStaffNode* hero = scene->getHero())
+                    for (const NameId& item : hero->getCarriedItems()) carried |= item == name;
+                if (carried) continue;
+                const std::string text(name.getString().c_str());
+                if (text.size() < 2) continue;
+                makeSandwich(machine, text[text.size() - 2] - '0', text[text.size() - 1] - '0');
+                result.clicks += 3;
+                if (machine->getState() != kLocationWantsRecharge) ++result.sandwiches;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool HeadlessPlayer::fetchReadySandwich(PlayResult& result) {
+    GGameLevelScene* scene = level();
+    GStaffNode* hero = scene->getHero();
+    if (hero == nullptr || !hero->getLocationsQueue().empty()) return false;
+    bool freeHand = false;
+    for (const NameId& item : hero->getCarriedItems()) freeHand = freeHand || item.isEmpty();
+    if (!freeHand) return false;
+    for (GLocationNode* location : scene->getLocations()) {
+        if (!location->isVisible() || !location->isKindOf(kNodeTypeIdSandwichMachineNode) ||
+            location->getState() != kLocationReady || location->getProvidedResources().empty())
+            continue;
+        // Picked up whether wanted or not: an unwanted one goes to the bin, freeing the machine.
+        pressLocation(location);
+        ++result.clicks;
+        return true;
+    }
+    return false;
+}
+
+bool HeadlessPlayer::recycleUnwantedItem(PlayResult& result) {
+    GGameLevelScene* scene = level();
+    GStaffNode* hero = scene->getHero();
+    if (hero == nullptr || !hero->getLocationsQueue().empty()) return false;
+    GLocationNode* bin = nullptr;
+    for (GLocationNode* location : scene->getLocations()) {
+        if (location->isVisible() && location->isKindOf(kNodeTypeIdConverterNode) &&
+            location->acceptsItem(NameId("Garbage")))
+            bin = location;
+    }
+    if (bin == nullptr) return false;
+    for (const NameId& item : hero->getCarriedItems()) {
+        if (item.isEmpty()) continue;
+        bool wanted = false;
+        for (GLocationNode* location : scene->getLocations()) {
+            for (GClientNode* client : location->getClients()) {
+                const ResourceConfig* wish = client->currentResource();
+                if (wish != nullptr && wish->Name == item) wanted = true;
+            }
+        }
+        if (wanted) continue;
+        pressLocation(bin);
+        ++result.clicks;
+        return true;
+    }
+    return false;
+}
+
 void HeadlessPlayer::act(PlayResult& result) {
     GGameLevelScene* scene = level();
     if (scene->getDraggedClient() != nullptr) return;
     // A dance waits for no one: its lit button comes first.
     if (playSuperPad(result)) return;
+    if (recycleUnwantedItem(result) || fetchReadySandwich(result) || makeWantedSandwich(result))
+        return;
     // Serve first: a client at a place who waits for the heroine or an item is clicked.
     for (GLocationNode* location : scene->getLocations()) {
         for (GClientNode* client : location->getClients()) {
@@ -226,8 +375,11 @@ void HeadlessPlayer::act(PlayResult& result) {
         for (GClientNode* client : place->getClients()) {
             if (client->getClientState() != Waiting) continue;
             for (GLocationNode* target : scene->getLocations()) {
+                // Of the machines, only a made sandwich is eaten where it was made.
+                const bool sandwich =
+                    target->isKindOf(kNodeTypeIdSandwichMachineNode) && wantsItem(client);
                 if (target == place || !target->isVisible() || !target->isFree() ||
-                    !client->canBeServedAt(target) || isMachine(target))
+                    !client->canBeServedAt(target) || (isMachine(target) && !sandwich))
                     continue;
                 if (dragClientTo(client, target)) {
                     ++result.drags;
@@ -262,6 +414,10 @@ void HeadlessPlayer::frame() {
     m_setup.layer->OnUpdate(kFrameMs);
 }
 
+void HeadlessPlayer::wait(int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) frame();
+}
+
 PlayResult HeadlessPlayer::play(int32_t maxFrames) {
     PlayResult result;
     GGameLevelScene* scene = level();
@@ -280,6 +436,9 @@ PlayResult HeadlessPlayer::play(int32_t maxFrames) {
     result.served = scene->getServedClients();
     result.lost = scene->getLostClients();
     result.rank = scene->moneyRank(result.money);
+    for (GLocationNode* location : scene->getLocations()) {
+        if (auto* bin = dynamic_cast<GRecycleNode*>(location)) result.recycled += bin->getThrowCount();
+    }
     return result;
 }
 

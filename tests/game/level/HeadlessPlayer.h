@@ -14,6 +14,7 @@
 namespace velmora {
 class GClientNode;
 class GLocationNode;
+class GSandwichMachineNode;
 }  // namespace velmora
 
 namespace velmora::test {
@@ -32,6 +33,9 @@ struct PlayResult {
     // Presses on lit super-pad buttons and the dances that ended with a right answer.
     int32_t superPadPresses = 0;
     int32_t superDances = 0;
+    // Sandwiches made on the machine's buttons, items dropped into the recycle bin.
+    int32_t sandwiches = 0;
+    int32_t recycled = 0;
 };
 
 class HeadlessPlayer {
@@ -44,6 +48,8 @@ public:
     bool open(int32_t levelIndex, int32_t seed);
     // Plays 20 ms frames until the level finishes or maxFrames have passed.
     PlayResult play(int32_t maxFrames);
+    // Lets frames pass without the person doing anything.
+    void wait(int32_t frames);
     void close();
     // Starts the level again as the HUD does: queue clients made, reset, upgrades, the first
     // entries released.
@@ -51,6 +57,17 @@ public:
 
     const std::string& failure() const { return m_setup.failure; }
     GGameLevelScene* level() const { return m_setup.level.get(); }
+    vyk::CVYKDevice* device() const { return m_device.get(); }
+    ObjectConfigurations* configs() const { return m_setup.configs.get(); }
+
+    // The person's hand on a machine button: the pointer moves onto the button and clicks it.
+    // The null driver draws no images for the button to be hit by, so a click that does not
+    // get through ends as the press the control would have sent.
+    void pressButton(vyk::ControlNode* button);
+    // Clicks the two choice buttons (bread 1-3, filling 1-3) and "SandwichMake".
+    void makeSandwich(GSandwichMachineNode* machine, int32_t bread, int32_t filling);
+    // A place clicked as a person does: the pointer over it and the press of its control.
+    void pressLocation(GLocationNode* location);
 
 private:
     void frame();
@@ -61,6 +78,14 @@ private:
     // A dance on a super pad: its lit button is clicked; false when no pad dances.
     bool playSuperPad(PlayResult& result);
     void countSuperDances(PlayResult& result);
+    // The client's current wish is an item carried to it.
+    bool wantsItem(GClientNode* client) const;
+    // A client asks for a sandwich during its service that no machine offers: it is made.
+    bool makeWantedSandwich(PlayResult& result);
+    // A made sandwich is fetched by the heroine (a click on the machine).
+    bool fetchReadySandwich(PlayResult& result);
+    // The heroine carries an item no seated client wants: she drops it into the bin.
+    bool recycleUnwantedItem(PlayResult& result);
     bool dragClientTo(GClientNode* client, GLocationNode* target);
     void clickAt(const vyk::vector2di& point);
     void send(vyk::CEvent* event);

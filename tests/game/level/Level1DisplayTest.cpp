@@ -20,6 +20,10 @@
 #include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "engine/video/opengl/RegisterOpenGL.h"
+#include "game/level/SandwichMachineNode.h"
+#include "game/level/RecycleNode.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/core/NodeEvents.h"
 #include "game/level/SuperPadNode.h"
 #include "game/widgets/EllipseSectorNode.h"
 #include "tests/game/level/ClientTestSupport.h"
@@ -247,6 +251,69 @@ TEST_F(Level1DisplayTest, AClientDancesOnTheSuperPad) {
     setup.layer->OnUpdate(0);
     EXPECT_EQ(pad->getAnswersGiven(), 2);
     EXPECT_EQ(pad->getCorrectAnswers(), 2);
+}
+
+// Level 5 has the sandwich machine and the recycle bin: bread 2 and filling 3 chosen with the
+// pointer over the machine, the cursor's rings on both buttons ("level5_sandwich_choice.png"),
+// then the made sandwich's icon over the machine ("level5_sandwich_ready.png").
+TEST_F(Level1DisplayTest, TheSandwichMachineShowsTheChoiceAndTheMadeSandwich) {
+    GGameLevelScene* level = setup.level.get();
+    setup.catalogue->loadPurchases(5, string("Level1"), nullptr);
+    ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, 5));
+    level->resetLevel(true);
+    level->applyUpgrades(setup.catalogue.get(), false);
+    level->updateDancePadsLayout();
+    auto* machine = static_cast<GSandwichMachineNode*>(level->findLocation(NameId("SandwichMachine")));
+    ASSERT_NE(machine, nullptr);
+    ASSERT_TRUE(machine->isKindOf(kNodeTypeIdSandwichMachineNode));
+    ASSERT_TRUE(machine->isVisible());
+    GLocationNode* bin = level->findLocation(NameId("RecycleBin"));
+    ASSERT_NE(bin, nullptr);
+    ASSERT_TRUE(bin->isVisible());
+    const auto press = [&](const char* name) {
+        BaseNode* button = machine->getButtons()->findChild(NameId(name), 1);
+        ASSERT_NE(button, nullptr) << name;
+        RefPtr<CEventNodeControlSignal> signal =
+            RefPtr<CEventNodeControlSignal>::adopt(new CEventNodeControlSignal(button));
+        machine->onChoiceButtonPressed(signal.get());
+    };
+    // One frame drawn first: the pointer is tested against where the machine was drawn.
+    EXPECT_TRUE(driver->beginScene(true, true, color(0xFF000000u)));
+    setup.layer->render(driver);
+    EXPECT_TRUE(driver->endScene());
+    const vector3d at = machine->getPosition();
+    RefPtr<CEventMouseMove> over = RefPtr<CEventMouseMove>::adopt(
+        new CEventMouseMove(static_cast<int32_t>(at.x) + 50, static_cast<int32_t>(at.y) - 60));
+    machine->updateCursor(over.get());
+    press("Sandwich2L");
+    press("Sandwich3R");
+    const auto run = [&](int32_t ms) {
+        for (int32_t t = 0; t < ms; t += 20) {
+            if (CTimerManager* timers = level->getTimerManager()) timers->update(20);
+            setup.layer->OnUpdate(20);
+        }
+    };
+    run(20);
+    run(380);
+    // The window's own pointer may stand elsewhere and hide the cursor: ours is over the machine.
+    machine->updateCursor(over.get());
+    run(200);
+    EXPECT_TRUE(machine->getCursor()->isVisible());
+    EXPECT_TRUE(machine->getMakeButton()->isVisible());
+    const auto choosing = draw("level5_sandwich_choice.png");
+    ASSERT_TRUE(choosing);
+    // The bread ring (magenta) stands round the second bread button: its top edge.
+    const int32_t ring = pixelsAt(choosing.get(), at.x + 49, at.y - 129 + 38, kTop, false);
+    std::printf("bread ring pixels %d\n", ring);
+    EXPECT_GE(ring, 8);
+
+    press("SandwichMake");
+    run(12000);
+    EXPECT_EQ(machine->getState(), kLocationReady);
+    ASSERT_TRUE(machine->getIcon()->isVisible());
+    EXPECT_NE(machine->getIcon()->getImage(), nullptr);
+    const auto ready = draw("level5_sandwich_ready.png");
+    ASSERT_TRUE(ready);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/io/XMLWriter.h"
 #include "game/level/ClientNode.h"
 #include "game/level/DeviceNode.h"
+#include "game/level/SandwichMachineNode.h"
 #include "game/level/StaffNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelNodeClasses.h"
@@ -107,7 +108,7 @@ TEST_F(Level1SceneTest, BindsEveryNamedChild) {
         "DancePad1",     "DancePad2",    "DancePad3",          "DancePad4",
         "FitnessPlace1", "MassageTable1", "DrinksMachine",     "SandwichMachine",
         "EnergyDrinkMachine", "TowelShelf", "CheckOutDesk",
-        "SuperPad"};
+        "SuperPad", "RecycleBin"};
     EXPECT_EQ(names, expected);
     EXPECT_NE(m_level->findLocation(NameId("DrinksMachine")), nullptr);
 }
@@ -121,7 +122,10 @@ TEST_F(Level1SceneTest, EveryLocationFindsItsLookAndConfiguration) {
         EXPECT_NE(location->getTemplateRoot()->findChild(NameId("Body"), 0), nullptr);
         location->setLocationConfig(config);
         location->setLevelScene(m_level.get());
-        EXPECT_EQ(location->getState(), kLocationReady);
+        // The sandwich machine waits for the player's choice; every other place is ready.
+        EXPECT_EQ(location->getState(), location->isKindOf(kNodeTypeIdSandwichMachineNode)
+                                            ? kLocationWantsRecharge
+                                            : kLocationReady);
         const bool stocked = !config->ProvidedResources.empty() &&
                              config->ProvidedResources[0].maxAmount > 1;
         // Machines with a stock show it; places with an endless service have no pips.
