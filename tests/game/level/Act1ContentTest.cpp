@@ -69,8 +69,9 @@ TEST_P(Act1ContentTest, LoadsWithoutAWarning) {
 TEST_P(Act1ContentTest, EverythingNamedExists) {
     for (const auto& node : m_objects.getLocations()) {
         // The recycle bin only takes items.
-        if (str(node.key) != "RecycleBin1")
+        if (str(node.key) != "RecycleBin1") {
             EXPECT_FALSE(node.value->ProvidedResources.empty()) << str(node.key);
+        }
         for (const ProvidedResource& provided : node.value->ProvidedResources)
             EXPECT_TRUE(resourceExists(provided.name)) << str(node.key);
     }
@@ -193,9 +194,10 @@ TEST_P(Act1ContentTest, LevelsNameWhatExistsAndCanBeReached) {
                         << where << " has no place for " << str(order.Resource);
                     // Items a resource asks for by itself (D) are skipped by the client
                     // where the level has no place for them (a sandwich before the machine).
-                    for (const QueueOrderItem& item : order.Items)
-                        if (!item.D)
-                            EXPECT_TRUE(offered.count(item.R.getId())) << where << " " << str(item.R);
+                    for (const QueueOrderItem& item : order.Items) {
+                        if (item.D) continue;
+                        EXPECT_TRUE(offered.count(item.R.getId())) << where << " " << str(item.R);
+                    }
                 }
             }
         }

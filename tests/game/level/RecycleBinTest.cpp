@@ -12,6 +12,7 @@
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/RecycleNode.h"
 #include "game/level/StaffNode.h"
+#include "tests/game/level/CountingSound.h"
 #include "tests/game/level/HeadlessPlayer.h"
 
 namespace velmora::test {
@@ -20,22 +21,6 @@ namespace {
 using vyk::NameId;
 using vyk::NameKey;
 using vyk::RefPtr;
-
-// Counts the plays of its cue.
-class CountedSound : public vyk::ISound {
-public:
-    explicit CountedSound(int32_t* plays) : ISound(0, NameKey()), m_plays(plays) {}
-    ISound* createInstance() override { return new CountedSound(m_plays); }
-    int32_t getState() const override { return kStateStopped; }
-    bool play() override {
-        ++*m_plays;
-        return true;
-    }
-    void stop() override {}
-
-private:
-    int32_t* m_plays;
-};
 
 class RecycleBinTest : public testing::Test {
 protected:
@@ -49,7 +34,7 @@ protected:
         lid = bin->getTemplateRoot()->findChild(NameId("Lid"), 0);
         ASSERT_NE(lid, nullptr);
         cue = RefPtr<vyk::Sound>::adopt(new vyk::Sound(NameId("Trash")));
-        variant = RefPtr<CountedSound>::adopt(new CountedSound(&plays));
+        variant = RefPtr<CountingSound>::adopt(new CountingSound(&plays));
         cue->addVariant(variant.get());
         vyk::CSoundManager* sounds = player.device()->getSoundManager();
         ASSERT_NE(sounds, nullptr);
@@ -71,7 +56,7 @@ protected:
     GRecycleNode* bin = nullptr;
     vyk::BaseNode* lid = nullptr;
     RefPtr<vyk::Sound> cue;
-    RefPtr<CountedSound> variant;
+    RefPtr<CountingSound> variant;
 };
 
 TEST_F(RecycleBinTest, StartsClosedAndTakesAnyItem) {
@@ -113,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Items, RecyclePenaltyTest,
                                          PenaltyCase{"Sandwich23", 4.0f},
                                          PenaltyCase{"Towel", 2.0f},
                                          PenaltyCase{"Dance", 0.0f}),
-                         [](const testing::TestParamInfo<PenaltyCase>& info) {
-                             return std::string(info.param.item);
+                         [](const testing::TestParamInfo<PenaltyCase>& caseInfo) {
+                             return std::string(caseInfo.param.item);
                          });
 
 TEST_F(RecycleBinTest, ThrowsPlayInTurn) {

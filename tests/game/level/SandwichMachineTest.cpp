@@ -106,8 +106,12 @@ TEST_P(SandwichUnmadeTest, MakeDoesNothing) {
     const UnmadeCase c = GetParam();
     if (c.notWaiting) machine->setState(kLocationReady);
     const int32_t before = machine->getState();
-    if (c.left != nullptr) EXPECT_FALSE(press(c.left));
-    if (c.right != nullptr) EXPECT_FALSE(press(c.right));
+    if (c.left != nullptr) {
+        EXPECT_FALSE(press(c.left));
+    }
+    if (c.right != nullptr) {
+        EXPECT_FALSE(press(c.right));
+    }
     EXPECT_EQ(machine->getMakeButton()->isVisible(), c.left != nullptr && c.right != nullptr);
     EXPECT_FALSE(press("SandwichMake"));
     EXPECT_EQ(machine->getState(), before);
@@ -120,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SandwichUnmadeTest,
                                          UnmadeCase{"LeftOnly", "Sandwich2L", nullptr, false},
                                          UnmadeCase{"RightOnly", nullptr, "Sandwich3R", false},
                                          UnmadeCase{"NotWaiting", "Sandwich1L", "Sandwich1R", true}),
-                         [](const testing::TestParamInfo<UnmadeCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<UnmadeCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
                          });
 
 struct SideCase {
@@ -172,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Sides, SandwichSideTest,
                                          SideCase{"Sandwich3L", "Sandwich1L", true, 1},
                                          SideCase{"Sandwich2R", "Sandwich3R", false, 3},
                                          SideCase{"Sandwich3R", "Sandwich1R", false, 1}),
-                         [](const testing::TestParamInfo<SideCase>& info) {
-                             return std::string(info.param.second) + "After" + info.param.first;
+                         [](const testing::TestParamInfo<SideCase>& caseInfo) {
+                             return std::string(caseInfo.param.second) + "After" + caseInfo.param.first;
                          });
 
 TEST_F(SandwichMachineTest, MakesTheChosenVariantAndShowsItsIcon) {

@@ -24,6 +24,7 @@
 #include "game/level/SuperPadNode.h"
 #include "game/widgets/EllipseSectorNode.h"
 #include "game/widgets/WidgetNodeClasses.h"
+#include "tests/game/level/CountingSound.h"
 #include "tests/game/level/ClientTestSupport.h"
 #include "tests/game/level/XmlText.h"
 #include "tests/ui/UiTestSupport.h"
@@ -139,21 +140,7 @@ public:
     std::vector<std::pair<int32_t, int32_t>> reports;
 };
 
-// A sound of the cue that counts how often it was started.
-class CountingSound : public vyk::ISound {
-public:
-    explicit CountingSound(int32_t* plays) : ISound(0, NameKey()), m_plays(plays) {}
-    ISound* createInstance() override { return new CountingSound(m_plays); }
-    int32_t getState() const override { return kStateStopped; }
-    bool play() override {
-        ++*m_plays;
-        return true;
-    }
-    void stop() override {}
-
-private:
-    int32_t* m_plays;
-};
+using test::CountingSound;
 
 class SuperPadTest : public testing::Test, public vyk::test::UiSceneFixture {
 protected:
