@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/EngineServices.h"
+#include "engine/core/Logger.h"
 #include "engine/core/NodeEvents.h"
 #include "engine/core/Random.h"
 #include "engine/scene/SceneManager.h"
@@ -57,13 +58,23 @@ void prune(ClientWishListConfig* node, int32_t depth) {
 
 // What the location has now or can make: a machine that makes to order (the sandwich machine,
 // a converter) starts a level with an empty list, and its products must still be wished for.
+// The drinks machine lists "Drink" and hands out the flavour picked on its buttons (Drink1..3):
+// a variant counts as made where its base resource is.
 bool locationCanProvide(const GLocationNode* location, NameId resource) {
     if (locationProvides(location, resource)) return true;
     const LocationConfig* config = location != nullptr ? location->getLocationConfig() : nullptr;
     if (config == nullptr) return false;
+    ObjectConfigurations* configs = location->getObjectConfigurations();
+    const ResourceConfig* variant = configs != nullptr ? configs->findResource(resource) : nullptr;
+    const NameId base = variant != nullptr ? variant->UnmodifiedResource : NameId();
     for (const ProvidedResource& p : config->ProvidedResources)
-        if (p.name == resource) return true;
+        if (p.name == resource || (!base.isEmpty() && p.name == base)) return true;
     return false;
+}
+
+// Items are carried to the client (types 1 and 2); every other resource is a service of a place.
+bool isCarriedItem(const ResourceConfig* resource) {
+    return resource != nullptr && (resource->ItemType == 1 || resource->ItemType == 2);
 }
 
 void dropUnavailable(ClientWishListConfig* node, const array<GLocationNode*>& locations,
@@ -106,7 +117,72 @@ const vector3d kMoneyOffset(-5.0f, -140.0f, 0.0f);
 const ResourceTiming* GClientNode::timingFor(NameId resource) const {
     if (m_config == nullptr || resource.isEmpty()) return nullptr;
     auto found = m_config->ResourceTimings.find(resource);
+    if (!found.atEnd()) return &found.getValue();
+    const ResourceConfig* variant = findResource(resource);
+    if (variant == nullptr || variant->UnmodifiedResource.isEmpty()) return nullptr;
+    found = m_config->ResourceTimings.find(variant->UnmodifiedResource);
     return found.atEnd() ? nullptr : &found.getValue();
+}
+
+bool GClientNode::dropUntimedOrders() {
+    if (m_currentGroup == nullptr) return false;
+    bool dropped = false;
+    for (const auto& order : m_currentGroup->getChildren()) {
+        if (order->Name.isEmpty()) continue;
+        const ResourceConfig* r = findResource(order->Name);
+        // Unknown resources are served by time; items and the check-out need no timing here.
+        if (r == nullptr || isCarriedItem(r) || r->ItemType == 6 || timingFor(order->Name) != nullptr)
+            continue;
+        bool choiceTimed = false;
+        for (const NameId& choice : r->SpecificResources)
+            if (timingFor(choice) != nullptr) choiceTimed = true;
+        if (choiceTimed) continue;
+        string line("Client ");
+        line.append(getName().getString());
+        line.appendChars(" has no timing for ");
+        line.append(order->Name.getString());
+        line.appendChars("; the wish is skipped");
+        getLogger()->logNarrow(line, kLogWarning);
+        order->Name = NameId();
+        dropped = true;
+    }
+    return dropped;
+}
+
+bool GClientNode::askForWishedItem() {
+    if (m_currentGroup == nullptr || m_location == nullptr || m_state != Waiting) return false;
+    GGameLevelScene* level = getLevelScene();
+    ObjectConfigurations* configs =
+        level != nullptr ? level->getObjectConfigurations() : getObjectConfigurations();
+    const auto& orders = m_currentGroup->getChildren();
+    int32_t chosen = -1;
+    for (uint32_t i = 0; i < orders.size(); ++i) {
+        if (orders[i]->Name.isEmpty()) continue;
+        const ResourceConfig* r = findResource(orders[i]->Name);
+        // A service of a place is still to come: the client is taken there first.
+        if (!isCarriedItem(r)) return false;
+        if (chosen < 0 && levelProvides(level, configs, r)) chosen = static_cast<int32_t>(i);
+    }
+    if (chosen < 0) return false;
+    m_currentOrderIndex = chosen;
+    m_otherOrders.clear();
+    for (uint32_t i = 0; i < orders.size(); ++i)
+        if (static_cast<int32_t>(i) != chosen && !orders[i]->Name.isEmpty())
+            m_otherOrders.push_back(static_cast<int32_t>(i));
+    ClientWishListConfig* order = currentOrder();
+    const ResourceTiming* timing = timingFor(order->Name);
+    m_totalStaffServeTime = timing != nullptr ? timing->servedByStaffTime : 0;
+    m_totalSelfServeTime = timing != nullptr ? timing->servedBySelfTime : 0;
+    m_itemRequests.clear();
+    ItemRequest request;
+    request.name = order->Name;
+    request.time = -1;
+    m_itemRequests.push_back(request);
+    m_currentItemIndex = -1;
+    m_servingSpeedMul = 1.0f;
+    m_itemBringsServer = false;
+    m_actionPanelPending = false;
+    return raiseDueItemRequest(-1, NameId());
 }
 
 ResourceConfig* GClientNode::findResource(NameId name) const {
@@ -242,6 +318,7 @@ void GClientNode::nextWish() {
             refreshWantIcons(false);
             return;
         }
+        if (dropUntimedOrders()) continue;
         if (m_currentGroup->getChildren().size() == 1) m_currentOrderIndex = 0;
         ResourceConfig* r = currentResource();
         int32_t next = Waiting;
@@ -255,6 +332,8 @@ void GClientNode::nextWish() {
         setState(next);
         if (m_location != nullptr && canBeServedAt(m_location) && m_state != Leaving)
             arriveAtLocation(m_location);
+        else
+            askForWishedItem();
         refreshWantIcons(false);
         return;
     }
@@ -321,7 +400,10 @@ void GClientNode::arriveAtLocation(GLocationNode* location) {
                 m_currentOrderIndex = static_cast<int32_t>(i);
         if (m_currentOrderIndex >= 0) break;
     }
-    if (m_currentOrderIndex < 0) return;
+    if (m_currentOrderIndex < 0) {
+        askForWishedItem();
+        return;
+    }
     for (uint32_t i = 0; i < orders.size(); ++i)
         if (static_cast<int32_t>(i) != m_currentOrderIndex && !orders[i]->Name.isEmpty())
             m_otherOrders.push_back(static_cast<int32_t>(i));

@@ -9,6 +9,7 @@
 #include "engine/device/TimerManager.h"
 #include "game/level/CharacterNode.h"
 #include "game/level/ClientNode.h"
+#include "game/level/DeviceNode.h"
 #include "game/level/GameMessages.h"
 #include "game/level/RecycleNode.h"
 #include "game/level/SandwichMachineNode.h"
@@ -37,6 +38,18 @@ bool HeadlessPlayer::MoneyHud::handle(CEvent* event) {
     m_player.level()->addMoneyDelayed(earned->getMoneyCategory(),
                                       static_cast<int32_t>(earned->getAmount()), kMoneyEffectMs);
     return true;
+}
+
+bool HeadlessPlayer::ServedWatch::handle(CEvent* event) {
+    if (event->getTypeId() != kMsgClientServed || m_player.configs() == nullptr) return false;
+    const ResourceConfig* served =
+        m_player.configs()->findResource(static_cast<GClientServedMessage*>(event)->getResource());
+
+    // A client out of hearts is reported as served too: only a used item counts.
+    GClientNode* client = static_cast<GClientServedMessage*>(event)->getClient();
+    if (served != nullptr && served->ItemType == 1 && client != nullptr && client->getHearts() > 0.0f)
+        ++itemWishes;
+    return false;
 }
 
 HeadlessPlayer::HeadlessPlayer() = default;
@@ -74,6 +87,7 @@ bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed) {
     // The level posts its messages for the HUD to its parent, the layer.
     m_setup.layer->setEventMask(m_setup.layer->getEventMask() | kEventCategoryGameMessage);
     m_setup.layer->addHandlerBefore(&m_hud);
+    scene->addHandlerBefore(&m_served);
     return true;
 }
 
@@ -89,6 +103,7 @@ void HeadlessPlayer::restart() {
 
 void HeadlessPlayer::close() {
     if (m_setup.layer) m_setup.layer->removeHandlerBefore(&m_hud);
+    if (m_setup.level) m_setup.level->removeHandlerBefore(&m_served);
     m_setup.close();
     m_device.release();
 }
@@ -343,18 +358,86 @@ bool HeadlessPlayer::recycleUnwantedItem(PlayResult& result) {
     return false;
 }
 
+const ResourceConfig* HeadlessPlayer::askedItem(GClientNode* client) const {
+    const int32_t state = client->getClientState();
+    if (state != WantsItem && state != WaitingForItem) return nullptr;
+    const ResourceConfig* item = client->currentResource();
+    if (item == nullptr || item->ItemType != 1 || item->UnmodifiedResource == NameId("Sandwich"))
+        return nullptr;
+    return item;
+}
+
+bool HeadlessPlayer::heroCarries(NameId item) const {
+    GStaffNode* hero = level()->getHero();
+    if (hero == nullptr) return false;
+    for (const NameId& carried : hero->getCarriedItems())
+        if (carried == item) return true;
+    return false;
+}
+
+bool HeadlessPlayer::fetchWantedItem(PlayResult& result) {
+    GGameLevelScene* scene = level();
+    GStaffNode* hero = scene->getHero();
+    if (hero == nullptr || !hero->getLocationsQueue().empty()) return false;
+    bool freeHand = false;
+    for (const NameId& item : hero->getCarriedItems()) freeHand = freeHand || item.isEmpty();
+    if (!freeHand) return false;
+    array<GLocationNode*> places;
+    for (GLocationNode* location : scene->getLocations()) places.push_back(location);
+    for (GLocationNode* place : scene->getClientAppearLocations()) places.push_back(place);
+    for (GLocationNode* place : places) {
+        for (GClientNode* client : place->getClients()) {
+            const ResourceConfig* item = askedItem(client);
+            if (item == nullptr || heroCarries(item->Name)) continue;
+            for (GLocationNode* machine : scene->getLocations()) {
+                const LocationConfig* config = machine->getLocationConfig();
+                if (!machine->isVisible() || config == nullptr) continue;
+                bool has = false;
+                for (const ProvidedResource& provided : config->ProvidedResources)
+                    has = has || provided.name == item->Name || provided.name == item->UnmodifiedResource;
+                if (!has) continue;
+                if (machine->getState() == kLocationWantsRecharge) {
+                    pressLocation(machine);
+                } else if (machine->getState() != kLocationReady) {
+                    continue;
+                } else if (machine->isKindOf(kNodeTypeIdDrinksMachineNode)) {
+                    auto* drinks = static_cast<GDrinksMachineNode*>(machine);
+                    BaseNode* button = drinks->getButtons() != nullptr
+                                           ? drinks->getButtons()->findChild(item->Name, 1)
+                                           : nullptr;
+                    if (button == nullptr || !button->isKindOf(kNodeTypeIdControlNode)) continue;
+                    pressButton(static_cast<ControlNode*>(button));
+                    ++result.itemsFetched;
+                } else {
+                    pressLocation(machine);
+                    ++result.itemsFetched;
+                }
+                ++result.clicks;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void HeadlessPlayer::act(PlayResult& result) {
     GGameLevelScene* scene = level();
     if (scene->getDraggedClient() != nullptr) return;
     // A dance waits for no one: its lit button comes first.
     if (playSuperPad(result)) return;
-    if (recycleUnwantedItem(result) || fetchReadySandwich(result) || makeWantedSandwich(result))
+    if (recycleUnwantedItem(result) || fetchReadySandwich(result) || makeWantedSandwich(result) ||
+        fetchWantedItem(result))
         return;
     // Serve first: a client at a place who waits for the heroine or an item is clicked.
     for (GLocationNode* location : scene->getLocations()) {
         for (GClientNode* client : location->getClients()) {
             const int32_t state = client->getClientState();
-            if (state != ReadyForService && state != WantsItem && state != CheckingOut) continue;
+            if (state != ReadyForService && state != WantsItem && state != CheckingOut &&
+                state != WaitingForItem)
+                continue;
+            // An item from a machine is brought once the heroine holds it.
+            const ResourceConfig* item = askedItem(client);
+            if (item != nullptr ? !heroCarries(item->Name) : state == WaitingForItem) continue;
             // A place with its own game (the super pad) serves its ready clients itself.
             if (state == ReadyForService && location->isClientHeld()) continue;
             if (scene->getHero() != nullptr && !scene->getHero()->getLocationsQueue().empty())
@@ -438,6 +521,15 @@ PlayResult HeadlessPlayer::play(int32_t maxFrames) {
     result.rank = scene->moneyRank(result.money);
     for (GLocationNode* location : scene->getLocations()) {
         if (auto* bin = dynamic_cast<GRecycleNode*>(location)) result.recycled += bin->getThrowCount();
+    }
+    result.itemWishesServed = m_served.itemWishes;
+    for (const TrackedClient& tracked : scene->getTrackedClients()) {
+        for (const RefPtr<GClientNode>& client : tracked.created) {
+            if (client->getParent() == nullptr) continue;
+            const int32_t state = client->getClientState();
+            if (state != Leaving && state != SelfServing && state != ServedByStaff)
+                ++result.waitingAtEnd;
+        }
     }
     return result;
 }

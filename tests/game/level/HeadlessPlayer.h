@@ -36,6 +36,12 @@ struct PlayResult {
     // Sandwiches made on the machine's buttons, items dropped into the recycle bin.
     int32_t sandwiches = 0;
     int32_t recycled = 0;
+    // Items fetched from a machine for a client who asked for one, and wishes for an item that
+    // were served (the client used the item brought to it).
+    int32_t itemsFetched = 0;
+    int32_t itemWishesServed = 0;
+    // Clients still inside at the end that wait for something (an item, a service, a place).
+    int32_t waitingAtEnd = 0;
 };
 
 class HeadlessPlayer {
@@ -86,6 +92,13 @@ private:
     bool fetchReadySandwich(PlayResult& result);
     // The heroine carries an item no seated client wants: she drops it into the bin.
     bool recycleUnwantedItem(PlayResult& result);
+    // The item a client asks for now, when the heroine fetches it from a machine (not made to
+    // order); null otherwise.
+    const ResourceConfig* askedItem(GClientNode* client) const;
+    bool heroCarries(vyk::NameId item) const;
+    // A client asks for a drink or a towel: the heroine is sent to the machine that has it (the
+    // drink's button pressed), or the empty machine is recharged.
+    bool fetchWantedItem(PlayResult& result);
     bool dragClientTo(GClientNode* client, GLocationNode* target);
     void clickAt(const vyk::vector2di& point);
     void send(vyk::CEvent* event);
@@ -103,8 +116,20 @@ private:
         HeadlessPlayer& m_player;
     };
 
+    // Counts the served wishes that were items.
+    class ServedWatch : public vyk::IEventHandler {
+    public:
+        explicit ServedWatch(HeadlessPlayer& player) : m_player(player) {}
+        bool handle(vyk::CEvent* event) override;
+        int32_t itemWishes = 0;
+
+    private:
+        HeadlessPlayer& m_player;
+    };
+
     vyk::RefPtr<vyk::CVYKDevice> m_device;
     MoneyHud m_hud{*this};
+    ServedWatch m_served{*this};
     Level1Setup m_setup;
     // Super pads whose dance ran at the last frame.
     vyk::array<GLocationNode*> m_dancingPads;

@@ -66,6 +66,27 @@ TEST(HeadlessPlayerSuperPad, DancesOnTheSuperPadOfLevel9) {
     player.close();
 }
 
+// Level 3 brings the drinks machine: clients wish for a drink after their dance. The player
+// fetches the flavour asked for with the machine's button and brings it; the client drinks
+// where it stands and pays for it at the check-out.
+TEST(HeadlessPlayerItems, ServesTheDrinkWishesOfLevel3) {
+    for (const int32_t seed : {7, 2024}) {
+        HeadlessPlayer player;
+        ASSERT_TRUE(player.open(3, seed)) << player.failure();
+        const PlayResult result = player.play(40000);
+        EXPECT_TRUE(result.finished) << "seed " << seed << " frames " << result.frames;
+        EXPECT_GT(result.itemsFetched, 0) << "seed " << seed;
+        EXPECT_GT(result.itemWishesServed, 0) << "seed " << seed;
+        EXPECT_EQ(result.waitingAtEnd, 0) << "seed " << seed;
+        EXPECT_EQ(result.lost, 0) << "seed " << seed;
+        EXPECT_EQ(result.money, player.level()->getMoney(6)) << "seed " << seed;
+        std::printf("level 3 seed %d: frames %d money %.0f served %d lost %d fetched %d drinks %d\n",
+                    seed, result.frames, static_cast<double>(result.money), result.served,
+                    result.lost, result.itemsFetched, result.itemWishesServed);
+        player.close();
+    }
+}
+
 }  // namespace
 }  // namespace velmora::test
 
