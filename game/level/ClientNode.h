@@ -327,9 +327,6 @@ protected:
     // A variant (Drink1, Sandwich12) without its own entry takes its base resource's timing.
     const ResourceTiming* timingFor(NameId resource) const;
     ResourceConfig* findResource(NameId name) const;
-    // Drops the current group's orders that can never start: a service of a place the client
-    // has no timing for. True when one was dropped.
-    bool dropUntimedOrders();
     // A group left with only items to be carried (a drink after the dance): the client asks for
     // the first the level makes where it stands, as an immediate item request; the heroine
     // brings it and the client then uses it there. True when it asked.

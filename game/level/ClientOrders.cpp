@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/core/EngineServices.h"
-#include "engine/core/Logger.h"
 #include "engine/core/NodeEvents.h"
 #include "engine/core/Random.h"
 #include "engine/scene/SceneManager.h"
@@ -122,31 +121,6 @@ const ResourceTiming* GClientNode::timingFor(NameId resource) const {
     if (variant == nullptr || variant->UnmodifiedResource.isEmpty()) return nullptr;
     found = m_config->ResourceTimings.find(variant->UnmodifiedResource);
     return found.atEnd() ? nullptr : &found.getValue();
-}
-
-bool GClientNode::dropUntimedOrders() {
-    if (m_currentGroup == nullptr) return false;
-    bool dropped = false;
-    for (const auto& order : m_currentGroup->getChildren()) {
-        if (order->Name.isEmpty()) continue;
-        const ResourceConfig* r = findResource(order->Name);
-        // Unknown resources are served by time; items and the check-out need no timing here.
-        if (r == nullptr || isCarriedItem(r) || r->ItemType == 6 || timingFor(order->Name) != nullptr)
-            continue;
-        bool choiceTimed = false;
-        for (const NameId& choice : r->SpecificResources)
-            if (timingFor(choice) != nullptr) choiceTimed = true;
-        if (choiceTimed) continue;
-        string line("Client ");
-        line.append(getName().getString());
-        line.appendChars(" has no timing for ");
-        line.append(order->Name.getString());
-        line.appendChars("; the wish is skipped");
-        getLogger()->logNarrow(line, kLogWarning);
-        order->Name = NameId();
-        dropped = true;
-    }
-    return dropped;
 }
 
 bool GClientNode::askForWishedItem() {
@@ -318,7 +292,6 @@ void GClientNode::nextWish() {
             refreshWantIcons(false);
             return;
         }
-        if (dropUntimedOrders()) continue;
         if (m_currentGroup->getChildren().size() == 1) m_currentOrderIndex = 0;
         ResourceConfig* r = currentResource();
         int32_t next = Waiting;

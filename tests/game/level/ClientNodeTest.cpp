@@ -47,6 +47,10 @@ const char* const kConfigs = R"(<ObjectConfigurations>
   <Resource><Name Value="Espresso"/><ItemType Value="1"/><ClientBoostType Value="3"/>
     <ServingSpeedBoost Value="2"/><MoneyBoost Value="7"/></Resource>
   <Resource><Name Value="CheckOut"/><ItemType Value="6"/></Resource>
+  <Resource><Name Value="Juice"/><ItemType Value="1"/><MoneyBoost Value="6"/>
+    <ModificationsCount Value="2"/></Resource>
+  <Location><Name Value="Juicer"/>
+    <ProvidedResources><Resource Name="Juice" MaxAmount="3"/></ProvidedResources></Location>
   <Location><Name Value="DancePad1"/><MoneyMul Value="1"/>
     <ProvidedResources><Resource Name="Dance" MaxAmount="-1"/></ProvidedResources></Location>
   <Location><Name Value="Mat"/>
@@ -60,7 +64,8 @@ const char* const kConfigs = R"(<ObjectConfigurations>
     <SecondsPerHeartScene Value="10"/><IsMan Value="0"/>
     <ResourceTimings><Resource Name="Dance" ServedByStaffTime="2000" ServedBySelfTime="6000"/>
       <Resource Name="Stretch" ServedByStaffTime="0" ServedBySelfTime="1000"/>
-      <Resource Name="CheckOut" ServedByStaffTime="1000" ServedBySelfTime="0"/></ResourceTimings></Client>
+      <Resource Name="CheckOut" ServedByStaffTime="1000" ServedBySelfTime="0"/>
+      <Resource Name="Juice" ServedBySelfTime="1000"/></ResourceTimings></Client>
   <Client><Name Value="Waver"/><InitialHearts Value="5"/>
     <TalkActions TalksWaitTime="1000"><Client Client="Girl" SecondsPerHeart="10"/></TalkActions></Client>
   <Client><Name Value="Chatter"/><InitialHearts Value="5"/>
@@ -664,6 +669,52 @@ TEST_F(ClientNodeTest, AnItemFromTheHeroineResumesASelfServedOrder) {
     EXPECT_EQ(client->getServer(), nullptr);
     EXPECT_TRUE(client->receiveItem(hero, NameId("Water")));
     EXPECT_EQ(client->getClientState(), SelfServing);
+}
+
+// A wish for a flavour the juicer makes: the client asks for it where it stands, the item is
+// brought, used there for the base item's time and paid for; a wish for an item the level does
+// not make leaves the client waiting as before (its hearts fall).
+TEST_F(ClientNodeTest, AWishedItemIsAskedForWhereTheClientStandsAndUsedThere) {
+    auto* locations = new vyk::ControlNode(NameKey(), level.get(), nullptr);
+    locations->setName(NameId("LocationsNode"));
+    locations->drop();
+    for (const char* config : {"DancePad1", "Juicer"}) {
+        auto* node = new GLocationNode(NameKey(), locations, nullptr);
+        node->setName(NameId(config));
+        node->setLocationConfig(configs->findLocation(NameId(config)));
+        node->drop();
+    }
+    level->onLoaded();
+    for (GLocationNode* location : level->getLocations()) location->setLevelScene(level.get());
+    GLocationNode* pad = level->getLocations()[0];
+
+    GClientNode* client = addClient("Girl", {{"Juice2"}, {"CheckOut"}});
+    ASSERT_TRUE(client->prepareWishList(level.get())) << "the variant of a made item is kept";
+    EXPECT_EQ(client->getClientState(), Waiting);
+    client->arriveAtLocation(pad);
+    ASSERT_EQ(client->getClientState(), WantsItem);
+    ASSERT_NE(client->currentItemRequestResource(), nullptr);
+    EXPECT_EQ(client->currentItemRequestResource()->Name, NameId("Juice2"));
+    client->requestService(nullptr);
+    ASSERT_EQ(client->getClientState(), WaitingForItem);
+    // The other flavour is refused; the client asks again at its next update.
+    EXPECT_FALSE(client->receiveItem(nullptr, NameId("Juice1")));
+    tick(client, 20);
+    ASSERT_EQ(client->getClientState(), WantsItem);
+    client->requestService(nullptr);
+    EXPECT_TRUE(client->receiveItem(nullptr, NameId("Juice2")));
+    EXPECT_EQ(client->getClientState(), SelfServing);
+    EXPECT_EQ(client->getLocation(), pad);
+    tick(client, 1100);
+    EXPECT_EQ(client->getClientState(), CheckingOut);
+    EXPECT_EQ(recorder->served, 1);
+    EXPECT_EQ(client->getMoney(), 6.0f);
+
+    // No bar in this level: the water is never asked for.
+    GClientNode* thirsty = addClient("Girl", {{"Water"}, {"CheckOut"}});
+    thirsty->arriveAtLocation(pad);
+    EXPECT_EQ(thirsty->getClientState(), Waiting);
+    EXPECT_TRUE(thirsty->getItemRequests().empty());
 }
 
 TEST_F(ClientNodeTest, ASpeedItemClearsTheRequestsAndResumesTheService) {
