@@ -204,6 +204,41 @@ TEST_P(Act1ContentTest, LevelsNameWhatExistsAndCanBeReached) {
     }
 }
 
+// Every resource a client can wish for (in a wish list or a level's queue) is timed by every
+// client kind, directly or through its base item (Drink1 by Drink): an untimed service never
+// starts and an untimed item is used up at once.
+TEST_P(Act1ContentTest, EveryWishIsTimedForEveryClientKind) {
+    std::set<int32_t> wished;
+    for (const auto& node : m_objects.getClientWishLists()) {
+        array<const ClientWishListConfig*> pending;
+        pending.push_back(node.value.get());
+        while (!pending.empty()) {
+            const ClientWishListConfig* wish = pending[pending.size() - 1];
+            pending.erase(pending.size() - 1);
+            if (wish->getParent() != nullptr && !wish->Name.isEmpty()) wished.insert(wish->Name.getId());
+            for (const auto& child : wish->getChildren()) pending.push_back(child.get());
+        }
+    }
+    for (uint32_t i = 0; i < m_levels.getLevelCount(); ++i) {
+        for (const ClientsQueueEntry& entry : m_levels.getLevel(i)->Queue)
+            for (const QueueClient& client : entry.clients)
+                for (const QueueOrder& order : client.orders->orders)
+                    wished.insert(order.Resource.getId());
+    }
+    ASSERT_FALSE(wished.empty());
+    for (const auto& node : m_objects.getClients()) {
+        const ClientConfig& client = *node.value;
+        for (const int32_t id : wished) {
+            const NameId name = NameId::fromId(id);
+            bool timed = !client.ResourceTimings.find(name).atEnd();
+            const ResourceConfig* resource = m_objects.findResource(name);
+            if (!timed && resource != nullptr && !resource->UnmodifiedResource.isEmpty())
+                timed = !client.ResourceTimings.find(resource->UnmodifiedResource).atEnd();
+            EXPECT_TRUE(timed) << str(node.key) << " has no timing for " << str(name);
+        }
+    }
+}
+
 TEST_P(Act1ContentTest, TheFirstLevelIsGentle) {
     const LevelConfig& first = *m_levels.getLevel(0);
     std::set<int32_t> kinds;
