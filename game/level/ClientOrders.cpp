@@ -221,8 +221,11 @@ NameId GClientNode::wantedResourceName() const {
 
 bool GClientNode::canBeServedAt(GLocationNode* location) const {
     if (m_currentGroup == nullptr || location == nullptr) return false;
+    // A machine is no place to stand: items are asked for and brought (askForWishedItem).
     for (const auto& order : m_currentGroup->getChildren())
-        if (!order->Name.isEmpty() && locationProvides(location, order->Name)) return true;
+        if (!order->Name.isEmpty() && locationProvides(location, order->Name) &&
+            !isCarriedItem(findResource(order->Name)))
+            return true;
     return false;
 }
 

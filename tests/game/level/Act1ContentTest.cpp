@@ -49,6 +49,21 @@ protected:
 
     bool resourceExists(NameId name) const { return m_objects.findResource(name) != nullptr; }
 
+    // Calls visit(list name, resource) for every named node below a wish list's root.
+    template <class Visit>
+    void forEachWish(Visit visit) const {
+        for (const auto& node : m_objects.getClientWishLists()) {
+            array<const ClientWishListConfig*> pending;
+            pending.push_back(node.value.get());
+            while (!pending.empty()) {
+                const ClientWishListConfig* wish = pending[pending.size() - 1];
+                pending.erase(pending.size() - 1);
+                if (wish->getParent() != nullptr && !wish->Name.isEmpty()) visit(node.key, wish->Name);
+                for (const auto& child : wish->getChildren()) pending.push_back(child.get());
+            }
+        }
+    }
+
     vyk::test::LogFileCapture m_log;
     RefPtr<vyk::CLinuxFileSystem> m_fileSystem;
     vyk::CProfile m_player;
@@ -98,19 +113,9 @@ TEST_P(Act1ContentTest, EverythingNamedExists) {
         for (const TalkAction& talk : node.value->TalkActions)
             EXPECT_NE(m_objects.findClient(talk.client), nullptr) << str(node.key);
     }
-    for (const auto& node : m_objects.getClientWishLists()) {
-        array<const ClientWishListConfig*> pending;
-        pending.push_back(node.value.get());
-        while (!pending.empty()) {
-            const ClientWishListConfig* wish = pending[pending.size() - 1];
-            pending.erase(pending.size() - 1);
-            if (wish->getParent() != nullptr && !wish->Name.isEmpty()) {
-                EXPECT_TRUE(resourceExists(wish->Name)) << str(node.key) << " " << str(wish->Name);
-            }
-            for (const auto& child : wish->getChildren())
-                pending.push_back(child.get());
-        }
-    }
+    forEachWish([this](NameId list, NameId wish) {
+        EXPECT_TRUE(resourceExists(wish)) << str(list) << " " << str(wish);
+    });
 }
 
 TEST_P(Act1ContentTest, LevelsNameWhatExistsAndCanBeReached) {
@@ -209,16 +214,7 @@ TEST_P(Act1ContentTest, LevelsNameWhatExistsAndCanBeReached) {
 // starts and an untimed item is used up at once.
 TEST_P(Act1ContentTest, EveryWishIsTimedForEveryClientKind) {
     std::set<int32_t> wished;
-    for (const auto& node : m_objects.getClientWishLists()) {
-        array<const ClientWishListConfig*> pending;
-        pending.push_back(node.value.get());
-        while (!pending.empty()) {
-            const ClientWishListConfig* wish = pending[pending.size() - 1];
-            pending.erase(pending.size() - 1);
-            if (wish->getParent() != nullptr && !wish->Name.isEmpty()) wished.insert(wish->Name.getId());
-            for (const auto& child : wish->getChildren()) pending.push_back(child.get());
-        }
-    }
+    forEachWish([&wished](NameId, NameId wish) { wished.insert(wish.getId()); });
     for (uint32_t i = 0; i < m_levels.getLevelCount(); ++i) {
         for (const ClientsQueueEntry& entry : m_levels.getLevel(i)->Queue)
             for (const QueueClient& client : entry.clients)

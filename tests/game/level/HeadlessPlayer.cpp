@@ -262,16 +262,6 @@ void HeadlessPlayer::pressLocation(GLocationNode* location) {
     level()->handleLevelEvent(pressed.get());
 }
 
-bool HeadlessPlayer::wantsItem(GClientNode* client) const {
-    array<NameId> orders;
-    client->listOrderResources(orders);
-    for (NameId name : orders) {
-        const ResourceConfig* wish = m_setup.configs->findResource(name);
-        if (wish != nullptr && (wish->ItemType == 1 || wish->ItemType == 2)) return true;
-    }
-    return false;
-}
-
 bool HeadlessPlayer::makeWantedSandwich(PlayResult& result) {
     GGameLevelScene* scene = level();
     GSandwichMachineNode* machine = nullptr;
@@ -313,11 +303,7 @@ bool HeadlessPlayer::makeWantedSandwich(PlayResult& result) {
 
 bool HeadlessPlayer::fetchReadySandwich(PlayResult& result) {
     GGameLevelScene* scene = level();
-    GStaffNode* hero = scene->getHero();
-    if (hero == nullptr || !hero->getLocationsQueue().empty()) return false;
-    bool freeHand = false;
-    for (const NameId& item : hero->getCarriedItems()) freeHand = freeHand || item.isEmpty();
-    if (!freeHand) return false;
+    if (!heroHasAFreeHand()) return false;
     for (GLocationNode* location : scene->getLocations()) {
         if (!location->isVisible() || !location->isKindOf(kNodeTypeIdSandwichMachineNode) ||
             location->getState() != kLocationReady || location->getProvidedResources().empty())
@@ -367,6 +353,14 @@ const ResourceConfig* HeadlessPlayer::askedItem(GClientNode* client) const {
     return item;
 }
 
+bool HeadlessPlayer::heroHasAFreeHand() const {
+    GStaffNode* hero = level()->getHero();
+    if (hero == nullptr || !hero->getLocationsQueue().empty()) return false;
+    for (const NameId& item : hero->getCarriedItems())
+        if (item.isEmpty()) return true;
+    return false;
+}
+
 bool HeadlessPlayer::heroCarries(NameId item) const {
     GStaffNode* hero = level()->getHero();
     if (hero == nullptr) return false;
@@ -377,11 +371,7 @@ bool HeadlessPlayer::heroCarries(NameId item) const {
 
 bool HeadlessPlayer::fetchWantedItem(PlayResult& result) {
     GGameLevelScene* scene = level();
-    GStaffNode* hero = scene->getHero();
-    if (hero == nullptr || !hero->getLocationsQueue().empty()) return false;
-    bool freeHand = false;
-    for (const NameId& item : hero->getCarriedItems()) freeHand = freeHand || item.isEmpty();
-    if (!freeHand) return false;
+    if (!heroHasAFreeHand()) return false;
     array<GLocationNode*> places;
     for (GLocationNode* location : scene->getLocations()) places.push_back(location);
     for (GLocationNode* place : scene->getClientAppearLocations()) places.push_back(place);
@@ -436,8 +426,12 @@ void HeadlessPlayer::act(PlayResult& result) {
                 state != WaitingForItem)
                 continue;
             // An item from a machine is brought once the heroine holds it.
-            const ResourceConfig* item = askedItem(client);
-            if (item != nullptr ? !heroCarries(item->Name) : state == WaitingForItem) continue;
+            const ResourceConfig* item = state == WantsItem || state == WaitingForItem
+                                             ? client->currentResource()
+                                             : nullptr;
+            if (item != nullptr && item->ItemType == 1 ? !heroCarries(item->Name)
+                                                       : state == WaitingForItem)
+                continue;
             // A place with its own game (the super pad) serves its ready clients itself.
             if (state == ReadyForService && location->isClientHeld()) continue;
             if (scene->getHero() != nullptr && !scene->getHero()->getLocationsQueue().empty())
@@ -458,11 +452,10 @@ void HeadlessPlayer::act(PlayResult& result) {
         for (GClientNode* client : place->getClients()) {
             if (client->getClientState() != Waiting) continue;
             for (GLocationNode* target : scene->getLocations()) {
-                // Of the machines, only a made sandwich is eaten where it was made.
-                const bool sandwich =
-                    target->isKindOf(kNodeTypeIdSandwichMachineNode) && wantsItem(client);
+                // Items wished for are asked for where the client stands and brought to it.
                 if (target == place || !target->isVisible() || !target->isFree() ||
-                    !client->canBeServedAt(target) || (isMachine(target) && !sandwich))
+                    !client->canBeServedAt(target) || isMachine(target) ||
+                    target->isKindOf(kNodeTypeIdSandwichMachineNode))
                     continue;
                 if (dragClientTo(client, target)) {
                     ++result.drags;

@@ -84,8 +84,6 @@ private:
     // A dance on a super pad: its lit button is clicked; false when no pad dances.
     bool playSuperPad(PlayResult& result);
     void countSuperDances(PlayResult& result);
-    // The client's current wish is an item carried to it.
-    bool wantsItem(GClientNode* client) const;
     // A client asks for a sandwich during its service that no machine offers: it is made.
     bool makeWantedSandwich(PlayResult& result);
     // A made sandwich is fetched by the heroine (a click on the machine).
@@ -96,6 +94,8 @@ private:
     // order); null otherwise.
     const ResourceConfig* askedItem(GClientNode* client) const;
     bool heroCarries(vyk::NameId item) const;
+    // The heroine has nothing queued and a hand to carry with.
+    bool heroHasAFreeHand() const;
     // A client asks for a drink or a towel: the heroine is sent to the machine that has it (the
     // drink's button pressed), or the empty machine is recharged.
     bool fetchWantedItem(PlayResult& result);
