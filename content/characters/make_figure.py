@@ -12,7 +12,8 @@ frames, and for the front view the stand frames of each idle variant; every fram
 rendered by rsvg-convert into <png folder> as <prefix>_<state>_<n>.png. The scene file holds the
 figure's node with a "Body" sprite whose states ("MoveRightLR", "StandR2", "Stand" ...) loop
 those frames, and the nodes that carry held items ("CarriedIcons") and the shadow. Clients use
-the same script with their own figure files.
+the same script with their own figure files; staff ("role staff") walk with empty hands and
+have, besides their stand frames, one state for each service they give ("work" lines).
 """
 import math
 import os
@@ -63,7 +64,12 @@ def read_figure(path):
             if not stripped or stripped.startswith("#"):
                 continue
             key, value = stripped.split(None, 1)
-            figure[key] = value.strip()
+            if key == "work":
+                # "work <state> <gesture>", one line per state.
+                state, _, gesture = value.strip().partition(" ")
+                figure.setdefault("work", []).append((state, gesture.strip()))
+            else:
+                figure[key] = value.strip()
     return figure
 
 
@@ -93,7 +99,9 @@ def pose(figure, colours, facing, phase, walking, hands, idle, gesture=""):
     """One frame: facing (fx, fy), walk phase in radians, which hands hold something,
     idle variant (0 none, 1 breathing, 2 waving) for stand frames, and a client's gesture:
     "up" (both arms raised), "dance" (arms up in turn, hips swaying), "slump" (head and arms
-    low, a frown) or "reach" (one arm stretched out, asking)."""
+    low, a frown), "reach" (one arm stretched out, asking), and the staff's work: "knead"
+    (both hands pressing down in front, in turn) or "jack" (a jumping jack: arms and feet out
+    and in)."""
     c = lambda name: colours[figure[name]]
     ink = colours["ink"]
     fx, fy = facing
@@ -104,7 +112,10 @@ def pose(figure, colours, facing, phase, walking, hands, idle, gesture=""):
     bob = -1.5 * abs(math.sin(phase)) if walking else (-0.8 * math.sin(phase) if idle == 1 else 0)
     if gesture in ("dance", "up"):
         bob = -2.5 * abs(math.sin(phase))
-    sag = 2.5 if gesture == "slump" else 0.0
+    jack_out = gesture == "jack" and math.sin(phase) > 0
+    if gesture == "jack":
+        bob = -3.0 if jack_out else 0.0
+    sag = 2.5 if gesture == "slump" else (1.5 if gesture == "knead" else 0.0)
     hip_y = 62 + bob
     shoulder_y = 42 + bob + sag * 0.6
 
@@ -116,10 +127,15 @@ def pose(figure, colours, facing, phase, walking, hands, idle, gesture=""):
         swing = math.sin(phase) * sign * stride
         lift = 3.5 * max(0.0, math.sin(phase) * sign) if walking else 0.0
         hx = cx + rx * 5.0 * sign
-        foot_x = hx + fx * swing
+        foot_x = hx + fx * swing + (rx * sign * 6.0 if jack_out else 0.0)
         foot_y = FOOT_Y - 3 - lift + fy * swing * 0.35
         depth = ry * sign * 10 - 5
         p.add(depth, limb(hx, hip_y, foot_x, foot_y, 6.5, c("legs"), ink))
+        if "stripe" in figure:
+            # Tracksuit trousers: a stripe down the leg.
+            p.add(depth + 0.05, f'<line x1="{hx:.2f}" y1="{hip_y + 1:.2f}" x2="{foot_x:.2f}" '
+                                f'y2="{foot_y - 3:.2f}" stroke="{c("stripe")}" '
+                                f'stroke-width="1.6" stroke-linecap="round"/>')
         p.add(depth + 0.1, f'<ellipse cx="{foot_x + fx * 2:.2f}" cy="{foot_y + 1.5:.2f}" '
                            f'rx="{3.5 + abs(fx) * 1.5:.2f}" ry="2.5" fill="{c("shoes")}" '
                            f'stroke="{ink}" stroke-width="1.5"/>')
@@ -139,7 +155,28 @@ def pose(figure, colours, facing, phase, walking, hands, idle, gesture=""):
                f'width="{2 * half_bottom - 4:.2f}" height="3" fill="{c("accent")}"/>')
     p.add(0.2, f'<ellipse cx="{cx - 3 + fx * 2:.2f}" cy="{top + 6:.2f}" rx="3" ry="5" '
                f'fill="#ffffff" fill-opacity="0.3"/>')
+    outfit = figure.get("outfit", "")
+    if outfit == "tunic" and fy > -0.3:
+        # A therapist's tunic: a collar and a row of buttons down one side of the chest.
+        p.add(0.3, f'<path d="M {cx - 5:.2f} {top + 0.5:.2f} L {cx + fx * 2:.2f} {top + 5:.2f} '
+                   f'L {cx + 5:.2f} {top + 0.5:.2f}" stroke="{c("accent")}" stroke-width="2.5" '
+                   f'fill="none" stroke-linejoin="round" stroke-linecap="round"/>')
+        bx = cx + 4 + fx * 3
+        for i in range(3):
+            p.add(0.3, f'<circle cx="{bx:.2f}" cy="{top + 8 + i * 5:.2f}" r="1.2" '
+                       f'fill="{c("accent")}"/>')
+    elif outfit == "tracksuit" and fy > -0.3:
+        # A zipped jacket with a whistle on its cord.
+        p.add(0.3, f'<line x1="{cx + fx * 4:.2f}" y1="{top + 1:.2f}" x2="{cx + fx * 4:.2f}" '
+                   f'y2="{hip_y - 3:.2f}" stroke="{c("stripe")}" stroke-width="1.5"/>')
+        p.add(0.4, f'<path d="M {cx - 4 + fx * 3:.2f} {top:.2f} L {cx + fx * 4:.2f} '
+                   f'{top + 9:.2f} L {cx + 4 + fx * 3:.2f} {top:.2f}" stroke="{ink}" '
+                   f'stroke-width="1" fill="none"/>')
+        p.add(0.4, f'<rect x="{cx + fx * 4 - 2:.2f}" y="{top + 8:.2f}" width="4" height="3" '
+                   f'rx="1" fill="{c("band")}" stroke="{ink}" stroke-width="1"/>')
 
+    # Long sleeves cover the whole arm; short ones only its top.
+    sleeve = c("top") if figure.get("sleeves") == "long" else c("skin")
     for side, sign, slot in (("right", 1.0, "R"), ("left", -1.0, "L")):
         sx = cx + rx * 10.0 * sign
         depth = ry * sign * 10 + (2 if abs(ry) < 0.3 else 0)
@@ -151,6 +188,24 @@ def pose(figure, colours, facing, phase, walking, hands, idle, gesture=""):
             elbow_y = shoulder_y + 12
             p.add(depth, limb(sx, shoulder_y, elbow_x, elbow_y, 5.5, c("top"), ink))
             p.add(depth + 0.1, limb(elbow_x, elbow_y, hand_x, hand_y, 5.0, c("skin"), ink))
+        elif gesture == "knead":
+            # Both hands press down in front of the body, one after the other.
+            press = 3.0 * math.sin(phase) * sign
+            hand_x = cx + fx * 12 + rx * sign * 4
+            hand_y = shoulder_y + 15 + press + fy * 3
+            elbow_x = sx + fx * 6 + rx * sign * 3
+            elbow_y = shoulder_y + 9
+            p.add(depth + 20, limb(sx, shoulder_y, elbow_x, elbow_y, 5.5, sleeve, ink))
+            p.add(depth + 20.1, limb(elbow_x, elbow_y, hand_x, hand_y, 5.0, c("skin"), ink))
+        elif gesture == "jack":
+            # Out and up over the head, then down by the sides.
+            hand_x = sx + rx * sign * (9 if jack_out else 2)
+            hand_y = shoulder_y - 17 if jack_out else shoulder_y + 19
+            p.add(depth + (20 if jack_out else 0), limb(sx, shoulder_y, hand_x, hand_y, 5.5,
+                                                       sleeve, ink))
+            p.add(depth + (20.1 if jack_out else 0.1),
+                  f'<circle cx="{hand_x:.2f}" cy="{hand_y:.2f}" r="2.8" fill="{c("skin")}" '
+                  f'stroke="{ink}" stroke-width="1.2"/>')
         elif gesture == "up" or (gesture == "dance" and (math.sin(phase) > 0) == (sign > 0)) or \
                 (gesture == "reach" and slot == "R"):
             # Raised: cheering, dancing in turn, or stretched out toward what is wanted.
@@ -167,10 +222,14 @@ def pose(figure, colours, facing, phase, walking, hands, idle, gesture=""):
             swing = -math.sin(phase) * sign * (6.0 if walking else 0.0)
             hand_x = sx + fx * swing + rx * sign * 1.5
             hand_y = shoulder_y + 19 + fy * swing * 0.3
-            p.add(depth, limb(sx, shoulder_y, hand_x, hand_y, 5.5, c("skin"), ink))
-            p.add(depth + 0.05, limb(sx, shoulder_y, sx + (hand_x - sx) * 0.35,
-                                     shoulder_y + (hand_y - shoulder_y) * 0.35, 6.0, c("top"),
-                                     ink))
+            p.add(depth, limb(sx, shoulder_y, hand_x, hand_y, 5.5, sleeve, ink))
+            if figure.get("sleeves") == "long":
+                p.add(depth + 0.05, f'<circle cx="{hand_x:.2f}" cy="{hand_y:.2f}" r="2.8" '
+                                    f'fill="{c("skin")}" stroke="{ink}" stroke-width="1.2"/>')
+            else:
+                p.add(depth + 0.05, limb(sx, shoulder_y, sx + (hand_x - sx) * 0.35,
+                                         shoulder_y + (hand_y - shoulder_y) * 0.35, 6.0,
+                                         c("top"), ink))
 
     # Head, hair and face.
     head_y = shoulder_y - 15 + sag
@@ -202,6 +261,11 @@ def pose(figure, colours, facing, phase, walking, hands, idle, gesture=""):
         p.add(22, f'<path d="M {face_x - 2.5:.2f} {eye_y + 4:.2f} Q {face_x:.2f} {mouth:.2f} '
                   f'{face_x + 2.5:.2f} {eye_y + 4:.2f}" stroke="{ink}" stroke-width="1.3" '
                   f'fill="none" stroke-linecap="round"/>')
+    if "band" in figure:
+        # A sweatband round the forehead, seen from every side.
+        p.add(22.5, f'<path d="M {cx - r + 0.8:.2f} {head_y - 4:.2f} Q {cx:.2f} {head_y - 2:.2f} '
+                    f'{cx + r - 0.8:.2f} {head_y - 4:.2f}" stroke="{c("band")}" '
+                    f'stroke-width="3" fill="none" stroke-linecap="round"/>')
     p.add(23, f'<ellipse cx="{cx - 3:.2f}" cy="{head_y - 5:.2f}" rx="3" ry="2" fill="#ffffff" '
               f'fill-opacity="0.35"/>')
     return p.svg()
@@ -252,10 +316,38 @@ def client_frames(figure, colours):
     return states
 
 
+# The work gestures of "work <state> <gesture>" lines: frames and frame ms of each.
+WORK_GESTURES = {"knead": (4, 260), "jack": (4, 300)}
+
+
+def staff_frames(figure, colours):
+    """A staff member walks with empty hands, stands (and breathes), and works: one looping
+    state per "work" line, named as the service's action animation."""
+    states = []
+    for direction, facing in DIRECTIONS:
+        svgs = [pose(figure, colours, facing, 2 * math.pi * i / WALK_FRAMES, True, "", 0)
+                for i in range(WALK_FRAMES)]
+        states.append(("Move" + direction, svgs, WALK_FRAME_MS, True))
+    for n in range(1, int(figure.get("stand_variants", "1")) + 1):
+        svgs = [pose(figure, colours, (0.0, 1.0), math.pi / 2 + math.pi * i, False, "",
+                     1 if n == 1 else 2) for i in range(STAND_FRAMES)]
+        states.append(("Stand" + str(n), svgs, STAND_FRAME_MS, True))
+    states.append(("Stand", [pose(figure, colours, (0.0, 1.0), 0.0, False, "", 0)], STAND_FRAME_MS,
+                   True))
+    for state, gesture in figure.get("work", []):
+        count, ms = WORK_GESTURES[gesture]
+        svgs = [pose(figure, colours, (0.0, 1.0), math.pi / 2 + 2 * math.pi * i / count, False,
+                     "", 0, gesture) for i in range(count)]
+        states.append((state, svgs, ms, True))
+    return states
+
+
 def frames(figure, colours):
     """(state name, [svg per frame], frame ms, loops) for every state."""
     if figure.get("role") == "client":
         return client_frames(figure, colours)
+    if figure.get("role") == "staff":
+        return staff_frames(figure, colours)
     states = []
     for direction, facing in DIRECTIONS:
         for hands in HANDS:
@@ -334,6 +426,10 @@ def scene_file(figure, states, prefix):
                   '\t</SceneNode>',
                   '</SceneNode>', '']
         return "\n".join(lines)
+    if figure.get("role") == "staff":
+        # Staff carry nothing in hand: no carried icons.
+        lines += ['</SceneNode>', '']
+        return "\n".join(lines)
     lines += ['\t<SceneNode Type="BaseNode">',
               '\t\t<Properties>',
               '\t\t\t<string Name="Name" Value="CarriedIcons"/>',
@@ -365,6 +461,14 @@ def main(argv):
     for key in ("skin", "hair", "top", "legs", "shoes", "accent"):
         if figure.get(key) not in colours:
             sys.stderr.write(f"make_figure: colour {key} = {figure.get(key)} is not in the palette\n")
+            return 1
+    for key in ("stripe", "band"):
+        if key in figure and figure[key] not in colours:
+            sys.stderr.write(f"make_figure: colour {key} = {figure[key]} is not in the palette\n")
+            return 1
+    for state, gesture in figure.get("work", []):
+        if not state or gesture not in WORK_GESTURES:
+            sys.stderr.write(f"make_figure: work {state} {gesture}: unknown gesture\n")
             return 1
     os.makedirs(out_dir, exist_ok=True)
     # The SVGs stay beside the PNG folder: the folder itself goes to the atlas packer whole.
