@@ -21,6 +21,8 @@
 #include "engine/video/VideoDriver.h"
 #include "engine/video/opengl/RegisterOpenGL.h"
 #include "game/level/SandwichMachineNode.h"
+#include "game/level/StaffNode.h"
+#include "engine/video/AtlasTexture.h"
 #include "game/level/RecycleNode.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/core/NodeEvents.h"
@@ -314,6 +316,75 @@ TEST_F(Level1DisplayTest, TheSandwichMachineShowsTheChoiceAndTheMadeSandwich) {
     EXPECT_NE(machine->getIcon()->getImage(), nullptr);
     const auto ready = draw("level5_sandwich_ready.png");
     ASSERT_TRUE(ready);
+}
+
+// Level 6 hires the masseur: a client on the massage table is sent on, the masseur walks over
+// and kneads, his mint tunic drawn where he stands ("level6_masseur_works.png"). Level 9 adds
+// the fitness trainer in his dark teal tracksuit at his place ("level9_fitness_trainer.png").
+TEST_F(Level1DisplayTest, TheHiredStaffAreDrawnAtWork) {
+    GGameLevelScene* level = setup.level.get();
+    const auto openLevel = [&](int32_t index) {
+        setup.catalogue->loadPurchases(index, string("Level1"), nullptr);
+        ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, index));
+        level->resetLevel(true);
+        level->applyUpgrades(setup.catalogue.get(), false);
+        level->updateDancePadsLayout();
+    };
+    const auto run = [&](int32_t ms) {
+        for (int32_t t = 0; t < ms; t += 20) {
+            if (CTimerManager* timers = level->getTimerManager()) timers->update(20);
+            setup.layer->OnUpdate(20);
+        }
+    };
+    const auto shownFrame = [](GStaffNode* staff) {
+        BaseNode* body = staff->findChild(NameId("Body"), 1);
+        CAtlasTexture* image = body != nullptr && body->isKindOf(kNodeTypeIdSpriteNode)
+                                   ? static_cast<SpriteNode*>(body)->getImage()
+                                   : nullptr;
+        return image != nullptr ? std::string(toUtf8(image->m_baseName).c_str()) : std::string();
+    };
+
+    openLevel(6);
+    GStaffNode* masseur = level->findStaff(NameId("Masseur"));
+    ASSERT_NE(masseur, nullptr);
+    EXPECT_EQ(shownFrame(masseur), "masseur_Stand_");
+    GLocationNode* table = level->findLocation(NameId("MassageTable1"));
+    ASSERT_NE(table, nullptr);
+    const auto tree = test::wishTreeOf({{"Massage"}, {"CheckOut"}});
+    GClientNode* client = test::clientFromTemplate(level, setup.layer.get(), setup.templates.get(),
+                                                   *setup.configs, "Waver", tree.get());
+    ASSERT_NE(client, nullptr);
+    client->arriveAtLocation(table);
+    client->placeAtLocation();
+    client->updateHeartIcons();
+    for (int32_t t = 0; t < 5000 && client->getClientState() != ReadyForService; t += 20) run(20);
+    ASSERT_EQ(client->getClientState(), ReadyForService);
+    ASSERT_TRUE(level->sendClientOn(client, false));
+    for (int32_t t = 0; t < 10000 && masseur->getStaffState() != kStaffWorking; t += 20) {
+        masseur->OnUpdate(20);
+        run(20);
+    }
+    ASSERT_EQ(masseur->getStaffState(), kStaffWorking);
+    run(300);
+    EXPECT_EQ(shownFrame(masseur), "masseur_Massage_");
+    const auto working = draw("level6_masseur_works.png");
+    ASSERT_TRUE(working);
+    const vector3d at = masseur->getPosition();
+    const int32_t tunic = pixelsAt(working.get(), at.x, at.y, color(0xFF8FE3CFu), false);
+    std::printf("masseur tunic pixels %d at %.0f;%.0f\n", tunic, at.x, at.y);
+    EXPECT_GE(tunic, 40);
+
+    openLevel(9);
+    GStaffNode* trainer = level->findStaff(NameId("Fitness"));
+    ASSERT_NE(trainer, nullptr);
+    setup.layer->OnUpdate(0);
+    EXPECT_EQ(shownFrame(trainer), "trainer_Stand_");
+    const auto standing = draw("level9_fitness_trainer.png");
+    ASSERT_TRUE(standing);
+    const vector3d place = trainer->getPosition();
+    const int32_t jacket = pixelsAt(standing.get(), place.x, place.y, color(0xFF136B6Bu), false);
+    std::printf("trainer jacket pixels %d at %.0f;%.0f\n", jacket, place.x, place.y);
+    EXPECT_GE(jacket, 40);
 }
 
 }  // namespace
