@@ -343,6 +343,17 @@ TEST_F(Level1DisplayTest, TheHiredStaffAreDrawnAtWork) {
                                    : nullptr;
         return image != nullptr ? std::string(toUtf8(image->m_baseName).c_str()) : std::string();
     };
+    // The staff member shows the frames and its clothes' colour where it stands.
+    const auto expectDrawn = [&](GStaffNode* staff, const char* frames, const char* file,
+                                 color clothes) {
+        EXPECT_EQ(shownFrame(staff), frames);
+        const auto shot = draw(file);
+        ASSERT_TRUE(shot);
+        const vector3d at = staff->getPosition();
+        const int32_t count = pixelsAt(shot.get(), at.x, at.y, clothes, false);
+        std::printf("%s: %d pixels of its clothes at %.0f;%.0f\n", frames, count, at.x, at.y);
+        EXPECT_GE(count, 40);
+    };
 
     openLevel(6);
     GStaffNode* masseur = level->findStaff(NameId("Masseur"));
@@ -366,25 +377,15 @@ TEST_F(Level1DisplayTest, TheHiredStaffAreDrawnAtWork) {
     }
     ASSERT_EQ(masseur->getStaffState(), kStaffWorking);
     run(300);
-    EXPECT_EQ(shownFrame(masseur), "masseur_Massage_");
-    const auto working = draw("level6_masseur_works.png");
-    ASSERT_TRUE(working);
-    const vector3d at = masseur->getPosition();
-    const int32_t tunic = pixelsAt(working.get(), at.x, at.y, color(0xFF8FE3CFu), false);
-    std::printf("masseur tunic pixels %d at %.0f;%.0f\n", tunic, at.x, at.y);
-    EXPECT_GE(tunic, 40);
+    // Mint tunic.
+    expectDrawn(masseur, "masseur_Massage_", "level6_masseur_works.png", color(0xFF8FE3CFu));
 
     openLevel(9);
     GStaffNode* trainer = level->findStaff(NameId("Fitness"));
     ASSERT_NE(trainer, nullptr);
     setup.layer->OnUpdate(0);
-    EXPECT_EQ(shownFrame(trainer), "trainer_Stand_");
-    const auto standing = draw("level9_fitness_trainer.png");
-    ASSERT_TRUE(standing);
-    const vector3d place = trainer->getPosition();
-    const int32_t jacket = pixelsAt(standing.get(), place.x, place.y, color(0xFF136B6Bu), false);
-    std::printf("trainer jacket pixels %d at %.0f;%.0f\n", jacket, place.x, place.y);
-    EXPECT_GE(jacket, 40);
+    // Dark teal tracksuit.
+    expectDrawn(trainer, "trainer_Stand_", "level9_fitness_trainer.png", color(0xFF136B6Bu));
 }
 
 }  // namespace
