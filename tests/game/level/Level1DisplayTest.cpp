@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/EngineServices.h"
 #include "engine/core/InputEvents.h"
+#include "engine/core/Random.h"
 #include "engine/core/Utf.h"
 #include "engine/device/Device.h"
 #include "engine/device/DeviceCreationParameters.h"
@@ -323,6 +325,9 @@ TEST_F(Level1DisplayTest, TheSandwichMachineShowsTheChoiceAndTheMadeSandwich) {
 // the fitness trainer in his dark teal tracksuit at his place ("level9_fitness_trainer.png").
 TEST_F(Level1DisplayTest, TheHiredStaffAreDrawnAtWork) {
     GGameLevelScene* level = setup.level.get();
+    // The queue's clients and the staff's idle looks draw from the shared generator.
+    CEngineServices* services = getEngineServices();
+    if (services != nullptr && services->getRandom() != nullptr) services->getRandom()->seed(27);
     const auto openLevel = [&](int32_t index) {
         setup.catalogue->loadPurchases(index, string("Level1"), nullptr);
         ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, index));
