@@ -85,7 +85,9 @@ public:
         GLocationNode* drinks = locationNamed(scene, "DrinksMachine");
         GLocationNode* towels = locationNamed(scene, "TowelShelf");
         if (hero == nullptr || drinks == nullptr || towels == nullptr) return false;
+        // The towel alone: what the 20 s left in her hands depends on the staff's part too.
         hero->carriedItems()[0] = NameId("Towel");
+        hero->carriedItems()[1] = NameId();
         hero->enqueueOrder(drinks, NameId("Drink1"), kOrderItems);
         hero->enqueueOrder(towels, NameId(), kOrderRecharge);
         hero->enqueueOrder(drinks, NameId("Drink2"), kOrderItems);
