@@ -1,6 +1,12 @@
 # One helper per kind of target, so warnings and include paths are set in one place.
 
 set(VYK_WARNINGS -Wall -Wextra -Wshadow)
+# GCC 12 at -O2 reports overlapping copies inside std::string's operator+ that cannot happen
+# (a known false positive of its inliner); the release build of the tests was full of them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND VYK_WARNINGS -Wno-restrict)
+endif()
 
 # vyk_add_library(<name> SOURCES <files...> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 function(vyk_add_library name)
