@@ -307,6 +307,11 @@ void BaseNode::setOwner(SceneManager* sceneManager, SceneNode* scene) {
     if (scene != nullptr) startDefaultState();
     for (uint32_t i = 0; i < m_children.size(); ++i)
         m_children[i]->setOwner(sceneManager, scene);
+    // A control's template root belongs to the same scene: without it, the states of a template
+    // built before its control entered a scene (a message box's buttons) have no clock and
+    // never finish.
+    for (uint32_t i = 0; i < m_unlistedChildren.size(); ++i)
+        m_unlistedChildren[i]->setOwner(sceneManager, scene);
 }
 
 // ---- placement and colour ---------------------------------------------------------------------
