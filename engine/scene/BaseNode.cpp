@@ -437,8 +437,12 @@ ClipStack& clipStack() {
 }  // namespace
 
 recti BaseNode::getClipRect() const {
-    vector3d topLeft(0.0f, 0.0f, 0.0f);
-    vector3d bottomRight = getBounds();
+    return toClipRect(vector3d(0.0f, 0.0f, 0.0f), getBounds());
+}
+
+recti BaseNode::toClipRect(const vector3d& topLeftCorner, const vector3d& bottomRightCorner) const {
+    vector3d topLeft = topLeftCorner;
+    vector3d bottomRight = bottomRightCorner;
     m_absoluteTransform.transformVector(topLeft);
     m_absoluteTransform.transformVector(bottomRight);
     const auto x0 = static_cast<int32_t>(topLeft.x);

@@ -8,6 +8,7 @@
 
 #include "engine/platform/VirtualKeys.h"
 #include "engine/scene/MessageBoxNode.h"
+#include "engine/scene/TextNode.h"
 #include "engine/ui/ButtonNode.h"
 #include "engine/ui/CheckBoxNode.h"
 #include "engine/ui/EditNode.h"
@@ -93,6 +94,69 @@ TEST_F(GalleryContentTest, TheMouseWorksTheListTheCheckBoxesAndTheTabs) {
     advance(400);
     EXPECT_EQ(rooms->getPendingCount(), 0);
     EXPECT_FALSE(rooms->getTab(0)->isVisible());
+}
+
+// The name field holds 32 characters, far more than its width shows: typed through the
+// keyboard's way in, the text scrolls so that the cursor stays inside the field, and the glyphs
+// are drawn clipped to the field.
+TEST_F(GalleryContentTest, ALongNameScrollsAndTheCursorStaysInsideTheField) {
+    auto* name = find<EditNode>("PlayerName");
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(name->getMaxTextLength(), 32);
+    ASSERT_NE(name->getCursorNode(), nullptr);
+    const BaseNode* frame = name->getTemplateRoot()->findChild(NameId("Frame"), 1);
+    ASSERT_NE(frame, nullptr);
+    // The field's frame on the screen: (40, 432) to (340, 476).
+    const float left = frame->getAbsoluteTransform()[12];
+    const float right = left + frame->getBounds().x;
+    const float top = frame->getAbsoluteTransform()[13];
+    ASSERT_FLOAT_EQ(left, 40.0f);
+
+    const auto cursorInside = [&] {
+        renderFrame();
+        const float x = name->getCursorNode()->getAbsoluteTransform()[12];
+        return x >= left + 4.0f && x + 4.0f <= right - 4.0f;
+    };
+    click(60, 454);
+    ASSERT_TRUE(name->isFocused());
+    advance(200);
+    key(kVkEnd);
+    for (int32_t i = 0; i < 40; ++i) {
+        key('W', u'W');
+        EXPECT_TRUE(cursorInside()) << "after " << i + 1 << " letters";
+    }
+    EXPECT_EQ(name->getText().size(), 32u);
+    EXPECT_GT(name->getScrollX(), 0.0f);
+
+    // Every quad that reaches past the frame's right edge on the field's row is scissored to
+    // within the frame.
+    renderFrame();
+    int32_t clipped = 0;
+    for (const RecordedDraw& draw : driver().getDraws()) {
+        for (const Vertex2D& vertex : draw.vertices) {
+            const vector3d& at = vertex.position;
+            if (at.y < top || at.y > top + 44.0f || at.x <= right) continue;
+            ASSERT_TRUE(draw.scissorEnabled) << "a quad at x " << at.x << " is drawn unclipped";
+            EXPECT_GE(draw.scissorRect.x1, static_cast<int32_t>(left));
+            EXPECT_LE(draw.scissorRect.x2, static_cast<int32_t>(right));
+            ++clipped;
+            break;
+        }
+    }
+    EXPECT_GT(clipped, 0);
+
+    key(kVkHome);
+    EXPECT_TRUE(cursorInside());
+    EXPECT_EQ(name->getScrollX(), 0.0f);
+    key(kVkEnd);
+    EXPECT_TRUE(cursorInside());
+    EXPECT_GT(name->getScrollX(), 0.0f);
+    // Erased back to a short name, the whole text shows again.
+    for (int32_t i = 0; i < 28; ++i)
+        key(kVkBack);
+    EXPECT_TRUE(name->getText().equalsChars(u"Mira"));
+    EXPECT_EQ(name->getScrollX(), 0.0f);
+    EXPECT_TRUE(cursorInside());
 }
 
 // The gallery's message box (what sceneview's F2 opens), answered by a click that takes the
