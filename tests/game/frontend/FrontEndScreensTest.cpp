@@ -74,17 +74,18 @@ TEST(PlayerNames, KeepSurrogatePairsWholeAtTheLengthLimit) {
         std::u16string kept;
     };
     for (const Row& row : {
-             Row{thirtyOne + pair, thirtyOne},                // the pair straddles the limit
-             Row{thirty + pair + u"b", thirty + pair},        // the pair ends on the limit
-             Row{thirtyOne + pair + u"b", thirtyOne},         // nothing after a cut pair
-             Row{u"\x01" + thirtyOne + pair, thirtyOne},      // a dropped control shifts it
-             Row{pair + u"Mira", pair + u"Mira"},             // a pair first
-             Row{u"Mi\xD83Dra", u"Mira"},                     // a lone high surrogate
-             Row{u"Mi\xDC83ra", u"Mira"},                     // a lone low surrogate
-             Row{thirtyOne + u"\xD83D", thirtyOne},           // a high surrogate at the end
+             Row{thirtyOne + pair, thirtyOne},            // the pair straddles the limit
+             Row{thirty + pair + u"b", thirty + pair},    // the pair ends on the limit
+             Row{thirtyOne + pair + u"b", thirtyOne},     // nothing after a cut pair
+             Row{u"\x01" + thirtyOne + pair, thirtyOne},  // a dropped control shifts it
+             Row{pair + u"Mira", pair + u"Mira"},         // a pair first
+             Row{u"Mi\xD83Dra", u"Mira"},                 // a lone high surrogate
+             Row{u"Mi\xDC83ra", u"Mira"},                 // a lone low surrogate
+             Row{thirtyOne + u"\xD83D", thirtyOne},       // a high surrogate at the end
          }) {
         const stringw kept = cleanPlayerName(stringw(row.typed.c_str()));
-        EXPECT_TRUE(kept.equalsChars(row.kept.c_str())) << toUtf8(stringw(row.typed.c_str())).c_str();
+        EXPECT_TRUE(kept.equalsChars(row.kept.c_str()))
+            << toUtf8(stringw(row.typed.c_str())).c_str();
         EXPECT_LE(kept.size(), kMaxPlayerNameLength);
     }
 }
