@@ -168,7 +168,8 @@ void EditNode::scrollToCursor(float x) {
         const float room = std::max(width - caret, 0.0f);
         scroll = m_scrollX;
         if (x - scroll > room) scroll = x - room;
-        if (x - scroll < 0.0f) scroll = x;
+        // Near the start of the line the whole start shows (a glyph's bearing is no scroll).
+        if (x - scroll < 0.0f) scroll = x < caret ? 0.0f : x;
         // No blank room after the text once it has become shorter.
         const float widest = m_textNode->getTextWidth() + caret;
         scroll = std::min(scroll, std::max(widest - width, 0.0f));
