@@ -76,8 +76,10 @@ window=$(xdotool search --sync --name "Velmora engine demo" | head -1)
 xdotool windowfocus --sync "$window"
 sleep 1.5
 shot gallery
-# The square in the middle of where the box will stand, and the music check box's tick.
-plain=$(mean gallery 480 330 24)
+# The square in the middle of where the box will stand shows the viewer's clear colour once the
+# gallery is drawn; then the music check box, unticked, is measured.
+plain=32,48,64
+expect_square gallery 480 330 24 "$plain" near "the gallery's first frame"
 box_off=$(mean gallery 64 160 16)
 
 xdotool key F2
