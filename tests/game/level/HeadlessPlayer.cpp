@@ -64,21 +64,11 @@ bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed) {
         m_setup.failure = "no null device";
         return false;
     }
-    if (!m_setup.open(m_device.get())) return false;
+    if (!m_setup.open(m_device.get(), levelIndex)) return false;
     CEngineServices* services = getEngineServices();
     if (services != nullptr && services->getRandom() != nullptr)
         services->getRandom()->seed(seed);
     GGameLevelScene* scene = m_setup.level.get();
-    if (levelIndex != 1) {
-        m_setup.catalogue->loadPurchases(levelIndex, string("Level1"), nullptr);
-        if (!scene->setLevelFromIndex(*m_setup.levels, levelIndex)) {
-            m_setup.failure = "no such level";
-            return false;
-        }
-        scene->resetLevel(true);
-        scene->applyUpgrades(m_setup.catalogue.get(), false);
-        scene->updateDancePadsLayout();
-    }
     restart();
     if (scene->getHero() == nullptr) {
         m_setup.failure = "no heroine after the restart";
@@ -92,13 +82,9 @@ bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed) {
 }
 
 void HeadlessPlayer::restart() {
-    GGameLevelScene* scene = m_setup.level.get();
-    // As the HUD starts a level: the queue's clients made, the first entries released.
-    scene->createQueueClients(scene->getLevelConfig()->Queue, m_setup.templates.get());
-    scene->resetLevel(true);
-    scene->applyUpgrades(m_setup.catalogue.get(), false);
-    scene->updateDancePadsLayout();
-    scene->releaseAllWaitingClients();
+    // As the HUD starts a level, then the first entries of the queue released.
+    m_setup.opening->restartLevel(true);
+    m_setup.level->releaseAllWaitingClients();
 }
 
 void HeadlessPlayer::close() {
