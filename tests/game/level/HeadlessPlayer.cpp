@@ -40,19 +40,8 @@ bool HeadlessPlayer::MoneyHud::handle(CEvent* event) {
     return true;
 }
 
-bool HeadlessPlayer::ServedWatch::handle(CEvent* event) {
-    if (event->getTypeId() != kMsgClientServed || m_player.configs() == nullptr) return false;
-    const ResourceConfig* served =
-        m_player.configs()->findResource(static_cast<GClientServedMessage*>(event)->getResource());
-
-    // A client out of hearts is reported as served too: only a used item counts.
-    GClientNode* client = static_cast<GClientServedMessage*>(event)->getClient();
-    if (served != nullptr && served->ItemType == 1 && client != nullptr && client->getHearts() > 0.0f)
-        ++itemWishes;
-    return false;
-}
-
-HeadlessPlayer::HeadlessPlayer() = default;
+HeadlessPlayer::HeadlessPlayer()
+    : m_messages(RefPtr<GameMessageRecorder>::adopt(new GameMessageRecorder())) {}
 
 HeadlessPlayer::~HeadlessPlayer() {
     close();
@@ -77,7 +66,7 @@ bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed) {
     // The level posts its messages for the HUD to its parent, the layer.
     m_setup.layer->setEventMask(m_setup.layer->getEventMask() | kEventCategoryGameMessage);
     m_setup.layer->addHandlerBefore(&m_hud);
-    scene->addHandlerBefore(&m_served);
+    scene->addHandlerBefore(m_messages.get());
     return true;
 }
 
@@ -89,7 +78,7 @@ void HeadlessPlayer::restart() {
 
 void HeadlessPlayer::close() {
     if (m_setup.layer) m_setup.layer->removeHandlerBefore(&m_hud);
-    if (m_setup.level) m_setup.level->removeHandlerBefore(&m_served);
+    if (m_setup.level) m_setup.level->removeHandlerBefore(m_messages.get());
     m_setup.close();
     m_device.release();
 }
@@ -501,7 +490,11 @@ PlayResult HeadlessPlayer::play(int32_t maxFrames) {
     for (GLocationNode* location : scene->getLocations()) {
         if (auto* bin = dynamic_cast<GRecycleNode*>(location)) result.recycled += bin->getThrowCount();
     }
-    result.itemWishesServed = m_served.itemWishes;
+    // A client out of hearts is reported as served too: only a used item counts.
+    for (const ServedWish& wish : m_messages->servedWishes) {
+        const ResourceConfig* served = m_setup.configs->findResource(wish.resource);
+        if (served != nullptr && served->ItemType == 1 && wish.hearts > 0.0f) ++result.itemWishesServed;
+    }
     for (const TrackedClient& tracked : scene->getTrackedClients()) {
         for (const RefPtr<GClientNode>& client : tracked.created) {
             if (client->getParent() == nullptr) continue;
