@@ -161,7 +161,8 @@ bool LevelOpening::loadSettingAtlas() {
     ContentObject* object = m_content->load(kContentTypeAtlasTextureCollection, path, false);
     // A setting drawn from single images has no atlas.
     if (object != nullptr && object->getContentType() == kContentTypeAtlasTextureCollection)
-        m_atlas = RefPtr<CAtlasTextureCollection>::adopt(static_cast<CAtlasTextureCollection*>(object));
+        m_atlas =
+            RefPtr<CAtlasTextureCollection>::adopt(static_cast<CAtlasTextureCollection*>(object));
     else if (object != nullptr)
         object->drop();
     return true;
@@ -185,7 +186,8 @@ bool LevelOpening::loadTemplates() {
         return fail(path, "is damaged: it holds no template collection");
     }
     m_templates = RefPtr<TemplateCollectionNode>::adopt(static_cast<TemplateCollectionNode*>(node));
-    if (m_levelSceneManager != nullptr) m_levelSceneManager->setTemplateCollection(m_templates.get());
+    if (m_levelSceneManager != nullptr)
+        m_levelSceneManager->setTemplateCollection(m_templates.get());
     return true;
 }
 

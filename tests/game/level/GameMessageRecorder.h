@@ -34,7 +34,8 @@ struct ServedWish {
 
 class GameMessageRecorder : public vyk::BaseNode, public vyk::IEventHandler {
 public:
-    explicit GameMessageRecorder(vyk::SceneManager* manager = nullptr, vyk::BaseNode* parent = nullptr)
+    explicit GameMessageRecorder(vyk::SceneManager* manager = nullptr,
+                                 vyk::BaseNode* parent = nullptr)
         : BaseNode(vyk::NameKey(), parent, manager) {}
 
     // As a parent: every game message is recorded and ends here.
@@ -51,7 +52,8 @@ public:
 
     int32_t count(int32_t id) const {
         int32_t n = 0;
-        for (int32_t seen : ids) n += seen == id ? 1 : 0;
+        for (int32_t seen : ids)
+            n += seen == id ? 1 : 0;
         return n;
     }
 

@@ -30,11 +30,12 @@ protected:
     // A client of the kind from the level's templates, with a wish tree of single orders.
     GClientNode* makeClient(const char* kind, std::initializer_list<const char*> orders) {
         std::vector<std::vector<const char*>> groups;
-        for (const char* order : orders) groups.push_back({order});
+        for (const char* order : orders)
+            groups.push_back({order});
         tree = wishTreeOf(groups);
-        GClientNode* client = clientFromTemplate(setup.level.get(), setup.layer.get(),
-                                                 setup.templates.get(), *setup.configs, kind,
-                                                 tree.get());
+        GClientNode* client =
+            clientFromTemplate(setup.level.get(), setup.layer.get(), setup.templates.get(),
+                               *setup.configs, kind, tree.get());
         EXPECT_NE(client, nullptr) << kind;
         return client;
     }

@@ -33,7 +33,8 @@ public:
     bool open(vyk::CVYKDevice* device, int32_t levelIndex = 1) {
         using namespace vyk;
         registerLevelNodeClasses(getNodeFactory());
-        // The level's looks use the game's widgets (sectors, progress), as the intro registers them.
+        // The level's looks use the game's widgets (sectors, progress), as the intro registers
+        // them.
         registerWidgetNodeClasses();
         if (!registerSceneContentProcessors(device->getContentProcessorsManager()))
             return fail("could not set up the scene content processors");

@@ -96,9 +96,9 @@ TEST(LevelOpeningTest, ALevelPastTheLastStopsAtItsFirstStep) {
 }
 
 struct BrokenFile {
-    const char* file;        // inside the assets folder
-    const char* damage;      // written over it; null: the file is removed
-    uint32_t failingStep;    // the step that stops the opening
+    const char* file;      // inside the assets folder
+    const char* damage;    // written over it; null: the file is removed
+    uint32_t failingStep;  // the step that stops the opening
 };
 
 class LevelOpeningFailureTest : public testing::TestWithParam<BrokenFile> {
@@ -116,7 +116,8 @@ protected:
         }
         const fs::path broken = m_assets / GetParam().file;
         fs::remove(broken);
-        if (GetParam().damage != nullptr) std::ofstream(broken, std::ios::binary) << GetParam().damage;
+        if (GetParam().damage != nullptr)
+            std::ofstream(broken, std::ios::binary) << GetParam().damage;
     }
 
     vyk::test::TempDir m_assets;
@@ -150,14 +151,14 @@ TEST_P(LevelOpeningFailureTest, TheOpeningStopsWithOneLineNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Act1, LevelOpeningFailureTest,
-    testing::Values(
-        BrokenFile{"levels/common/LevelConfigs.xml", nullptr, 0},
-        BrokenFile{"levels/common/LevelConfigs.xml", "<LevelsConfiguration SwapBonus=\"10\">\n<Level ", 0},
-        BrokenFile{"levels/setting1/LevelTemplates.vscn", nullptr, 2},
-        BrokenFile{"levels/setting1/Level.vscn", nullptr, 3},
-        BrokenFile{"levels/setting1/Level.vscn", "\x01\x02 not a scene", 3},
-        BrokenFile{"levels/setting1/wgrid.bin", nullptr, 3},
-        BrokenFile{"levels/setting1/wgrid.bin", "\x14\x00\x00", 3}),
+    testing::Values(BrokenFile{"levels/common/LevelConfigs.xml", nullptr, 0},
+                    BrokenFile{"levels/common/LevelConfigs.xml",
+                               "<LevelsConfiguration SwapBonus=\"10\">\n<Level ", 0},
+                    BrokenFile{"levels/setting1/LevelTemplates.vscn", nullptr, 2},
+                    BrokenFile{"levels/setting1/Level.vscn", nullptr, 3},
+                    BrokenFile{"levels/setting1/Level.vscn", "\x01\x02 not a scene", 3},
+                    BrokenFile{"levels/setting1/wgrid.bin", nullptr, 3},
+                    BrokenFile{"levels/setting1/wgrid.bin", "\x14\x00\x00", 3}),
     [](const testing::TestParamInfo<BrokenFile>& param) {
         std::string name = fs::path(param.param.file).stem().string();
         return name + (param.param.damage != nullptr ? "Damaged" : "Missing");
