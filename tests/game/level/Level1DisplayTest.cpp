@@ -199,11 +199,7 @@ TEST_F(Level1DisplayTest, AClientWaitsAtTheDancePadWithItsHeartsAndWish) {
 // answered right and the second step's button lit. Screenshot "level9_super_pad.png".
 TEST_F(Level1DisplayTest, AClientDancesOnTheSuperPad) {
     GGameLevelScene* level = setup.level.get();
-    setup.catalogue->loadPurchases(9, string("Level1"), nullptr);
-    ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, 9));
-    level->resetLevel(true);
-    level->applyUpgrades(setup.catalogue.get(), false);
-    level->updateDancePadsLayout();
+    ASSERT_TRUE(setup.switchLevel(9)) << setup.failure;
     auto* pad = dynamic_cast<GSuperPadNode*>(level->findLocation(NameId("SuperPad")));
     ASSERT_NE(pad, nullptr);
     ASSERT_TRUE(pad->isVisible());
@@ -267,11 +263,7 @@ TEST_F(Level1DisplayTest, AClientDancesOnTheSuperPad) {
 // then the made sandwich's icon over the machine ("level5_sandwich_ready.png").
 TEST_F(Level1DisplayTest, TheSandwichMachineShowsTheChoiceAndTheMadeSandwich) {
     GGameLevelScene* level = setup.level.get();
-    setup.catalogue->loadPurchases(5, string("Level1"), nullptr);
-    ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, 5));
-    level->resetLevel(true);
-    level->applyUpgrades(setup.catalogue.get(), false);
-    level->updateDancePadsLayout();
+    ASSERT_TRUE(setup.switchLevel(5)) << setup.failure;
     auto* machine =
         static_cast<GSandwichMachineNode*>(level->findLocation(NameId("SandwichMachine")));
     ASSERT_NE(machine, nullptr);
@@ -335,11 +327,7 @@ TEST_F(Level1DisplayTest, TheHiredStaffAreDrawnAtWork) {
     CEngineServices* services = getEngineServices();
     if (services != nullptr && services->getRandom() != nullptr) services->getRandom()->seed(27);
     const auto openLevel = [&](int32_t index) {
-        setup.catalogue->loadPurchases(index, string("Level1"), nullptr);
-        ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, index));
-        level->resetLevel(true);
-        level->applyUpgrades(setup.catalogue.get(), false);
-        level->updateDancePadsLayout();
+        ASSERT_TRUE(setup.switchLevel(index)) << setup.failure;
     };
     const auto run = [&](int32_t ms) {
         for (int32_t t = 0; t < ms; t += 20) {
@@ -436,11 +424,7 @@ TEST_F(Level1DisplayTest, ABusyLevelShowsEveryClientsIconsWhole) {
     GGameLevelScene* level = setup.level.get();
     CEngineServices* services = getEngineServices();
     if (services != nullptr && services->getRandom() != nullptr) services->getRandom()->seed(5);
-    setup.catalogue->loadPurchases(9, string("Level1"), nullptr);
-    ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, 9));
-    level->resetLevel(true);
-    level->applyUpgrades(setup.catalogue.get(), false);
-    level->updateDancePadsLayout();
+    ASSERT_TRUE(setup.switchLevel(9)) << setup.failure;
     std::vector<GClientNode*> clients;
     for (GLocationNode* location : level->getLocations()) {
         if (!location->isVisible()) continue;

@@ -9,14 +9,14 @@
 
 #include "engine/io/VirtualFile.h"
 #include "engine/io/XMLWriter.h"
-#include "tests/game/level/XmlText.h"
+#include "tests/support/InlineDocument.h"
 #include "tests/support/LogFileCapture.h"
 
 namespace velmora {
 namespace {
 
-using test::readerOver;
-using test::str;
+using vyk::test::readerOver;
+using vyk::test::str;
 
 RefPtr<ObjectConfigurations> readAll(const std::string& body, bool link = true) {
     auto configs = RefPtr<ObjectConfigurations>::adopt(new ObjectConfigurations());
