@@ -340,6 +340,9 @@ protected:
     bool showIcon(vyk::SpriteNode* sprite, const ResourceConfig* resource) const;
 
 private:
+    // The declared properties behind the table, save, load and copy (game/app/NodeProperties.h).
+    static const auto& properties();
+
     struct RateSource {
         GClientNode* client = nullptr;
         float value = 0.0f;

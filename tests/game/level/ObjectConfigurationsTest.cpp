@@ -274,6 +274,20 @@ TEST(ObjectConfigurationsTest, ConversionLoopsAreCutWithAWarning) {
     EXPECT_FALSE(log.contains("WRN"));
 }
 
+// Names met earlier in the process (here in reverse order) must not move the cut.
+TEST(ObjectConfigurationsTest, TheCutLoopConversionDoesNotDependOnNamesSeenBefore) {
+    for (const char* name : {"LoopZ", "LoopY", "LoopX"})
+        EXPECT_FALSE(NameId(name).isEmpty());
+    vyk::test::LogFileCapture log;
+    const auto configs = readAll(
+        "<Resource><Name Value=\"LoopY\"/><ConvertsFrom Value=\"LoopZ\"/></Resource>"
+        "<Resource><Name Value=\"LoopZ\"/><ConvertsFrom Value=\"LoopX\"/></Resource>"
+        "<Resource><Name Value=\"LoopX\"/><ConvertsFrom Value=\"LoopY\"/></Resource>");
+    EXPECT_EQ(str(configs->findResource(NameId("LoopX"))->ConvertsFrom), "LoopY");
+    EXPECT_EQ(str(configs->findResource(NameId("LoopY"))->ConvertsFrom), "LoopZ");
+    EXPECT_EQ(str(configs->findResource(NameId("LoopZ"))->ConvertsFrom), "");
+}
+
 TEST(ObjectConfigurationsTest, WishListsKeepTheirTreeAndFilters) {
     const auto configs = readAll(
         "<ClientWishList Name=\"Empty\" Filter=\"Any\"/>"
