@@ -123,6 +123,8 @@ protected:
         return shot;
     }
 
+    // Captures from before the level loads: the figures' frames are looked up then.
+    vyk::test::LogFileCapture log;
     RefPtr<CVYKDevice> device;
     IVideoDriver* driver = nullptr;
     test::Level1Setup setup;
@@ -537,7 +539,7 @@ std::string missingContent(const std::string& log) {
 // come in and animate, the heroine walks, the staff work. Every flip-book frame the figures'
 // animations name must be there, so the log reports no content missing.
 TEST_F(Level1DisplayTest, EveryAct1LevelPlaysWithoutAMissingFrame) {
-    vyk::test::LogFileCapture log;
+    // The fixture's log capture began before the level and its templates loaded.
     GGameLevelScene* level = setup.level.get();
     CEngineServices* services = getEngineServices();
     if (services != nullptr && services->getRandom() != nullptr) services->getRandom()->seed(7);
