@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/InputEvents.h"
+#include "engine/core/Logger.h"
 #include "engine/core/NodeEvents.h"
 #include "engine/core/Random.h"
 #include "engine/core/Utf.h"
@@ -36,6 +38,7 @@
 #include "game/widgets/EllipseSectorNode.h"
 #include "tests/game/level/ClientTestSupport.h"
 #include "tests/game/level/Level1Setup.h"
+#include "tests/support/LogFileCapture.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace velmora {
@@ -123,6 +126,8 @@ protected:
         return shot;
     }
 
+    // Captures from before the level loads: the figures' frames are looked up then.
+    vyk::test::LogFileCapture log;
     RefPtr<CVYKDevice> device;
     IVideoDriver* driver = nullptr;
     test::Level1Setup setup;
@@ -386,6 +391,214 @@ TEST_F(Level1DisplayTest, TheHiredStaffAreDrawnAtWork) {
     setup.layer->OnUpdate(0);
     // Dark teal tracksuit.
     expectDrawn(trainer, "trainer_Stand_", "level9_fitness_trainer.png", color(0xFF136B6Bu));
+}
+
+// The four client kinds of act 1 standing in a row on the floor ("level1_client_kinds.png"):
+// each is told apart at a glance, not only by the colour of its top but by its outline (build,
+// hair, hat, skirt), so no two kinds cover the same pixels over the floor.
+TEST_F(Level1DisplayTest, EachClientKindHasItsOwnFigure) {
+    GGameLevelScene* level = setup.level.get();
+    setup.layer->OnUpdate(0);
+    const auto empty = draw("level1_floor.png");
+    ASSERT_TRUE(empty);
+    struct Kind {
+        const char* name;
+        color top;
+    };
+    const Kind kinds[] = {{"Waver", color(0xFFF7A1C4u)},
+                          {"Cwalk", color(0xFF1FA3A3u)},
+                          {"StreetDancer", color(0xFFFF8A3Du)},
+                          {"HipHop", color(0xFF4CBB5Au)}};
+    const auto tree = test::wishTreeOf({{"Dance"}, {"CheckOut"}});
+    std::vector<vector3d> spots;
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        GClientNode* client =
+            test::clientFromTemplate(level, setup.layer.get(), setup.templates.get(),
+                                     *setup.configs, kinds[i].name, tree.get());
+        ASSERT_NE(client, nullptr) << kinds[i].name;
+        const vector3d at(520.0f + 120.0f * static_cast<float>(i), 700.0f, 700.0f);
+        client->setPosition(at);
+        client->setTreeState(NameId("Stand"));
+        spots.push_back(at);
+    }
+    setup.layer->OnUpdate(0);
+    const auto shot = draw("level1_client_kinds.png");
+    ASSERT_TRUE(shot);
+
+    // Which pixels of the 64 x 96 frame over each feet point the figure changed.
+    const auto outline = [&](const vector3d& at) {
+        std::vector<bool> mask;
+        for (int32_t dy = -95; dy <= 0; ++dy)
+            for (int32_t dx = -32; dx < 32; ++dx) {
+                const auto x = static_cast<uint32_t>(static_cast<int32_t>(at.x) + dx);
+                const auto y = static_cast<uint32_t>(static_cast<int32_t>(at.y) + dy);
+                mask.push_back(distance(shot->getPixel(x, y), empty->getPixel(x, y)) > 40);
+            }
+        return mask;
+    };
+    std::vector<std::vector<bool>> outlines;
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        const int32_t top = pixelsAt(shot.get(), spots[i].x, spots[i].y, kinds[i].top, false);
+        std::printf("%s: %d pixels of its top\n", kinds[i].name, top);
+        EXPECT_GE(top, 40) << kinds[i].name;
+        outlines.push_back(outline(spots[i]));
+    }
+    for (size_t a = 0; a < outlines.size(); ++a) {
+        for (size_t b = a + 1; b < outlines.size(); ++b) {
+            int32_t differing = 0;
+            for (size_t k = 0; k < outlines[a].size(); ++k)
+                if (outlines[a][k] != outlines[b][k]) ++differing;
+            std::printf("%s / %s: outlines differ in %d pixels\n", kinds[a].name, kinds[b].name,
+                        differing);
+            EXPECT_GE(differing, 150) << kinds[a].name << " / " << kinds[b].name;
+        }
+    }
+}
+
+// Level 3's drinks: the heroine carries a mint drink in her right hand and a towel in her
+// left, drawn as what they are over her hands, in front while she faces down and dimmed behind
+// her while she walks away ("level3_hero_carries.png").
+TEST_F(Level1DisplayTest, TheHeroineCarriesTheItemsAsTheyLook) {
+    GGameLevelScene* level = setup.level.get();
+    setup.catalogue->loadPurchases(3, string("Level1"), nullptr);
+    ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, 3));
+    level->resetLevel(true);
+    level->applyUpgrades(setup.catalogue.get(), false);
+    level->updateDancePadsLayout();
+    // A busy moment: the day's first clients are let in and walk to their places.
+    CEngineServices* services = getEngineServices();
+    if (services != nullptr && services->getRandom() != nullptr) services->getRandom()->seed(7);
+    level->createQueueClients(level->getLevelConfig()->Queue, setup.templates.get());
+    level->resetLevel(true);
+    level->applyUpgrades(setup.catalogue.get(), false);
+    level->updateDancePadsLayout();
+    level->releaseAllWaitingClients();
+    for (int32_t t = 0; t < 6000; t += 20) {
+        if (CTimerManager* timers = level->getTimerManager()) timers->update(20);
+        setup.layer->OnUpdate(20);
+    }
+    GHeroNode* hero = level->getHero();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_GE(hero->carriedItems().size(), 2u);
+    hero->carriedItems()[0] = NameId("Drink3");
+    hero->carriedItems()[1] = NameId("Towel");
+    hero->setTreeState(NameId("StandLR1"));
+    hero->refreshCarriedIcons();
+    setup.layer->OnUpdate(20);
+    const auto shot = draw("level3_hero_carries.png");
+    ASSERT_TRUE(shot);
+    // The drink's mint over her right hand (screen left), the towel's pink over her left.
+    const vector3d at = hero->getPosition();
+    const auto count = [&](const CImage* image, float x, color wanted) {
+        int32_t n = 0;
+        for (int32_t dy = -58; dy <= -34; ++dy)
+            for (int32_t dx = -10; dx <= 10; ++dx)
+                if (distance(image->getPixel(static_cast<uint32_t>(at.x + x + dx),
+                                             static_cast<uint32_t>(at.y + dy)),
+                             wanted) <= 24)
+                    ++n;
+        return n;
+    };
+    const color mint(0xFF8FE3CFu);
+    const color pink(0xFFF7A1C4u);
+    const int32_t drink = count(shot.get(), -12.0f, mint);
+    const int32_t towel = count(shot.get(), 12.0f, pink);
+    std::printf("drink pixels %d, towel pixels %d\n", drink, towel);
+    EXPECT_GE(drink, 25);
+    EXPECT_GE(towel, 40);
+
+    // Walking away she holds them in front of her: they show dimmed, behind her.
+    hero->setDirection(vector2d(0.0f, -1.0f));
+    setup.layer->OnUpdate(20);
+    const auto away = draw("level3_hero_carries_away.png");
+    ASSERT_TRUE(away);
+    EXPECT_LT(count(away.get(), -12.0f, mint), drink / 2);
+}
+
+// The log's lines that report content the game asked for and did not find.
+std::string missingContent(const std::string& log) {
+    std::string lines;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        if (line.find("Could not load") != std::string::npos) lines += line + "\n";
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Every level of act 1 opened as the game opens it and its first 30 s played: the clients
+// come in and animate, the heroine walks, the staff work. Every flip-book frame the figures'
+// animations name must be there, so the log reports no content missing.
+TEST_F(Level1DisplayTest, EveryAct1LevelPlaysWithoutAMissingFrame) {
+    // The fixture's log capture began before the level and its templates loaded.
+    GGameLevelScene* level = setup.level.get();
+    CEngineServices* services = getEngineServices();
+    if (services != nullptr && services->getRandom() != nullptr) services->getRandom()->seed(7);
+    for (int32_t index = 1; index <= 11; ++index) {
+        SCOPED_TRACE("level " + std::to_string(index));
+        setup.catalogue->loadPurchases(index, string("Level1"), nullptr);
+        ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, index));
+        level->createQueueClients(level->getLevelConfig()->Queue, setup.templates.get());
+        level->resetLevel(true);
+        level->applyUpgrades(setup.catalogue.get(), false);
+        level->updateDancePadsLayout();
+        level->releaseAllWaitingClients();
+        for (int32_t t = 0; t < 30000; t += 20) {
+            if (CTimerManager* timers = level->getTimerManager()) timers->update(20);
+            setup.layer->OnUpdate(20);
+        }
+        if (index == 3 || index == 10) draw(index == 3 ? "level3_busy.png" : "level10_busy.png");
+    }
+    const std::string missing = missingContent(log.text());
+    EXPECT_TRUE(missing.empty()) << missing.substr(0, 3000);
+    // The capture saw the game's own log.
+    vyk::getLogger()->logNarrow(string("act 1 played"), kLogWarning);
+    EXPECT_TRUE(log.contains("act 1 played"));
+}
+
+// Every resource that is carried (a drink of each flavour, each sandwich, the towel, the energy
+// drink, the rubbish) shows its own picture in either hand, in front and from behind.
+TEST_F(Level1DisplayTest, EveryCarriedItemHasItsPictureInEitherHand) {
+    GHeroNode* hero = setup.level->getHero();
+    ASSERT_NE(hero, nullptr);
+    BaseNode* icons = hero->findChild(NameId("CarriedIcons"), 1);
+    ASSERT_NE(icons, nullptr);
+    ASSERT_EQ(hero->carriedItems().size(), 2u);
+    const auto shown = [&](uint32_t slot) -> std::string {
+        BaseNode* node = icons->findChild(NameId(slot == 0 ? "Item1" : "Item2"), 1);
+        if (node == nullptr || !node->isKindOf(kNodeTypeIdSpriteNode) || !node->isVisible())
+            return std::string();
+        CAtlasTexture* image = static_cast<SpriteNode*>(node)->getImage();
+        if (image == nullptr) return std::string();
+        return std::string(toUtf8(image->getNameKey().getName()).c_str());
+    };
+    int32_t items = 0;
+    for (const auto& node : setup.configs->getResources()) {
+        const ResourceConfig* resource = node.value.get();
+        if (resource->ItemType != 1) continue;
+        ++items;
+        const std::string icon(resource->IconName.c_str());
+        for (uint32_t slot = 0; slot < 2; ++slot) {
+            for (const float dy : {1.0f, -1.0f}) {
+                hero->carriedItems()[0] = NameId();
+                hero->carriedItems()[1] = NameId();
+                hero->carriedItems()[slot] = resource->Name;
+                // Facing down, then walking away; a turn refreshes the hands.
+                hero->setDirection(vector2d(0.0f, dy));
+                hero->refreshCarriedIcons();
+                const std::string name = shown(slot);
+                EXPECT_NE(name.find("item_" + icon + "."), std::string::npos)
+                    << icon << " in hand " << slot << " facing " << dy << ": " << name;
+                EXPECT_EQ(shown(1 - slot), "") << icon << " shows in the other hand too";
+            }
+        }
+    }
+    // The plain drink and its three flavours, the plain sandwich and its nine, the energy
+    // drink, the towel and the rubbish.
+    EXPECT_EQ(items, 17);
 }
 
 }  // namespace
