@@ -41,14 +41,10 @@ bool HeadlessPlayer::MoneyHud::handle(CEvent* event) {
 }
 
 bool HeadlessPlayer::ServedWatch::handle(CEvent* event) {
-    if (event->getTypeId() != kMsgClientServed || m_player.configs() == nullptr) return false;
-    const ResourceConfig* served =
-        m_player.configs()->findResource(static_cast<GClientServedMessage*>(event)->getResource());
-
-    // A client out of hearts is reported as served too: only a used item counts.
-    GClientNode* client = static_cast<GClientServedMessage*>(event)->getClient();
-    if (served != nullptr && served->ItemType == 1 && client != nullptr && client->getHearts() > 0.0f)
-        ++itemWishes;
+    // A client reports an item brought to it as the change from waiting for it (8) to 0.
+    if (event->getTypeId() != kMsgClientStateChanged) return false;
+    auto* change = static_cast<GClientStateChangedMessage*>(event);
+    if (change->getOldState() == WaitingForItem && change->getNewState() == 0) ++itemsDelivered;
     return false;
 }
 
@@ -452,7 +448,7 @@ void HeadlessPlayer::act(PlayResult& result) {
         for (GClientNode* client : place->getClients()) {
             if (client->getClientState() != Waiting) continue;
             for (GLocationNode* target : scene->getLocations()) {
-                // Items wished for are asked for where the client stands and brought to it.
+                // Machines hand out items; clients ask for those during their services.
                 if (target == place || !target->isVisible() || !target->isFree() ||
                     !client->canBeServedAt(target) || isMachine(target) ||
                     target->isKindOf(kNodeTypeIdSandwichMachineNode))
@@ -515,7 +511,7 @@ PlayResult HeadlessPlayer::play(int32_t maxFrames) {
     for (GLocationNode* location : scene->getLocations()) {
         if (auto* bin = dynamic_cast<GRecycleNode*>(location)) result.recycled += bin->getThrowCount();
     }
-    result.itemWishesServed = m_served.itemWishes;
+    result.itemsDelivered = m_served.itemsDelivered;
     for (const TrackedClient& tracked : scene->getTrackedClients()) {
         for (const RefPtr<GClientNode>& client : tracked.created) {
             if (client->getParent() == nullptr) continue;

@@ -36,10 +36,10 @@ struct PlayResult {
     // Sandwiches made on the machine's buttons, items dropped into the recycle bin.
     int32_t sandwiches = 0;
     int32_t recycled = 0;
-    // Items fetched from a machine for a client who asked for one, and wishes for an item that
-    // were served (the client used the item brought to it).
+    // Items fetched from a machine for a client who asked for one during its service, and items
+    // that reached the client who asked for them.
     int32_t itemsFetched = 0;
-    int32_t itemWishesServed = 0;
+    int32_t itemsDelivered = 0;
     // Clients still inside at the end that wait for something (an item, a service, a place).
     int32_t waitingAtEnd = 0;
 };
@@ -116,12 +116,12 @@ private:
         HeadlessPlayer& m_player;
     };
 
-    // Counts the served wishes that were items.
+    // Counts the items handed to the clients who asked for them.
     class ServedWatch : public vyk::IEventHandler {
     public:
         explicit ServedWatch(HeadlessPlayer& player) : m_player(player) {}
         bool handle(vyk::CEvent* event) override;
-        int32_t itemWishes = 0;
+        int32_t itemsDelivered = 0;
 
     private:
         HeadlessPlayer& m_player;

@@ -66,9 +66,9 @@ TEST(HeadlessPlayerSuperPad, DancesOnTheSuperPadOfLevel9) {
     player.close();
 }
 
-// Level 3 brings the drinks machine: clients wish for a drink after their dance. The player
-// fetches the flavour asked for with the machine's button and brings it; the client drinks
-// where it stands and pays for it at the check-out.
+// Level 3 brings the drinks machine: dancers ask for a drink during their dance (one at once, as
+// the dance starts). The player fetches the flavour asked for with the machine's button and
+// brings it; the dance goes on and the drink is paid at once.
 TEST(HeadlessPlayerItems, ServesTheDrinkWishesOfLevel3) {
     for (const int32_t seed : {7, 2024}) {
         HeadlessPlayer player;
@@ -76,13 +76,14 @@ TEST(HeadlessPlayerItems, ServesTheDrinkWishesOfLevel3) {
         const PlayResult result = player.play(40000);
         EXPECT_TRUE(result.finished) << "seed " << seed << " frames " << result.frames;
         EXPECT_GT(result.itemsFetched, 0) << "seed " << seed;
-        EXPECT_GT(result.itemWishesServed, 0) << "seed " << seed;
+        EXPECT_GT(result.itemsDelivered, 0) << "seed " << seed;
         EXPECT_EQ(result.waitingAtEnd, 0) << "seed " << seed;
         EXPECT_EQ(result.lost, 0) << "seed " << seed;
         EXPECT_EQ(result.money, player.level()->getMoney(6)) << "seed " << seed;
-        std::printf("level 3 seed %d: frames %d money %.0f served %d lost %d fetched %d drinks %d\n",
-                    seed, result.frames, static_cast<double>(result.money), result.served,
-                    result.lost, result.itemsFetched, result.itemWishesServed);
+        std::printf(
+            "level 3 seed %d: frames %d money %.0f served %d lost %d fetched %d drinks %d\n", seed,
+            result.frames, static_cast<double>(result.money), result.served, result.lost,
+            result.itemsFetched, result.itemsDelivered);
         player.close();
     }
 }
