@@ -99,7 +99,10 @@ private:
     // A client asks for a drink or a towel: the heroine is sent to the machine that has it (the
     // drink's button pressed), or the empty machine is recharged.
     bool fetchWantedItem(PlayResult& result);
-    bool dragClientTo(GClientNode* client, GLocationNode* target);
+    // Drags the client onto the target (onto aim, a client standing there, for a swap).
+    bool dragClientTo(GClientNode* client, GLocationNode* target, vyk::BaseNode* aim = nullptr);
+    // Two clients each waiting for the other's place are swapped by a drag.
+    bool swapWaitingClients(PlayResult& result);
     void clickAt(const vyk::vector2di& point);
     void send(vyk::CEvent* event);
     void moveTo(const vyk::vector2di& point);

@@ -30,15 +30,14 @@ TEST_P(HeadlessPlayerTest, PlaysTheLevelToItsEnd) {
     EXPECT_EQ(result.money, player.level()->getMoney(6));
     EXPECT_EQ(result.rank, player.level()->moneyRank(result.money));
     EXPECT_GE(result.hearts, static_cast<float>(result.served));
-    if (c.level == 1) {
-        EXPECT_TRUE(result.success) << "money " << result.money;
-        EXPECT_GE(result.rank, 1);
-    }
-    std::printf("level %d seed %d: frames %d money %.0f rank %d hearts %.0f served %d lost %d "
-                "drags %d clicks %d\n",
-                c.level, c.seed, result.frames, static_cast<double>(result.money), result.rank,
-                static_cast<double>(result.hearts), result.served, result.lost, result.drags,
-                result.clicks);
+    EXPECT_TRUE(result.success) << "money " << result.money;
+    EXPECT_GE(result.rank, 1);
+    std::printf(
+        "level %d seed %d: frames %d money %.0f rank %d hearts %.0f served %d lost %d "
+        "drags %d clicks %d pad %d fetched %d delivered %d waiting %d\n",
+        c.level, c.seed, result.frames, static_cast<double>(result.money), result.rank,
+        static_cast<double>(result.hearts), result.served, result.lost, result.drags, result.clicks,
+        result.superPadPresses, result.itemsFetched, result.itemsDelivered, result.waitingAtEnd);
     player.close();
 }
 
@@ -48,6 +47,26 @@ INSTANTIATE_TEST_SUITE_P(Act1, HeadlessPlayerTest,
                          [](const testing::TestParamInfo<PlayCase>& caseInfo) {
                              return "Level" + std::to_string(caseInfo.param.level) + "Seed" +
                                     std::to_string(caseInfo.param.seed);
+                         });
+
+// Every other level of act 1 is won too: its money reaches the bronze goal.
+class HeadlessPlayerWinTest : public testing::TestWithParam<int32_t> {};
+
+TEST_P(HeadlessPlayerWinTest, WinsTheLevel) {
+    HeadlessPlayer player;
+    ASSERT_TRUE(player.open(GetParam(), 7)) << player.failure();
+    const PlayResult result = player.play(40000);
+    EXPECT_TRUE(result.finished) << "frames " << result.frames;
+    EXPECT_TRUE(result.success) << "money " << result.money;
+    std::printf("level %d: money %.0f rank %d served %d lost %d fetched %d delivered %d\n",
+                GetParam(), static_cast<double>(result.money), result.rank, result.served,
+                result.lost, result.itemsFetched, result.itemsDelivered);
+    player.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Act1, HeadlessPlayerWinTest, testing::Range(2, 11),
+                         [](const testing::TestParamInfo<int32_t>& caseInfo) {
+                             return "Level" + std::to_string(caseInfo.param);
                          });
 
 // Level 9 has the super pad: its hip-hop dancers are dragged onto it and the player clicks the
