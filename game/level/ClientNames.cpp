@@ -49,8 +49,6 @@ const ClientNames& clientNames() {
         n.goodBye = vyk::NameId("GoodBye");
         n.goodByeSad = vyk::NameId("GoodByeSad");
         n.checkOut = vyk::NameId("CheckOut");
-        n.clientHeartPlus = vyk::NameId("ClientHeartPlus");
-        n.clientHeartMinus = vyk::NameId("ClientHeartMinus");
         n.superDance = vyk::NameId("SuperDance");
         n.firstAid = vyk::NameId("FirstAid");
         n.inGame = vyk::NameId("InGame");
@@ -63,8 +61,6 @@ const ClientNames& clientNames() {
         n.button3 = vyk::NameId("Button3");
         n.speedUpBegin = vyk::NameId("SpeedUpBegin");
         n.speedUpEnd = vyk::NameId("SpeedUpEnd");
-        n.clubBefore = vyk::NameId("ClubBefore");
-        n.clubAction = vyk::NameId("ClubAction");
         n.abilityActive = vyk::NameId("AbilityActive");
         n.abilityInactive = vyk::NameId("AbilityInactive");
         n.dancePad1 = vyk::NameId("DancePad1");
@@ -77,12 +73,6 @@ const ClientNames& clientNames() {
         n.moveTo = vyk::NameId("MoveTo");
         n.hearts = vyk::NameId("Hearts");
         n.delivering = vyk::NameId("Delivering");
-        n.waverAction = vyk::NameId("WaverAction");
-        n.cwalkAction = vyk::NameId("CwalkAction");
-        n.streetDancerAction = vyk::NameId("StreetDancerAction");
-        n.urbanDancerAction = vyk::NameId("UrbanDancerAction");
-        n.hipHopAction = vyk::NameId("HipHopAction");
-        n.tecktonikAction = vyk::NameId("TecktonikAction");
         n.danceN[0] = vyk::NameId("Dance1");
         n.danceN[1] = vyk::NameId("Dance2");
         n.danceN[2] = vyk::NameId("Dance3");

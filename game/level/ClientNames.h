@@ -50,8 +50,6 @@ struct ClientNames {
     vyk::NameId goodBye;
     vyk::NameId goodByeSad;
     vyk::NameId checkOut;
-    vyk::NameId clientHeartPlus;
-    vyk::NameId clientHeartMinus;
     vyk::NameId superDance;
     vyk::NameId firstAid;
     vyk::NameId inGame;
@@ -64,8 +62,6 @@ struct ClientNames {
     vyk::NameId button3;
     vyk::NameId speedUpBegin;
     vyk::NameId speedUpEnd;
-    vyk::NameId clubBefore;
-    vyk::NameId clubAction;
     vyk::NameId abilityActive;
     vyk::NameId abilityInactive;
     vyk::NameId dancePad1;
@@ -78,12 +74,6 @@ struct ClientNames {
     vyk::NameId moveTo;
     vyk::NameId hearts;
     vyk::NameId delivering;
-    vyk::NameId waverAction;
-    vyk::NameId cwalkAction;
-    vyk::NameId streetDancerAction;
-    vyk::NameId urbanDancerAction;
-    vyk::NameId hipHopAction;
-    vyk::NameId tecktonikAction;
     vyk::NameId danceN[3];
 };
 

@@ -2,22 +2,23 @@
 
 #include <cmath>
 
-#include "engine/core/Timer.h"
-#include "engine/device/Device.h"
 #include "engine/content/ContentManager.h"
-#include "engine/scene/SpriteNode.h"
+#include "engine/content/PropertyCollection.h"
+#include "engine/content/PropertyValues.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
 #include "engine/core/NodeEvents.h"
 #include "engine/core/Random.h"
-#include "engine/content/PropertyCollection.h"
-#include "engine/content/PropertyValues.h"
+#include "engine/core/Timer.h"
+#include "engine/device/Device.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/PropertyTable.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 #include "game/app/NodeProperties.h"
+#include "game/app/SoundCues.h"
 #include "game/level/ClientColors.h"
 #include "game/level/ClientNames.h"
 #include "game/level/GameLevelScene.h"
@@ -195,7 +196,7 @@ void GClientNode::addHearts(float amount) {
     snapHearts();
     if (m_hearts > static_cast<float>(m_maxHearts)) m_hearts = static_cast<float>(m_maxHearts);
     if (m_hearts > 2.0f) updateBodyHighlight(heroCarried());
-    if (amount > 0.0f) playCue(clientNames().clientHeartPlus, true);
+    if (amount > 0.0f) playCue(kCueClientHeartPlus, true);
     updateHeartIcons();
 }
 
@@ -479,9 +480,9 @@ void GClientNode::playWantItemAnimation() {
     playAnimation(clientNames().wantItem);
 }
 
-NameId GClientNode::cueByGender(const char* man, const char* woman) const {
+NameId GClientNode::cueByGender(NameId man, NameId woman) const {
     const bool isMan = m_config == nullptr || m_config->IsMan;
-    return NameId(isMan ? man : woman);
+    return isMan ? man : woman;
 }
 
 void GClientNode::playMoodAnimation(bool happy, bool lock) {
@@ -492,11 +493,11 @@ void GClientNode::playMoodAnimation(bool happy, bool lock) {
     else name = n.less2Hearts1;
     if (lock) m_lockedAnimation = name;
     if (happy) {
-        playCue(cueByGender("ClientHappyM", "ClientHappyW"), true);
+        playCue(cueByGender(kCueClientHappyM, kCueClientHappyW), true);
     } else {
         CRandom* random = getEngineServices() != nullptr ? getEngineServices()->getRandom() : nullptr;
         if (random != nullptr && (random->next() & 3u) == 0)
-            playCue(cueByGender("ClientSadM", "ClientSadW"), true);
+            playCue(cueByGender(kCueClientSadM, kCueClientSadW), true);
     }
     playAnimation(name);
 }
@@ -504,7 +505,7 @@ void GClientNode::playMoodAnimation(bool happy, bool lock) {
 void GClientNode::playHappyMusic() {
     if (isHovered()) return;
     playAnimation(clientNames().happyMusic);
-    playCue(cueByGender("ClientHappyM", "ClientHappyW"), true);
+    playCue(cueByGender(kCueClientHappyM, kCueClientHappyW), true);
 }
 
 void GClientNode::setMouseOverAnimation(bool over) {
@@ -516,7 +517,8 @@ void GClientNode::setMouseOverAnimation(bool over) {
             c->m_pendingCue = NameId();
         } else {
             c->m_pendingAnimation = name;
-            if (c->m_leader == nullptr) c->m_pendingCue = c->cueByGender("ClientOverM", "ClientOverW");
+            if (c->m_leader == nullptr)
+                c->m_pendingCue = c->cueByGender(kCueClientOverM, kCueClientOverW);
         }
         if (c->m_follower == this) break;
     }
@@ -539,7 +541,7 @@ void GClientNode::startServiceAnimation(ResourceConfig* resource, float speed) {
     }
     ClientWishListConfig* order = currentOrder();
     if (resource->Name == n.abstractDance && order != nullptr && order->ServiceTime == 0.0f)
-        playCue(NameId("HeroServingStarted"), true);
+        playCue(kCueHeroServingStarted, true);
     if (m_lockedAnimation.isEmpty()) {
         m_pendingAnimation = NameId();
         m_pendingCue = NameId();
@@ -557,7 +559,7 @@ void GClientNode::playGoodbye() {
         m_goodbyeAnimation = clientNames().goodBye;
     } else {
         m_goodbyeAnimation = clientNames().goodByeSad;
-        playCue(cueByGender("ClientGoneAngryM", "ClientGoneAngryW"), true);
+        playCue(cueByGender(kCueClientGoneAngryM, kCueClientGoneAngryW), true);
     }
     if (m_location != nullptr) m_location->setTreeState(clientNames().checkOut);
     playAnimation(m_goodbyeAnimation);

@@ -317,7 +317,7 @@ protected:
     // The "ActionProgress2" sector of a wish slot: the share of the order's service done.
     void showServiceProgress(vyk::BaseNode* slot, const ClientWishListConfig* order);
     const vyk::array<NameId>& heroCarried() const;
-    NameId cueByGender(const char* man, const char* woman) const;
+    NameId cueByGender(NameId man, NameId woman) const;
     void postUp(vyk::CEvent* message);
     bool isDraggedOrFollowsDragged() const;
     int32_t drawIdleCountdown() const;
@@ -331,10 +331,6 @@ protected:
     // A variant (Drink1, Sandwich12) without its own entry takes its base resource's timing.
     const ResourceTiming* timingFor(NameId resource) const;
     ResourceConfig* findResource(NameId name) const;
-    // A group left with only items to be carried (a drink after the dance): the client asks for
-    // the first the level makes where it stands, as an immediate item request; the heroine
-    // brings it and the client then uses it there. True when it asked.
-    bool askForWishedItem();
     void clearNeighbourLists();
     // The icon image of a resource on a sprite; true when the image changed.
     bool showIcon(vyk::SpriteNode* sprite, const ResourceConfig* resource) const;

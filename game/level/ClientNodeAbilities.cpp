@@ -3,6 +3,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
 #include "engine/scene/NodeTypes.h"
+#include "game/app/SoundCues.h"
 #include "game/level/ClientNames.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
@@ -93,8 +94,7 @@ void GClientNode::addStreetDancerSource(GClientNode* client, float multiplier) {
     const bool wasEmpty = m_streetDancerSources.empty();
     if (!present) m_streetDancerSources.push_back(RateSource{client, multiplier});
     if (multiplier > m_streetDancerMul) {
-        if (m_streetDancerMul <= 1.01f && multiplier > 1.0f)
-            playCue(clientNames().streetDancerAction, true);
+        if (m_streetDancerMul <= 1.01f && multiplier > 1.0f) playCue(kCueStreetDancerAction, true);
         m_streetDancerMul = multiplier;
     }
     if (wasEmpty && m_location != nullptr) m_location->showIndicator(clientNames().streetDancer);
@@ -198,14 +198,14 @@ void GClientNode::applyTalk(bool on) {
             if (on) other->addTalkRateSource(this, action->secondsPerHeart);
             else other->removeTalkRateSource(this);
         } else if (other->isKind(n.cwalk)) {
-            playCue(n.cwalkAction, true);
+            playCue(kCueCwalkAction, true);
             if (other->m_cwalkAbility != nullptr)
                 other->m_cwalkAbility->setTreeState(on ? n.abilityActive : n.abilityInactive);
         }
         other->refreshWantIcons(false);
     }
     refreshWantIcons(false);
-    if (waverCue) playCue(n.waverAction, true);
+    if (waverCue) playCue(kCueWaverAction, true);
 }
 
 void GClientNode::spawnCloudEffect(GClientNode* talker) {
@@ -291,7 +291,7 @@ void GClientNode::onDancePadArrival() {
             if (addDiscarder(other)) {
                 other->showAbilityBlocker();
                 showAbilityBlocker();
-                playCue(n.urbanDancerAction, true);
+                playCue(kCueUrbanDancerAction, true);
             }
             break;
         }
@@ -305,7 +305,7 @@ void GClientNode::onDancePadArrival() {
         }
         if (any) {
             showAbilityBlocker();
-            playCue(n.urbanDancerAction, true);
+            playCue(kCueUrbanDancerAction, true);
         }
     }
     // 2. Pair boosts.
@@ -341,7 +341,7 @@ void GClientNode::onDancePadArrival() {
             if (e->Hearts1 > 0.0f) other->addHearts(e->Hearts1);
         }
     }
-    if (heartSent) playCue(n.hipHopAction, true);
+    if (heartSent) playCue(kCueHipHopAction, true);
     // 3. Tecktonik.
     if (isKind(n.tecktonik) && m_discarders.empty()) {
         bool any = false;
@@ -352,14 +352,14 @@ void GClientNode::onDancePadArrival() {
             other->addTecktonikSource(this);
             any = true;
         }
-        if (any) playCue(n.tecktonikAction, true);
+        if (any) playCue(kCueTecktonikAction, true);
     } else if (!isKind(n.tecktonik) && m_maxHearts != 6) {
         for (GClientNode* other : around) {
             if (!other->m_discarders.empty() || !other->isKind(n.tecktonik)) continue;
             setMaxHearts(6);
             other->sendHeartTo(this, 5.0f);
             addTecktonikSource(other);
-            playCue(n.tecktonikAction, true);
+            playCue(kCueTecktonikAction, true);
             break;
         }
     }

@@ -8,6 +8,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "game/app/SoundCues.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/ClientNames.h"
 #include "game/level/ClientNode.h"
@@ -71,11 +72,6 @@ bool locationCanProvide(const GLocationNode* location, NameId resource) {
     return false;
 }
 
-// Items are carried to the client (types 1 and 2); every other resource is a service of a place.
-bool isCarriedItem(const ResourceConfig* resource) {
-    return resource != nullptr && (resource->ItemType == 1 || resource->ItemType == 2);
-}
-
 void dropUnavailable(ClientWishListConfig* node, const array<GLocationNode*>& locations,
                      int32_t depth) {
     if (node == nullptr || depth > kMaxWishDepth) return;
@@ -121,42 +117,6 @@ const ResourceTiming* GClientNode::timingFor(NameId resource) const {
     if (variant == nullptr || variant->UnmodifiedResource.isEmpty()) return nullptr;
     found = m_config->ResourceTimings.find(variant->UnmodifiedResource);
     return found.atEnd() ? nullptr : &found.getValue();
-}
-
-bool GClientNode::askForWishedItem() {
-    if (m_currentGroup == nullptr || m_location == nullptr || m_state != Waiting) return false;
-    GGameLevelScene* level = getLevelScene();
-    ObjectConfigurations* configs =
-        level != nullptr ? level->getObjectConfigurations() : getObjectConfigurations();
-    const auto& orders = m_currentGroup->getChildren();
-    int32_t chosen = -1;
-    for (uint32_t i = 0; i < orders.size(); ++i) {
-        if (orders[i]->Name.isEmpty()) continue;
-        const ResourceConfig* r = findResource(orders[i]->Name);
-        // A service of a place is still to come: the client is taken there first.
-        if (!isCarriedItem(r)) return false;
-        if (chosen < 0 && levelProvides(level, configs, r)) chosen = static_cast<int32_t>(i);
-    }
-    if (chosen < 0) return false;
-    m_currentOrderIndex = chosen;
-    m_otherOrders.clear();
-    for (uint32_t i = 0; i < orders.size(); ++i)
-        if (static_cast<int32_t>(i) != chosen && !orders[i]->Name.isEmpty())
-            m_otherOrders.push_back(static_cast<int32_t>(i));
-    ClientWishListConfig* order = currentOrder();
-    const ResourceTiming* timing = timingFor(order->Name);
-    m_totalStaffServeTime = timing != nullptr ? timing->servedByStaffTime : 0;
-    m_totalSelfServeTime = timing != nullptr ? timing->servedBySelfTime : 0;
-    m_itemRequests.clear();
-    ItemRequest request;
-    request.name = order->Name;
-    request.time = -1;
-    m_itemRequests.push_back(request);
-    m_currentItemIndex = -1;
-    m_servingSpeedMul = 1.0f;
-    m_itemBringsServer = false;
-    m_actionPanelPending = false;
-    return raiseDueItemRequest(-1, NameId());
 }
 
 ResourceConfig* GClientNode::findResource(NameId name) const {
@@ -221,11 +181,8 @@ NameId GClientNode::wantedResourceName() const {
 
 bool GClientNode::canBeServedAt(GLocationNode* location) const {
     if (m_currentGroup == nullptr || location == nullptr) return false;
-    // A machine is no place to stand: items are asked for and brought (askForWishedItem).
     for (const auto& order : m_currentGroup->getChildren())
-        if (!order->Name.isEmpty() && locationProvides(location, order->Name) &&
-            !isCarriedItem(findResource(order->Name)))
-            return true;
+        if (!order->Name.isEmpty() && locationProvides(location, order->Name)) return true;
     return false;
 }
 
@@ -306,10 +263,9 @@ void GClientNode::nextWish() {
             continue;
         }
         setState(next);
-        if (m_location != nullptr && canBeServedAt(m_location) && m_state != Leaving)
+        if (m_location != nullptr && m_state != Leaving && canBeServedAt(m_location) &&
+            m_location->isFree())
             arriveAtLocation(m_location);
-        else
-            askForWishedItem();
         refreshWantIcons(false);
         return;
     }
@@ -376,10 +332,7 @@ void GClientNode::arriveAtLocation(GLocationNode* location) {
                 m_currentOrderIndex = static_cast<int32_t>(i);
         if (m_currentOrderIndex >= 0) break;
     }
-    if (m_currentOrderIndex < 0) {
-        askForWishedItem();
-        return;
-    }
+    if (m_currentOrderIndex < 0) return;
     for (uint32_t i = 0; i < orders.size(); ++i)
         if (static_cast<int32_t>(i) != m_currentOrderIndex && !orders[i]->Name.isEmpty())
             m_otherOrders.push_back(static_cast<int32_t>(i));
@@ -595,7 +548,7 @@ void GClientNode::rotateItemRequests(int32_t elapsed) {
     if (old < period - 3500 && m_rotationTimer >= period - 3500 && (sameNext || samePrev)) {
         setItemHighlight(clientNames().hlChange);
         m_highlightChanged = true;
-        playCue(clientNames().clubBefore, true);
+        playCue(kCueClubBefore, true);
     }
     if (m_rotationTimer < period) return;
     m_rotationTimer = 0;
@@ -611,7 +564,7 @@ void GClientNode::rotateItemRequests(int32_t elapsed) {
     m_currentItemIndex = static_cast<int32_t>(others[pick]);
     updateItemHighlight(heroCarried());
     refreshWantIcons(false);
-    playCue(clientNames().clubAction, true);
+    playCue(kCueClubAction, true);
 }
 
 bool GClientNode::receiveItem(GStaffNode* server, NameId name) {

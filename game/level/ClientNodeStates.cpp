@@ -5,6 +5,7 @@
 #include "engine/core/NodeEvents.h"
 #include "engine/core/Random.h"
 #include "engine/scene/TextNode.h"
+#include "game/app/SoundCues.h"
 #include "game/level/ClientNames.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
@@ -264,12 +265,12 @@ void GClientNode::updateHearts(int32_t elapsed, bool waiting) {
             !hovered)
             playAnimation(n.less2HeartsTo);
         updateBodyHighlight(heroCarried());
-        playCue(cueByGender("ClientAngryM", "ClientAngryW"), false);
+        playCue(cueByGender(kCueClientAngryM, kCueClientAngryW), false);
         updateHeartIcons();
         return;
     }
     if (static_cast<int32_t>(old - 0.0001f) > static_cast<int32_t>(m_hearts)) {
-        playCue(n.clientHeartMinus, false);
+        playCue(kCueClientHeartMinus, false);
         if (idle || current == n.wantItem) playMoodAnimation(false, false);
     }
     updateHeartIcons();

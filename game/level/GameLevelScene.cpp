@@ -16,6 +16,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/VideoDriver.h"
+#include "game/app/SoundCues.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/CharacterNode.h"
 #include "game/level/ClientNode.h"
@@ -344,11 +345,11 @@ GGameLevelScene::MusicFader g_musicFader = nullptr;
 
 void GGameLevelScene::setMusicFader(MusicFader fader) { g_musicFader = fader; }
 
-void GGameLevelScene::playCue(const char* cue) const {
+void GGameLevelScene::playCue(NameId cue) const {
     SceneManager* sceneManager = getSceneManager();
     CVYKDevice* device = sceneManager != nullptr ? sceneManager->getDevice() : nullptr;
     CSoundManager* sounds = device != nullptr ? device->getSoundManager() : nullptr;
-    if (sounds != nullptr) sounds->play(NameId(cue), false, 0);
+    if (sounds != nullptr) sounds->play(cue, false, 0);
 }
 
 void GGameLevelScene::runDelayedEvents(int32_t elapsed) {
@@ -394,7 +395,7 @@ bool GGameLevelScene::OnUpdate(int32_t elapsed) {
     bool over = false;
     if (!m_paused) {
         const bool wasClosed = m_wasClosed;
-        if (m_elapsedTime == 0) playCue("DayStarted");
+        if (m_elapsedTime == 0) playCue(kCueDayStarted);
         m_elapsedTime += elapsed;
         const int32_t levelTime = m_levelConfig ? m_levelConfig->LevelTime : 0;
         const int64_t levelTimeMs = static_cast<int64_t>(levelTime) * 1000;
@@ -436,7 +437,7 @@ bool GGameLevelScene::OnUpdate(int32_t elapsed) {
             }
         }
         if (m_wasClosed && !wasClosed) {
-            playCue("DayOver");
+            playCue(kCueDayOver);
             if (m_bg != nullptr) m_bg->setTreeState(names().closed);
             RefPtr<CEvent> closed = RefPtr<CEvent>::adopt(new GLevelClosedMessage());
             sendToParent(this, closed.get());
@@ -460,9 +461,12 @@ bool GGameLevelScene::OnUpdate(int32_t elapsed) {
 
 void GGameLevelScene::addMoney(float amount, int32_t category, const vector3d& position,
                                const stringw& label) {
-    if (amount == 0.0f || category < 0 || category >= kMoneyCategoryCount) return;
+    // An overflowed bonus (infinite or not a number) would keep the shown money from ever
+    // catching up.
+    if (amount == 0.0f || !std::isfinite(amount) || category < 0 || category >= kMoneyCategoryCount)
+        return;
     if (label.empty()) {
-        m_realMoney[category] += static_cast<float>(static_cast<int32_t>(amount));
+        m_realMoney[category] += std::trunc(amount);
         return;
     }
     RefPtr<CEvent> message =
@@ -509,7 +513,7 @@ bool GGameLevelScene::creditDelayedMoney(int32_t elapsed) {
         m_realMoney[entry.category] += static_cast<float>(entry.amount);
         m_delayedMoney[i] = m_delayedMoney[m_delayedMoney.size() - 1];
         m_delayedMoney.erase(m_delayedMoney.size() - 1);
-        playCue("Money2");
+        playCue(kCueMoney2);
         RefPtr<CEvent> message = RefPtr<CEvent>::adopt(new GDelayedMoneyAddedMessage());
         postToParent(this, message.get());
     }
@@ -526,9 +530,13 @@ bool GGameLevelScene::updateShownMoney(int32_t elapsed) {
     const auto step = static_cast<int32_t>(
         std::floor(static_cast<double>(static_cast<uint32_t>(elapsed)) * 0.001 * 400.0 + 0.5));
     for (int32_t i = 0; i < kMoneyCategoryCount; ++i) {
-        const auto d = static_cast<int32_t>(m_realMoney[i] - m_shownMoney[i]);
-        if (d == 0) continue;
-        const int32_t move = d > 0 ? (d < step ? d : step) : (-d < step ? d : -step);
+        // The difference is clamped before it becomes a whole number: a damaged configuration
+        // can put it far beyond what an int holds.
+        const double d =
+            std::trunc(static_cast<double>(m_realMoney[i]) - static_cast<double>(m_shownMoney[i]));
+        if (!(std::fabs(d) >= 1.0)) continue;
+        const double limit = static_cast<double>(step);
+        const double move = d > limit ? limit : (d < -limit ? -limit : d);
         m_shownMoney[i] += static_cast<float>(move);
     }
     RefPtr<CEvent> changed = RefPtr<CEvent>::adopt(new GMoneyChangedMessage());
@@ -587,7 +595,7 @@ void GGameLevelScene::boostAllClients(GLocationNode*, float hearts) {
     SceneManager* sceneManager = getSceneManager();
     CVYKDevice* device = sceneManager != nullptr ? sceneManager->getDevice() : nullptr;
     CSoundManager* sounds = device != nullptr ? device->getSoundManager() : nullptr;
-    Sound* sound = sounds != nullptr ? sounds->play(NameId("QueueBoxAction"), true, 0) : nullptr;
+    Sound* sound = sounds != nullptr ? sounds->play(kCueQueueBoxAction, true, 0) : nullptr;
     if (sound != nullptr) {
         m_queueBoxSound = RefPtr<Sound>::share(sound);
         if (g_musicFader != nullptr) g_musicFader(false);
@@ -614,7 +622,7 @@ bool GGameLevelScene::heartsToNeediestClient(GLocationNode*, float hearts, BaseN
     CEngineServices* services = getEngineServices();
     CRandom* random = services != nullptr ? services->getRandom() : m_random.get();
     GClientNode* chosen = candidates[random->next() % candidates.size()];
-    playCue("BoomboxAction");
+    playCue(kCueBoomboxAction);
     if (carrier != nullptr) {
         BaseNode* icon = chosen->heartIconAt(chosen->getHearts() + hearts);
         if (icon != nullptr) {
@@ -635,9 +643,9 @@ void GGameLevelScene::paySwapBonus(GLocationNode* target) {
              stringw(u"%Swap%"));
 }
 
-void GGameLevelScene::boostAllAndNeediest(GLocationNode* from, float hearts) {
+void GGameLevelScene::boostAllAndNeediest(GLocationNode* from, float hearts, BaseNode* carrier) {
     boostAllClients(from, hearts);
-    heartsToNeediestClient(from, hearts);
+    heartsToNeediestClient(from, hearts, carrier);
 }
 
 // ---- messages -----------------------------------------------------------------------------------

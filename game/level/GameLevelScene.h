@@ -177,7 +177,7 @@ public:
     void boostAllClients(GLocationNode* from, float hearts);
     // carrier: the staff member whose "Hearts" effect gives the flying heart (may be null).
     bool heartsToNeediestClient(GLocationNode* from, float hearts, vyk::BaseNode* carrier = nullptr);
-    void boostAllAndNeediest(GLocationNode* from, float hearts);
+    void boostAllAndNeediest(GLocationNode* from, float hearts, vyk::BaseNode* carrier);
     // The swap bonus of the level configuration, shown as "%Swap%" above the target.
     void paySwapBonus(GLocationNode* target);
     // 1..5 as asked; otherwise the least used colour among the clients in the club (1 to
@@ -341,7 +341,7 @@ private:
     bool readDragViaClick() const;
     vyk::vector3d toLevelSpace(const vyk::vector2di& point) const;
     bool appearNewGroup(int32_t row);
-    void playCue(const char* cue) const;
+    void playCue(vyk::NameId cue) const;
     void addPair(const char* a, const char* b);
     // A clone of the staff type's template under CharactersNode, named, configured and linked.
     GStaffNode* spawnStaff(NameId type, NameId nodeName, bool hero);

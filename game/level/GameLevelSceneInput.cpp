@@ -7,6 +7,7 @@
 #include "engine/device/Device.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/video/VideoDriver.h"
+#include "game/app/SoundCues.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/HeroNode.h"
@@ -370,7 +371,7 @@ bool GGameLevelScene::OnClientClick(GClientClickMessage* message) {
     GClientNode* client = message->getGroupLead();
     if (!m_objectConfigurations || client == nullptr || client->getLocation() == nullptr)
         return false;
-    playCue("ClientClick");
+    playCue(kCueClientClick);
     const int32_t state = client->getClientState();
     if (state == ReadyForService &&
         (client->isActionPanelPending() || client->getLocation()->isClientHeld()))
@@ -504,7 +505,7 @@ void GGameLevelScene::endDrag() {
 
 bool GGameLevelScene::OnLocationClick(GLocationClickMessage* message) {
     GLocationNode* location = message->getLocation();
-    if (location != nullptr) playCue("LocationClick");
+    if (location != nullptr) playCue(kCueLocationClick);
     GClientNode* dragged = m_draggedClient;
     if (dragged == nullptr) return location != nullptr ? heroToLocation(location) : true;
     if (m_charactersNode != nullptr) m_charactersNode->setEnabled(true);

@@ -6,6 +6,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/Random.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "game/app/SoundCues.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/HeroNode.h"
@@ -245,7 +246,7 @@ bool GGameLevelScene::bringInTrackedClient(GLocationNode* location, int32_t row)
     if (first != nullptr) first->placeFollowers();
     if (!(m_tutorialMode && first != nullptr)) releaseWaitingClients(first, true, false, false);
     if (first == nullptr) return false;
-    playCue("NewClient");
+    playCue(kCueNewClient);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
+#include "game/app/SoundCues.h"
 #include "game/level/ClientNode.h"
 #include "game/level/LocationNode.h"
 
@@ -10,16 +11,6 @@ namespace velmora {
 using namespace vyk;
 
 namespace {
-
-struct HeroNames {
-    NameId steps{"HeroSteps"};
-    NameId queueBroken{"HeroLocationsQueueBroken"};
-};
-
-const HeroNames& names() {
-    static const HeroNames n;
-    return n;
-}
 
 bool holds(const array<NameId>& carried, uint32_t slot) {
     return slot < carried.size() && !carried[slot].isEmpty();
@@ -116,7 +107,7 @@ void GHeroNode::clearOrders() {
         if (entry.location != nullptr) entry.location->addHeroQueueIcon(0);
     }
     locationsQueue().clear();
-    playCue(names().queueBroken, false);
+    playCue(kCueHeroLocationsQueueBroken, false);
 }
 
 void GHeroNode::continueServing(GClientNode* client) {
@@ -158,7 +149,7 @@ void GHeroNode::walkToFirstOrder() {
                                : location->getHeroMountPoint();
     const vector2d target(at.x + mount.x, at.y + mount.y);
     const vector3d& own = getPosition();
-    if (target.x != own.x || target.y != own.y) playCue(names().steps, false);
+    if (target.x != own.x || target.y != own.y) playCue(kCueHeroSteps, false);
     walkTo(vector2d(own.x, own.y), target, 1);
 }
 

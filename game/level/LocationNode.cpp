@@ -14,6 +14,7 @@
 #include "engine/scene/TextNode.h"
 #include "engine/ui/ProgressBarNode.h"
 #include "game/app/NodeProperties.h"
+#include "game/app/SoundCues.h"
 #include "game/level/ClientColors.h"
 #include "game/level/ClientNode.h"
 #include "game/level/ConfigReading.h"
@@ -54,9 +55,6 @@ struct LocationNames {
     NameId anim2{"Anim2"};
     NameId anim3{"Anim3"};
     NameId anim4{"Anim4"};
-    NameId bonusColor1{"BonusColor1"};
-    NameId bonusColor2{"BonusColor2"};
-    NameId bonusColor3{"BonusColor3"};
     NameId hlDraggingOn{"HLDraggingOn"};
     NameId hlPlacedOn{"HLPlacedOn"};
     NameId hlOff{"HLOff"};
@@ -357,19 +355,19 @@ void GLocationNode::setColor(int32_t colorIndex) {
     m_colorMatch->setVisible(true);
     switch (m_colorStreak) {
     case 2:
-        playCue(names().bonusColor1, true);
+        playCue(kCueBonusColor1, true);
         m_colorMatch->setTreeState(names().anim2);
         break;
     case 3:
-        playCue(names().bonusColor2, true);
+        playCue(kCueBonusColor2, true);
         m_colorMatch->setTreeState(names().anim3);
         break;
     case 4:
-        playCue(names().bonusColor3, true);
+        playCue(kCueBonusColor3, true);
         m_colorMatch->setTreeState(names().anim4);
         break;
     default:
-        playCue(names().bonusColor3, false);
+        playCue(kCueBonusColor3, false);
         m_colorMatch->setTreeState(names().anim);
         break;
     }

@@ -1,5 +1,6 @@
 #include "game/level/RecycleNode.h"
 
+#include "game/app/SoundCues.h"
 #include "game/level/GameLevelScene.h"
 
 namespace velmora {
@@ -11,7 +12,6 @@ namespace {
 struct RecycleNames {
     NameId trashOff{"TrashOff"};
     NameId trash[3] = {NameId("Trash0"), NameId("Trash1"), NameId("Trash2")};
-    NameId cue{"Trash"};
 };
 
 const RecycleNames& names() {
@@ -47,7 +47,7 @@ bool GRecycleNode::takeItem(GStaffNode*, ResourceConfig* item) {
                         getPosition() + vector3d(10.0f, -50.0f, 0.0f), stringw(u" "));
     ++m_throwCount;
     setTreeState(names().trash[m_throwCount % 3]);
-    playCue(names().cue, false);
+    playCue(kCueTrash, false);
     return true;
 }
 

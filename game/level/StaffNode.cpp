@@ -5,23 +5,24 @@
 #include <cstring>
 #include <string>
 
-#include "engine/content/PropertyValues.h"
-#include "engine/scene/PropertyTable.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
+#include "engine/content/PropertyValues.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
+#include "engine/io/XMLReader.h"
+#include "engine/io/XMLWriter.h"
+#include "engine/scene/PropertyTable.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/ui/SoundNode.h"
 #include "engine/video/AtlasTexture.h"
-#include "engine/io/XMLReader.h"
-#include "engine/io/XMLWriter.h"
+#include "game/app/SoundCues.h"
 #include "game/level/ClientNode.h"
 #include "game/level/ConfigReading.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/GameMessages.h"
-#include "game/level/SavedStateXml.h"
 #include "game/level/LocationNode.h"
+#include "game/level/SavedStateXml.h"
 #include "game/level/UpgradeCatalogue.h"
 
 namespace velmora {
@@ -45,7 +46,6 @@ struct StaffNames {
     NameId garbage{"Garbage"};
     NameId checkOut{"CheckOut"};
     NameId superDance{"SuperDance"};
-    NameId itemTaken{"ItemTaken"};
     NameId masseur{"Masseur"};
     NameId fitness{"Fitness"};
 };
@@ -681,7 +681,7 @@ bool GStaffNode::takeItemFrom(GLocationNode* location, NameId name) {
             break;
         }
         case 3:
-            if (level != nullptr) level->boostAllAndNeediest(location, resource->HeartsBoost);
+            if (level != nullptr) level->boostAllAndNeediest(location, resource->HeartsBoost, this);
             location->startAction(resource->Name);
             location->onServiceEnded(resource->Name);
             taken = true;
@@ -707,7 +707,7 @@ bool GStaffNode::takeItemFrom(GLocationNode* location, NameId name) {
     location->resetItem(this, name, taken);
     if (taken) {
         sendStaffAction();
-        playCue(names().itemTaken, false);
+        playCue(kCueItemTaken, false);
     }
     return taken;
 }

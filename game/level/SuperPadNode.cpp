@@ -4,6 +4,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/scene/ControlNode.h"
+#include "game/app/SoundCues.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
@@ -33,8 +34,6 @@ struct SuperPadNames {
     NameId idle{"Idle"};
     NameId off{"Off"};
     NameId action{"Action"};
-    NameId clicked{"SuperPadButtonClicked"};
-    NameId fail{"SuperPadFail"};
     // The answer symbols of buttons 0 to 3.
     NameId symbols[4] = {NameId("U"), NameId("R"), NameId("D"), NameId("L")};
 };
@@ -263,14 +262,14 @@ void GSuperPadNode::onStepAnswered(bool correct) {
                          : nullptr;
     if (correct) {
         ++m_correctAnswers;
-        playCue(n.clicked, false);
+        playCue(kCueSuperPadButtonClicked, false);
         const int32_t value = m_steps.empty() ? -1 : m_steps[0];
         if (slot != nullptr && value >= 0 && value < 4) {
             slot->setState(n.symbols[value]);
             slot->setState(n.appear);
         }
     } else {
-        playCue(n.fail, false);
+        playCue(kCueSuperPadFail, false);
         if (slot != nullptr) slot->setState(n.wrong);
     }
     ++m_answersGiven;

@@ -235,6 +235,43 @@ TEST_P(Act1ContentTest, EveryWishIsTimedForEveryClientKind) {
     }
 }
 
+// A client is placed at the places of the club, never at a machine: what it wishes for is a
+// service of a place, and the items it asks for come as requests during a service, which only
+// counts an item its resource offers.
+TEST_P(Act1ContentTest, WishesAreServicesAndItemsComeDuringThem) {
+    const auto isService = [this](NameId name) {
+        const ResourceConfig* resource = m_objects.findResource(name);
+        return resource != nullptr && resource->ItemType != 1 && resource->ItemType != 2;
+    };
+    forEachWish([&](NameId list, NameId wish) {
+        EXPECT_TRUE(isService(wish)) << str(list) << " wishes for " << str(wish);
+    });
+    int32_t requests = 0;
+    for (uint32_t i = 0; i < m_levels.getLevelCount(); ++i) {
+        for (const ClientsQueueEntry& entry : m_levels.getLevel(i)->Queue) {
+            for (const QueueClient& client : entry.clients) {
+                for (const QueueOrder& order : client.orders->orders) {
+                    EXPECT_TRUE(isService(order.Resource))
+                        << "level " << i + 1 << " orders " << str(order.Resource);
+                    const ResourceConfig* resource = m_objects.findResource(order.Resource);
+                    if (resource == nullptr) continue;
+                    for (const QueueOrderItem& item : order.Items) {
+                        bool offered = false;
+                        for (const AdditionalItem& own : resource->AdditionalItems)
+                            offered = offered || own.name == item.R;
+                        EXPECT_TRUE(offered) << "level " << i + 1 << ": " << str(order.Resource)
+                                             << " does not offer " << str(item.R);
+                        const ResourceConfig* asked = m_objects.findResource(item.R);
+                        EXPECT_TRUE(asked != nullptr && !isService(item.R)) << str(item.R);
+                        ++requests;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(requests, 0) << "no client asks for an item";
+}
+
 TEST_P(Act1ContentTest, TheFirstLevelIsGentle) {
     const LevelConfig& first = *m_levels.getLevel(0);
     std::set<int32_t> kinds;

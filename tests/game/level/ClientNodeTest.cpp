@@ -39,7 +39,8 @@ using vyk::vector3d;
 const char* const kConfigs = R"(<ObjectConfigurations>
   <Resource><Name Value="Dance"/><ActionAnimationName Value="Dance"/><MoneyBoost Value="10"/>
     <HeartsBoost Value="1"/>
-    <AdditionalItems><Item Name="Water" TimeRange="50,50"/><Item Name="Towel" TimeRange="-1,-1"/></AdditionalItems>
+    <AdditionalItems><Item Name="Water" TimeRange="50,50"/><Item Name="Towel" TimeRange="-1,-1"/>
+      <Item Name="Juice" TimeRange="50,50"/></AdditionalItems>
   </Resource>
   <Resource><Name Value="Stretch"/><MoneyBoost Value="4"/><HeartsBoost Value="2"/></Resource>
   <Resource><Name Value="Water"/><ItemType Value="1"/><ClientBoostType Value="1"/><HeartsBoost Value="1"/>
@@ -50,6 +51,9 @@ const char* const kConfigs = R"(<ObjectConfigurations>
   <Resource><Name Value="CheckOut"/><ItemType Value="6"/></Resource>
   <Resource><Name Value="Juice"/><ItemType Value="1"/><MoneyBoost Value="6"/>
     <ModificationsCount Value="2"/></Resource>
+  <Resource><Name Value="Stereo"/><ItemType Value="3"/><HeartsBoost Value="1"/></Resource>
+  <Location><Name Value="Stereo"/>
+    <ProvidedResources><Resource Name="Stereo" MaxAmount="-1"/></ProvidedResources></Location>
   <Location><Name Value="Juicer"/>
     <ProvidedResources><Resource Name="Juice" MaxAmount="3"/></ProvidedResources></Location>
   <Location><Name Value="DancePad1"/><MoneyMul Value="1"/>
@@ -396,6 +400,30 @@ TEST_F(ClientFlyingHeartsTest, TheBoomboxFliesAHeartToTheNeediestClient) {
     EXPECT_EQ(looks(poor), "FFEEE");
 }
 
+// A stereo (kind 3) is the queue box and the boombox at once: the staff member who plays it
+// sends the neediest client a heart from its own "Hearts" effect.
+TEST_F(ClientFlyingHeartsTest, BothAreaActionsFlyTheHeartFromTheStaffMember) {
+    GClientNode* poor = addBoundClient();
+    poor->arriveAtLocation(level->getLocations()[0]);
+    poor->setHearts(1.0f);
+    poor->updateHeartIcons();
+    const auto staff = RefPtr<GStaffNode>::adopt(new GStaffNode(NameKey(), nullptr, manager.get()));
+    ASSERT_EQ(draw(heartsUnder<GBoomboxHeartsEffectNode>(staff.get())), 2);
+    staff->setLevelScene(level.get());
+    GLocationNode* stereo = addLocation("Stereo", "Stereo");
+    ASSERT_EQ(stereo->getState(), kLocationReady);
+
+    ASSERT_TRUE(staff->takeItemFrom(stereo, NameId("Stereo")));
+    EXPECT_NEAR(poor->getHearts(), 2.0f, 1e-3f);
+    GMagnetMovableNode* magnet = onlyMagnet();
+    ASSERT_NE(magnet, nullptr) << "no heart flies";
+    EXPECT_EQ(magnet->getReceiver(), static_cast<IHeartsReceiver*>(poor));
+    for (int32_t step = 0; step < 400 && !magnet->hasArrived(); ++step)
+        magnet->OnUpdate(30);
+    EXPECT_TRUE(magnet->hasArrived());
+    EXPECT_EQ(looks(poor), "FFEEE");
+}
+
 // Wish slots whose "Icon" holds the service progress sector.
 class ClientServiceProgressTest : public ClientHeartIconsTest {
 protected:
@@ -641,10 +669,11 @@ TEST_F(ClientNodeTest, AnItemFromTheHeroineResumesASelfServedOrder) {
     EXPECT_EQ(client->getClientState(), SelfServing);
 }
 
-// A wish for a flavour the juicer makes: the client asks for it where it stands, the item is
-// brought, used there for the base item's time and paid for; a wish for an item the level does
-// not make leaves the client waiting as before (its hearts fall).
-TEST_F(ClientNodeTest, AWishedItemIsAskedForWhereTheClientStandsAndUsedThere) {
+// Items are asked for during a service, never where a client merely stands: a wish for a
+// flavour the juicer makes finds no order at the dance pad and the client keeps waiting for a
+// place; a dance whose order asks for that flavour gets it as a request half-way through its
+// self part, and the brought item resumes the dance.
+TEST_F(ClientNodeTest, ItemsAreAskedForDuringAServiceNotWhereTheClientStands) {
     auto* locations = new vyk::ControlNode(NameKey(), level.get(), nullptr);
     locations->setName(NameId("LocationsNode"));
     locations->drop();
@@ -658,33 +687,65 @@ TEST_F(ClientNodeTest, AWishedItemIsAskedForWhereTheClientStandsAndUsedThere) {
     for (GLocationNode* location : level->getLocations()) location->setLevelScene(level.get());
     GLocationNode* pad = level->getLocations()[0];
 
-    GClientNode* client = addClient("Girl", {{"Juice2"}, {"CheckOut"}});
-    ASSERT_TRUE(client->prepareWishList(level.get())) << "the variant of a made item is kept";
-    EXPECT_EQ(client->getClientState(), Waiting);
-    client->arriveAtLocation(pad);
-    ASSERT_EQ(client->getClientState(), WantsItem);
-    ASSERT_NE(client->currentItemRequestResource(), nullptr);
-    EXPECT_EQ(client->currentItemRequestResource()->Name, NameId("Juice2"));
-    client->requestService(nullptr);
-    ASSERT_EQ(client->getClientState(), WaitingForItem);
-    // The other flavour is refused; the client asks again at its next update.
-    EXPECT_FALSE(client->receiveItem(nullptr, NameId("Juice1")));
-    tick(client, 20);
-    ASSERT_EQ(client->getClientState(), WantsItem);
-    client->requestService(nullptr);
-    EXPECT_TRUE(client->receiveItem(nullptr, NameId("Juice2")));
-    EXPECT_EQ(client->getClientState(), SelfServing);
-    EXPECT_EQ(client->getLocation(), pad);
-    tick(client, 1100);
-    EXPECT_EQ(client->getClientState(), CheckingOut);
-    EXPECT_EQ(recorder->served, 1);
-    EXPECT_EQ(client->getMoney(), 6.0f);
-
-    // No bar in this level: the water is never asked for.
-    GClientNode* thirsty = addClient("Girl", {{"Water"}, {"CheckOut"}});
+    GClientNode* thirsty = addClient("Girl", {{"Juice2"}, {"CheckOut"}});
+    ASSERT_TRUE(thirsty->prepareWishList(level.get()));
     thirsty->arriveAtLocation(pad);
     EXPECT_EQ(thirsty->getClientState(), Waiting);
+    EXPECT_EQ(thirsty->getCurrentOrderIndex(), -1);
     EXPECT_TRUE(thirsty->getItemRequests().empty());
+    EXPECT_EQ(thirsty->getCurrentItemIndex(), -1);
+    thirsty->arriveAtLocation(nullptr);
+
+    GClientNode* dancer = addClient("Girl", {{"Dance"}, {"CheckOut"}});
+    AdditionalItem juice;
+    juice.name = NameId("Juice");
+    juice.modifications.push_back(2);
+    juice.timeRange = IntPair{50, 50};
+    trees.back()->getChildren()[0]->getChildren()[0]->AdditionalItems.push_back(juice);
+    dancer->arriveAtLocation(pad);
+    ASSERT_EQ(dancer->getClientState(), ReadyForService);
+    // The bar is not in this level: only the juice is asked for, at 2000 + 50% of 6000.
+    ASSERT_EQ(dancer->getItemRequests().size(), 1u);
+    EXPECT_EQ(dancer->getItemRequests()[0].name, NameId("Juice2"));
+    EXPECT_EQ(dancer->getItemRequests()[0].time, 5000);
+    GStaffNode* staff = addStaff();
+    dancer->requestService(staff);
+    dancer->beginStaffService(staff);
+    tick(dancer, 2000);
+    ASSERT_EQ(dancer->getClientState(), SelfServing);
+    tick(dancer, 2980);
+    EXPECT_EQ(dancer->getClientState(), SelfServing);
+    tick(dancer, 40);
+    ASSERT_EQ(dancer->getClientState(), WantsItem);
+    EXPECT_EQ(dancer->currentItemRequestResource()->Name, NameId("Juice2"));
+    dancer->requestService(nullptr);
+    ASSERT_EQ(dancer->getClientState(), WaitingForItem);
+    EXPECT_TRUE(dancer->receiveItem(nullptr, NameId("Juice2")));
+    EXPECT_EQ(dancer->getClientState(), SelfServing);
+    EXPECT_EQ(dancer->getLocation(), pad);
+    tick(dancer, 3100);
+    EXPECT_EQ(dancer->getClientState(), CheckingOut);
+    EXPECT_EQ(dancer->getMoney(), 10.0f);
+}
+
+// A client whose next wish its own place serves stays waiting there: the place is not free
+// while the client stands on it, so the player takes it to another one.
+TEST_F(ClientNodeTest, TheNextWishStartsOnlyAtAFreePlace) {
+    GLocationNode* mat = addLocation("Mat", "Mat");
+    GLocationNode* other = addLocation("Mat2", "Mat");
+    GClientNode* client = addClient("Girl", {{"Stretch"}, {"Stretch"}, {"CheckOut"}});
+    client->arriveAtLocation(mat);
+    ASSERT_EQ(client->getClientState(), SelfServing);
+    tick(client, 1000);
+    EXPECT_EQ(client->getClientState(), Waiting);
+    EXPECT_EQ(client->getLocation(), mat);
+    EXPECT_TRUE(client->canBeServedAt(mat));
+    EXPECT_EQ(recorder->served, 1);
+    client->arriveAtLocation(other);
+    EXPECT_EQ(client->getClientState(), SelfServing);
+    tick(client, 1000);
+    EXPECT_EQ(client->getClientState(), CheckingOut);
+    EXPECT_EQ(recorder->served, 2);
 }
 
 TEST_F(ClientNodeTest, ASpeedItemClearsTheRequestsAndResumesTheService) {

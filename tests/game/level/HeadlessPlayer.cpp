@@ -1,5 +1,6 @@
 #include "tests/game/level/HeadlessPlayer.h"
 
+#include <algorithm>
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/InputEvents.h"
@@ -125,10 +126,10 @@ bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out) const {
     return false;
 }
 
-bool HeadlessPlayer::dragClientTo(GClientNode* client, GLocationNode* target) {
+bool HeadlessPlayer::dragClientTo(GClientNode* client, GLocationNode* target, BaseNode* aim) {
     vector2di from;
     vector2di to;
-    if (!hitPoint(client, from) || !hitPoint(target, to)) return false;
+    if (!hitPoint(client, from) || !hitPoint(aim != nullptr ? aim : target, to)) return false;
     moveTo(from);
     RefPtr<CEvent> down = RefPtr<CEvent>::adopt(new CEventMouseLeftDown(from.x, from.y));
     send(down.get());
@@ -418,27 +419,34 @@ void HeadlessPlayer::act(PlayResult& result) {
             return;
         }
     }
-    // Then move on a client done at its place, and seat the client waiting longest in the
-    // queue, each at a place that serves its wish (machines are the heroine's business).
+    // Then move on a client done at its place, and seat the waiting client with the fewest
+    // hearts, each at a place that serves its wish (machines are the heroine's business).
     array<GLocationNode*> from;
     for (GLocationNode* location : scene->getLocations()) from.push_back(location);
     for (GLocationNode* place : scene->getClientAppearLocations()) from.push_back(place);
-    for (GLocationNode* place : from) {
-        for (GClientNode* client : place->getClients()) {
-            if (client->getClientState() != Waiting) continue;
-            for (GLocationNode* target : scene->getLocations()) {
-                // Items wished for are asked for where the client stands and brought to it.
-                if (target == place || !target->isVisible() || !target->isFree() ||
-                    !client->canBeServedAt(target) || isMachine(target) ||
-                    target->isKindOf(kNodeTypeIdSandwichMachineNode))
-                    continue;
-                if (dragClientTo(client, target)) {
-                    ++result.drags;
-                    return;
-                }
+    array<GClientNode*> waiting;
+    for (GLocationNode* place : from)
+        for (GClientNode* client : place->getClients())
+            if (client->getClientState() == Waiting) waiting.push_back(client);
+    std::stable_sort(waiting.begin(), waiting.end(), [](GClientNode* a, GClientNode* b) {
+        return a->getHearts() < b->getHearts();
+    });
+    for (GClientNode* client : waiting) {
+        GLocationNode* place = client->getLocation();
+        for (GLocationNode* target : scene->getLocations()) {
+            // Machines hand out items; clients ask for those during their services.
+            if (target == place || !target->isVisible() || !target->isFree() ||
+                !client->canBeServedAt(target) || isMachine(target) ||
+                target->isKindOf(kNodeTypeIdSandwichMachineNode))
+                continue;
+            if (dragClientTo(client, target)) {
+                ++result.drags;
+                return;
             }
         }
     }
+    // Two clients waiting at each other's places change places (a drop on the other client).
+    if (swapWaitingClients(result)) return;
     // A dirty place is cleaned: the press of the location control, which reports itself to the
     // level as activated (the control's own press handling needs drawn images to hit).
     for (GLocationNode* location : scene->getLocations()) {
@@ -451,6 +459,29 @@ void HeadlessPlayer::act(PlayResult& result) {
         ++result.clicks;
         return;
     }
+}
+
+bool HeadlessPlayer::swapWaitingClients(PlayResult& result) {
+    GGameLevelScene* scene = level();
+    for (GLocationNode* place : scene->getLocations()) {
+        for (GClientNode* client : place->getClients()) {
+            if (client->getClientState() != Waiting || client->getFollower() != nullptr) continue;
+            for (GLocationNode* target : scene->getLocations()) {
+                if (target == place || !target->isVisible() || isMachine(target) ||
+                    !client->canBeServedAt(target))
+                    continue;
+                for (GClientNode* other : target->getClients()) {
+                    if (other->getClientState() != Waiting || !other->canBeServedAt(place))
+                        continue;
+                    if (dragClientTo(client, target, other)) {
+                        ++result.drags;
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
 }
 
 void HeadlessPlayer::frame() {
@@ -490,10 +521,9 @@ PlayResult HeadlessPlayer::play(int32_t maxFrames) {
     for (GLocationNode* location : scene->getLocations()) {
         if (auto* bin = dynamic_cast<GRecycleNode*>(location)) result.recycled += bin->getThrowCount();
     }
-    // A client out of hearts is reported as served too: only a used item counts.
-    for (const ServedWish& wish : m_messages->servedWishes) {
-        const ResourceConfig* served = m_setup.configs->findResource(wish.resource);
-        if (served != nullptr && served->ItemType == 1 && wish.hearts > 0.0f) ++result.itemWishesServed;
+    // A client reports an item brought to it as the change from waiting for it to 0.
+    for (const ClientStateChange& change : m_messages->changes) {
+        if (change.oldState == WaitingForItem && change.newState == 0) ++result.itemsDelivered;
     }
     for (const TrackedClient& tracked : scene->getTrackedClients()) {
         for (const RefPtr<GClientNode>& client : tracked.created) {

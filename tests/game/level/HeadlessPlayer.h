@@ -37,10 +37,10 @@ struct PlayResult {
     // Sandwiches made on the machine's buttons, items dropped into the recycle bin.
     int32_t sandwiches = 0;
     int32_t recycled = 0;
-    // Items fetched from a machine for a client who asked for one, and wishes for an item that
-    // were served (the client used the item brought to it).
+    // Items fetched from a machine for a client who asked for one during its service, and items
+    // that reached the client who asked for them.
     int32_t itemsFetched = 0;
-    int32_t itemWishesServed = 0;
+    int32_t itemsDelivered = 0;
     // Clients still inside at the end that wait for something (an item, a service, a place).
     int32_t waitingAtEnd = 0;
 };
@@ -100,7 +100,10 @@ private:
     // A client asks for a drink or a towel: the heroine is sent to the machine that has it (the
     // drink's button pressed), or the empty machine is recharged.
     bool fetchWantedItem(PlayResult& result);
-    bool dragClientTo(GClientNode* client, GLocationNode* target);
+    // Drags the client onto the target (onto aim, a client standing there, for a swap).
+    bool dragClientTo(GClientNode* client, GLocationNode* target, vyk::BaseNode* aim = nullptr);
+    // Two clients each waiting for the other's place are swapped by a drag.
+    bool swapWaitingClients(PlayResult& result);
     void clickAt(const vyk::vector2di& point);
     void send(vyk::CEvent* event);
     void moveTo(const vyk::vector2di& point);

@@ -30,15 +30,14 @@ TEST_P(HeadlessPlayerTest, PlaysTheLevelToItsEnd) {
     EXPECT_EQ(result.money, player.level()->getMoney(6));
     EXPECT_EQ(result.rank, player.level()->moneyRank(result.money));
     EXPECT_GE(result.hearts, static_cast<float>(result.served));
-    if (c.level == 1) {
-        EXPECT_TRUE(result.success) << "money " << result.money;
-        EXPECT_GE(result.rank, 1);
-    }
-    std::printf("level %d seed %d: frames %d money %.0f rank %d hearts %.0f served %d lost %d "
-                "drags %d clicks %d\n",
-                c.level, c.seed, result.frames, static_cast<double>(result.money), result.rank,
-                static_cast<double>(result.hearts), result.served, result.lost, result.drags,
-                result.clicks);
+    EXPECT_TRUE(result.success) << "money " << result.money;
+    EXPECT_GE(result.rank, 1);
+    std::printf(
+        "level %d seed %d: frames %d money %.0f rank %d hearts %.0f served %d lost %d "
+        "drags %d clicks %d pad %d fetched %d delivered %d waiting %d\n",
+        c.level, c.seed, result.frames, static_cast<double>(result.money), result.rank,
+        static_cast<double>(result.hearts), result.served, result.lost, result.drags, result.clicks,
+        result.superPadPresses, result.itemsFetched, result.itemsDelivered, result.waitingAtEnd);
     player.close();
 }
 
@@ -48,6 +47,26 @@ INSTANTIATE_TEST_SUITE_P(Act1, HeadlessPlayerTest,
                          [](const testing::TestParamInfo<PlayCase>& caseInfo) {
                              return "Level" + std::to_string(caseInfo.param.level) + "Seed" +
                                     std::to_string(caseInfo.param.seed);
+                         });
+
+// Every other level of act 1 is won too: its money reaches the bronze goal.
+class HeadlessPlayerWinTest : public testing::TestWithParam<int32_t> {};
+
+TEST_P(HeadlessPlayerWinTest, WinsTheLevel) {
+    HeadlessPlayer player;
+    ASSERT_TRUE(player.open(GetParam(), 7)) << player.failure();
+    const PlayResult result = player.play(40000);
+    EXPECT_TRUE(result.finished) << "frames " << result.frames;
+    EXPECT_TRUE(result.success) << "money " << result.money;
+    std::printf("level %d: money %.0f rank %d served %d lost %d fetched %d delivered %d\n",
+                GetParam(), static_cast<double>(result.money), result.rank, result.served,
+                result.lost, result.itemsFetched, result.itemsDelivered);
+    player.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Act1, HeadlessPlayerWinTest, testing::Range(2, 11),
+                         [](const testing::TestParamInfo<int32_t>& caseInfo) {
+                             return "Level" + std::to_string(caseInfo.param);
                          });
 
 // Level 9 has the super pad: its hip-hop dancers are dragged onto it and the player clicks the
@@ -66,9 +85,9 @@ TEST(HeadlessPlayerSuperPad, DancesOnTheSuperPadOfLevel9) {
     player.close();
 }
 
-// Level 3 brings the drinks machine: clients wish for a drink after their dance. The player
-// fetches the flavour asked for with the machine's button and brings it; the client drinks
-// where it stands and pays for it at the check-out.
+// Level 3 brings the drinks machine: dancers ask for a drink during their dance (one at once, as
+// the dance starts). The player fetches the flavour asked for with the machine's button and
+// brings it; the dance goes on and the drink is paid at once.
 TEST(HeadlessPlayerItems, ServesTheDrinkWishesOfLevel3) {
     for (const int32_t seed : {7, 2024}) {
         HeadlessPlayer player;
@@ -76,13 +95,14 @@ TEST(HeadlessPlayerItems, ServesTheDrinkWishesOfLevel3) {
         const PlayResult result = player.play(40000);
         EXPECT_TRUE(result.finished) << "seed " << seed << " frames " << result.frames;
         EXPECT_GT(result.itemsFetched, 0) << "seed " << seed;
-        EXPECT_GT(result.itemWishesServed, 0) << "seed " << seed;
+        EXPECT_GT(result.itemsDelivered, 0) << "seed " << seed;
         EXPECT_EQ(result.waitingAtEnd, 0) << "seed " << seed;
         EXPECT_EQ(result.lost, 0) << "seed " << seed;
         EXPECT_EQ(result.money, player.level()->getMoney(6)) << "seed " << seed;
-        std::printf("level 3 seed %d: frames %d money %.0f served %d lost %d fetched %d drinks %d\n",
-                    seed, result.frames, static_cast<double>(result.money), result.served,
-                    result.lost, result.itemsFetched, result.itemWishesServed);
+        std::printf(
+            "level 3 seed %d: frames %d money %.0f served %d lost %d fetched %d drinks %d\n", seed,
+            result.frames, static_cast<double>(result.money), result.served, result.lost,
+            result.itemsFetched, result.itemsDelivered);
         player.close();
     }
 }

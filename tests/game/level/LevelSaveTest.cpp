@@ -88,19 +88,23 @@ GLocationNode* locationNamed(GGameLevelScene* level, const char* name) {
     return level->findLocation(NameId(name));
 }
 
-// The hardest level of act 1 played for 20 s by the headless player, then brought to a busy
-// moment: the heroine carries a towel and walks to the drinks machine with two more orders
+// The hardest level of act 1 played for about 20 s by the headless player, then brought to a
+// busy moment: the heroine carries a towel and walks to the drinks machine with two more orders
 // queued, the towel shelf refills, the first tracked record's first slot is empty.
 class MidLevel {
 public:
     bool open() {
         if (!m_player.open(11, 7)) return false;
-        m_player.play(1000);
         GGameLevelScene* scene = level();
         GHeroNode* hero = scene->getHero();
         GLocationNode* drinks = locationNamed(scene, "DrinksMachine");
         GLocationNode* towels = locationNamed(scene, "TowelShelf");
         if (hero == nullptr || drinks == nullptr || towels == nullptr) return false;
+        // From 20 s on, the first moment the heroine is away from the drinks machine while a
+        // client waits for a place.
+        m_player.play(1000);
+        for (int32_t step = 0; step < 100 && !awayWhileAClientWaits(hero, drinks); ++step)
+            m_player.play(10);
         // The towel alone: what the 20 s left in her hands depends on the staff's part too.
         hero->carriedItems()[0] = NameId("Towel");
         hero->carriedItems()[1] = NameId();
@@ -121,6 +125,15 @@ public:
     HeadlessPlayer& player() { return m_player; }
 
 private:
+    bool awayWhileAClientWaits(GHeroNode* hero, GLocationNode* drinks) const {
+        if (hero->getCurrentLocation() == drinks) return false;
+        for (const TrackedClient& record : level()->getTrackedClients())
+            for (const vyk::RefPtr<GClientNode>& client : record.created)
+                if (client->getParent() != nullptr && client->getClientState() == Waiting)
+                    return true;
+        return false;
+    }
+
     HeadlessPlayer m_player;
 };
 

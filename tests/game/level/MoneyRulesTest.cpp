@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "game/level/AchievementReporter.h"
 #include "game/level/ClientColors.h"
 #include "tests/game/level/ClientQueueFixture.h"
+#include "tests/support/InlineDocument.h"
 
 namespace velmora::test {
 namespace {
@@ -13,6 +15,7 @@ namespace {
 using vyk::NameId;
 using vyk::RefPtr;
 using vyk::vector3d;
+using vyk::test::readerOver;
 
 // Unlocks the award it is told to, at the value it is told to.
 class Awards : public IAchievementReporter {
@@ -80,6 +83,43 @@ TEST_F(MoneyRulesTest, ALabelledAmountGoesToTheHudAndAPlainOneIsCreditedTruncate
     level->addMoney(5.0f, 6, vector3d(), vyk::stringw());
     level->addMoney(5.0f, -1, vector3d(), vyk::stringw());
     for (int32_t i = 0; i < kMoneyCategoryCount; ++i) EXPECT_EQ(level->getRealMoney(i), 0.0f);
+}
+
+// A damaged LocationConfigs.xml with a colour match bonus far beyond what an int holds: the
+// shown money still runs after the real money at its rate (400 a second), up and then down,
+// never jumping by -2^31; an overflowed amount is no money at all.
+TEST_F(MoneyRulesTest, AHugeColourMatchBonusMovesTheShownMoneyByItsUsualStep) {
+    ObjectConfigurations damaged;
+    ASSERT_TRUE(damaged.read(readerOver(R"(<ObjectConfigurations><Location><Name Value="Pad"/>
+        <ColorMatchBonus Value="4000000000"/></Location></ObjectConfigurations>)")
+                                 .get()));
+    const LocationConfig* read = damaged.findLocation(NameId("Pad"));
+    ASSERT_NE(read, nullptr);
+    pad1->getLocationConfig()->ColorMatchBonus = read->ColorMatchBonus;
+    pad1->setColor(2);
+    pad1->setColor(2);
+    auto* client = addNode<GClientNode>(level->getCharactersNode(), "C");
+    client->setLevelScene(level);
+    client->arriveAtLocation(pad1);
+    manager->OnUpdate(0);
+    ASSERT_EQ(hud->amounts.size(), 1u);
+    EXPECT_EQ(hud->amounts[0], 8.0e9f);
+    // Credited as the HUD does once the effect has flown.
+    level->addMoney(hud->amounts[0], 1, vector3d(), vyk::stringw());
+    level->OnUpdate(20);
+    EXPECT_EQ(level->getMoney(1), 8.0f);
+    level->OnUpdate(20);
+    EXPECT_EQ(level->getMoney(1), 16.0f);
+    level->addMoney(-2.0f * hud->amounts[0], 1, vector3d(), vyk::stringw());
+    level->OnUpdate(20);
+    EXPECT_EQ(level->getMoney(1), 8.0f);
+
+    const float real = level->getRealMoney(1);
+    for (const float overflowed :
+         {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()})
+        level->addMoney(overflowed, 1, vector3d(), vyk::stringw());
+    EXPECT_EQ(level->getRealMoney(1), real);
 }
 
 TEST_F(MoneyRulesTest, DelayedMoneyArrivesInTheFrameThatPassesItsDelay) {
