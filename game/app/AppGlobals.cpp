@@ -1,6 +1,6 @@
 // The application's globals live in the base library, so that the screens below the
 // application can read them.
-#include "game/app/Application.h"
+#include "game/application/Application.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "game/app/Application.h"
+#include "game/application/Application.h"
 
 #include <cmath>
 #include <cstdio>
@@ -32,10 +32,10 @@
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
 #include "game/app/ContentLoading.h"
-#include "game/app/IntroScene.h"
 #include "game/app/LinkFile.h"
 #include "game/app/LogosList.h"
 #include "game/app/SoundCues.h"
+#include "game/application/IntroScene.h"
 #include "game/frontend/AchievementsTracker.h"
 #include "game/frontend/FrontendNodeClasses.h"
 #include "game/level/ClientNode.h"
