@@ -32,6 +32,7 @@
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
 #include "game/app/ContentLoading.h"
+#include "game/app/GameNodeTypes.h"
 #include "game/app/LinkFile.h"
 #include "game/app/LogosList.h"
 #include "game/app/SoundCues.h"
@@ -80,8 +81,6 @@ constexpr int32_t kEffectGroups[] = {0, 2, 3};
 constexpr float kMusicFadeUnitsPerSecond = 50.0f;
 constexpr float kMusicFadeDepth = 30.0f;
 constexpr float kMusicFadeMinSoundVolume = 10.0f;
-constexpr int32_t kMapSceneTypeId = 1108;
-constexpr int32_t kGamePlaySceneTypeId = 1114;
 constexpr uint32_t kTypedKeyCount = 8;
 constexpr int32_t kVkD = 'D';
 constexpr int32_t kVkF = 'F';
@@ -406,7 +405,7 @@ void GApplication::applySoundSettings() {
         NameId music = kCueMenuMusic;
         SceneNode* scene = m_mainSceneManager ? m_mainSceneManager->getCurrentScene() : nullptr;
         for (; scene != nullptr; scene = scene->getPreviousScene()) {
-            if (scene->getTypeId() == kGamePlaySceneTypeId) {
+            if (scene->getTypeId() == kNodeTypeIdGamePlayScene) {
                 // The gameplay scene names its level's music in its "LevelMusic" property.
                 music = NameId();
                 break;
@@ -543,7 +542,7 @@ bool GApplication::OnFocusChanged(CEventWindowActivated* event) {
         if (sounds != nullptr) {
             sounds->setGroupVolume(1.0f, kMasterGroup);
             SceneNode* scene = m_mainSceneManager ? m_mainSceneManager->getCurrentScene() : nullptr;
-            if (scene == nullptr || scene->getTypeId() != kMapSceneTypeId) {
+            if (scene == nullptr || scene->getTypeId() != kNodeTypeIdMapScene) {
                 sounds->pauseGroup(true, kPausedEffectsGroup);
             }
         }

@@ -32,7 +32,6 @@ using namespace vyk;
 
 namespace {
 
-constexpr int32_t kNodeTypeIdLocation = 1152;
 constexpr int32_t kKeyF1 = 112;
 constexpr int32_t kKeyF2 = 113;
 
@@ -76,7 +75,7 @@ const LevelNames& names() {
 }
 
 GLocationNode* asLocation(BaseNode* node) {
-    return node != nullptr && node->isKindOf(kNodeTypeIdLocation)
+    return node != nullptr && node->isKindOf(kNodeTypeIdLocationNode)
                ? static_cast<GLocationNode*>(node)
                : nullptr;
 }
