@@ -25,7 +25,6 @@
 #include "engine/platform/OpenURL.h"
 #include "engine/platform/UserFolders.h"
 #include "engine/platform/VirtualKeys.h"
-#include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/video/Image.h"
@@ -36,16 +35,14 @@
 #include "game/app/LinkFile.h"
 #include "game/app/LogosList.h"
 #include "game/app/SoundCues.h"
-#include "game/application/IntroScene.h"
+#include "game/application/ApplicationNodeClasses.h"
 #include "game/frontend/AchievementsTracker.h"
-#include "game/frontend/FrontendNodeClasses.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/UpgradeCatalogue.h"
 #include "game/widgets/MagnetMovableNode.h"
-#include "game/widgets/RectangleNode.h"
 
 namespace velmora {
 
@@ -356,13 +353,9 @@ bool GApplication::init(const stringw&, const stringw& extraContentFolder) {
     writeSettingsDefaults();
     device->getProfileManager()->load();
 
-    NodeFactory* factory = getEngineServices()->getNodeFactory();
-    // The logos scene draws its backgrounds with rectangles.
-    factory->registerClass(u"GRectangleNode", &createNodeOfClass<GRectangleNode>);
+    registerApplicationNodeClasses(getEngineServices()->getNodeFactory());
     GMagnetMovableNode::setScreenToDesign(&screenPointToDesign);
     GGameLevelScene::setMusicFader(&fadeMusicForLevel);
-    registerStartupNodeClasses(factory);
-    factory->registerClass(GIntroScene::getStaticClassName(), &createNodeOfClass<GIntroScene>);
 
     m_registeredAsListener = device->addListener(this, kListenerPriority);
     if (!createVideoDriver()) return false;

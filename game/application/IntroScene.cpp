@@ -145,7 +145,7 @@ bool GIntroScene::OnButtonPressed(CEventNodeControlSignal* event) {
 void GIntroScene::registerGameNodeClasses(NodeFactory* factory) {
     if (factory == nullptr) return;
     registerFrontendNodeClasses(factory);
-    registerWidgetNodeClasses();
+    registerWidgetNodeClasses(factory);
     registerLevelNodeClasses(factory);
 }
 
