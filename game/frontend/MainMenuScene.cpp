@@ -11,9 +11,9 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
+#include "game/app/AppGlobals.h"
 #include "game/app/LinkFile.h"
 #include "game/app/SoundCues.h"
-#include "game/application/Application.h"
 #include "game/frontend/FrontendHelpers.h"
 
 namespace velmora {
