@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/InputEvents.h"
@@ -20,6 +23,7 @@
 #include "engine/io/DiskFile.h"
 #include "engine/io/WriteFile.h"
 #include "engine/scene/SpriteNode.h"
+#include "engine/scene/TextNode.h"
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/Image.h"
 #include "engine/video/ImageWriterPNG.h"
@@ -480,6 +484,265 @@ TEST_F(Level1DisplayTest, ABusyLevelShowsEveryClientsIconsWhole) {
             EXPECT_GT(icons.top, 0);
             EXPECT_LT(icons.right, 1023);
             EXPECT_LT(icons.bottom, 767);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Relative luminance of a colour (sRGB), for contrast ratios.
+double luminance(color c) {
+    const auto channel = [](uint32_t value) {
+        const double v = static_cast<double>(value) / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const uint32_t argb = c.getArgb();
+    return 0.2126 * channel((argb >> 16) & 0xFFu) + 0.7152 * channel((argb >> 8) & 0xFFu) +
+           0.0722 * channel(argb & 0xFFu);
+}
+
+class Level1LooksTest : public Level1DisplayTest {
+protected:
+    // Level 9 with every place in use: a colour streak of 2 on each location and a client with
+    // hearts and a wish at each place that serves.
+    void openBusyLevel9(std::vector<GClientNode*>& clients) {
+        GGameLevelScene* level = setup.level.get();
+        CEngineServices* services = getEngineServices();
+        if (services != nullptr && services->getRandom() != nullptr)
+            services->getRandom()->seed(5);
+        setup.catalogue->loadPurchases(9, string("Level1"), nullptr);
+        ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, 9));
+        level->resetLevel(true);
+        level->applyUpgrades(setup.catalogue.get(), false);
+        level->updateDancePadsLayout();
+        for (GLocationNode* location : level->getLocations()) {
+            if (!location->isVisible()) continue;
+            location->setColor(2);
+            location->setColor(2);
+            LocationConfig* config = location->getLocationConfig();
+            if (config == nullptr || config->ActionCue.isEmpty()) continue;
+            GClientNode* client = addClient();
+            ASSERT_NE(client, nullptr);
+            client->arriveAtLocation(location);
+            client->placeAtLocation();
+            client->updateHeartIcons();
+            clients.push_back(client);
+        }
+        run(1500);
+    }
+
+    GClientNode* addClient() {
+        const auto tree = test::wishTreeOf({{"Drink"}, {"CheckOut"}});
+        GClientNode* client =
+            test::clientFromTemplate(setup.level.get(), setup.layer.get(), setup.templates.get(),
+                                     *setup.configs, "Waver", tree.get());
+        if (client == nullptr) return nullptr;
+        client->setColor(2);
+        client->setHearts(4.5f);
+        return client;
+    }
+
+    void run(int32_t ms) {
+        for (int32_t t = 0; t < ms; t += 20) {
+            if (CTimerManager* timers = setup.level->getTimerManager()) timers->update(20);
+            setup.layer->OnUpdate(20);
+        }
+    }
+
+    // The screen box of the visible sprites under node (a control's look included).
+    static void spriteBox(const BaseNode* node, Changed& box) {
+        if (!node->isVisible()) return;
+        const vector3d size = node->getBounds();
+        if (node->isKindOf(kNodeTypeIdSpriteNode) && size.x > 0.0f && size.y > 0.0f) {
+            for (const vector3d& corner : {vector3d(0.0f, 0.0f, 0.0f), size}) {
+                vector3d point = corner;
+                node->getAbsoluteTransform().transformVector(point);
+                box.left = std::min(box.left, static_cast<int32_t>(point.x));
+                box.top = std::min(box.top, static_cast<int32_t>(point.y));
+                box.right = std::max(box.right, static_cast<int32_t>(point.x));
+                box.bottom = std::max(box.bottom, static_cast<int32_t>(point.y));
+            }
+        }
+        if (node->isKindOf(kNodeTypeIdControlNode))
+            if (const BaseNode* root = static_cast<const ControlNode*>(node)->getTemplateRoot())
+                spriteBox(root, box);
+        for (const BaseNode* child : node->getChildren())
+            spriteBox(child, box);
+    }
+
+    // What node adds to the drawn frame: the frame drawn with and without it.
+    Changed drawnPart(BaseNode* node, const CImage* with) {
+        node->setVisible(false);
+        const auto without = draw("level_looks_without.png");
+        node->setVisible(true);
+        return without ? changedPixels(with, without.get()) : Changed();
+    }
+};
+
+// The colour-match badge of every location in use is drawn whole above the client standing
+// there and the machines around it ("level9_badges.png").
+TEST_F(Level1LooksTest, ColourBadgesAreDrawnAboveTheClientsAndMachines) {
+    std::vector<GClientNode*> clients;
+    openBusyLevel9(clients);
+    ASSERT_GE(clients.size(), 3u);
+    const auto busy = draw("level9_badges.png");
+    ASSERT_TRUE(busy);
+    int32_t badges = 0;
+    for (GLocationNode* location : setup.level->getLocations()) {
+        if (!location->isVisible()) continue;
+        BaseNode* root = location->getTemplateRoot();
+        BaseNode* badge = root != nullptr ? root->findChild(NameId("ColorMatch"), -1) : nullptr;
+        if (badge == nullptr || !badge->isVisible()) continue;
+        ++badges;
+        const Changed part = drawnPart(badge, busy.get());
+        std::printf("%s badge: %d px in %d;%d-%d;%d\n", location->getName().getString().c_str(),
+                    part.count, part.left, part.top, part.right, part.bottom);
+        // The 44-pixel disc with its count: nearly all of it shows.
+        EXPECT_GE(part.count, 1100) << location->getName().getString().c_str();
+    }
+    EXPECT_GE(badges, 6);
+}
+
+// Clients waiting by the doors and at the screen's edges, and one on the dance pad under the
+// sandwich machine: their hearts and wishes lie whole inside the screen and off the machine's
+// buttons ("level9_edges.png").
+TEST_F(Level1LooksTest, IconsStayOnScreenAndOffTheMachineButtons) {
+    std::vector<GClientNode*> clients;
+    openBusyLevel9(clients);
+    GGameLevelScene* level = setup.level.get();
+    auto* machine =
+        static_cast<GSandwichMachineNode*>(level->findLocation(NameId("SandwichMachine")));
+    ASSERT_NE(machine, nullptr);
+    ASSERT_TRUE(machine->isVisible());
+    GLocationNode* pad = level->findLocation(NameId("DancePad1"));
+    ASSERT_NE(pad, nullptr);
+    struct Case {
+        const char* where;
+        float x, y;
+    };
+    const Case cases[] = {{"left door", 50.0f, 330.0f},   {"right door", 970.0f, 330.0f},
+                          {"left edge", 8.0f, 600.0f},    {"right edge", 1016.0f, 700.0f},
+                          {"top edge", 600.0f, 150.0f}};
+    std::vector<GClientNode*> placed;
+    for (const Case& c : cases) {
+        GClientNode* client = addClient();
+        ASSERT_NE(client, nullptr);
+        client->placeAt(vector2d(c.x, c.y));
+        client->refreshWantIcons(false);
+        client->updateHeartIcons();
+        placed.push_back(client);
+    }
+    GClientNode* dancer = nullptr;
+    for (GClientNode* client : clients)
+        if (client->getLocation() == pad) dancer = client;
+    ASSERT_NE(dancer, nullptr);
+    run(600);
+    const auto shot = draw("level9_edges.png");
+    ASSERT_TRUE(shot);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        for (BaseNode* holder : {placed[i]->getHeartsHolder(), placed[i]->getIconsHolder()}) {
+            ASSERT_NE(holder, nullptr);
+            if (!holder->isVisible()) continue;
+            const Changed icons = drawnPart(holder, shot.get());
+            std::printf("%s: icons %d px in %d;%d-%d;%d\n", cases[i].where, icons.count,
+                        icons.left, icons.top, icons.right, icons.bottom);
+            EXPECT_GT(icons.count, 50) << cases[i].where;
+            EXPECT_GT(icons.left, 0) << cases[i].where;
+            EXPECT_GT(icons.top, 0) << cases[i].where;
+            EXPECT_LT(icons.right, 1023) << cases[i].where;
+            EXPECT_LT(icons.bottom, 767) << cases[i].where;
+        }
+    }
+    // The drawn boxes of the dancer's icons and of the machine's buttons do not meet.
+    Changed buttons;
+    spriteBox(machine->getButtons(), buttons);
+    ASSERT_GT(buttons.right, buttons.left);
+    for (BaseNode* holder : {dancer->getHeartsHolder(), dancer->getIconsHolder()}) {
+        if (!holder->isVisible()) continue;
+        Changed icons;
+        spriteBox(holder, icons);
+        std::printf("dancer icons in %d;%d-%d;%d, buttons in %d;%d-%d;%d\n", icons.left,
+                    icons.top, icons.right, icons.bottom, buttons.left, buttons.top,
+                    buttons.right, buttons.bottom);
+        const bool apart = icons.right < buttons.left || buttons.right < icons.left ||
+                           icons.bottom < buttons.top || buttons.bottom < icons.top;
+        EXPECT_TRUE(apart);
+        // Still nearer the dancer than the next pad's client.
+        EXPECT_LT(std::abs((icons.left + icons.right) / 2 -
+                           static_cast<int32_t>(dancer->getPosition().x)),
+                  160);
+    }
+}
+
+// Every money and bonus label reads clearly (contrast at least 4.5:1 between its letters and
+// what lies right behind them) over the wood floor, a dark floor board, the wall and a machine.
+TEST_F(Level1LooksTest, EffectLabelsReadOnEveryFloor) {
+    GGameLevelScene* level = setup.level.get();
+    BaseNode* holder = level->getEffectsHolder();
+    ASSERT_NE(holder, nullptr);
+    const auto empty = draw("level_labels_empty.png");
+    ASSERT_TRUE(empty);
+    struct Place {
+        const char* what;
+        float x, y;
+    };
+    const Place places[] = {{"floor", 620.0f, 520.0f},
+                            {"wall", 512.0f, 110.0f},
+                            {"drinks machine", 150.0f, 300.0f},
+                            {"floor board", 0.0f, 0.0f}};
+    // A dark board: the darkest floor pixel row under the pads.
+    Place board = places[3];
+    double darkest = 1.0;
+    for (int32_t y = 480; y < 760; y += 2) {
+        const double l = luminance(empty->getPixel(600, static_cast<uint32_t>(y)));
+        if (l < darkest) {
+            darkest = l;
+            board = {"floor board", 570.0f, static_cast<float>(y)};
+        }
+    }
+    for (const char* name : {"MoneyEffect", "CMEffect", "ChainEffect", "SwapText", "HeartEffect"}) {
+        BaseNode* prototype = setup.templates->findTemplate(NameId(name));
+        ASSERT_NE(prototype, nullptr) << name;
+        for (const Place& place : {places[0], places[1], places[2], board}) {
+            const RefPtr<BaseNode> effect =
+                RefPtr<BaseNode>::share(prototype->clone(holder, setup.layer.get()));
+            ASSERT_TRUE(effect);
+            effect->setVisible(true);
+            effect->setPosition(vector3d(place.x, place.y, 0.0f));
+            auto* text = static_cast<TextNode*>(effect->findChild(NameId("Text"), 1));
+            ASSERT_NE(text, nullptr);
+            ASSERT_TRUE(text->isKindOf(kNodeTypeIdTextNode));
+            text->setText(stringw(u"+20"));
+            const auto with = draw("level_label.png");
+            ASSERT_TRUE(with);
+            text->setVisible(false);
+            const auto without = draw("level_label_without.png");
+            ASSERT_TRUE(without);
+            holder->removeChild(effect.get());
+            // The letters' cores (the pixels they change most) against what lies behind them.
+            std::vector<std::pair<double, std::pair<double, double>>> glyphs;
+            for (int32_t y = 0; y < 768; ++y) {
+                for (int32_t x = 0; x < 1024; ++x) {
+                    const auto px = static_cast<uint32_t>(x);
+                    const auto py = static_cast<uint32_t>(y);
+                    const double front = luminance(with->getPixel(px, py));
+                    const double back = luminance(without->getPixel(px, py));
+                    if (std::fabs(front - back) > 0.01)
+                        glyphs.push_back({std::fabs(front - back), {front, back}});
+                }
+            }
+            ASSERT_GT(glyphs.size(), 20u) << name << " on " << place.what;
+            std::sort(glyphs.begin(), glyphs.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+            const auto& core = glyphs[glyphs.size() / 10].second;
+            const double ratio = (std::max(core.first, core.second) + 0.05) /
+                                 (std::min(core.first, core.second) + 0.05);
+            std::printf("%s on the %s: contrast %.2f\n", name, place.what, ratio);
+            EXPECT_GE(ratio, 4.5) << name << " on the " << place.what;
         }
     }
 }

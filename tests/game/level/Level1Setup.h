@@ -51,6 +51,8 @@ public:
         if (!templates || !level) return fail("the level scene or its templates");
         layer = RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
         layer->setDevice(device);
+        // The application's level scene manager draws by depth; so does this one.
+        layer->setDepthSort(true);
         layer->setTemplateCollection(templates.get());
         if (!layer->showScene(level.get())) return fail("showing the level");
 
