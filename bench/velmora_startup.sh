@@ -17,7 +17,7 @@ if [[ -z ${VELMORA_BENCH_INNER:-} ]]; then
 fi
 
 game_dir=$PWD/build/release
-binary=$game_dir/game/app/velmora
+binary=$game_dir/game/application/velmora
 export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null DBUS_SESSION_BUS_ADDRESS=disabled:
 unset XDG_DATA_HOME XDG_RUNTIME_DIR
 

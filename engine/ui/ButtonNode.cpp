@@ -13,8 +13,8 @@
 
 namespace vyk {
 
-VYK_DEFINE_NODE_IDENTITY(ButtonNode, kNodeTypeIdControlNode)
-VYK_DEFINE_NODE_IDENTITY(BackButtonNode, kNodeTypeIdButtonNode, kNodeTypeIdControlNode)
+VYK_DEFINE_NODE_CLASS(ButtonNode, kNodeTypeIdControlNode)
+VYK_DEFINE_NODE_CLASS(BackButtonNode, kNodeTypeIdButtonNode, kNodeTypeIdControlNode)
 
 ButtonNode::ButtonNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : ControlNode(key, parent, sceneManager) {}
@@ -23,11 +23,6 @@ ButtonNode::~ButtonNode() {
     m_image.release();
     m_textNode.release();
     m_imageNode.release();
-}
-
-BaseNode* ButtonNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new ButtonNode(getNameKey(), parent, cloneSceneManager(sceneManager)),
-                       parent, sceneManager);
 }
 
 void ButtonNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -114,19 +109,10 @@ void ButtonNode::loadProperties(PropertyCollection* collection) {
 BackButtonNode::BackButtonNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : ButtonNode(key, parent, sceneManager) {}
 
-BaseNode* BackButtonNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new BackButtonNode(getNameKey(), parent, cloneSceneManager(sceneManager)),
-                       parent, sceneManager);
-}
-
 const EventHandlerMap& BackButtonNode::getEventHandlerMap() {
     static const EventHandlerMap handlers = extendEventHandlerMap(
         ControlNode::getEventHandlerMap(), {eventHandlerRow<&BackButtonNode::onControlSignal>()});
     return handlers;
-}
-
-bool BackButtonNode::onEvent(CEvent* event) {
-    return handleOwnEvent(getEventHandlerMap(), event);
 }
 
 bool BackButtonNode::onControlSignal(CEventNodeControlSignal*) {

@@ -15,13 +15,12 @@ class TextNode;
 // control; scenes take the queued event 66 as the press.
 class ButtonNode : public ControlNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdButtonNode);
+    VYK_NODE_CLASS(kNodeTypeIdButtonNode);
 
     ButtonNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager);
     ~ButtonNode() override;
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     // Copies caption and image from another button; does not instantiate the template.
     void copyFrom(const BaseNode* source, SceneManager* sceneManager) override;
     // Binds "Text" and "Image" again and shows the current caption and image on them.
@@ -50,12 +49,10 @@ private:
 // press still travels on up, so the enclosing scene sees it as well.
 class BackButtonNode : public ButtonNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdBackButtonNode);
+    VYK_NODE_CLASS(kNodeTypeIdBackButtonNode);
 
     BackButtonNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager);
 
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
-    bool onEvent(CEvent* event) override;
     static const EventHandlerMap& getEventHandlerMap();
 
     virtual bool onControlSignal(CEventNodeControlSignal* event);

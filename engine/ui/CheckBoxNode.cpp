@@ -35,16 +35,11 @@ const CheckStates& checkStates() {
 
 }  // namespace
 
-VYK_DEFINE_NODE_IDENTITY(CheckBoxNode, kNodeTypeIdButtonNode, kNodeTypeIdControlNode)
+VYK_DEFINE_NODE_CLASS(CheckBoxNode, kNodeTypeIdButtonNode, kNodeTypeIdControlNode)
 
 CheckBoxNode::CheckBoxNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : ButtonNode(key, parent, sceneManager) {
     setFocusOnHover(true);
-}
-
-BaseNode* CheckBoxNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new CheckBoxNode(getNameKey(), parent, cloneSceneManager(sceneManager)),
-                       parent, sceneManager);
 }
 
 void CheckBoxNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {

@@ -9,12 +9,11 @@ namespace vyk {
 // event 67. It takes the focus when the pointer enters it.
 class CheckBoxNode : public ButtonNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdCheckBoxNode);
+    VYK_NODE_CLASS(kNodeTypeIdCheckBoxNode);
 
     CheckBoxNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager);
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     // The flag is copied; the visual state follows at its next application.
     void copyFrom(const BaseNode* source, SceneManager* sceneManager) override;
     void instantiateTemplate() override;

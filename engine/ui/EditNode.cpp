@@ -46,17 +46,12 @@ int32_t maskFlagOf(char letter) {
 
 }  // namespace
 
-VYK_DEFINE_NODE_IDENTITY(EditNode, kNodeTypeIdControlNode)
+VYK_DEFINE_NODE_CLASS(EditNode, kNodeTypeIdControlNode)
 
 EditNode::EditNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : ControlNode(key, parent, sceneManager) {}
 
 EditNode::~EditNode() = default;
-
-BaseNode* EditNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new EditNode(getNameKey(), parent, cloneSceneManager(sceneManager)), parent,
-                       sceneManager);
-}
 
 void EditNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
     if (source == nullptr || source == this) return;

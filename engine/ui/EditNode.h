@@ -16,7 +16,7 @@ class TextNode;
 // Enter (a line feed) and the cursor keys. Every edit posts event 67 to the parent.
 class EditNode : public ControlNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdEditNode);
+    VYK_NODE_CLASS(kNodeTypeIdEditNode);
 
     // Key-downs this soon after the text was set are ignored (the key that opened the field).
     static constexpr uint32_t kKeyGuardMs = 100;
@@ -25,7 +25,6 @@ public:
     ~EditNode() override;
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     void copyFrom(const BaseNode* source, SceneManager* sceneManager) override;
     void instantiateTemplate() override;
     void saveProperties(PropertyCollection* collection) const override;

@@ -39,8 +39,8 @@ NameId elementName(int32_t index) {
 
 }  // namespace
 
-VYK_DEFINE_NODE_IDENTITY(BaseListNode, kNodeTypeIdControlNode)
-VYK_DEFINE_NODE_IDENTITY(ListNode, kNodeTypeIdBaseListNode, kNodeTypeIdControlNode)
+VYK_DEFINE_NODE_CLASS(BaseListNode, kNodeTypeIdControlNode)
+VYK_DEFINE_NODE_CLASS(ListNode, kNodeTypeIdBaseListNode, kNodeTypeIdControlNode)
 
 // ---- BaseListNode -----------------------------------------------------------------------------
 
@@ -65,11 +65,6 @@ BaseListNode::~BaseListNode() {
     container->removeAllChildren();
     // Leaving the parent drops the parent's reference, the only one the container has.
     container->setParent(nullptr);
-}
-
-BaseNode* BaseListNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new BaseListNode(getNameKey(), parent, cloneSceneManager(sceneManager)),
-                       parent, sceneManager);
 }
 
 void BaseListNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -182,10 +177,6 @@ const EventHandlerMap& BaseListNode::getEventHandlerMap() {
                                             eventHandlerRow<&BaseListNode::OnElementUnhovered>(),
                                             eventHandlerRow<&BaseListNode::OnValueChanged>()});
     return handlers;
-}
-
-bool BaseListNode::onEvent(CEvent* event) {
-    return handleOwnEvent(getEventHandlerMap(), event);
 }
 
 bool BaseListNode::passToChildren(int32_t mode, CEvent* event) {
@@ -348,11 +339,6 @@ void BaseListNode::showItemParts(BaseNode* element, const ListItem* item) const 
 
 ListNode::ListNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : BaseListNode(key, parent, sceneManager) {}
-
-BaseNode* ListNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new ListNode(getNameKey(), parent, cloneSceneManager(sceneManager)), parent,
-                       sceneManager);
-}
 
 void ListNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
     if (source == nullptr || source == this) return;

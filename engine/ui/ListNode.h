@@ -30,7 +30,7 @@ struct ListItem {
 // "NextButton" and a "Slider" scroll bar.
 class BaseListNode : public ControlNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdBaseListNode);
+    VYK_NODE_CLASS(kNodeTypeIdBaseListNode);
 
     // Layout and scroll direction: a column, a row, a grid filled by columns, by rows.
     static constexpr int32_t kVertical = 0;
@@ -42,7 +42,6 @@ public:
     ~BaseListNode() override;
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     void copyFrom(const BaseNode* source, SceneManager* sceneManager) override;
     void instantiateTemplate() override;
     void saveProperties(PropertyCollection* collection) const override;
@@ -51,7 +50,6 @@ public:
     void updateTransform() override;
     void updateColor() override;
 
-    bool onEvent(CEvent* event) override;
     // After the control's children: the buttons, the slider (not for keys), then the elements.
     bool passToChildren(int32_t mode, CEvent* event) override;
     static const EventHandlerMap& getEventHandlerMap();
@@ -134,12 +132,11 @@ private:
 // (68), presses (69), check changes (70), hovers (71, 72) and value changes (67).
 class ListNode : public BaseListNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdListNode);
+    VYK_NODE_CLASS(kNodeTypeIdListNode);
 
     ListNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager);
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     void copyFrom(const BaseNode* source, SceneManager* sceneManager) override;
     void instantiateTemplate() override;
     void saveProperties(PropertyCollection* collection) const override;

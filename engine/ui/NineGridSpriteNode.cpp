@@ -19,7 +19,7 @@ constexpr uint32_t kHitAlphaThreshold = 20;
 
 }  // namespace
 
-VYK_DEFINE_NODE_IDENTITY(NineGridSpriteNode)
+VYK_DEFINE_NODE_CLASS(NineGridSpriteNode)
 
 NineGridSpriteNode::NineGridSpriteNode(const NameKey& key, BaseNode* parent,
                                        SceneManager* sceneManager)
@@ -35,12 +35,6 @@ NineGridSpriteNode::NineGridSpriteNode(const NameKey& key, BaseNode* parent,
 NineGridSpriteNode::~NineGridSpriteNode() {
     m_material.m_textureLayers[0].m_texture = nullptr;
     m_atlasTexture.release();
-}
-
-BaseNode* NineGridSpriteNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(
-        new NineGridSpriteNode(getNameKey(), parent, cloneSceneManager(sceneManager)), parent,
-        sceneManager);
 }
 
 void NineGridSpriteNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {

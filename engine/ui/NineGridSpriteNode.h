@@ -17,7 +17,7 @@ class ITexture;
 // (BottomRightDelta). The quads are rebuilt at every render, so changes show at the next frame.
 class NineGridSpriteNode : public BaseNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdNineGridSpriteNode);
+    VYK_NODE_CLASS(kNodeTypeIdNineGridSpriteNode);
 
     static constexpr uint32_t kQuadCount = 9;
 
@@ -25,7 +25,6 @@ public:
     ~NineGridSpriteNode() override;
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     void copyFrom(const BaseNode* source, SceneManager* sceneManager) override;
     void collectRenderables(RenderList& list) override;
     void render(IVideoDriver* driver, const recti* clipRect) override;

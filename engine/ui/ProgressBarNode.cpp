@@ -6,8 +6,8 @@
 
 namespace vyk {
 
-VYK_DEFINE_NODE_IDENTITY(BaseProgressBarNode, kNodeTypeIdControlNode)
-VYK_DEFINE_NODE_IDENTITY(ProgressBarNode, kNodeTypeIdBaseProgressBarNode, kNodeTypeIdControlNode)
+VYK_DEFINE_NODE_CLASS_OWN_CLONE(BaseProgressBarNode, kNodeTypeIdControlNode)
+VYK_DEFINE_NODE_CLASS(ProgressBarNode, kNodeTypeIdBaseProgressBarNode, kNodeTypeIdControlNode)
 
 BaseProgressBarNode::BaseProgressBarNode(const NameKey& key, BaseNode* parent,
                                          SceneManager* sceneManager)
@@ -70,11 +70,6 @@ void BaseProgressBarNode::loadProperties(PropertyCollection* collection) {
 
 ProgressBarNode::ProgressBarNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : BaseProgressBarNode(key, parent, sceneManager) {}
-
-BaseNode* ProgressBarNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new ProgressBarNode(getNameKey(), parent, cloneSceneManager(sceneManager)),
-                       parent, sceneManager);
-}
 
 void ProgressBarNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
     if (source == nullptr || source == this) return;

@@ -12,7 +12,7 @@ namespace vyk {
 // called whenever a setter runs, through which derived classes draw it. Takes no input.
 class BaseProgressBarNode : public ControlNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdBaseProgressBarNode);
+    VYK_NODE_CLASS_OWN_CLONE(kNodeTypeIdBaseProgressBarNode);
 
     BaseProgressBarNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager);
 
@@ -49,12 +49,11 @@ private:
 // the track's start up to the value.
 class ProgressBarNode : public BaseProgressBarNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdProgressBarNode);
+    VYK_NODE_CLASS(kNodeTypeIdProgressBarNode);
 
     ProgressBarNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager);
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     void copyFrom(const BaseNode* source, SceneManager* sceneManager) override;
     bool onLoaded() override;
     void instantiateTemplate() override;

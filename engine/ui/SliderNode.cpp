@@ -11,17 +11,12 @@
 
 namespace vyk {
 
-VYK_DEFINE_NODE_IDENTITY(SliderNode, kNodeTypeIdControlNode)
+VYK_DEFINE_NODE_CLASS(SliderNode, kNodeTypeIdControlNode)
 
 SliderNode::SliderNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : ControlNode(key, parent, sceneManager) {}
 
 SliderNode::~SliderNode() = default;
-
-BaseNode* SliderNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new SliderNode(getNameKey(), parent, cloneSceneManager(sceneManager)),
-                       parent, sceneManager);
-}
 
 void SliderNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
     if (source == nullptr || source == this) return;
@@ -166,10 +161,6 @@ const EventHandlerMap& SliderNode::getEventHandlerMap() {
         ControlNode::getEventHandlerMap(), {eventHandlerRow<&SliderNode::onClickNotify>(),
                                             eventHandlerRow<&SliderNode::onStepButton>()});
     return handlers;
-}
-
-bool SliderNode::onEvent(CEvent* event) {
-    return handleOwnEvent(getEventHandlerMap(), event);
 }
 
 bool SliderNode::onMouseMove(CEventMouseMove* event) {

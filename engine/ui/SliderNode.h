@@ -14,7 +14,7 @@ namespace vyk {
 // input posts event 67 to the parent. Horizontal unless the track is taller than wide.
 class SliderNode : public ControlNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdSliderNode);
+    VYK_NODE_CLASS(kNodeTypeIdSliderNode);
 
     static constexpr int32_t kKnobMoves = 0;
     static constexpr int32_t kKnobFills = 1;
@@ -26,7 +26,6 @@ public:
     ~SliderNode() override;
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     // Copies the values (not the knob size); the knob is placed at the next setter call.
     void copyFrom(const BaseNode* source, SceneManager* sceneManager) override;
     void instantiateTemplate() override;
@@ -34,7 +33,6 @@ public:
     // Stores the values as read, without range checks and without placing the knob.
     void loadProperties(PropertyCollection* collection) override;
 
-    bool onEvent(CEvent* event) override;
     bool passToChildren(int32_t mode, CEvent* event) override;
     static const EventHandlerMap& getEventHandlerMap();
 

@@ -21,7 +21,7 @@ CSoundManager* soundManagerOf(const BaseNode* node) {
 
 }  // namespace
 
-VYK_DEFINE_NODE_IDENTITY(SoundNode)
+VYK_DEFINE_NODE_CLASS(SoundNode)
 
 SoundNode::SoundNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : BaseNode(key, parent, sceneManager) {}
@@ -29,11 +29,6 @@ SoundNode::SoundNode(const NameKey& key, BaseNode* parent, SceneManager* sceneMa
 SoundNode::~SoundNode() {
     stopSound();
     m_sound.release();
-}
-
-BaseNode* SoundNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new SoundNode(getNameKey(), parent, cloneSceneManager(sceneManager)), parent,
-                       sceneManager);
 }
 
 void SoundNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {

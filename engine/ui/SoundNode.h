@@ -16,13 +16,12 @@ class Sound;
 // new cue or the node's end stop the sound with the node's fade-out time. Draws nothing.
 class SoundNode : public BaseNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdSoundNode);
+    VYK_NODE_CLASS(kNodeTypeIdSoundNode);
 
     SoundNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager);
     ~SoundNode() override;
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     void collectRenderables(RenderList& list) override;
     void copyFrom(const BaseNode* source, SceneManager* sceneManager) override;
     void saveProperties(PropertyCollection* collection) const override;

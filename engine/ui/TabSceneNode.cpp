@@ -43,18 +43,13 @@ bool reportsOnlyToItself(BaseNode* node) {
 
 }  // namespace
 
-VYK_DEFINE_NODE_IDENTITY(TabSceneNode, kNodeTypeIdSceneNode, kNodeTypeIdControlNode)
+VYK_DEFINE_NODE_CLASS(TabSceneNode, kNodeTypeIdSceneNode, kNodeTypeIdControlNode)
 
 TabSceneNode::TabSceneNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : SceneNode(key, parent, sceneManager) {}
 
 TabSceneNode::~TabSceneNode() {
     releaseTabs();
-}
-
-BaseNode* TabSceneNode::clone(BaseNode* parent, SceneManager* sceneManager) const {
-    return finishClone(new TabSceneNode(getNameKey(), parent, cloneSceneManager(sceneManager)),
-                       parent, sceneManager);
 }
 
 void TabSceneNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -225,10 +220,6 @@ const EventHandlerMap& TabSceneNode::getEventHandlerMap() {
         ControlNode::getEventHandlerMap(), {eventHandlerRow<&TabSceneNode::onClickNotify>(),
                                             eventHandlerRow<&TabSceneNode::onButtonActivated>()});
     return handlers;
-}
-
-bool TabSceneNode::onEvent(CEvent* event) {
-    return handleOwnEvent(getEventHandlerMap(), event);
 }
 
 bool TabSceneNode::onSceneChanged(CEventNodeSceneChanged* event) {

@@ -13,13 +13,12 @@ namespace vyk {
 // 48 (at once), 50 (queued) and 49 (queued, once both tabs have finished).
 class TabSceneNode : public SceneNode {
 public:
-    VYK_NODE_IDENTITY(kNodeTypeIdTabSceneNode);
+    VYK_NODE_CLASS(kNodeTypeIdTabSceneNode);
 
     TabSceneNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager);
     ~TabSceneNode() override;
 
     const PropertyTable& getPropertyTable() const override;
-    BaseNode* clone(BaseNode* parent, SceneManager* sceneManager) const override;
     void copyFrom(const BaseNode* source, SceneManager* sceneManager) override;
     // Binds the tabs and their buttons.
     bool onLoaded() override;
@@ -28,7 +27,6 @@ public:
     void saveProperties(PropertyCollection* collection) const override;
     void loadProperties(PropertyCollection* collection) override;
 
-    bool onEvent(CEvent* event) override;
     bool passToChildren(int32_t mode, CEvent* event) override;
     static const EventHandlerMap& getEventHandlerMap();
     // Shows the active tab when the scene manager shows the scene.

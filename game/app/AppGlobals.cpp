@@ -1,6 +1,4 @@
-// The application's globals live in the base library, so that the screens below the
-// application can read them.
-#include "game/app/Application.h"
+#include "game/app/AppGlobals.h"
 
 namespace velmora {
 

@@ -7,10 +7,9 @@
 #include "engine/core/NodeEvents.h"
 #include "engine/device/Updatable.h"
 #include "engine/scene/SceneNode.h"
+#include "game/app/GameNodeTypes.h"
 
 namespace velmora {
-
-inline constexpr int32_t kNodeTypeIdBaseScene = 1100;
 
 // The base of the game's screens: a scene with a per-frame update hook, a clock of the time it
 // has had the focus, the button and list sounds, and sixteen hooks for the events screens

@@ -8,8 +8,8 @@
 #include "engine/scene/TextNode.h"
 #include "engine/video/Font.h"
 #include "engine/video/VideoDriver.h"
-#include "game/app/Application.h"
 #include "game/app/ContentLoading.h"
+#include "game/application/Application.h"
 #include "game/frontend/FrontendHelpers.h"
 
 namespace velmora {

@@ -4,15 +4,13 @@
 
 #include "engine/core/RefCounted.h"
 #include "game/app/BaseSceneNode.h"
+#include "game/app/GameNodeTypes.h"
 
 namespace vyk {
 class TextNode;
 }
 
 namespace velmora {
-
-inline constexpr int32_t kNodeTypeIdCreditsScene = 1107;
-inline constexpr int32_t kNodeTypeIdDebugStatsScene = 1000;
 
 // The credits: everything shown comes from the scene file; the back button, Escape and Enter
 // close it.

@@ -3,7 +3,7 @@
 #include "engine/content/ProfileManager.h"
 #include "engine/device/Device.h"
 #include "engine/scene/BaseNode.h"
-#include "game/app/Application.h"
+#include "game/application/Application.h"
 
 namespace velmora {
 

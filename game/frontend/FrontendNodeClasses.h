@@ -6,11 +6,9 @@ class NodeFactory;
 
 namespace velmora {
 
-// The front-end classes the application registers itself at start-up (the logos scene and the
-// debug statistics overlay).
-void registerStartupNodeClasses(vyk::NodeFactory* factory);
-// The front-end scenes the intro registers (main menu, player selection, name entry, options,
-// credits).
-void registerFrontendNodeClasses(vyk::NodeFactory* factory);
+// Registers the front-end scenes the intro makes available (main menu, player selection, name
+// entry, options, credits) under their class names (null: the engine's node factory). The logos
+// scene and the debug statistics overlay are registered by the application itself.
+void registerFrontendNodeClasses(vyk::NodeFactory* factory = nullptr);
 
 }  // namespace velmora

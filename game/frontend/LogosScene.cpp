@@ -12,9 +12,9 @@
 #include "engine/platform/VirtualKeys.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/video/AtlasTexture.h"
-#include "game/app/Application.h"
 #include "game/app/ContentLoading.h"
 #include "game/app/LogosList.h"
+#include "game/application/Application.h"
 #include "game/frontend/AchievementsTracker.h"
 #include "game/frontend/FrontendHelpers.h"
 

@@ -5,15 +5,13 @@
 #include "engine/core/InputEvents.h"
 #include "engine/core/String.h"
 #include "game/app/BaseSceneNode.h"
+#include "game/app/GameNodeTypes.h"
 
 namespace vyk {
 class SpriteNode;
 }
 
 namespace velmora {
-
-inline constexpr int32_t kNodeTypeIdLogosScene = 1101;
-inline constexpr int32_t kNodeTypeIdRectangleNode = 1129;
 
 // The first scene: finishes the set-up that needs content (the player's awards, the
 // dictionary, the window title, the thousands separator), then shows the start-up logos one

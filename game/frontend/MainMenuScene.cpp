@@ -11,7 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
-#include "game/app/Application.h"
+#include "game/app/AppGlobals.h"
 #include "game/app/LinkFile.h"
 #include "game/app/SoundCues.h"
 #include "game/frontend/FrontendHelpers.h"

@@ -3,15 +3,13 @@
 #include <cstdint>
 
 #include "game/app/BaseSceneNode.h"
+#include "game/app/GameNodeTypes.h"
 
 namespace vyk {
 class TextNode;
 }
 
 namespace velmora {
-
-inline constexpr int32_t kNodeTypeIdMainMenuScene = 1103;
-inline constexpr int32_t kNodeTypeIdLevelCompletedScene = 1117;
 
 // The hub of the front end: greets the player, opens the player selection, options, credits,
 // awards and the game itself, animates the heroine while idle and, reached from the last

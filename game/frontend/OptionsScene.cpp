@@ -12,8 +12,8 @@
 #include "engine/ui/ButtonNode.h"
 #include "engine/ui/SliderNode.h"
 #include "engine/video/Image.h"
-#include "game/app/Application.h"
 #include "game/app/SoundCues.h"
+#include "game/application/Application.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/frontend/MainMenuScene.h"
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/app/BaseSceneNode.h"
+#include "game/app/GameNodeTypes.h"
 
 namespace vyk {
 class ButtonNode;
@@ -10,8 +11,6 @@ class SliderNode;
 }  // namespace vyk
 
 namespace velmora {
-
-inline constexpr int32_t kNodeTypeIdOptionsScene = 1106;
 
 // The current player's settings: sound and music volume, mute, full screen, the system cursor
 // and dragging by a click. Every change is saved at once and applied at once.

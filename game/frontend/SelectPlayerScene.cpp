@@ -11,7 +11,7 @@
 #include "engine/ui/CheckBoxNode.h"
 #include "engine/ui/EditNode.h"
 #include "engine/ui/ListNode.h"
-#include "game/app/Application.h"
+#include "game/application/Application.h"
 #include "game/frontend/AchievementsTracker.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/level/LevelsConfiguration.h"

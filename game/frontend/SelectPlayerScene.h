@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/app/BaseSceneNode.h"
+#include "game/app/GameNodeTypes.h"
 
 namespace vyk {
 class CheckBoxNode;
@@ -12,9 +13,6 @@ class ListNode;
 }  // namespace vyk
 
 namespace velmora {
-
-inline constexpr int32_t kNodeTypeIdSelectPlayerScene = 1104;
-inline constexpr int32_t kNodeTypeIdSelectPlayerInputNameScene = 1105;
 
 // The list of players: pick one (OK, Enter or Escape), make one, or delete one after a
 // question. Confirming makes the player current and loads what depends on the player.

@@ -5,11 +5,10 @@
 #include "engine/core/Array.h"
 #include "engine/core/NameRegistry.h"
 #include "engine/core/Vector.h"
+#include "game/app/GameNodeTypes.h"
 #include "game/level/ObjectNode.h"
 
 namespace velmora {
-
-inline constexpr int32_t kNodeTypeIdCharacter = 1148;
 
 // A level object that walks: it follows a path of points at a constant speed, turns among eight
 // move states by its heading and stands when the path ends. Its depth (the position's z) is
@@ -72,7 +71,6 @@ public:
     const vyk::array<vyk::vector2d>& getPath() const { return m_path; }
     float getTravelled() const { return m_travelled; }
     NameId getMoveState() const { return m_moveState; }
-
 
 protected:
     // Remembers the state and switches the tree to it when it differs from the remembered one;

@@ -6,6 +6,7 @@
 #include "engine/core/NameRegistry.h"
 #include "engine/core/RefCounted.h"
 #include "engine/core/Vector.h"
+#include "game/app/GameNodeTypes.h"
 #include "game/level/CharacterNode.h"
 #include "game/widgets/MagnetMovableNode.h"
 
@@ -30,8 +31,6 @@ class GStaffNode;
 class ResourceConfig;
 struct QueueClient;
 struct ResourceTiming;
-
-inline constexpr int32_t kNodeTypeIdClient = 1149;
 
 enum ClientState : int32_t {
     ClientNone = 0,

@@ -2,13 +2,10 @@
 
 #include <cstdint>
 
+#include "game/app/GameNodeTypes.h"
 #include "game/level/LocationNode.h"
 
 namespace velmora {
-
-inline constexpr int32_t kNodeTypeIdDeviceNode = 1153;
-inline constexpr int32_t kNodeTypeIdDrinksMachineNode = 1154;
-inline constexpr int32_t kNodeTypeIdConverterNode = 1158;
 
 // The base of every machine: a location whose template is instantiated only inside a scene
 // manager and whose tick never leaves its updater.

@@ -33,7 +33,6 @@ using namespace vyk;
 
 namespace {
 
-constexpr int32_t kNodeTypeIdLocation = 1152;
 constexpr int32_t kKeyF1 = 112;
 constexpr int32_t kKeyF2 = 113;
 
@@ -77,7 +76,7 @@ const LevelNames& names() {
 }
 
 GLocationNode* asLocation(BaseNode* node) {
-    return node != nullptr && node->isKindOf(kNodeTypeIdLocation)
+    return node != nullptr && node->isKindOf(kNodeTypeIdLocationNode)
                ? static_cast<GLocationNode*>(node)
                : nullptr;
 }

@@ -14,6 +14,7 @@
 #include "engine/device/Updatable.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/video/VideoTypes.h"
+#include "game/app/GameNodeTypes.h"
 #include "game/level/ClientQueue.h"
 #include "game/level/GameMessages.h"
 #include "game/level/WalkGrid.h"
@@ -38,10 +39,6 @@ class LevelsConfiguration;
 class ObjectConfigurations;
 class ResourceConfig;
 class UpgradeCatalogue;
-
-inline constexpr int32_t kNodeTypeIdGameLevelScene = 1142;
-// Kind id of the mini-game scenes (no class of this library).
-inline constexpr int32_t kNodeTypeIdMiniGameScene = 1143;
 
 inline constexpr int32_t kMoneyCategoryCount = 6;
 

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 
+#include "game/app/GameNodeTypes.h"
 #include "game/level/StaffNode.h"
 
 namespace velmora {
-
-inline constexpr int32_t kNodeTypeIdHero = 1150;
 
 // The heroine: the staff member the player commands. Her queued locations show their place in
 // her queue, her move and stand states show which hands carry something ("MoveRightLR",

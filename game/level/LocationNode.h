@@ -4,6 +4,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/Vector.h"
+#include "game/app/GameNodeTypes.h"
 #include "game/level/ObjectNode.h"
 
 namespace vyk {
@@ -14,8 +15,6 @@ namespace velmora {
 
 class GClientNode;
 class GStaffNode;
-
-inline constexpr int32_t kNodeTypeIdLocationNode = 1152;
 
 // Location states.
 inline constexpr int32_t kLocationNotSetUp = 0;

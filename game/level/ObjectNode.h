@@ -5,6 +5,7 @@
 #include "engine/core/RefCounted.h"
 #include "engine/device/Updatable.h"
 #include "engine/scene/ControlNode.h"
+#include "game/app/GameNodeTypes.h"
 #include "game/level/ObjectConfigurations.h"
 
 namespace vyk {
@@ -18,8 +19,6 @@ namespace velmora {
 class GGameLevelScene;
 class GClientServedMessage;
 struct UpgradeEntry;
-
-inline constexpr int32_t kNodeTypeIdObjectNode = 1147;
 
 // The base of every object living in a level: locations, machines, clients, staff and the
 // heroine. It links the object to its level scene and the object configurations, holds its

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/app/GameNodeTypes.h"
 #include "game/level/DeviceNode.h"
 
 namespace vyk {
@@ -10,8 +11,6 @@ class SpriteNode;
 }  // namespace vyk
 
 namespace velmora {
-
-inline constexpr int32_t kNodeTypeIdSandwichMachineNode = 1156;
 
 // A machine whose product the player puts together before it is made: a left choice (the glass)
 // and a right choice (the fruit), each 1-3, picked on the machine's buttons and shown by a cursor

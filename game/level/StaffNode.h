@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/Array.h"
+#include "game/app/GameNodeTypes.h"
 #include "game/level/CharacterNode.h"
 
 namespace vyk {
@@ -14,8 +15,6 @@ namespace velmora {
 
 class GClientNode;
 class GLocationNode;
-
-inline constexpr int32_t kNodeTypeIdStaffNode = 1151;
 
 // Staff states.
 inline constexpr int32_t kStaffIdle = 1;

@@ -5,6 +5,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/EventListener.h"
 #include "engine/core/NodeEvents.h"
+#include "game/app/GameNodeTypes.h"
 #include "game/level/LocationNode.h"
 
 namespace vyk {
@@ -14,8 +15,6 @@ class ControlNode;
 namespace velmora {
 
 class GEllipseSectorNode;
-
-inline constexpr int32_t kNodeTypeIdSuperPadNode = 1160;
 
 // A dance location with its own click game: a client stepping on starts a dance of button
 // steps. One button is lit at a time and the player has a fixed time to click it; every answer

@@ -12,25 +12,6 @@ class Material;
 
 namespace velmora {
 
-// Type ids of the widget classes (game ids are not unique across the game; these are).
-inline constexpr int32_t kNodeTypeIdShopListNode = 1113;
-inline constexpr int32_t kNodeTypeIdEllipseSectorNode = 1122;
-inline constexpr int32_t kNodeTypeIdSectorSpriteNode = 1123;
-inline constexpr int32_t kNodeTypeIdCounterTextNode = 1124;
-inline constexpr int32_t kNodeTypeIdEllipseProgressBarNode = 1125;
-inline constexpr int32_t kNodeTypeIdTwoSpritesProgressBarNode = 1126;
-inline constexpr int32_t kNodeTypeIdHintNode = 1128;
-inline constexpr int32_t kNodeTypeIdRectangleNode = 1129;
-inline constexpr int32_t kNodeTypeIdSpeedUpNode = 1140;
-inline constexpr int32_t kNodeTypeIdSelfDestructNode = 1161;
-inline constexpr int32_t kNodeTypeIdP2PMovableNode = 1162;
-inline constexpr int32_t kNodeTypeIdHipHopHeartsNode = 1163;
-inline constexpr int32_t kNodeTypeIdMagnetMovableNode = 1164;
-inline constexpr int32_t kNodeTypeIdSplineMovableNode = 1165;
-inline constexpr int32_t kNodeTypeIdClientMoneyEffectNode = 1166;
-inline constexpr int32_t kNodeTypeIdBoomboxHeartsEffectNode = 1167;
-inline constexpr int32_t kNodeTypeIdQueueBoxEffectNode = 1168;
-
 // atan2(y, x) in degrees in [0, 360), exact on the axes; (0, 0) gives 90.
 float getAngle(const vyk::vector2d& v);
 

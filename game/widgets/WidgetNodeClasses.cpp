@@ -17,34 +17,29 @@
 
 namespace velmora {
 
-using vyk::createNodeOfClass;
-
-namespace {
-
-constexpr vyk::NodeClassRegistration kWidgetNodeClasses[] = {
-    {u"GSplineMovableNode", &createNodeOfClass<GSplineMovableNode>},
-    {u"GClientMoneyEffectNode", &createNodeOfClass<GClientMoneyEffectNode>},
-    {u"GP2PMovableNode", &createNodeOfClass<GP2PMovableNode>},
-    {u"GMagnetMovableNode", &createNodeOfClass<GMagnetMovableNode>},
-    {u"GBoomboxHeartsEffectNode", &createNodeOfClass<GBoomboxHeartsEffectNode>},
-    {u"GHipHopHeartsNode", &createNodeOfClass<GHipHopHeartsNode>},
-    {u"GQueueBoxEffectNode", &createNodeOfClass<GQueueBoxEffectNode>},
-    {u"GSpeedUpNode", &createNodeOfClass<GSpeedUpNode>},
-    {u"GSelfDestructNode", &createNodeOfClass<GSelfDestructNode>},
-    {u"GEllipseSectorNode", &createNodeOfClass<GEllipseSectorNode>},
-    {u"EllipseProgressBarNode", &createNodeOfClass<EllipseProgressBarNode>},
-    {u"GSectorSpriteNode", &createNodeOfClass<GSectorSpriteNode>},
-    {u"GTwoSpritesProgressBarNode", &createNodeOfClass<GTwoSpritesProgressBarNode>},
-    {u"GCounterTextNode", &createNodeOfClass<GCounterTextNode>},
-    {u"GHintNode", &createNodeOfClass<GHintNode>},
-    {u"GRectangleNode", &createNodeOfClass<GRectangleNode>},
-    {u"GShopListNode", &createNodeOfClass<GShopListNode>},
-};
-
-}  // namespace
-
-void registerWidgetNodeClasses() {
-    vyk::getNodeFactory()->registerClasses(kWidgetNodeClasses);
+void registerWidgetNodeClasses(vyk::NodeFactory* factory) {
+    if (factory == nullptr) factory = vyk::getNodeFactory();
+    if (factory == nullptr) return;
+    static const vyk::NodeClassRegistration kWidgetNodeClasses[] = {
+        {u"GSplineMovableNode", &vyk::createNodeOfClass<GSplineMovableNode>},
+        {u"GClientMoneyEffectNode", &vyk::createNodeOfClass<GClientMoneyEffectNode>},
+        {u"GP2PMovableNode", &vyk::createNodeOfClass<GP2PMovableNode>},
+        {u"GMagnetMovableNode", &vyk::createNodeOfClass<GMagnetMovableNode>},
+        {u"GBoomboxHeartsEffectNode", &vyk::createNodeOfClass<GBoomboxHeartsEffectNode>},
+        {u"GHipHopHeartsNode", &vyk::createNodeOfClass<GHipHopHeartsNode>},
+        {u"GQueueBoxEffectNode", &vyk::createNodeOfClass<GQueueBoxEffectNode>},
+        {u"GSpeedUpNode", &vyk::createNodeOfClass<GSpeedUpNode>},
+        {u"GSelfDestructNode", &vyk::createNodeOfClass<GSelfDestructNode>},
+        {u"GEllipseSectorNode", &vyk::createNodeOfClass<GEllipseSectorNode>},
+        {u"EllipseProgressBarNode", &vyk::createNodeOfClass<EllipseProgressBarNode>},
+        {u"GSectorSpriteNode", &vyk::createNodeOfClass<GSectorSpriteNode>},
+        {u"GTwoSpritesProgressBarNode", &vyk::createNodeOfClass<GTwoSpritesProgressBarNode>},
+        {u"GCounterTextNode", &vyk::createNodeOfClass<GCounterTextNode>},
+        {u"GHintNode", &vyk::createNodeOfClass<GHintNode>},
+        {u"GRectangleNode", &vyk::createNodeOfClass<GRectangleNode>},
+        {u"GShopListNode", &vyk::createNodeOfClass<GShopListNode>},
+    };
+    factory->registerClasses(kWidgetNodeClasses);
 }
 
 }  // namespace velmora

@@ -16,7 +16,7 @@
 #include "game/frontend/LogosScene.h"
 #include "game/frontend/OptionsScene.h"
 #include "game/frontend/SelectPlayerScene.h"
-#include "tests/game/app/AppTestSupport.h"
+#include "tests/game/application/AppTestSupport.h"
 
 namespace velmora {
 namespace {

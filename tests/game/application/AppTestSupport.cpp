@@ -1,4 +1,4 @@
-#include "tests/game/app/AppTestSupport.h"
+#include "tests/game/application/AppTestSupport.h"
 
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileManager.h"

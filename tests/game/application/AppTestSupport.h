@@ -6,7 +6,7 @@
 #include "engine/core/RefCounted.h"
 #include "engine/device/Device.h"
 #include "engine/platform/fake/FakePlatformBackend.h"
-#include "game/app/Application.h"
+#include "game/application/Application.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 

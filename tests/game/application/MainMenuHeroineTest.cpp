@@ -12,7 +12,7 @@
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
 #include "game/frontend/MainMenuScene.h"
-#include "tests/game/app/AppTestSupport.h"
+#include "tests/game/application/AppTestSupport.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/app/Application.h"
+#include "game/application/Application.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,26 +25,24 @@
 #include "engine/platform/OpenURL.h"
 #include "engine/platform/UserFolders.h"
 #include "engine/platform/VirtualKeys.h"
-#include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/video/Image.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
 #include "game/app/ContentLoading.h"
-#include "game/app/IntroScene.h"
+#include "game/app/GameNodeTypes.h"
 #include "game/app/LinkFile.h"
 #include "game/app/LogosList.h"
 #include "game/app/SoundCues.h"
+#include "game/application/ApplicationNodeClasses.h"
 #include "game/frontend/AchievementsTracker.h"
-#include "game/frontend/FrontendNodeClasses.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/UpgradeCatalogue.h"
 #include "game/widgets/MagnetMovableNode.h"
-#include "game/widgets/RectangleNode.h"
 
 namespace velmora {
 
@@ -80,8 +78,6 @@ constexpr int32_t kEffectGroups[] = {0, 2, 3};
 constexpr float kMusicFadeUnitsPerSecond = 50.0f;
 constexpr float kMusicFadeDepth = 30.0f;
 constexpr float kMusicFadeMinSoundVolume = 10.0f;
-constexpr int32_t kMapSceneTypeId = 1108;
-constexpr int32_t kGamePlaySceneTypeId = 1114;
 constexpr uint32_t kTypedKeyCount = 8;
 constexpr int32_t kVkD = 'D';
 constexpr int32_t kVkF = 'F';
@@ -357,13 +353,9 @@ bool GApplication::init(const stringw&, const stringw& extraContentFolder) {
     writeSettingsDefaults();
     device->getProfileManager()->load();
 
-    NodeFactory* factory = getEngineServices()->getNodeFactory();
-    // The logos scene draws its backgrounds with rectangles.
-    factory->registerClass(u"GRectangleNode", &createNodeOfClass<GRectangleNode>);
+    registerApplicationNodeClasses(getEngineServices()->getNodeFactory());
     GMagnetMovableNode::setScreenToDesign(&screenPointToDesign);
     GGameLevelScene::setMusicFader(&fadeMusicForLevel);
-    registerStartupNodeClasses(factory);
-    factory->registerClass(GIntroScene::getStaticClassName(), &createNodeOfClass<GIntroScene>);
 
     m_registeredAsListener = device->addListener(this, kListenerPriority);
     if (!createVideoDriver()) return false;
@@ -406,7 +398,7 @@ void GApplication::applySoundSettings() {
         NameId music = kCueMenuMusic;
         SceneNode* scene = m_mainSceneManager ? m_mainSceneManager->getCurrentScene() : nullptr;
         for (; scene != nullptr; scene = scene->getPreviousScene()) {
-            if (scene->getTypeId() == kGamePlaySceneTypeId) {
+            if (scene->getTypeId() == kNodeTypeIdGamePlayScene) {
                 // The gameplay scene names its level's music in its "LevelMusic" property.
                 music = NameId();
                 break;
@@ -543,7 +535,7 @@ bool GApplication::OnFocusChanged(CEventWindowActivated* event) {
         if (sounds != nullptr) {
             sounds->setGroupVolume(1.0f, kMasterGroup);
             SceneNode* scene = m_mainSceneManager ? m_mainSceneManager->getCurrentScene() : nullptr;
-            if (scene == nullptr || scene->getTypeId() != kMapSceneTypeId) {
+            if (scene == nullptr || scene->getTypeId() != kNodeTypeIdMapScene) {
                 sounds->pauseGroup(true, kPausedEffectsGroup);
             }
         }

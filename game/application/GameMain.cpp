@@ -1,4 +1,4 @@
-#include "game/app/GameMain.h"
+#include "game/application/GameMain.h"
 
 #include <unistd.h>
 
@@ -18,7 +18,7 @@
 #include "engine/ui/SoundNode.h"
 #include "engine/ui/UiNodeClasses.h"
 #include "engine/video/opengl/RegisterOpenGL.h"
-#include "game/app/Application.h"
+#include "game/application/Application.h"
 
 namespace velmora {
 

@@ -22,13 +22,13 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
-#include "engine/video/VideoDriver.h"
-#include "game/app/IntroScene.h"
-#include "game/app/LogosList.h"
 #include "engine/scene/TextNode.h"
+#include "engine/video/VideoDriver.h"
+#include "game/app/LogosList.h"
+#include "game/application/IntroScene.h"
 #include "game/frontend/MainMenuScene.h"
 #include "game/level/ClientNode.h"
-#include "tests/game/app/AppTestSupport.h"
+#include "tests/game/application/AppTestSupport.h"
 
 namespace velmora {
 namespace {

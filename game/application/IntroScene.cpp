@@ -1,4 +1,4 @@
-#include "game/app/IntroScene.h"
+#include "game/application/IntroScene.h"
 
 #include <cmath>
 
@@ -16,8 +16,8 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
-#include "game/app/Application.h"
 #include "game/app/ContentLoading.h"
+#include "game/application/Application.h"
 #include "game/frontend/FrontendNodeClasses.h"
 #include "game/level/LevelNodeClasses.h"
 #include "game/level/LevelsConfiguration.h"
@@ -145,7 +145,7 @@ bool GIntroScene::OnButtonPressed(CEventNodeControlSignal* event) {
 void GIntroScene::registerGameNodeClasses(NodeFactory* factory) {
     if (factory == nullptr) return;
     registerFrontendNodeClasses(factory);
-    registerWidgetNodeClasses();
+    registerWidgetNodeClasses(factory);
     registerLevelNodeClasses(factory);
 }
 

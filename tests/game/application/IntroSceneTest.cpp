@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "engine/scene/BaseNode.h"
-#include "game/app/IntroScene.h"
+#include "game/application/IntroScene.h"
 
 namespace velmora {
 namespace {

@@ -6,14 +6,13 @@
 #include "engine/core/Array.h"
 #include "engine/core/RefCounted.h"
 #include "game/app/BaseSceneNode.h"
+#include "game/app/GameNodeTypes.h"
 
 namespace vyk {
 class NodeFactory;
 }
 
 namespace velmora {
-
-inline constexpr int32_t kNodeTypeIdIntroScene = 1102;
 
 class GIntroScene;
 

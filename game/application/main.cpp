@@ -1,5 +1,5 @@
 // The velmora program: everything happens in the game library.
-#include "game/app/GameMain.h"
+#include "game/application/GameMain.h"
 
 int main(int argc, char** argv) {
     return velmora::runGame(argc, argv);

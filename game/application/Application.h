@@ -12,6 +12,7 @@
 #include "engine/core/Vector.h"
 #include "engine/device/DeviceCreationParameters.h"
 #include "engine/device/DeviceLink.h"
+#include "game/app/AppGlobals.h"
 
 namespace vyk {
 class CContentManager;
@@ -30,27 +31,6 @@ class GStatsLog;
 class LevelsConfiguration;
 class ObjectConfigurations;
 class UpgradeCatalogue;
-
-// The one application (set by its constructor, cleared by its destructor).
-extern GApplication* g_application;
-// The executable's path and the folder the game was started in (with a trailing "/").
-extern vyk::stringw g_exePath;
-extern vyk::stringw g_baseDirectory;
-// Switched on by the typed code; only builds with cheats can switch it.
-extern bool g_cheatsEnabled;
-
-// Whether the build has the typed code and the debug keys.
-#ifdef VELMORA_CHEATS
-inline constexpr bool kCheatsBuilt = true;
-#else
-inline constexpr bool kCheatsBuilt = false;
-#endif
-
-// A 1024 x 768 window needs a desktop taller than this; on a lower one the game runs full
-// screen. One threshold for the start, the display settings and the options screen.
-inline constexpr int32_t kWindowedDesktopHeightLimit = 788;
-// Unknown (0) desktop heights count as tall enough.
-bool canRunWindowed(int32_t desktopHeight);
 
 // Music fade states.
 enum MusicFadeState : int32_t {
