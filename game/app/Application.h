@@ -166,7 +166,7 @@ public:
     static constexpr const char16_t* kPortalLinkFile = u"play.url";
 
 private:
-    void openLog();
+    void openLog(const vyk::stringw& dataFolder);
     void writeSettingsDefaults();
     bool createVideoDriver();
     void createManagers();
