@@ -249,6 +249,7 @@ bool CVYKDevice::createVideoDriver() {
     // Frames are counted on the engine clock, which stands still while the game is paused.
     if (auto* nullDriver = dynamic_cast<CNullDriver*>(driver)) nullDriver->setTimer(m_timer.get());
     resizeWindow();
+    followDrawableSize();
     m_visible = true;
     m_active = true;
     post<CEventVideoDriverCreated>(driver);

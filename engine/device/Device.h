@@ -185,6 +185,8 @@ private:
     bool createVideoDriver();
     IVideoDriver* makeVideoDriver();
     void applyFileSystemNames();
+    // Tells a new driver the window's real drawable size when it differs from the one asked.
+    void followDrawableSize();
     template <class Event, class... Args>
     bool post(Args... args);
 

@@ -487,6 +487,7 @@ const EventHandlerMap& GApplication::getEventHandlerMap() {
         extendEventHandlerMap(CEventListener::getEventHandlerMap(),
                               {
                                   eventHandlerRow<&GApplication::OnVideoDriverCreated>(),
+                                  eventHandlerRow<&GApplication::OnWindowResized>(),
                                   eventHandlerRow<&GApplication::OnRender>(),
                                   eventHandlerRow<&GApplication::OnUpdate>(),
                                   eventHandlerRow<&GApplication::OnFocusChanged>(),
@@ -506,6 +507,11 @@ bool GApplication::OnVideoDriverCreated(CEventVideoDriverCreated*) {
         driver->setTextureCreationFlag(kTextureReleaseImage, true);
     }
     device->setWindowCaption(device->getSettings()->getStringW("TitleName"));
+    fitViewport();
+    return false;
+}
+
+bool GApplication::OnWindowResized(CEventWindowResized*) {
     fitViewport();
     return false;
 }

@@ -151,6 +151,9 @@ public:
     // --- Event handlers; each answers false so that later listeners see every event.
     bool onEvent(vyk::CEvent* event) override;
     bool OnVideoDriverCreated(vyk::CEventVideoDriverCreated* event);
+    // The window's size changed after the driver was made (a window manager finishing a
+    // full-screen switch): the picture is fitted again.
+    bool OnWindowResized(vyk::CEventWindowResized* event);
     bool OnRender(vyk::CEventRender* event);
     bool OnUpdate(vyk::CEventUpdate* event);
     bool OnFocusChanged(vyk::CEventWindowActivated* event);
