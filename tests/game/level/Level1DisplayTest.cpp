@@ -11,6 +11,7 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/InputEvents.h"
+#include "engine/core/NodeEvents.h"
 #include "engine/core/Random.h"
 #include "engine/core/Utf.h"
 #include "engine/device/Device.h"
@@ -18,16 +19,15 @@
 #include "engine/device/TimerManager.h"
 #include "engine/io/DiskFile.h"
 #include "engine/io/WriteFile.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/video/AtlasTexture.h"
 #include "engine/video/Image.h"
 #include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "engine/video/opengl/RegisterOpenGL.h"
+#include "game/level/RecycleNode.h"
 #include "game/level/SandwichMachineNode.h"
 #include "game/level/StaffNode.h"
-#include "engine/video/AtlasTexture.h"
-#include "game/level/RecycleNode.h"
-#include "engine/scene/SpriteNode.h"
-#include "engine/core/NodeEvents.h"
 #include "game/level/SuperPadNode.h"
 #include "game/widgets/EllipseSectorNode.h"
 #include "tests/game/level/ClientTestSupport.h"
@@ -167,7 +167,6 @@ TEST_F(Level1DisplayTest, TheHeroineWalksToTheDrinksMachine) {
     EXPECT_LE(hairBefore, hairAfter / 4);
 }
 
-
 // A client of act 1 waiting at the dance pad with its hearts and wish bubble above its head: its
 // pink top shows where it stands. Screenshot "level1_client_waiting.png".
 TEST_F(Level1DisplayTest, AClientWaitsAtTheDancePadWithItsHeartsAndWish) {
@@ -229,11 +228,13 @@ TEST_F(Level1DisplayTest, AClientDancesOnTheSuperPad) {
     const color colours[] = {color(0xFFD6336Cu), color(0xFF1FA3A3u), color(0xFFF0A818u),
                              color(0xFF4CBB5Au)};
     for (int32_t i = 0; i < 4; ++i) {
-        const vector3d at = pad->getButtons()[static_cast<uint32_t>(i)]->getAbsoluteTransform().getTranslation();
+        const vector3d at =
+            pad->getButtons()[static_cast<uint32_t>(i)]->getAbsoluteTransform().getTranslation();
         int32_t count = 0;
         for (int32_t dy = -12; dy <= 12; ++dy)
             for (int32_t dx = -12; dx <= 12; ++dx)
-                if (distance(shot->getPixel(static_cast<uint32_t>(at.x + dx), static_cast<uint32_t>(at.y + dy)),
+                if (distance(shot->getPixel(static_cast<uint32_t>(at.x + dx),
+                                            static_cast<uint32_t>(at.y + dy)),
                              colours[i]) <= 24)
                     ++count;
         std::printf("button %d at %.0f;%.0f: %d pixels of its colour\n", i, at.x, at.y, count);
@@ -248,9 +249,9 @@ TEST_F(Level1DisplayTest, AClientDancesOnTheSuperPad) {
         pad->getButtons()[static_cast<uint32_t>(steps)]->getAbsoluteTransform().getTranslation();
     const auto x = static_cast<int32_t>(lit.x);
     const auto y = static_cast<int32_t>(lit.y);
-    for (const RefPtr<CEvent>& event :
-         {RefPtr<CEvent>::adopt(new CEventMouseMove(x, y)), RefPtr<CEvent>::adopt(new CEventMouseLeftDown(x, y)),
-          RefPtr<CEvent>::adopt(new CEventMouseLeftUp(x, y))})
+    for (const RefPtr<CEvent>& event : {RefPtr<CEvent>::adopt(new CEventMouseMove(x, y)),
+                                        RefPtr<CEvent>::adopt(new CEventMouseLeftDown(x, y)),
+                                        RefPtr<CEvent>::adopt(new CEventMouseLeftUp(x, y))})
         setup.layer->passToChildren(kDispatchChildrenThenOwn, event.get());
     setup.layer->OnUpdate(0);
     EXPECT_EQ(pad->getAnswersGiven(), 2);
@@ -267,7 +268,8 @@ TEST_F(Level1DisplayTest, TheSandwichMachineShowsTheChoiceAndTheMadeSandwich) {
     level->resetLevel(true);
     level->applyUpgrades(setup.catalogue.get(), false);
     level->updateDancePadsLayout();
-    auto* machine = static_cast<GSandwichMachineNode*>(level->findLocation(NameId("SandwichMachine")));
+    auto* machine =
+        static_cast<GSandwichMachineNode*>(level->findLocation(NameId("SandwichMachine")));
     ASSERT_NE(machine, nullptr);
     ASSERT_TRUE(machine->isKindOf(kNodeTypeIdSandwichMachineNode));
     ASSERT_TRUE(machine->isVisible());
@@ -373,7 +375,8 @@ TEST_F(Level1DisplayTest, TheHiredStaffAreDrawnAtWork) {
     client->arriveAtLocation(table);
     client->placeAtLocation();
     client->updateHeartIcons();
-    for (int32_t t = 0; t < 5000 && client->getClientState() != ReadyForService; t += 20) run(20);
+    for (int32_t t = 0; t < 5000 && client->getClientState() != ReadyForService; t += 20)
+        run(20);
     ASSERT_EQ(client->getClientState(), ReadyForService);
     ASSERT_TRUE(level->sendClientOn(client, false));
     for (int32_t t = 0; t < 10000 && masseur->getStaffState() != kStaffWorking; t += 20) {
@@ -391,6 +394,94 @@ TEST_F(Level1DisplayTest, TheHiredStaffAreDrawnAtWork) {
     setup.layer->OnUpdate(0);
     // Dark teal tracksuit.
     expectDrawn(trainer, "trainer_Stand_", "level9_fitness_trainer.png", color(0xFF136B6Bu));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Pixels that differ between two shots of the same frame, and their bounding box.
+struct Changed {
+    int32_t count = 0;
+    int32_t left = 1024, top = 768, right = -1, bottom = -1;
+};
+
+Changed changedPixels(const CImage* a, const CImage* b) {
+    Changed changed;
+    for (int32_t y = 0; y < 768; ++y) {
+        for (int32_t x = 0; x < 1024; ++x) {
+            const auto px = static_cast<uint32_t>(x);
+            const auto py = static_cast<uint32_t>(y);
+            if (distance(a->getPixel(px, py), b->getPixel(px, py)) <= 8) continue;
+            ++changed.count;
+            changed.left = std::min(changed.left, x);
+            changed.top = std::min(changed.top, y);
+            changed.right = std::max(changed.right, x);
+            changed.bottom = std::max(changed.bottom, y);
+        }
+    }
+    return changed;
+}
+
+// A busy act-1 level: a client with hearts and a wish at every place that serves, and a colour
+// streak at every location ("level9_busy.png"). Hearts and wishes are drawn whole inside the
+// screen.
+TEST_F(Level1DisplayTest, ABusyLevelShowsEveryClientsIconsWhole) {
+    GGameLevelScene* level = setup.level.get();
+    CEngineServices* services = getEngineServices();
+    if (services != nullptr && services->getRandom() != nullptr) services->getRandom()->seed(5);
+    setup.catalogue->loadPurchases(9, string("Level1"), nullptr);
+    ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, 9));
+    level->resetLevel(true);
+    level->applyUpgrades(setup.catalogue.get(), false);
+    level->updateDancePadsLayout();
+    std::vector<GClientNode*> clients;
+    for (GLocationNode* location : level->getLocations()) {
+        if (!location->isVisible()) continue;
+        location->setColor(2);
+        location->setColor(2);
+        LocationConfig* config = location->getLocationConfig();
+        if (config == nullptr || config->ActionCue.isEmpty()) continue;
+        const auto tree = test::wishTreeOf({{"Drink"}, {"CheckOut"}});
+        GClientNode* client = test::clientFromTemplate(
+            level, setup.layer.get(), setup.templates.get(), *setup.configs, "Waver", tree.get());
+        ASSERT_NE(client, nullptr);
+        client->setColor(2);
+        client->setHearts(4.5f);
+        client->arriveAtLocation(location);
+        client->placeAtLocation();
+        client->updateHeartIcons();
+        clients.push_back(client);
+    }
+    ASSERT_GE(clients.size(), 3u);
+    for (int32_t t = 0; t < 1500; t += 20) {
+        if (CTimerManager* timers = level->getTimerManager()) timers->update(20);
+        setup.layer->OnUpdate(20);
+    }
+    const auto busy = draw("level9_busy.png");
+    ASSERT_TRUE(busy);
+
+    // Each client's hearts and wishes: shown whole, never touching the screen's edge.
+    for (GClientNode* client : clients) {
+        for (BaseNode* holder : {client->getHeartsHolder(), client->getIconsHolder()}) {
+            ASSERT_NE(holder, nullptr);
+            if (!holder->isVisible()) continue;
+            holder->setVisible(false);
+            const auto without = draw("level9_busy_without.png");
+            holder->setVisible(true);
+            const Changed icons = changedPixels(busy.get(), without.get());
+            std::printf("client at %.0f;%.0f: icons %d px in %d;%d-%d;%d\n",
+                        client->getPosition().x, client->getPosition().y, icons.count, icons.left,
+                        icons.top, icons.right, icons.bottom);
+            EXPECT_GT(icons.count, 50);
+            EXPECT_GT(icons.left, 0);
+            EXPECT_GT(icons.top, 0);
+            EXPECT_LT(icons.right, 1023);
+            EXPECT_LT(icons.bottom, 767);
+        }
+    }
 }
 
 }  // namespace
