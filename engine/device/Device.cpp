@@ -171,8 +171,7 @@ void CVYKDevice::readDisplayModes() {
 void CVYKDevice::applyFileSystemNames() {
     // The file system may outlive the device in another holder: it keeps the settings alive.
     RefPtr<PropertyCollection> settings = m_settings;
-    m_fileSystem->setNameSource(
-        [settings](const char* key) { return settings->getStringW(key); });
+    m_fileSystem->setNameSource([settings](const char* key) { return settings->getStringW(key); });
 }
 
 bool CVYKDevice::createAudioDriver() {

@@ -346,7 +346,8 @@ bool GApplication::init(const stringw&, const stringw& extraContentFolder) {
     settings->setStringW("TitleCaption", stringw(u"Velmora"));
     const stringw dataFolder = device->getFileSystem()->getUserDataFolder();
     m_statsLog = RefPtr<GStatsLog>::adopt(new GStatsLog(
-        dataFolder.empty() ? stringw() : stringw::plus(dataFolder, stringw(u"/Velmora_Stats.log"))));
+        dataFolder.empty() ? stringw()
+                           : stringw::plus(dataFolder, stringw(u"/Velmora_Stats.log"))));
     openLog(dataFolder);
     if (!dataFolder.empty()) setCrashReportFolder(toUtf8(dataFolder));
     if (CRandom* random = getEngineServices()->getRandom()) {

@@ -27,10 +27,10 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/TextNode.h"
 #include "engine/video/VideoDriver.h"
 #include "game/app/IntroScene.h"
 #include "game/app/LogosList.h"
-#include "engine/scene/TextNode.h"
 #include "game/frontend/MainMenuScene.h"
 #include "game/level/ClientNode.h"
 #include "tests/game/app/AppTestSupport.h"
@@ -198,10 +198,10 @@ TEST(ApplicationSound, ProfileVolumesAreClampedToTheirRange) {
     CSoundManager* sounds = game.device()->getSoundManager();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (const VolumeCase& row : {VolumeCase{40.0f, 0.4f}, VolumeCase{100.0f, 1.0f},
-                                  VolumeCase{250.0f, 1.0f}, VolumeCase{-30.0f, 0.0f},
-                                  VolumeCase{nan, 0.0f}, VolumeCase{inf, 1.0f},
-                                  VolumeCase{-inf, 0.0f}}) {
+    for (const VolumeCase& row :
+         {VolumeCase{40.0f, 0.4f}, VolumeCase{100.0f, 1.0f}, VolumeCase{250.0f, 1.0f},
+          VolumeCase{-30.0f, 0.0f}, VolumeCase{nan, 0.0f}, VolumeCase{inf, 1.0f},
+          VolumeCase{-inf, 0.0f}}) {
         player->setFloat("SoundVolume", row.stored);
         player->setFloat("MusicVolume", row.stored);
         game.app()->applySoundSettings();
