@@ -307,6 +307,11 @@ void BaseNode::setOwner(SceneManager* sceneManager, SceneNode* scene) {
     if (scene != nullptr) startDefaultState();
     for (uint32_t i = 0; i < m_children.size(); ++i)
         m_children[i]->setOwner(sceneManager, scene);
+    // A control's template root belongs to the same scene: without it, the states of a template
+    // built before its control entered a scene (a message box's buttons) have no clock and
+    // never finish.
+    for (uint32_t i = 0; i < m_unlistedChildren.size(); ++i)
+        m_unlistedChildren[i]->setOwner(sceneManager, scene);
 }
 
 // ---- placement and colour ---------------------------------------------------------------------
@@ -432,8 +437,12 @@ ClipStack& clipStack() {
 }  // namespace
 
 recti BaseNode::getClipRect() const {
-    vector3d topLeft(0.0f, 0.0f, 0.0f);
-    vector3d bottomRight = getBounds();
+    return toClipRect(vector3d(0.0f, 0.0f, 0.0f), getBounds());
+}
+
+recti BaseNode::toClipRect(const vector3d& topLeftCorner, const vector3d& bottomRightCorner) const {
+    vector3d topLeft = topLeftCorner;
+    vector3d bottomRight = bottomRightCorner;
     m_absoluteTransform.transformVector(topLeft);
     m_absoluteTransform.transformVector(bottomRight);
     const auto x0 = static_cast<int32_t>(topLeft.x);

@@ -290,8 +290,11 @@ protected:
     // outermost). drawEmpty: clip and flush even when there is nothing to draw.
     void renderClippedChildren(IVideoDriver* driver, bool drawEmpty);
     // The corners (0, 0) and (Bounds.x, Bounds.y) through the absolute transform, truncated to
-    // integers and ordered so that the size is never negative.
-    recti getClipRect() const;
+    // integers and ordered so that the size is never negative. A class that clips to a part of
+    // itself answers that part.
+    virtual recti getClipRect() const;
+    // Two corners in this node's own space through its absolute transform, as getClipRect.
+    recti toClipRect(const vector3d& topLeft, const vector3d& bottomRight) const;
 
     // The end of every class's clone: fills copy from this node, lets it bind its parts and
     // hands its creation reference to parent when there is one.

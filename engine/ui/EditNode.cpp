@@ -1,5 +1,6 @@
 #include "engine/ui/EditNode.h"
 
+#include <algorithm>
 #include <cwctype>
 
 #include "engine/content/PropertyValues.h"
@@ -86,6 +87,8 @@ void EditNode::instantiateTemplate() {
         if (m_textNode)
             m_cursorNode = RefPtr<BaseNode>::share(m_textNode->findChild(uiNames().cursor, 1));
     }
+    m_scrollX = 0.0f;
+    if (m_textNode) m_textHome = m_textNode->getPosition();
     if (m_cursorNode) m_cursorNode->setVisible(isFocused());
     setText(m_text);
 }
@@ -154,6 +157,80 @@ void EditNode::placeCursor() {
     if (lineLength(m_cursorLine) == 0) x = static_cast<float>(m_textNode->getLineX(m_cursorLine));
     const float y = static_cast<float>(m_textNode->getLineY(m_cursorLine));
     m_cursorNode->setPosition(vector3d(x, y, 0.0f));
+    scrollToCursor(x);
+}
+
+void EditNode::scrollToCursor(float x) {
+    const float width = m_textNode->getBounds().x;
+    float scroll = 0.0f;
+    if (width > 0.0f) {
+        const float caret = m_cursorNode ? std::max(m_cursorNode->getBounds().x, 2.0f) : 2.0f;
+        const float room = std::max(width - caret, 0.0f);
+        scroll = m_scrollX;
+        if (x - scroll > room) scroll = x - room;
+        // Near the start of the line the whole start shows (a glyph's bearing is no scroll).
+        if (x - scroll < 0.0f) scroll = x < caret ? 0.0f : x;
+        // No blank room after the text once it has become shorter.
+        const float widest = m_textNode->getTextWidth() + caret;
+        scroll = std::min(scroll, std::max(widest - width, 0.0f));
+        scroll = std::max(scroll, 0.0f);
+    }
+    if (scroll == m_scrollX && m_textNode->getPosition().x == m_textHome.x - scroll) return;
+    m_scrollX = scroll;
+    m_textNode->setPosition(vector3d(m_textHome.x - scroll, m_textHome.y, m_textHome.z));
+}
+
+// ---- drawing ----------------------------------------------------------------------------------
+
+bool EditNode::isTextPart(const BaseNode* node) const {
+    return node == m_textNode.get() || m_textNode->isAncestorOf(node);
+}
+
+void EditNode::collectRenderables(RenderList& list) {
+    if (!m_textNode || isChildrenClipped() || !isVisible()) {
+        ControlNode::collectRenderables(list);
+        return;
+    }
+    if (isTransformDirty()) updateTransform();
+    if (isColorDirty()) updateColor();
+    // Everything but the text goes to the list as usual; the text is one entry of this field,
+    // at the text's depth, drawn clipped by render.
+    m_collected.clearKeepingCapacity();
+    collectChildRenderables(m_collected);
+    for (const RenderItem& item : m_collected) {
+        if (!isTextPart(item.node)) list.push_back(item);
+    }
+    m_collected.clearKeepingCapacity();
+    if (m_textNode->isVisible()) list.push_back({this, 0, m_textNode->getAbsoluteTransform()[14]});
+}
+
+void EditNode::collectChildRenderables(RenderList& list) {
+    if (m_drawingText && m_textNode) {
+        m_textNode->collectRenderables(list);
+        return;
+    }
+    ControlNode::collectChildRenderables(list);
+}
+
+void EditNode::render(IVideoDriver* driver, const recti* clipRect) {
+    if (!m_textNode || isChildrenClipped() || driver == nullptr) {
+        ControlNode::render(driver, clipRect);
+        return;
+    }
+    const RefPtr<TextNode> text = m_textNode;
+    m_drawingText = true;
+    renderClippedChildren(driver, false);
+    m_drawingText = false;
+}
+
+recti EditNode::getClipRect() const {
+    const ControlNode* root = getTemplateRoot();
+    if (!m_drawingText || !m_textNode || root == nullptr) return ControlNode::getClipRect();
+    // Sideways the text node's own width; up and down the whole field, so that no glyph that
+    // reaches past the text node's height is cut.
+    const float height = std::max(getBounds().y, m_textHome.y + m_textNode->getBounds().y);
+    return toClipRect(vector3d(m_textHome.x, 0.0f, 0.0f),
+                      vector3d(m_textHome.x + m_textNode->getBounds().x, height, 0.0f));
 }
 
 void EditNode::afterEdit() {

@@ -48,13 +48,27 @@ public:
     int32_t getMaxTextLength() const { return m_maxTextLength; }
     bool acceptsChar(char16_t character) const;
 
+    // A line wider than the text node scrolls sideways so that the cursor stays inside; the
+    // text is drawn clipped to the text node's width (and the field's height).
+    void collectRenderables(RenderList& list) override;
+    void render(IVideoDriver* driver, const recti* clipRect) override;
+    // How far the text is scrolled to the left, in the text node's units.
+    float getScrollX() const { return m_scrollX; }
+
     int32_t getCursorLine() const { return m_cursorLine; }
     int32_t getCursorColumn() const { return m_cursorColumn; }
     TextNode* getTextNode() const { return m_textNode.get(); }
     BaseNode* getCursorNode() const { return m_cursorNode.get(); }
 
+protected:
+    void collectChildRenderables(RenderList& list) override;
+    recti getClipRect() const override;
+
 private:
     uint32_t getRealTime() const;
+    // Moves the text node so that the cursor at x (text node space) lies inside its width.
+    void scrollToCursor(float x);
+    bool isTextPart(const BaseNode* node) const;
     int32_t lineLength(int32_t line) const;
     int32_t lineCount() const;
     void placeCursor();
@@ -72,6 +86,12 @@ private:
     int32_t m_maxTextLength = -1;
     string m_inputMask;
     int32_t m_maskFlags = -1;
+    // The text node's position as the template placed it, before any scrolling.
+    vector3d m_textHome;
+    float m_scrollX = 0.0f;
+    // While true, the field's clipped drawing collects the text node alone.
+    bool m_drawingText = false;
+    RenderList m_collected;
 };
 
 }  // namespace vyk

@@ -9,6 +9,18 @@ namespace velmora {
 
 using namespace vyk;
 
+namespace {
+
+bool isHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool isLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+}  // namespace
+
 CVYKDevice* appDevice() {
     return g_application != nullptr ? g_application->getDevice() : nullptr;
 }
@@ -46,6 +58,15 @@ stringw cleanPlayerName(const stringw& name) {
     for (uint32_t i = 0; i < name.size() && out.size() < kMaxPlayerNameLength; ++i) {
         const char16_t c = name[i];
         if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) continue;
+        if (isLowSurrogate(c)) continue;  // half a pair: no character
+        if (isHighSurrogate(c)) {
+            if (i + 1 >= name.size() || !isLowSurrogate(name[i + 1])) continue;
+            // A pair that does not fit whole ends the name rather than leave half of it.
+            if (out.size() + 2 > kMaxPlayerNameLength) break;
+            out.appendChar(c);
+            out.appendChar(name[++i]);
+            continue;
+        }
         out.appendChar(c);
     }
     out.trim();

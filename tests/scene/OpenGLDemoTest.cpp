@@ -178,9 +178,10 @@ TEST_F(OpenGLDemoTest, DemoSceneDrawsTheButtonTitleAndClearColour) {
         ASSERT_TRUE(m_driver->beginScene(true, true, kClearColor));
         layer->render(m_driver);
         ASSERT_TRUE(m_driver->endScene());
-        // The focus look is tinted warm; the art is modulated by it before blending.
+        // The focus look keeps the art's own colours (no tint); the art is modulated by the
+        // tint before blending.
         buttonTint = background->getAbsoluteTint();
-        EXPECT_EQ(buttonTint.getArgb(), 0xFFFFE8B0u);
+        EXPECT_EQ(buttonTint.getArgb(), 0xFFFFFFFFu);
         shot = RefPtr<CImage>::adopt(m_driver->createScreenShot());
         layer->showScene(nullptr);
         layer->OnUpdate(0);

@@ -4,6 +4,7 @@
 // build folder as "controls_opengl.png".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -71,6 +72,23 @@ bool anyAround(const CImage* image, uint32_t x, uint32_t y, uint32_t radius, Tes
         }
     }
     return false;
+}
+
+// The focus ring's gold (gold_light): red high, green well up, blue clearly below.
+bool isRingGold(color c) {
+    return channel(c, 16) > 215 && channel(c, 8) > 160 && channel(c, 0) < 160 &&
+           channel(c, 16) > channel(c, 0) + 70;
+}
+
+// A disabled button's flat grey: the channels close together.
+bool isGrey(color c) {
+    const uint32_t r = channel(c, 16), g = channel(c, 8), b = channel(c, 0);
+    return std::max({r, g, b}) - std::min({r, g, b}) < 25 && r > 60;
+}
+
+// The resting button's slate: clearly blue.
+bool isBlueSlate(color c) {
+    return channel(c, 0) > channel(c, 16) + 30;
 }
 
 class GalleryDisplayTest : public ::testing::Test {
@@ -190,6 +208,61 @@ TEST_F(GalleryDisplayTest, TheGalleryShowsItsControlsAndAClickTicksTheCheckBox) 
     }
     EXPECT_TRUE(isSlate(boxShot->getPixel(300, 400)));
     EXPECT_NE(boxShot->getPixel(300, 400).getArgb(), after->getPixel(300, 400).getArgb());
+}
+
+// Normal, hover, focus, focus with hover and disabled each look different: the focus is a gold
+// ring around a button that keeps its colour, hover lightens without a second ring, and a
+// disabled button is flat grey without a ring.
+TEST_F(GalleryDisplayTest, FocusIsAGoldRingAndDisabledIsGrey) {
+    RefPtr<CImage> focused;
+    RefPtr<CImage> hovered;
+    {
+        auto templates = adoptAs<TemplateCollectionNode>(
+            m_content->load(kContentTypeSceneNode, stringw(u"scenes/templates.vscn"), false));
+        ASSERT_TRUE(templates);
+        auto scene = adoptAs<SceneNode>(
+            m_content->load(kContentTypeSceneNode, stringw(u"scenes/controls.vscn"), false));
+        ASSERT_TRUE(scene);
+        auto layer = RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
+        layer->setTemplateCollection(templates.get());
+        ASSERT_TRUE(layer->showScene(scene.get()));
+        layer->OnUpdate(0);
+        // "Button" (40, 84) holds the focus as the gallery opens; "Back" (220, 84) is disabled.
+        auto* plain = kindCast<ControlNode>(scene->findChild(NameId("PlainButton"), 1));
+        auto* back = kindCast<ControlNode>(scene->findChild(NameId("Back"), 1));
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(back, nullptr);
+        plain->setFocused(true);
+        back->setEnabled(false);
+        layer->OnUpdate(0);
+        focused = drawFrame(layer.get());
+        plain->setHovered(true);
+        layer->OnUpdate(0);
+        hovered = drawFrame(layer.get());
+        layer->showScene(nullptr);
+        layer->OnUpdate(0);
+    }
+    ASSERT_TRUE(focused);
+    ASSERT_TRUE(hovered);
+    const std::string shotPath = std::string(VYK_BUILD_DIR) + "/controls_focus_opengl.png";
+    if (auto file = RefPtr<IWriteFile>::adopt(createWriteFile(wide(shotPath), false))) {
+        auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
+        writer->write(file.get(), focused.get(), 0);
+    }
+    // The focused button: its ring left of and above it, its slate body unchanged.
+    EXPECT_TRUE(anyAround(focused.get(), 37, 108, 1, isRingGold));
+    EXPECT_TRUE(anyAround(focused.get(), 120, 81, 1, isRingGold));
+    EXPECT_TRUE(isBlueSlate(focused->getPixel(50, 112)));
+    EXPECT_FALSE(isGrey(focused->getPixel(50, 112)));
+    // The disabled button: grey, no ring.
+    EXPECT_TRUE(isGrey(focused->getPixel(230, 112)));
+    EXPECT_FALSE(anyAround(focused.get(), 217, 108, 2, isRingGold));
+    EXPECT_FALSE(anyAround(focused.get(), 300, 81, 1, isRingGold));
+    // Hover on top of the focus: the body lightens, the one ring stays, and the button's own
+    // rim just inside it is not a second gold ring.
+    EXPECT_TRUE(anyAround(hovered.get(), 37, 108, 1, isRingGold));
+    EXPECT_FALSE(anyAround(hovered.get(), 43, 108, 1, isRingGold));
+    EXPECT_GT(channel(hovered->getPixel(50, 112), 0), channel(focused->getPixel(50, 112), 0));
 }
 
 }  // namespace

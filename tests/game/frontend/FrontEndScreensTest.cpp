@@ -2,6 +2,8 @@
 // selection, the option buttons and the logos' skip rule.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/content/Dictionary.h"
 #include "engine/content/ProfileManager.h"
 #include "engine/core/NodeEvents.h"
@@ -59,6 +61,32 @@ TEST(PlayerNames, AreCutToThirtyTwoCharactersWithoutControlCharacters) {
           Row{u"\x01\x02", u""}}) {
         EXPECT_TRUE(cleanPlayerName(stringw(row.typed)).equalsChars(row.kept))
             << toUtf8(stringw(row.typed)).c_str();
+    }
+}
+
+// 32 code units at most, and never half of a surrogate pair (U+1F483 is D83D DC83).
+TEST(PlayerNames, KeepSurrogatePairsWholeAtTheLengthLimit) {
+    const std::u16string thirty(30, u'a');
+    const std::u16string thirtyOne(31, u'a');
+    const std::u16string pair = u"\xD83D\xDC83";
+    struct Row {
+        std::u16string typed;
+        std::u16string kept;
+    };
+    for (const Row& row : {
+             Row{thirtyOne + pair, thirtyOne},            // the pair straddles the limit
+             Row{thirty + pair + u"b", thirty + pair},    // the pair ends on the limit
+             Row{thirtyOne + pair + u"b", thirtyOne},     // nothing after a cut pair
+             Row{u"\x01" + thirtyOne + pair, thirtyOne},  // a dropped control shifts it
+             Row{pair + u"Mira", pair + u"Mira"},         // a pair first
+             Row{u"Mi\xD83Dra", u"Mira"},                 // a lone high surrogate
+             Row{u"Mi\xDC83ra", u"Mira"},                 // a lone low surrogate
+             Row{thirtyOne + u"\xD83D", thirtyOne},       // a high surrogate at the end
+         }) {
+        const stringw kept = cleanPlayerName(stringw(row.typed.c_str()));
+        EXPECT_TRUE(kept.equalsChars(row.kept.c_str()))
+            << toUtf8(stringw(row.typed.c_str())).c_str();
+        EXPECT_LE(kept.size(), kMaxPlayerNameLength);
     }
 }
 
