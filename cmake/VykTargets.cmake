@@ -17,17 +17,42 @@ function(vyk_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# vyk_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>])
-# One test binary per module; every GoogleTest case becomes a CTest test.
+# vyk_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>]
+#              [SHARDS <n>] [COST <seconds>] [TIMEOUT <seconds>])
+# One test binary per module, run whole by CTest: a process per case spent most of the suite's
+# time starting ASan processes. A heavy binary is split by GoogleTest's own sharding into SHARDS
+# tests (<name>/<index>) so that ctest -j spreads it over the cores; COST (the binary's whole run
+# time) lets ctest start the heavy ones first on a fresh build that has no timings yet. A failing
+# case is named in the binary's output, which --output-on-failure shows.
 function(vyk_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST;TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VYK_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vyk_test_support GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${ARG_LABELS}"
-    DISCOVERY_TIMEOUT 60)
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 1)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  math(EXPR cost "(${ARG_COST} + ${ARG_SHARDS} - 1) / ${ARG_SHARDS}")
+  foreach(index RANGE ${last})
+    if(ARG_SHARDS EQUAL 1)
+      set(test ${name})
+      set(environment "")
+    else()
+      set(test ${name}/${index})
+      set(environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endif()
+    add_test(NAME ${test} COMMAND ${name} --gtest_color=no
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${test} PROPERTIES
+      LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} COST ${cost} ENVIRONMENT "${environment}")
+  endforeach()
 endfunction()
 
 # vyk_add_bench(<name> SOURCES <files...> DEPS <targets...>)

@@ -38,12 +38,8 @@ RunningLevel* openLevel() {
 
 // As the level start does before it reads a save.
 void restart(RunningLevel& running) {
-    velmora::GGameLevelScene* level = running.setup.level.get();
-    level->createQueueClients(level->getLevelConfig()->Queue, running.setup.templates.get());
-    level->resetLevel(true);
-    level->applyUpgrades(running.setup.catalogue.get(), false);
-    level->updateDancePadsLayout();
-    level->releaseAllWaitingClients();
+    running.setup.opening->restartLevel(true);
+    running.setup.level->releaseAllWaitingClients();
 }
 
 void frame(RunningLevel& running) {

@@ -5,44 +5,81 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "engine/content/ContentManager.h"
+#include "engine/device/Device.h"
 #include "engine/device/TimerManager.h"
+#include "engine/io/LinuxFileSystem.h"
+#include "engine/platform/fake/FakePlatformBackend.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNodeProcessor.h"
 #include "engine/video/VideoDriver.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/GameMessages.h"
 #include "game/level/HeroNode.h"
+#include "game/level/LevelNodeClasses.h"
+#include "game/level/LevelOpening.h"
+#include "game/level/LevelsConfiguration.h"
 #include "game/level/LocationNode.h"
+#include "game/level/UpgradeCatalogue.h"
 #include "game/level/WalkGrid.h"
-#include "tests/game/level/Level1Setup.h"
-#include "tests/game/level/NullLevelDevice.h"
+#include "game/widgets/WidgetNodeClasses.h"
 
 namespace {
 
 using namespace vyk;
 using namespace velmora;
 
-// The setting-1 level as the tests set it up, with what the shop gives up to the act's last
-// level and a client at every location.
+// The null driver on the fake platform with the clock standing still.
+RefPtr<CVYKDevice> makeNullDevice() {
+    DeviceCreationParameters parameters;
+    parameters.driverType = kDriverNull;
+    DevicePlatform platform;
+    platform.backend = RefPtr<IPlatformBackend>::adopt(new FakePlatformBackend());
+    platform.realTime = [] { return 0u; };
+    platform.sleep = [](uint32_t) {};
+    return RefPtr<CVYKDevice>::adopt(createDevice(parameters, platform));
+}
+
+// The setting-1 level opened as the game opens it, with what the shop gives up to the act's
+// last level and a client at every location.
 struct Level1 {
     RefPtr<CVYKDevice> device;
-    velmora::test::Level1Setup setup;
+    RefPtr<CContentManager> content;
+    RefPtr<SceneManager> layer;
+    std::unique_ptr<LevelOpening> opening;
+    std::string failure;
     GGameLevelScene* level = nullptr;
     array<GCharacterNode*> walkers;
 
     bool open() {
-        device = velmora::test::makeNullDevice();
-        if (!device || !setup.open(device.get())) return false;
-        level = setup.level.get();
-        setup.catalogue->loadPurchases(11, string("Level11"), nullptr);
-        setup.catalogue->setCurrentByType(NameId("Masseur"), NameId("Masseur1"));
-        setup.catalogue->setCurrentByType(NameId("Fitness"), NameId("Fitness1"));
-        level->applyUpgrades(setup.catalogue.get(), false);
+        device = makeNullDevice();
+        if (!device) return fail("no null device");
+        registerLevelNodeClasses(getNodeFactory());
+        registerWidgetNodeClasses();
+        if (!registerSceneContentProcessors(device->getContentProcessorsManager()))
+            return fail("no scene content processors");
+        if (device->getFileSystem()->addArchive(stringw(VYK_ASSETS_DIR), nullptr) == nullptr)
+            return fail("no assets folder " VYK_ASSETS_DIR);
+        content = RefPtr<CContentManager>::adopt(device->createContentManager());
+        layer = RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
+        layer->setDevice(device.get());
+        opening = std::make_unique<LevelOpening>(device.get(), content.get(), layer.get());
+        if (!opening->runAll()) return fail(opening->getError().c_str());
+        level = opening->getLevelScene();
+        UpgradeCatalogue* catalogue = opening->getCatalogue();
+        catalogue->loadPurchases(11, string("Level11"), nullptr);
+        catalogue->setCurrentByType(NameId("Masseur"), NameId("Masseur1"));
+        catalogue->setCurrentByType(NameId("Fitness"), NameId("Fitness1"));
+        level->applyUpgrades(catalogue, false);
         level->updateDancePadsLayout();
-        if (level->getHero() == nullptr) return false;
+        if (level->getHero() == nullptr) return fail("no heroine");
         for (GLocationNode* location : level->getLocations()) {
-            auto* client = new GClientNode(NameKey(), nullptr, setup.layer.get());
+            auto* client = new GClientNode(NameKey(), nullptr, layer.get());
             level->getCharactersNode()->addChild(client);
             client->drop();
             client->setLocation(location);
@@ -53,6 +90,11 @@ struct Level1 {
         walkers.push_back(level->getHero());
         for (GStaffNode* staff : level->getStaffMembers()) walkers.push_back(staff);
         return true;
+    }
+
+    bool fail(const char* why) {
+        failure = why;
+        return false;
     }
 
     // Keeps everyone walking between two far corners of the floor.
@@ -70,7 +112,7 @@ struct Level1 {
     // Opens the level, or marks the benchmark skipped with the reason.
     bool openOrSkip(benchmark::State& state) {
         if (open()) return true;
-        const std::string reason = setup.failure + " (build the demo_content target)";
+        const std::string reason = failure + " (build the demo_content target)";
         state.SkipWithError(reason.c_str());
         close();
         return false;
@@ -78,7 +120,15 @@ struct Level1 {
 
     void close() {
         walkers.clear();
-        setup.close();
+        level = nullptr;
+        if (layer) {
+            layer->showScene(nullptr);
+            layer->OnUpdate(0);
+            layer->setTemplateCollection(nullptr);
+        }
+        layer.release();
+        opening.reset();
+        content.release();
         device.release();
     }
 };
@@ -92,9 +142,9 @@ void BM_Level1UpdateAndRender(benchmark::State& state) {
         level1.level->OnUpdate(20);
         for (GCharacterNode* walker : level1.walkers) walker->OnUpdate(20);
         for (GLocationNode* location : level1.level->getLocations()) location->OnUpdate(20);
-        level1.setup.layer->OnUpdate(20);
+        level1.layer->OnUpdate(20);
         driver->beginScene(true, true, color(0xFF000000u));
-        level1.setup.layer->render(driver);
+        level1.layer->render(driver);
         driver->endScene();
     }
     state.counters["walkers"] = static_cast<double>(level1.walkers.size());
@@ -110,8 +160,8 @@ void BM_BusyLevelUpdateAndRender(benchmark::State& state) {
     Level1 level1;
     if (!level1.openOrSkip(state)) return;
     GGameLevelScene* level = level1.level;
-    if (level->setLevelFromIndex(*level1.setup.levels, 11)) {
-        level->createQueueClients(level->getLevelConfig()->Queue, level1.setup.templates.get());
+    if (level->setLevelFromIndex(*level1.opening->getLevelsConfiguration(), 11)) {
+        level->createQueueClients(level->getLevelConfig()->Queue, level1.opening->getTemplates());
         level->releaseAllWaitingClients();
     }
     // Every tracked group may come in at once: the countdowns are run out and the queue moved on
@@ -161,9 +211,9 @@ void BM_BusyLevelUpdateAndRender(benchmark::State& state) {
                 static_cast<GCharacterNode*>(child)->OnUpdate(20);
         }
         for (GLocationNode* location : level->getLocations()) location->OnUpdate(20);
-        level1.setup.layer->OnUpdate(20);
+        level1.layer->OnUpdate(20);
         driver->beginScene(true, true, color(0xFF000000u));
-        level1.setup.layer->render(driver);
+        level1.layer->render(driver);
         driver->endScene();
     }
     state.counters["clients"] = static_cast<double>(entered);

@@ -5,14 +5,16 @@
 
 Images (SVG, rendered by rsvg-convert into <png folder>, SVGs beside it in <png folder>-svg):
 the floor ring tinted by the client's colour, the heart in its three looks, the wish bubble,
-the "click me" hand and the busy dots. Templates written into <scene folder>:
+the "click me" hand and the busy dots, and the carried items (item_<IconName>). Templates
+written into <scene folder>:
 ClientHearts.vscn (six hearts with the states Full, Medium and Empty) and Icons.vscn (the wish
 bubble with WantClick, Busy, WantBusy, three order icons and the item icon, each with an
 "Appear" state and the item's "HLOn"/"HLOff"/"HLChange"; each slot holds its "Back"
 bubble and the "Icon" sprite the client sets). Images come from the characters
 atlas. The wish icons, one PNG per resource IconName (Dance, Fitness, Massage, Drink,
-EnergyDrink, Sandwich, Towel, CheckOut, SuperDance), go to <icons folder> (levels/common/Icons of the
-assets), where the client and staff load them by name.
+Drink1, Drink2, Drink3, EnergyDrink, Sandwich, Towel, CheckOut, SuperDance), go to
+<icons folder> (levels/common/Icons of the assets), where the client and staff load them by
+name.
 """
 import os
 import subprocess
@@ -78,6 +80,55 @@ def images(c):
     return out
 
 
+# The drinks machine's flavours: lemon, berry, mint (Drink1..3); the plain "Drink" is lemon too.
+DRINK_FLAVOURS = {"Drink": "gold_light", "Drink1": "gold_light", "Drink2": "magenta",
+                  "Drink3": "mint"}
+
+
+def drink(c, juice, size):
+    """A tall glass with a straw, filled to three quarters with the flavour's colour."""
+    ink = c["ink"]
+    k = size / 28.0
+    pt = lambda x, y: f"{x * k:.2f} {y * k:.2f}"
+    return (f'<path d="M {pt(8, 5)} L {pt(20, 5)} L {pt(18.5, 25)} L {pt(9.5, 25)} Z" '
+            f'fill="{c["mist"]}" fill-opacity="0.7"/>'
+            f'<path d="M {pt(8.6, 11)} L {pt(19.4, 11)} L {pt(18.5, 25)} L {pt(9.5, 25)} Z" '
+            f'fill="{c[juice]}"/>'
+            f'<line x1="{15 * k:.2f}" y1="{1.5 * k:.2f}" x2="{13 * k:.2f}" y2="{20 * k:.2f}" '
+            f'stroke="{c["teal"]}" stroke-width="{2 * k:.2f}" stroke-linecap="round"/>'
+            f'<path d="M {pt(8, 5)} L {pt(20, 5)} L {pt(18.5, 25)} L {pt(9.5, 25)} Z" fill="none" '
+            f'stroke="{ink}" stroke-width="{1.8 * k:.2f}" stroke-linejoin="round"/>'
+            f'<line x1="{10.5 * k:.2f}" y1="{13 * k:.2f}" x2="{11 * k:.2f}" y2="{22 * k:.2f}" '
+            f'stroke="#ffffff" stroke-opacity="0.6" stroke-width="{1.5 * k:.2f}" '
+            f'stroke-linecap="round"/>')
+
+
+def items(c):
+    """What the heroine and the staff carry, 28 px, named item_<IconName>: the drinks, the
+    energy drink's can, a folded towel and a bag of rubbish. The sandwiches come from the
+    sandwich icons (rendered small by the build)."""
+    ink = c["ink"]
+    stroke = f'stroke="{ink}" stroke-width="1.8" stroke-linejoin="round" stroke-linecap="round"'
+    out = {f"item_{name}": svg(28, 28, drink(c, juice, 28)) for name, juice in DRINK_FLAVOURS.items()}
+    out["item_EnergyDrink"] = svg(28, 28,
+        f'<rect x="8" y="4" width="12" height="21" rx="2.5" fill="{c["gold"]}" {stroke}/>'
+        f'<rect x="9" y="4" width="10" height="3" rx="1" fill="{c["mist"]}" {stroke}/>'
+        f'<path d="M 15.5 9 L 11.5 16 L 15 16 L 12.5 22" fill="none" stroke="{c["white"]}" '
+        f'stroke-width="1.8" stroke-linejoin="round" stroke-linecap="round"/>')
+    out["item_Towel"] = svg(28, 28,
+        f'<path d="M 4 10 L 24 10 L 24 22 Q 24 24 22 24 L 6 24 Q 4 24 4 22 Z" fill="{c["pink"]}" {stroke}/>'
+        f'<path d="M 4 10 Q 4 6 8 6 L 20 6 Q 24 6 24 10 Q 24 14 20 14 L 8 14 Q 4 14 4 10 Z" '
+        f'fill="{c["white"]}" {stroke}/>'
+        f'<line x1="6" y1="19" x2="22" y2="19" stroke="{c["magenta"]}" stroke-width="1.6"/>')
+    out["item_Garbage"] = svg(28, 28,
+        f'<path d="M 7 11 Q 4 24 9 25 L 19 25 Q 24 24 21 11 Z" fill="{c["slate"]}" {stroke}/>'
+        f'<path d="M 10 11 L 12 6 L 14 9 L 16 6 L 18 11" fill="{c["slate"]}" {stroke}/>'
+        f'<line x1="10" y1="11" x2="18" y2="11" stroke="{c["gold"]}" stroke-width="2"/>'
+        f'<path d="M 10 16 Q 11 21 13 22" fill="none" stroke="{c["slate_light"]}" stroke-width="1.5" '
+        f'stroke-linecap="round"/>')
+    return out
+
+
 def icons(c):
     ink = c["ink"]
     stroke = f'stroke="{ink}" stroke-width="2" stroke-linejoin="round" stroke-linecap="round"'
@@ -90,8 +141,6 @@ def icons(c):
                    f'<line x1="10" y1="16" x2="22" y2="16" {stroke}/>',
         "Massage": f'<path d="M 16 5 C 20 12 23 15 23 19 A 7 7 0 0 1 9 19 C 9 15 12 12 16 5 Z" '
                    f'fill="{c["teal"]}" {stroke}/>',
-        "Drink": f'<path d="M 9 8 L 23 8 L 21 26 L 11 26 Z" fill="{c["mint"]}" {stroke}/>'
-                 f'<line x1="18" y1="4" x2="16" y2="14" {stroke}/>',
         "EnergyDrink": f'<rect x="10" y="5" width="12" height="22" rx="2" fill="{c["gold"]}" {stroke}/>'
                        f'<path d="M 17 9 L 13 17 L 17 17 L 15 24" fill="none" {stroke}/>',
         "Sandwich": f'<path d="M 5 14 L 16 7 L 27 14 Z" fill="{c["gold_light"]}" {stroke}/>'
@@ -107,6 +156,9 @@ def icons(c):
                       f'<rect x="5" y="17" width="10" height="10" rx="2" fill="{c["gold"]}" {stroke}/>'
                       f'<rect x="17" y="17" width="10" height="10" rx="2" fill="{c["green"]}" {stroke}/>',
     }
+    # The drinks, plain and in their flavours, as the glass the heroine carries.
+    for name, juice in DRINK_FLAVOURS.items():
+        shapes[name] = f'<g transform="translate(2 2)">{drink(c, juice, 28)}</g>'
     return {name: svg(32, 32, body) for name, body in shapes.items()}
 
 
@@ -202,7 +254,7 @@ def main(argv):
     svg_dir = out_dir.rstrip("/") + "-svg"
     for folder in (out_dir, svg_dir, scene_dir):
         os.makedirs(folder, exist_ok=True)
-    folders = [(images(colours), out_dir)]
+    folders = [(images(colours), out_dir), (items(colours), out_dir)]
     extra = [a for a in argv[4:] if not a.startswith("--")]
     if extra:
         os.makedirs(extra[0], exist_ok=True)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Poses a stylised vector figure frame by frame and writes its animation.
 
-    make_figure.py <figure.txt> <palette.txt> <png folder> <scene file> [--svg-only]
+    make_figure.py <figure.txt> <palette.txt> <png folder> <scene file> [--svg-only] [--menu]
 
 The SVG sources go to the folder <png folder>-svg.
 
@@ -9,11 +9,17 @@ The figure file names the look (colours by palette name, hair style, sizes) and 
 and name of the scene file's root. For each of the eight walking directions and each way of
 carrying things ("", "R", "L", "LR": right hand, left hand, both) the script writes the walk
 frames, and for the front view the stand frames of each idle variant; every frame is one SVG
-rendered by rsvg-convert into <png folder> as <prefix>_<state>_<n>.png. The scene file holds the
+rendered by rsvg-convert into <png folder> as <prefix>_<state>_<nnnn>.png (four digits: the
+engine's flip-book builds the names between two key frames that way). The scene file holds the
 figure's node with a "Body" sprite whose states ("MoveRightLR", "StandR2", "Stand" ...) loop
 those frames, and the nodes that carry held items ("CarriedIcons") and the shadow. Clients use
 the same script with their own figure files; staff ("role staff") walk with empty hands and
 have, besides their stand frames, one state for each service they give ("work" lines).
+
+With --menu the script draws the heroine large for the main menu instead: the "Veyla" node
+whose "Body" sprite has her rest pose ("Stand") and the looks the menu plays (Blink, Blink1,
+Boring1, Boring2, Smile, FirstHello1), frames named <menu_prefix>_<state>_<nnnn>.png for the
+menu's "images/heroine" folder.
 """
 import math
 import os
@@ -95,18 +101,36 @@ def limb(x0, y0, x1, y1, width, colour, ink):
             f'stroke-width="{width:.2f}" stroke-linecap="round"/>')
 
 
-def pose(figure, colours, facing, phase, walking, hands, idle, gesture=""):
+# Body builds: (torso width factor, height above the hips in px, limb width factor). A taller
+# figure stands on longer legs; a broad one has a wider torso and thicker limbs.
+BUILDS = {
+    "normal": (1.0, 0.0, 1.0),
+    "slim": (0.8, 1.0, 0.85),
+    "broad": (1.3, -1.0, 1.3),
+    "tall": (0.9, 6.0, 0.95),
+    "short": (1.1, -5.0, 1.05),
+}
+
+
+HAIR_STYLES = ("ponytail", "short", "pigtails", "bun", "afro", "bob", "spiky")
+
+
+def pose(figure, colours, facing, phase, walking, hands, idle, gesture="", face=""):
     """One frame: facing (fx, fy), walk phase in radians, which hands hold something,
     idle variant (0 none, 1 breathing, 2 waving) for stand frames, and a client's gesture:
     "up" (both arms raised), "dance" (arms up in turn, hips swaying), "slump" (head and arms
-    low, a frown), "reach" (one arm stretched out, asking), and the staff's work: "knead"
+    low, a frown), "reach" (one arm stretched out, asking), the staff's work: "knead"
     (both hands pressing down in front, in turn) or "jack" (a jumping jack: arms and feet out
-    and in)."""
+    and in), and the menu's poses: "hello" (the right hand waving over the head), "watch"
+    (the left wrist raised to the eyes), "stretch" (both hands joined over the head), "hips"
+    (hands on the hips). The face: "" (smiling), "half" and "closed" (a blink), "grin" (eyes
+    shut with joy, mouth open), "yawn" (eyes shut, mouth round), "down" (looking down)."""
     c = lambda name: colours[figure[name]]
     ink = colours["ink"]
     fx, fy = facing
     # The figure's own right side in screen terms: facing rotated a quarter turn clockwise.
     rx, ry = -fy, fx
+    wide, lift, thick = BUILDS[figure.get("build", "normal")]
     p = Painter()
     cx = WIDTH / 2
     bob = -1.5 * abs(math.sin(phase)) if walking else (-0.8 * math.sin(phase) if idle == 1 else 0)
@@ -115,22 +139,26 @@ def pose(figure, colours, facing, phase, walking, hands, idle, gesture=""):
     jack_out = gesture == "jack" and math.sin(phase) > 0
     if gesture == "jack":
         bob = -3.0 if jack_out else 0.0
+    if gesture == "stretch":
+        bob = -1.5
     sag = 2.5 if gesture == "slump" else (1.5 if gesture == "knead" else 0.0)
-    hip_y = 62 + bob
-    shoulder_y = 42 + bob + sag * 0.6
+    hip_y = 62 + bob - lift * 0.6
+    shoulder_y = 42 + bob + sag * 0.6 - lift
+    leg_w = 6.5 * thick
+    arm_w = 5.5 * thick
 
-    p.add(-100, f'<ellipse cx="{cx}" cy="{FOOT_Y}" rx="15" ry="4.5" fill="{ink}" '
-                f'fill-opacity="0.25"/>')
+    p.add(-100, f'<ellipse cx="{cx}" cy="{FOOT_Y}" rx="{15 * max(wide, 1.0):.2f}" ry="4.5" '
+                f'fill="{ink}" fill-opacity="0.25"/>')
 
     stride = 7.0 if walking else 0.0
     for side, sign in (("right", 1.0), ("left", -1.0)):
         swing = math.sin(phase) * sign * stride
-        lift = 3.5 * max(0.0, math.sin(phase) * sign) if walking else 0.0
-        hx = cx + rx * 5.0 * sign
+        step = 3.5 * max(0.0, math.sin(phase) * sign) if walking else 0.0
+        hx = cx + rx * 5.0 * sign * wide
         foot_x = hx + fx * swing + (rx * sign * 6.0 if jack_out else 0.0)
-        foot_y = FOOT_Y - 3 - lift + fy * swing * 0.35
+        foot_y = FOOT_Y - 3 - step + fy * swing * 0.35
         depth = ry * sign * 10 - 5
-        p.add(depth, limb(hx, hip_y, foot_x, foot_y, 6.5, c("legs"), ink))
+        p.add(depth, limb(hx, hip_y, foot_x, foot_y, leg_w, c("legs"), ink))
         if "stripe" in figure:
             # Tracksuit trousers: a stripe down the leg.
             p.add(depth + 0.05, f'<line x1="{hx:.2f}" y1="{hip_y + 1:.2f}" x2="{foot_x:.2f}" '
@@ -141,10 +169,11 @@ def pose(figure, colours, facing, phase, walking, hands, idle, gesture=""):
                            f'stroke="{ink}" stroke-width="1.5"/>')
 
     # Torso: a rounded trapezoid, narrower seen from the side.
-    half_top = 8.0 + 3.0 * abs(fy)
-    half_bottom = 10.0 + 3.0 * abs(fy)
+    half_top = (8.0 + 3.0 * abs(fy)) * wide
+    half_bottom = (10.0 + 3.0 * abs(fy)) * wide
     top = shoulder_y - 4
     bottom = hip_y + 4
+    outfit = figure.get("outfit", "")
     p.add(0, f'<path d="M {cx - half_top:.2f} {top:.2f} Q {cx} {top - 3:.2f} {cx + half_top:.2f} '
              f'{top:.2f} L {cx + half_bottom:.2f} {bottom - 3:.2f} Q {cx + half_bottom:.2f} '
              f'{bottom:.2f} {cx + half_bottom - 3:.2f} {bottom:.2f} L {cx - half_bottom + 3:.2f} '
@@ -153,9 +182,8 @@ def pose(figure, colours, facing, phase, walking, hands, idle, gesture=""):
              f'stroke-linejoin="round"/>')
     p.add(0.1, f'<rect x="{cx - half_bottom + 2:.2f}" y="{hip_y - 3:.2f}" '
                f'width="{2 * half_bottom - 4:.2f}" height="3" fill="{c("accent")}"/>')
-    p.add(0.2, f'<ellipse cx="{cx - 3 + fx * 2:.2f}" cy="{top + 6:.2f}" rx="3" ry="5" '
+    p.add(0.2, f'<ellipse cx="{cx - 3 * wide + fx * 2:.2f}" cy="{top + 6:.2f}" rx="3" ry="5" '
                f'fill="#ffffff" fill-opacity="0.3"/>')
-    outfit = figure.get("outfit", "")
     if outfit == "tunic" and fy > -0.3:
         # A therapist's tunic: a collar and a row of buttons down one side of the chest.
         p.add(0.3, f'<path d="M {cx - 5:.2f} {top + 0.5:.2f} L {cx + fx * 2:.2f} {top + 5:.2f} '
@@ -174,11 +202,71 @@ def pose(figure, colours, facing, phase, walking, hands, idle, gesture=""):
                    f'stroke-width="1" fill="none"/>')
         p.add(0.4, f'<rect x="{cx + fx * 4 - 2:.2f}" y="{top + 8:.2f}" width="4" height="3" '
                    f'rx="1" fill="{c("band")}" stroke="{ink}" stroke-width="1"/>')
+    elif outfit == "hoodie":
+        # A hoodie: the hood lying round the neck (on the back seen from behind), drawstrings
+        # and a pouch pocket in front.
+        if fy > -0.3:
+            p.add(0.3, f'<path d="M {cx - half_top + 1:.2f} {top + 1:.2f} Q {cx + fx * 3:.2f} '
+                       f'{top + 7:.2f} {cx + half_top - 1:.2f} {top + 1:.2f}" stroke="{ink}" '
+                       f'stroke-width="1.5" fill="none"/>')
+            for s in (-1, 1):
+                x = cx + fx * 3 + s * 2.5
+                p.add(0.4, f'<line x1="{x:.2f}" y1="{top + 5:.2f}" x2="{x:.2f}" y2="{top + 11:.2f}" '
+                           f'stroke="{c("accent")}" stroke-width="1.4" stroke-linecap="round"/>')
+            pw = half_bottom * 0.6
+            p.add(0.35, f'<path d="M {cx + fx * 3 - pw:.2f} {hip_y - 4:.2f} L {cx + fx * 3 - pw + 3:.2f} '
+                        f'{hip_y - 11:.2f} L {cx + fx * 3 + pw - 3:.2f} {hip_y - 11:.2f} L '
+                        f'{cx + fx * 3 + pw:.2f} {hip_y - 4:.2f} Z" fill="{c("accent")}" '
+                        f'fill-opacity="0.55" stroke="{ink}" stroke-width="1.2" '
+                        f'stroke-linejoin="round"/>')
+        else:
+            p.add(0.3, f'<path d="M {cx - 7:.2f} {top:.2f} Q {cx:.2f} {top + 14:.2f} {cx + 7:.2f} '
+                       f'{top:.2f} Z" fill="{c("top")}" stroke="{ink}" stroke-width="1.8" '
+                       f'stroke-linejoin="round"/>')
+    elif outfit == "vest" and fy > -0.3:
+        # A sleeveless vest with a sash across the chest.
+        p.add(0.3, f'<line x1="{cx - half_top + 1:.2f}" y1="{top + 2:.2f}" '
+                   f'x2="{cx + half_bottom - 2:.2f}" y2="{hip_y - 4:.2f}" stroke="{c("accent")}" '
+                   f'stroke-width="3.5" stroke-linecap="round"/>')
+    if outfit == "skirt":
+        # A flared skirt from the waist to above the knees, over the top's hem.
+        flare = half_bottom + 5
+        waist = hip_y - 2
+        hem = hip_y + 11
+        p.add(0.5, f'<path d="M {cx - half_bottom + 1:.2f} {waist:.2f} L {cx + half_bottom - 1:.2f} '
+                   f'{waist:.2f} L {cx + flare:.2f} {hem - 1:.2f} Q {cx:.2f} {hem + 3:.2f} '
+                   f'{cx - flare:.2f} {hem - 1:.2f} Z" fill="{c("skirt")}" stroke="{ink}" '
+                   f'stroke-width="2" stroke-linejoin="round"/>')
+        for s in (-1, 1):
+            p.add(0.55, f'<line x1="{cx + s * half_bottom * 0.4:.2f}" y1="{waist + 2:.2f}" '
+                        f'x2="{cx + s * flare * 0.6:.2f}" y2="{hem - 1:.2f}" stroke="{ink}" '
+                        f'stroke-width="1" stroke-opacity="0.45"/>')
 
-    # Long sleeves cover the whole arm; short ones only its top.
-    sleeve = c("top") if figure.get("sleeves") == "long" else c("skin")
+    # Long sleeves cover the whole arm; short ones only its top; a vest leaves the arm bare.
+    long_sleeves = figure.get("sleeves") == "long" or outfit == "hoodie"
+    sleeve = c("top") if long_sleeves else c("skin")
+
+    def arm(depth, x0, y0, x1, y1):
+        """A free arm from the shoulder to the hand, its sleeve and hand as the clothes say."""
+        p.add(depth, limb(x0, y0, x1, y1, arm_w, sleeve, ink))
+        if long_sleeves:
+            p.add(depth + 0.05, f'<circle cx="{x1:.2f}" cy="{y1:.2f}" r="{2.8 * thick:.2f}" '
+                                f'fill="{c("skin")}" stroke="{ink}" stroke-width="1.2"/>')
+        elif outfit != "vest":
+            p.add(depth + 0.05, limb(x0, y0, x0 + (x1 - x0) * 0.35, y0 + (y1 - y0) * 0.35,
+                                     arm_w + 0.5, c("top"), ink))
+
+    def bent(depth, x0, y0, ex, ey, x1, y1):
+        """An arm bent at the elbow."""
+        upper = c("skin") if outfit == "vest" else c("top")
+        p.add(depth, limb(x0, y0, ex, ey, arm_w, upper, ink))
+        p.add(depth + 0.1, limb(ex, ey, x1, y1, arm_w - 0.5, sleeve, ink))
+        if long_sleeves:
+            p.add(depth + 0.15, f'<circle cx="{x1:.2f}" cy="{y1:.2f}" r="{2.8 * thick:.2f}" '
+                                f'fill="{c("skin")}" stroke="{ink}" stroke-width="1.2"/>')
+
     for side, sign, slot in (("right", 1.0, "R"), ("left", -1.0, "L")):
-        sx = cx + rx * 10.0 * sign
+        sx = cx + rx * 10.0 * sign * wide
         depth = ry * sign * 10 + (2 if abs(ry) < 0.3 else 0)
         if slot in hands:
             # Held forward, bent up toward the carried item.
@@ -186,8 +274,9 @@ def pose(figure, colours, facing, phase, walking, hands, idle, gesture=""):
             hand_y = shoulder_y + 10 + fy * 3
             elbow_x = sx + fx * 4
             elbow_y = shoulder_y + 12
-            p.add(depth, limb(sx, shoulder_y, elbow_x, elbow_y, 5.5, c("top"), ink))
-            p.add(depth + 0.1, limb(elbow_x, elbow_y, hand_x, hand_y, 5.0, c("skin"), ink))
+            p.add(depth, limb(sx, shoulder_y, elbow_x, elbow_y, arm_w, c("top"), ink))
+            p.add(depth + 0.1, limb(elbow_x, elbow_y, hand_x, hand_y, arm_w - 0.5,
+                                    sleeve if long_sleeves else c("skin"), ink))
         elif gesture == "knead":
             # Both hands press down in front of the body, one after the other.
             press = 3.0 * math.sin(phase) * sign
@@ -195,77 +284,161 @@ def pose(figure, colours, facing, phase, walking, hands, idle, gesture=""):
             hand_y = shoulder_y + 15 + press + fy * 3
             elbow_x = sx + fx * 6 + rx * sign * 3
             elbow_y = shoulder_y + 9
-            p.add(depth + 20, limb(sx, shoulder_y, elbow_x, elbow_y, 5.5, sleeve, ink))
-            p.add(depth + 20.1, limb(elbow_x, elbow_y, hand_x, hand_y, 5.0, c("skin"), ink))
+            p.add(depth + 20, limb(sx, shoulder_y, elbow_x, elbow_y, arm_w, sleeve, ink))
+            p.add(depth + 20.1, limb(elbow_x, elbow_y, hand_x, hand_y, arm_w - 0.5, c("skin"), ink))
         elif gesture == "jack":
             # Out and up over the head, then down by the sides.
             hand_x = sx + rx * sign * (9 if jack_out else 2)
             hand_y = shoulder_y - 17 if jack_out else shoulder_y + 19
-            p.add(depth + (20 if jack_out else 0), limb(sx, shoulder_y, hand_x, hand_y, 5.5,
+            p.add(depth + (20 if jack_out else 0), limb(sx, shoulder_y, hand_x, hand_y, arm_w,
                                                        sleeve, ink))
             p.add(depth + (20.1 if jack_out else 0.1),
                   f'<circle cx="{hand_x:.2f}" cy="{hand_y:.2f}" r="2.8" fill="{c("skin")}" '
                   f'stroke="{ink}" stroke-width="1.2"/>')
+        elif gesture == "stretch":
+            # Both arms up round the head, the hands meeting over it.
+            bent(depth + 20, sx, shoulder_y, sx + rx * sign * 7, shoulder_y - 13,
+                 cx + rx * sign * 3, shoulder_y - 36)
+        elif gesture == "hips":
+            # Hands on the hips, elbows out.
+            bent(depth, sx, shoulder_y, sx + rx * sign * 6, shoulder_y + 9,
+                 cx + rx * sign * (half_bottom - 1), hip_y - 4)
+        elif gesture == "watch" and slot == "L":
+            # The left wrist lifted in front of the chest, a watch on it.
+            wx = cx + rx * sign * 1
+            wy = shoulder_y + 4
+            bent(depth + 22, sx, shoulder_y, sx + rx * sign * 2, shoulder_y + 14, wx, wy)
+            p.add(depth + 22.3, f'<rect x="{wx - 2.5 - rx * sign * 2:.2f}" y="{wy + 1:.2f}" '
+                                f'width="5" height="3.4" rx="1" fill="{colours["gold"]}" '
+                                f'stroke="{ink}" stroke-width="1"/>')
+        elif gesture == "hello" and slot == "R":
+            # The wave over the head, from side to side.
+            hand_x = sx + rx * sign * (8 + 5 * math.sin(phase))
+            arm(depth + 20, sx, shoulder_y, hand_x, shoulder_y - 17)
         elif gesture == "up" or (gesture == "dance" and (math.sin(phase) > 0) == (sign > 0)) or \
                 (gesture == "reach" and slot == "R"):
             # Raised: cheering, dancing in turn, or stretched out toward what is wanted.
-            lift = 8 if gesture == "reach" else 17
+            raise_by = 8 if gesture == "reach" else 17
             hand_x = sx + rx * sign * (9 if gesture == "reach" else 5)
-            hand_y = shoulder_y - lift
-            p.add(depth + 20, limb(sx, shoulder_y, hand_x, hand_y, 5.5, c("skin"), ink))
+            arm(depth + 20, sx, shoulder_y, hand_x, shoulder_y - raise_by)
         elif idle == 2 and slot == "R" and math.sin(phase) > 0:
             # The wave: the right arm up.
-            hand_x = sx + rx * sign * 6
-            hand_y = shoulder_y - 16
-            p.add(depth + 20, limb(sx, shoulder_y, hand_x, hand_y, 5.5, c("skin"), ink))
+            arm(depth + 20, sx, shoulder_y, sx + rx * sign * 6, shoulder_y - 16)
         else:
             swing = -math.sin(phase) * sign * (6.0 if walking else 0.0)
             hand_x = sx + fx * swing + rx * sign * 1.5
             hand_y = shoulder_y + 19 + fy * swing * 0.3
-            p.add(depth, limb(sx, shoulder_y, hand_x, hand_y, 5.5, sleeve, ink))
-            if figure.get("sleeves") == "long":
-                p.add(depth + 0.05, f'<circle cx="{hand_x:.2f}" cy="{hand_y:.2f}" r="2.8" '
-                                    f'fill="{c("skin")}" stroke="{ink}" stroke-width="1.2"/>')
-            else:
-                p.add(depth + 0.05, limb(sx, shoulder_y, sx + (hand_x - sx) * 0.35,
-                                         shoulder_y + (hand_y - shoulder_y) * 0.35, 6.0,
-                                         c("top"), ink))
+            arm(depth, sx, shoulder_y, hand_x, hand_y)
 
     # Head, hair and face.
     head_y = shoulder_y - 15 + sag
     r = 11.0
     back = fy < -0.3
+    hair = c("hair")
+    style = figure.get("hair_style", "ponytail")
     tail_x = cx - fx * 11
-    tail_depth = 30 if back else 5
-    if figure.get("hair_style", "ponytail") == "ponytail":
-        p.add(tail_depth, f'<ellipse cx="{tail_x:.2f}" cy="{head_y + 2:.2f}" rx="4.5" ry="8" '
-                          f'fill="{c("hair")}" stroke="{ink}" stroke-width="2"/>')
+    if style == "ponytail":
+        p.add(30 if back else 5, f'<ellipse cx="{tail_x:.2f}" cy="{head_y + 2:.2f}" rx="4.5" '
+                                 f'ry="8" fill="{hair}" stroke="{ink}" stroke-width="2"/>')
+    elif style == "pigtails":
+        # Two tails tied at the sides with bands of the accent colour.
+        for s in (-1, 1):
+            tx = cx + s * (r + 2) * (1 - 0.6 * abs(fx)) - fx * 4
+            p.add(19 if not back else 31, f'<ellipse cx="{tx:.2f}" cy="{head_y + 4:.2f}" rx="4" '
+                                          f'ry="7" fill="{hair}" stroke="{ink}" stroke-width="2" '
+                                          f'transform="rotate({s * -20} {tx:.2f} {head_y:.2f})"/>')
+            p.add(19.1 if not back else 31.1,
+                  f'<circle cx="{tx - s * 1.5:.2f}" cy="{head_y - 2:.2f}" r="2" '
+                  f'fill="{c("accent")}" stroke="{ink}" stroke-width="1"/>')
+    elif style == "bun":
+        p.add(19, f'<circle cx="{cx - fx * 3:.2f}" cy="{head_y - r - 2:.2f}" r="5.5" fill="{hair}" '
+                  f'stroke="{ink}" stroke-width="2"/>')
+    elif style == "afro":
+        p.add(19, f'<circle cx="{cx - fx * 2:.2f}" cy="{head_y - 3:.2f}" r="{r + 5}" fill="{hair}" '
+                  f'stroke="{ink}" stroke-width="2.5"/>')
+    elif style == "bob":
+        p.add(19, f'<path d="M {cx - r - 2:.2f} {head_y + 7:.2f} L {cx - r - 2:.2f} {head_y - 2:.2f} '
+                  f'A {r + 2} {r + 2} 0 0 1 {cx + r + 2:.2f} {head_y - 2:.2f} L {cx + r + 2:.2f} '
+                  f'{head_y + 7:.2f} Z" fill="{hair}" stroke="{ink}" stroke-width="2" '
+                  f'stroke-linejoin="round"/>')
     p.add(20, f'<circle cx="{cx}" cy="{head_y:.2f}" r="{r}" fill="{c("skin")}" stroke="{ink}" '
               f'stroke-width="2.5"/>')
     if back:
-        p.add(21, f'<circle cx="{cx}" cy="{head_y:.2f}" r="{r - 1.2}" fill="{c("hair")}"/>')
+        p.add(21, f'<circle cx="{cx}" cy="{head_y:.2f}" r="{r - 1.2}" fill="{hair}"/>')
     else:
         # A cap of hair over the top, shifted away from the face.
         p.add(21, f'<path d="M {cx - r + 0.5:.2f} {head_y:.2f} A {r - 0.5} {r - 0.5} 0 0 1 '
                   f'{cx + r - 0.5:.2f} {head_y:.2f} Q {cx - fx * 4:.2f} {head_y - 5:.2f} '
-                  f'{cx - r + 0.5:.2f} {head_y:.2f} Z" fill="{c("hair")}"/>')
+                  f'{cx - r + 0.5:.2f} {head_y:.2f} Z" fill="{hair}"/>')
+    if style == "spiky":
+        # Short spikes standing up over the crown.
+        points = []
+        for i in range(7):
+            a = math.pi * (1.05 + 0.9 * i / 6)
+            rad = r + (4.5 if i % 2 else 0.5)
+            points.append(f"{cx + math.cos(a) * rad - fx * 1.5:.2f} {head_y - 1 + math.sin(a) * rad:.2f}")
+        p.add(21.2, f'<path d="M {" L ".join(points)} Z" fill="{hair}" stroke="{ink}" '
+                    f'stroke-width="1.8" stroke-linejoin="round"/>')
+    if not back:
         eye_y = head_y + 1.5
         spread = 4.0 * (1 - 0.55 * abs(fx))
         face_x = cx + fx * 4.5
+        look = 1.0 if face == "down" else 0.0
         for e in (-1, 1):
             ex = face_x + e * spread
             if abs(fx) > 0.9 and e * fx < 0:
                 continue
-            p.add(22, f'<circle cx="{ex:.2f}" cy="{eye_y:.2f}" r="1.4" fill="{ink}"/>')
-        mouth = eye_y + 3 if gesture == "slump" else eye_y + 6
-        p.add(22, f'<path d="M {face_x - 2.5:.2f} {eye_y + 4:.2f} Q {face_x:.2f} {mouth:.2f} '
-                  f'{face_x + 2.5:.2f} {eye_y + 4:.2f}" stroke="{ink}" stroke-width="1.3" '
-                  f'fill="none" stroke-linecap="round"/>')
+            if face in ("closed", "yawn"):
+                p.add(22, f'<path d="M {ex - 1.8:.2f} {eye_y:.2f} Q {ex:.2f} {eye_y + 1.4:.2f} '
+                          f'{ex + 1.8:.2f} {eye_y:.2f}" stroke="{ink}" stroke-width="1.2" '
+                          f'fill="none" stroke-linecap="round"/>')
+            elif face == "grin":
+                p.add(22, f'<path d="M {ex - 1.8:.2f} {eye_y + 0.5:.2f} Q {ex:.2f} {eye_y - 1.6:.2f} '
+                          f'{ex + 1.8:.2f} {eye_y + 0.5:.2f}" stroke="{ink}" stroke-width="1.2" '
+                          f'fill="none" stroke-linecap="round"/>')
+            elif face == "half":
+                p.add(22, f'<path d="M {ex - 1.5:.2f} {eye_y:.2f} A 1.5 1.1 0 0 0 {ex + 1.5:.2f} '
+                          f'{eye_y:.2f} Z" fill="{ink}"/>')
+            else:
+                p.add(22, f'<circle cx="{ex:.2f}" cy="{eye_y + look:.2f}" r="1.4" fill="{ink}"/>')
+        if face == "grin":
+            p.add(22, f'<path d="M {face_x - 3:.2f} {eye_y + 3.5:.2f} Q {face_x:.2f} {eye_y + 8:.2f} '
+                      f'{face_x + 3:.2f} {eye_y + 3.5:.2f} Z" fill="{colours["heart_dark"]}" '
+                      f'stroke="{ink}" stroke-width="1.1" stroke-linejoin="round"/>')
+        elif face == "yawn":
+            p.add(22, f'<ellipse cx="{face_x:.2f}" cy="{eye_y + 5.5:.2f}" rx="1.8" ry="2.4" '
+                      f'fill="{colours["heart_dark"]}" stroke="{ink}" stroke-width="1"/>')
+        else:
+            mouth = eye_y + 3 if gesture == "slump" else eye_y + 6
+            p.add(22, f'<path d="M {face_x - 2.5:.2f} {eye_y + 4:.2f} Q {face_x:.2f} {mouth:.2f} '
+                      f'{face_x + 2.5:.2f} {eye_y + 4:.2f}" stroke="{ink}" stroke-width="1.3" '
+                      f'fill="none" stroke-linecap="round"/>')
     if "band" in figure:
         # A sweatband round the forehead, seen from every side.
         p.add(22.5, f'<path d="M {cx - r + 0.8:.2f} {head_y - 4:.2f} Q {cx:.2f} {head_y - 2:.2f} '
                     f'{cx + r - 0.8:.2f} {head_y - 4:.2f}" stroke="{c("band")}" '
                     f'stroke-width="3" fill="none" stroke-linecap="round"/>')
+    if "hat" in figure:
+        # A baseball cap: the crown over the hair, the peak toward where the figure looks.
+        p.add(22.6, f'<path d="M {cx - r - 0.5:.2f} {head_y - 3.5:.2f} A {r + 0.5} {r + 1} 0 0 1 '
+                    f'{cx + r + 0.5:.2f} {head_y - 3.5:.2f} Z" fill="{c("hat")}" stroke="{ink}" '
+                    f'stroke-width="2" stroke-linejoin="round"/>')
+        if not back:
+            peak = 7.0 + 4.0 * abs(fx)
+            px = cx + fx * 7
+            p.add(22.7, f'<ellipse cx="{px:.2f}" cy="{head_y - 3.5:.2f}" rx="{peak:.2f}" ry="2" '
+                        f'fill="{c("hat")}" stroke="{ink}" stroke-width="1.6"/>')
+    if "headphones" in figure:
+        # Headphones over the crown, a cup on each ear.
+        p.add(22.8, f'<path d="M {cx - r:.2f} {head_y:.2f} A {r + 1} {r + 1.5} 0 0 1 {cx + r:.2f} '
+                    f'{head_y:.2f}" stroke="{ink}" stroke-width="3.2" fill="none"/>'
+                    f'<path d="M {cx - r:.2f} {head_y:.2f} A {r + 1} {r + 1.5} 0 0 1 {cx + r:.2f} '
+                    f'{head_y:.2f}" stroke="{c("headphones")}" stroke-width="1.8" fill="none"/>')
+        sides = (0,) if abs(fx) > 0.9 else (-1, 1)
+        for s in sides:
+            ear = cx + s * (r - 0.5) * (1 - 0.6 * abs(fx)) - fx * 2
+            p.add(22.9, f'<ellipse cx="{ear:.2f}" cy="{head_y + 1:.2f}" rx="2.6" ry="3.6" '
+                        f'fill="{c("headphones")}" stroke="{ink}" stroke-width="1.4"/>')
     p.add(23, f'<ellipse cx="{cx - 3:.2f}" cy="{head_y - 5:.2f}" rx="3" ry="2" fill="#ffffff" '
               f'fill-opacity="0.35"/>')
     return p.svg()
@@ -366,6 +539,106 @@ def frames(figure, colours):
                    True))
     return states
 
+# The main menu's heroine, drawn large: (state, [(gesture, face, phase) per frame], frame ms).
+# Every look starts and ends in the rest pose, so the menu can play one after another.
+MENU_SCALE = 4.5
+REST = ("hips", "", 0.0)
+MENU_LOOKS = [
+    ("Stand", [REST], 400),
+    ("Blink", [REST, ("hips", "half", 0.0), ("hips", "closed", 0.0), ("hips", "half", 0.0), REST],
+     60),
+    ("Blink1", [REST, ("hips", "closed", 0.0), REST, ("hips", "closed", 0.0), REST], 110),
+    ("Boring1", [REST, ("watch", "down", 0.0), ("watch", "down", 0.0), ("watch", "", 0.0),
+                 ("hips", "closed", 0.0), REST], 380),
+    ("Boring2", [REST, ("stretch", "closed", 0.0), ("stretch", "yawn", 0.0),
+                 ("stretch", "yawn", 0.0), ("stretch", "closed", 0.0), REST], 360),
+    ("Smile", [REST, ("hips", "grin", 0.0), ("hips", "grin", 0.0), ("hips", "grin", 0.0), REST],
+     300),
+    ("FirstHello1", [REST] + [("hello", "grin", math.pi / 2 + math.pi * i) for i in range(4)]
+     + [("hello", "", math.pi / 2), REST], 200),
+]
+
+
+def menu_frames(figure, colours):
+    """The menu heroine's looks, each frame an SVG scaled up from the figure's own size."""
+    size = f'width="{WIDTH}" height="{HEIGHT}"'
+    big = f'width="{WIDTH * MENU_SCALE:g}" height="{HEIGHT * MENU_SCALE:g}"'
+    states = []
+    for state, looks, ms in MENU_LOOKS:
+        svgs = [pose(figure, colours, (0.0, 1.0), phase, False, "", 0, gesture, face)
+                .replace(size, big, 1) for gesture, face, phase in looks]
+        states.append((state, svgs, ms, False))
+    return states
+
+
+def menu_scene_file(figure, states, prefix):
+    """The menu's "Veyla" node, standing on the hall's floor right of the menu panel. The menu
+    plays her idle looks as tree states (on her children: the "Body" sprite) and her greeting
+    as her own state, which passes it on to the body."""
+    width, height = round(WIDTH * MENU_SCALE), round(HEIGHT * MENU_SCALE)
+    foot = round(FOOT_Y * MENU_SCALE)
+    image = lambda state, i: f"images/heroine/{frame_name(prefix, state, i)}.png"
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             f'<!-- Generated by content/characters/make_figure.py --menu from {figure["name"]}.txt: '
+             f'do not edit. -->',
+             '<SceneNode Type="BaseNode">',
+             '\t<Properties>',
+             '\t\t<string Name="Name" Value="Veyla"/>',
+             '\t\t<vector3d Name="Position" Value="780;730;1"/>',
+             '\t</Properties>',
+             '\t<States>',
+             '\t\t<State Name="FirstHello1">',
+             '\t\t\t<StartAnimator Type="SetStates">',
+             '\t\t\t\t<State Name="FirstHello1"/>',
+             '\t\t\t</StartAnimator>',
+             '\t\t</State>',
+             '\t</States>',
+             '\t<SceneNode Type="SpriteNode">',
+             '\t\t<Properties>',
+             '\t\t\t<string Name="Name" Value="Body"/>',
+             f'\t\t\t<vector2d Name="PivotPoint" Value="{width // 2};{foot}"/>',
+             f'\t\t\t<vector3d Name="Bounds" Value="{width};{height};0"/>',
+             f'\t\t\t<atlasTexture Name="AtlasTexture" Value="{image("Stand", 0)}"/>',
+             '\t\t</Properties>',
+             '\t\t<States>',
+             '\t\t\t<Properties>',
+             '\t\t\t\t<string Name="DefaultState" Value="Stand"/>',
+             '\t\t\t</Properties>']
+    for state, svgs, ms, loops in states:
+        lines += state_lines(state, [image(state, i) for i in range(len(svgs))], ms, loops,
+                             "\t\t\t")
+    lines += ['\t\t</States>', '\t</SceneNode>', '</SceneNode>', '']
+    return "\n".join(lines)
+
+
+def frame_name(prefix, state, index):
+    return f"{prefix}_{state}_{index:04d}"
+
+
+def state_lines(state, images, ms, loops, indent):
+    """A sprite state showing the images in turn, ms apart: looping back to the first, or
+    staying on the last."""
+    first = images[0]
+    lines = [f'{indent}<State Name="{state}">',
+             f'{indent}\t<StartAnimator Type="SetProps">',
+             f'{indent}\t\t<atlasTexture Name="AtlasTexture" Value="{first}"/>',
+             f'{indent}\t</StartAnimator>']
+    if len(images) > 1:
+        lines += [f'{indent}\t<Animator Type="KeyFrame">',
+                  f'{indent}\t\t<Properties>',
+                  f'{indent}\t\t\t<atlasTexture Name="AtlasTexture" Value="{first}"/>',
+                  f'{indent}\t\t</Properties>',
+                  f'{indent}\t\t<KeyFrame t="0" Value0="{first}"/>']
+        for image in images[1:]:
+            lines.append(f'{indent}\t\t<KeyFrame t="{ms}" Value0="{image}"/>')
+        if loops:
+            lines.append(f'{indent}\t\t<KeyFrame t="{ms}" g="0" Value0="{first}"/>')
+        else:
+            lines.append(f'{indent}\t\t<KeyFrame t="{ms}" Value0="{images[-1]}"/>')
+        lines.append(f'{indent}\t</Animator>')
+    lines.append(f'{indent}</State>')
+    return lines
+
 
 def scene_file(figure, states, prefix):
     atlas = figure.get("atlas", "../atlases/Characters.xml")
@@ -384,33 +657,15 @@ def scene_file(figure, states, prefix):
              '\t\t<Properties>',
              '\t\t\t<string Name="Name" Value="Body"/>',
              f'\t\t\t<vector2d Name="PivotPoint" Value="{WIDTH // 2};{FOOT_Y}"/>',
-             f'\t\t\t<atlasTexture Name="AtlasTexture" Value="../{prefix}_Stand_0.png"/>',
+             f'\t\t\t<atlasTexture Name="AtlasTexture" Value="../{frame_name(prefix, "Stand", 0)}.png"/>',
              '\t\t</Properties>',
              '\t\t<States>',
              '\t\t\t<Properties>',
              '\t\t\t\t<string Name="DefaultState" Value="Stand"/>',
              '\t\t\t</Properties>']
     for state, svgs, ms, loops in states:
-        first = f"../{prefix}_{state}_0.png"
-        lines.append(f'\t\t\t<State Name="{state}">')
-        lines.append('\t\t\t\t<StartAnimator Type="SetProps">')
-        lines.append(f'\t\t\t\t\t<atlasTexture Name="AtlasTexture" Value="{first}"/>')
-        lines.append('\t\t\t\t</StartAnimator>')
-        if len(svgs) > 1:
-            lines.append('\t\t\t\t<Animator Type="KeyFrame">')
-            lines.append('\t\t\t\t\t<Properties>')
-            lines.append(f'\t\t\t\t\t\t<atlasTexture Name="AtlasTexture" Value="{first}"/>')
-            lines.append('\t\t\t\t\t</Properties>')
-            lines.append(f'\t\t\t\t\t<KeyFrame t="0" Value0="{first}"/>')
-            for i in range(1, len(svgs)):
-                lines.append(f'\t\t\t\t\t<KeyFrame t="{ms}" Value0="../{prefix}_{state}_{i}.png"/>')
-            if loops:
-                lines.append(f'\t\t\t\t\t<KeyFrame t="{ms}" g="0" Value0="{first}"/>')
-            else:
-                last = f"../{prefix}_{state}_{len(svgs) - 1}.png"
-                lines.append(f'\t\t\t\t\t<KeyFrame t="{ms}" Value0="{last}"/>')
-            lines.append('\t\t\t\t</Animator>')
-        lines.append('\t\t\t</State>')
+        images = [f"../{frame_name(prefix, state, i)}.png" for i in range(len(svgs))]
+        lines += state_lines(state, images, ms, loops, "\t\t\t")
     lines += ['\t\t</States>',
               '\t</SceneNode>']
     if figure.get("role") == "client":
@@ -435,6 +690,9 @@ def scene_file(figure, states, prefix):
               '\t\t\t<string Name="Name" Value="CarriedIcons"/>',
               '\t\t\t<vector3d Name="Position" Value="0;-46;0.5"/>',
               '\t\t</Properties>']
+    # One hand each (right first); a state per carried item: "<IconName>N" held in front,
+    # "<IconName>R" seen from behind, where the body hides part of it.
+    carried = figure.get("carries", "").split()
     for i, x in enumerate((-12, 12)):
         lines += ['\t\t<SceneNode Type="SpriteNode">',
                   '\t\t\t<Properties>',
@@ -442,8 +700,22 @@ def scene_file(figure, states, prefix):
                   f'\t\t\t\t<vector3d Name="Position" Value="{x};0;0"/>',
                   '\t\t\t\t<vector2d Name="PivotPoint" Value="14;14"/>',
                   '\t\t\t\t<bool Name="Visible" Value="0"/>',
-                  '\t\t\t</Properties>',
-                  '\t\t</SceneNode>']
+                  '\t\t\t</Properties>']
+        if carried:
+            lines.append('\t\t\t<States>')
+            for item in carried:
+                for view, z, tint in (("N", 0, "ffffffff"), ("R", -1, "ffa8a8b8")):
+                    lines += [f'\t\t\t\t<State Name="{item}{view}">',
+                              '\t\t\t\t\t<StartAnimator Type="SetProps">',
+                              f'\t\t\t\t\t\t<atlasTexture Name="AtlasTexture" '
+                              f'Value="../item_{item}.png"/>',
+                              f'\t\t\t\t\t\t<vector3d Name="Position" Value="{x};0;{z}"/>',
+                              f'\t\t\t\t\t\t<color Name="TintColor" Value="{tint}"/>',
+                              '\t\t\t\t\t\t<bool Name="Visible" Value="true"/>',
+                              '\t\t\t\t\t</StartAnimator>',
+                              '\t\t\t\t</State>']
+            lines.append('\t\t\t</States>')
+        lines.append('\t\t</SceneNode>')
     lines += ['\t</SceneNode>', '</SceneNode>', '']
     return "\n".join(lines)
 
@@ -462,10 +734,19 @@ def main(argv):
         if figure.get(key) not in colours:
             sys.stderr.write(f"make_figure: colour {key} = {figure.get(key)} is not in the palette\n")
             return 1
-    for key in ("stripe", "band"):
+    for key in ("stripe", "band", "skirt", "hat", "headphones"):
         if key in figure and figure[key] not in colours:
             sys.stderr.write(f"make_figure: colour {key} = {figure[key]} is not in the palette\n")
             return 1
+    if figure.get("build", "normal") not in BUILDS:
+        sys.stderr.write(f"make_figure: unknown build {figure['build']}\n")
+        return 1
+    if figure.get("hair_style", "ponytail") not in HAIR_STYLES:
+        sys.stderr.write(f"make_figure: unknown hair style {figure['hair_style']}\n")
+        return 1
+    if figure.get("outfit") == "skirt" and "skirt" not in figure:
+        sys.stderr.write("make_figure: a skirt needs its colour (\"skirt\" line)\n")
+        return 1
     for state, gesture in figure.get("work", []):
         if not state or gesture not in WORK_GESTURES:
             sys.stderr.write(f"make_figure: work {state} {gesture}: unknown gesture\n")
@@ -474,10 +755,13 @@ def main(argv):
     # The SVGs stay beside the PNG folder: the folder itself goes to the atlas packer whole.
     svg_dir = out_dir.rstrip("/") + "-svg"
     os.makedirs(svg_dir, exist_ok=True)
-    states = frames(figure, colours)
+    menu = "--menu" in argv
+    if menu:
+        prefix = figure.get("menu_prefix", prefix)
+    states = menu_frames(figure, colours) if menu else frames(figure, colours)
     for state, svgs, _, _ in states:
         for i, svg in enumerate(svgs):
-            stem = f"{prefix}_{state}_{i}"
+            stem = frame_name(prefix, state, i)
             svg_path = os.path.join(svg_dir, stem + ".svg")
             with open(svg_path, "w", encoding="utf-8") as f:
                 f.write(svg)
@@ -486,7 +770,8 @@ def main(argv):
                                 os.path.join(out_dir, stem + ".png"), svg_path], check=True)
     os.makedirs(os.path.dirname(os.path.abspath(scene_path)), exist_ok=True)
     with open(scene_path, "w", encoding="utf-8") as f:
-        f.write(scene_file(figure, states, prefix))
+        f.write(menu_scene_file(figure, states, prefix) if menu else
+                scene_file(figure, states, prefix))
     return 0
 
 

@@ -5,6 +5,7 @@
 #include "engine/content/PropertyCollection.h"
 #include "engine/content/PropertyValues.h"
 #include "engine/scene/PropertyTable.h"
+#include "game/app/NodeProperties.h"
 #include "game/level/GameLevelScene.h"
 
 namespace velmora {
@@ -49,33 +50,35 @@ GCharacterNode::GCharacterNode(const NameKey& key, BaseNode* parent, SceneManage
 
 GCharacterNode::~GCharacterNode() = default;
 
+const auto& GCharacterNode::properties() {
+    static const auto declared =
+        declareNodeProperties(nodeProperty<CPropertyDataFloat, &GCharacterNode::m_velocity>(
+            "Velocity", kDefaultVelocity));
+    return declared;
+}
+
 const PropertyTable& GCharacterNode::getPropertyTable() const {
-    static const PropertyTable table(
-        ControlNode::getPropertyTable(),
-        {makePropertyAccessor<CPropertyDataFloat, &GCharacterNode::getVelocity,
-                              &GCharacterNode::setVelocity>("Velocity")});
+    static const PropertyTable table = properties().makeTable(ControlNode::getPropertyTable());
     return table;
 }
 
 void GCharacterNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
     GObjectNode::saveProperties(collection);
-    if (m_velocity != kDefaultVelocity) collection->setFloat("Velocity", m_velocity);
+    properties().save(*this, *collection);
 }
 
 void GCharacterNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     GObjectNode::loadProperties(collection);
-    RefPtr<IPropertyData> value;
-    if (findPropertyKey(*collection, "Velocity", value))
-        m_velocity = getPropertyValue<CPropertyDataFloat>(value);
+    properties().load(*this, *collection);
 }
 
 void GCharacterNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
     GObjectNode::copyFrom(source, sceneManager);
     // Staff, the heroine and clients keep their walking speed through their clones too.
     if (source != nullptr && source->isKindOf(kNodeTypeIdCharacter))
-        m_velocity = static_cast<const GCharacterNode*>(source)->m_velocity;
+        properties().copy(*this, *static_cast<const GCharacterNode*>(source));
 }
 
 void GCharacterNode::setLevelScene(GGameLevelScene* level) {

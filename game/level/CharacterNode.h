@@ -81,6 +81,9 @@ protected:
     void setMoveState(NameId state) { m_moveState = state; }
 
 private:
+    // The declared properties behind the table, save, load and copy (game/app/NodeProperties.h).
+    static const auto& properties();
+
     float m_velocity = kDefaultVelocity;
     vyk::array<vyk::vector2d> m_path;
     float m_travelled = 0.0f;

@@ -17,6 +17,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
+#include "game/app/NodeProperties.h"
 #include "game/level/ClientColors.h"
 #include "game/level/ClientNames.h"
 #include "game/level/GameLevelScene.h"
@@ -48,33 +49,34 @@ GClientNode::~GClientNode() = default;
 
 // ---- properties ---------------------------------------------------------------------------------
 
+const auto& GClientNode::properties() {
+    static const auto declared =
+        declareNodeProperties(nodeProperty<CPropertyDataInt, &GClientNode::m_standAnimationsCount>(
+            "StandAnimationsCount", 0));
+    return declared;
+}
+
 const PropertyTable& GClientNode::getPropertyTable() const {
-    static const PropertyTable table(
-        GCharacterNode::getPropertyTable(),
-        {makePropertyAccessor<CPropertyDataInt, &GClientNode::getStandAnimationsCount,
-                              &GClientNode::setStandAnimationsCount>("StandAnimationsCount")});
+    static const PropertyTable table = properties().makeTable(GCharacterNode::getPropertyTable());
     return table;
 }
 
 void GClientNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
     GCharacterNode::saveProperties(collection);
-    if (m_standAnimationsCount != 0)
-        collection->setInt("StandAnimationsCount", m_standAnimationsCount);
+    properties().save(*this, *collection);
 }
 
 void GClientNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     GCharacterNode::loadProperties(collection);
-    RefPtr<IPropertyData> value;
-    if (findPropertyKey(*collection, "StandAnimationsCount", value))
-        m_standAnimationsCount = getPropertyValue<CPropertyDataInt>(value);
+    properties().load(*this, *collection);
 }
 
 void GClientNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
     GCharacterNode::copyFrom(source, sceneManager);
     if (source != nullptr && source->getTypeId() == kNodeTypeIdClient)
-        m_standAnimationsCount = static_cast<const GClientNode*>(source)->m_standAnimationsCount;
+        properties().copy(*this, *static_cast<const GClientNode*>(source));
 }
 
 const EventHandlerMap& GClientNode::getEventHandlerMap() {

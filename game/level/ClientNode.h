@@ -227,6 +227,10 @@ public:
     void updateHover();
     vyk::BaseNode* getHeartsHolder() const { return m_heartsHolder; }
     vyk::BaseNode* getIconsHolder() const { return m_iconsHolder; }
+    // Slides the hearts and the wish icons sideways (or down) just enough that they lie whole
+    // inside the level's area and off the buttons of the machines; run before every drawing.
+    void keepIconsInView();
+    void collectRenderables(vyk::RenderList& list) override;
     vyk::TextNode* getNameLabel() const { return m_nameLabel; }
 
     // ---- animations ----------------------------------------------------------------------------
@@ -336,6 +340,9 @@ protected:
     bool showIcon(vyk::SpriteNode* sprite, const ResourceConfig* resource) const;
 
 private:
+    // The declared properties behind the table, save, load and copy (game/app/NodeProperties.h).
+    static const auto& properties();
+
     struct RateSource {
         GClientNode* client = nullptr;
         float value = 0.0f;
@@ -392,6 +399,9 @@ private:
     vyk::BaseNode* m_iconsHolder = nullptr;
     vyk::ProgressBarNode* m_progressBar = nullptr;
     vyk::BaseNode* m_heartsHolder = nullptr;
+    // How far keepIconsInView moved the holders from their template places.
+    vyk::vector2d m_heartsShift;
+    vyk::vector2d m_iconsShift;
     vyk::BaseNode* m_ability = nullptr;
     vyk::BaseNode* m_waverAbility = nullptr;
     vyk::BaseNode* m_abilityBlocker = nullptr;

@@ -261,15 +261,16 @@ const ChainBonus* LevelConfig::findChainBonus(NameId chainType) const {
     return found.atEnd() ? nullptr : &found.getValue();
 }
 
-void LevelsConfiguration::read(CXMLReader* reader, const ObjectConfigurations& objects) {
-    if (reader == nullptr) return;
+bool LevelsConfiguration::read(CXMLReader* reader, const ObjectConfigurations& objects) {
+    if (reader == nullptr) return false;
     while (reader->read()) {
-        if (isElementEnd(reader, u"LevelsConfiguration")) return;
+        if (isElementEnd(reader, u"LevelsConfiguration")) return true;
         if (reader->getNodeType() != XmlNodeType::Element) continue;
         if (reader->getNodeName().equalsChars(u"LevelsConfiguration")) {
             SwapBonus = reader->getAttributeValueAsFloat(u"SwapBonus", 10.0f);
             SuperDanceClickWaitTime = truncateToInt32(
                 reader->getAttributeValueAsFloat(u"SuperDanceClickWaitTime", 5000.0f));
+            if (reader->isEmptyElement()) return true;
         } else if (reader->getNodeName().equalsChars(u"Level")) {
             auto level = RefPtr<LevelConfig>::adopt(new LevelConfig());
             level->read(reader, objects);
@@ -284,6 +285,7 @@ void LevelsConfiguration::read(CXMLReader* reader, const ObjectConfigurations& o
             readBoosts(reader, nextClientPlaceBoosts);
         }
     }
+    return false;
 }
 
 void LevelsConfiguration::releaseRecords() {

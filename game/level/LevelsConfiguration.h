@@ -133,8 +133,9 @@ public:
     LevelsConfiguration& operator=(const LevelsConfiguration&) = delete;
 
     // Reads one levels document (the reader stands before its first node) and appends its
-    // levels; the object configurations must be loaded already.
-    void read(vyk::CXMLReader* reader, const ObjectConfigurations& objects);
+    // levels; the object configurations must be loaded already. False when the document ends
+    // before its closing tag.
+    bool read(vyk::CXMLReader* reader, const ObjectConfigurations& objects);
     // Drops every level; the shared settings, chain bonuses and boosts stay.
     void releaseRecords();
     // The document of the player's difficulty: "PlayerDifficulty" not 0 reads the easy one (no

@@ -13,6 +13,7 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 #include "engine/ui/ProgressBarNode.h"
+#include "game/app/NodeProperties.h"
 #include "game/level/ClientColors.h"
 #include "game/level/ClientNode.h"
 #include "game/level/ConfigReading.h"
@@ -87,32 +88,33 @@ GLocationNode::GLocationNode(const NameKey& key, BaseNode* parent, SceneManager*
 
 GLocationNode::~GLocationNode() = default;
 
+const auto& GLocationNode::properties() {
+    static const auto declared =
+        declareNodeProperties(nodeProperty<CPropertyDataInt, &GLocationNode::m_level>("Level", 0));
+    return declared;
+}
+
 const PropertyTable& GLocationNode::getPropertyTable() const {
-    static const PropertyTable table(
-        ControlNode::getPropertyTable(),
-        {makePropertyAccessor<CPropertyDataInt, &GLocationNode::getLevel, &GLocationNode::setLevel>(
-            "Level")});
+    static const PropertyTable table = properties().makeTable(ControlNode::getPropertyTable());
     return table;
 }
 
 void GLocationNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
     GObjectNode::saveProperties(collection);
-    if (m_level != 0) collection->setInt("Level", m_level);
+    properties().save(*this, *collection);
 }
 
 void GLocationNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     GObjectNode::loadProperties(collection);
-    RefPtr<IPropertyData> value;
-    if (findPropertyKey(*collection, "Level", value))
-        m_level = getPropertyValue<CPropertyDataInt>(value);
+    properties().load(*this, *collection);
 }
 
 void GLocationNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
     GObjectNode::copyFrom(source, sceneManager);
     if (source != nullptr && source->isKindOf(kNodeTypeIdLocationNode))
-        m_level = static_cast<const GLocationNode*>(source)->m_level;
+        properties().copy(*this, *static_cast<const GLocationNode*>(source));
 }
 
 // ---- template binding and display -----------------------------------------------------------

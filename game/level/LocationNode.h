@@ -158,6 +158,9 @@ protected:
     array<ProvidedResource> m_providedResources;
 
 private:
+    // The declared properties behind the table, save, load and copy (game/app/NodeProperties.h).
+    static const auto& properties();
+
     void layoutIndicators();
     void releaseCapacityIcons();
     void relinkStaffQueues();

@@ -1,5 +1,9 @@
 #include "game/level/ObjectConfigurations.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "engine/core/Logger.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
@@ -426,10 +430,19 @@ void ObjectConfigurations::linkResources() {
 void ObjectConfigurations::breakConversionLoops() {
     // 0 not seen, 1 on the chain being followed, 2 known to end.
     map<NameId, int32_t> marks;
-    for (auto& node : m_resources) {
-        if (marks[node.key] != 0) continue;
+    // Chains are followed from the resources in the order of their names' texts: the map's own
+    // order follows the names' ids, which depend on whatever was interned before, so the same
+    // file would lose a different conversion from one run to the next.
+    std::vector<ResourceConfig*> starts;
+    for (auto& node : m_resources)
+        starts.push_back(node.value.get());
+    std::sort(starts.begin(), starts.end(), [](const ResourceConfig* a, const ResourceConfig* b) {
+        return std::strcmp(a->Name.getString().c_str(), b->Name.getString().c_str()) < 0;
+    });
+    for (ResourceConfig* start : starts) {
+        if (marks[start->Name] != 0) continue;
         array<ResourceConfig*> chain;
-        ResourceConfig* current = node.value.get();
+        ResourceConfig* current = start;
         while (current != nullptr && marks[current->Name] == 0) {
             marks[current->Name] = 1;
             chain.push_back(current);

@@ -169,7 +169,7 @@ bool WalkGrid::load(vyk::IFileSystem* fileSystem, const vyk::stringw& folder) {
     path.append(vyk::stringw(u"wgrid.bin"));
     vyk::IReadFile* file = fileSystem != nullptr ? fileSystem->createAndOpenFile(path) : nullptr;
     if (file == nullptr) {
-        logLine("Walk grid not found: ", path, vyk::kLogInformation);
+        logLine("Walk grid not found: ", path, vyk::kLogWarning);
         return false;
     }
     const int32_t size = file->getSize();

@@ -6,11 +6,36 @@
 #include "engine/core/MathUtil.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
-#include "game/widgets/WidgetProperties.h"
+#include "game/app/NodeProperties.h"
 
 namespace velmora {
 
 using namespace vyk;
+
+namespace {
+
+const auto& sectorProperties() {
+    using Self = GEllipseSectorNode;
+    static const auto declared = declareNodeProperties(
+        nodeProperty<CPropertyDataColor, &Self::FillColor>("FillColor", color(0xFFFFFFFFu))
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataInt, &Self::Angle1>("Angle1", 0).keptOnWrongType(),
+        nodeProperty<CPropertyDataInt, &Self::Angle2>("Angle2", 360).keptOnWrongType(),
+        // A clone draws with the default count.
+        nodeProperty<CPropertyDataInt, &Self::MaxVerticesCount>("MaxVerticesCount", 32)
+            .keptOnWrongType()
+            .notCopied());
+    return declared;
+}
+
+const auto& progressBarProperties() {
+    static const auto declared = declareNodeProperties(
+        nodeProperty<CPropertyDataInt, &EllipseProgressBarNode::FillType>("FillType", 0)
+            .keptOnWrongType());
+    return declared;
+}
+
+}  // namespace
 
 VYK_DEFINE_NODE_CLASS(GEllipseSectorNode)
 VYK_DEFINE_NODE_CLASS(EllipseProgressBarNode, kNodeTypeIdBaseProgressBarNode,
@@ -28,37 +53,20 @@ GEllipseSectorNode::GEllipseSectorNode(const NameKey& key, BaseNode* parent,
 GEllipseSectorNode::~GEllipseSectorNode() = default;
 
 const PropertyTable& GEllipseSectorNode::getPropertyTable() const {
-    using Self = GEllipseSectorNode;
-    static const PropertyTable table(
-        BaseNode::getPropertyTable(),
-        {
-            makePropertyAccessor<CPropertyDataColor, &Self::getFillColor, &Self::setFillColor>(
-                "FillColor"),
-            makePropertyAccessor<CPropertyDataInt, &Self::getAngle1, &Self::setAngle1>("Angle1"),
-            makePropertyAccessor<CPropertyDataInt, &Self::getAngle2, &Self::setAngle2>("Angle2"),
-            makePropertyAccessor<CPropertyDataInt, &Self::getMaxVerticesCount,
-                                 &Self::setMaxVerticesCount>("MaxVerticesCount"),
-        });
+    static const PropertyTable table = sectorProperties().makeTable(BaseNode::getPropertyTable());
     return table;
 }
 
 void GEllipseSectorNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
     BaseNode::saveProperties(collection);
-    if (FillColor.getArgb() != 0xFFFFFFFFu) collection->setColor("FillColor", FillColor);
-    if (Angle1 != 0) collection->setInt("Angle1", Angle1);
-    if (Angle2 != 360) collection->setInt("Angle2", Angle2);
-    if (MaxVerticesCount != 32) collection->setInt("MaxVerticesCount", MaxVerticesCount);
+    sectorProperties().save(*this, *collection);
 }
 
 void GEllipseSectorNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     BaseNode::loadProperties(collection);
-    const PropertyCollection& c = *collection;
-    loadTypedProperty<CPropertyDataColor>(c, "FillColor", FillColor);
-    loadTypedProperty<CPropertyDataInt>(c, "Angle1", Angle1);
-    loadTypedProperty<CPropertyDataInt>(c, "Angle2", Angle2);
-    loadTypedProperty<CPropertyDataInt>(c, "MaxVerticesCount", MaxVerticesCount);
+    sectorProperties().load(*this, *collection);
 }
 
 void GEllipseSectorNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -66,9 +74,7 @@ void GEllipseSectorNode::copyFrom(const BaseNode* source, SceneManager* sceneMan
     BaseNode::copyFrom(source, sceneManager);
     const auto* other = dynamic_cast<const GEllipseSectorNode*>(source);
     if (other == nullptr) return;
-    FillColor = other->FillColor;
-    Angle1 = other->Angle1;
-    Angle2 = other->Angle2;
+    sectorProperties().copy(*this, *other);
 }
 
 void GEllipseSectorNode::collectRenderables(RenderList& list) {
@@ -127,31 +133,29 @@ EllipseProgressBarNode::~EllipseProgressBarNode() {
 }
 
 const PropertyTable& EllipseProgressBarNode::getPropertyTable() const {
-    using Self = EllipseProgressBarNode;
-    static const PropertyTable table(
-        BaseProgressBarNode::getPropertyTable(),
-        {makePropertyAccessor<CPropertyDataInt, &Self::getFillType, &Self::setFillType>(
-            "FillType")});
+    static const PropertyTable table =
+        progressBarProperties().makeTable(BaseProgressBarNode::getPropertyTable());
     return table;
 }
 
 void EllipseProgressBarNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
     BaseProgressBarNode::saveProperties(collection);
-    if (FillType != 0) collection->setInt("FillType", FillType);
+    progressBarProperties().save(*this, *collection);
 }
 
 void EllipseProgressBarNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     BaseProgressBarNode::loadProperties(collection);
-    loadTypedProperty<CPropertyDataInt>(*collection, "FillType", FillType);
+    progressBarProperties().load(*this, *collection);
 }
 
 void EllipseProgressBarNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
     if (source == nullptr || source == this) return;
     BaseProgressBarNode::copyFrom(source, sceneManager);
-    if (const auto* other = dynamic_cast<const EllipseProgressBarNode*>(source))
-        FillType = other->FillType;
+    const auto* other = dynamic_cast<const EllipseProgressBarNode*>(source);
+    if (other == nullptr) return;
+    progressBarProperties().copy(*this, *other);
 }
 
 void EllipseProgressBarNode::instantiateTemplate() {

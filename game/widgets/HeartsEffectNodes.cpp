@@ -8,6 +8,7 @@
 #include "engine/particles/ParticleMath.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "game/app/NodeProperties.h"
 #include "game/widgets/WidgetProperties.h"
 
 namespace velmora {
@@ -35,10 +36,6 @@ int32_t rangeEnd(float value) {
     if (value > static_cast<float>(GHeartsEffectNodeBase::kMaxHearts))
         return GHeartsEffectNodeBase::kMaxHearts;
     return static_cast<int32_t>(value);
-}
-
-void saveVector(PropertyCollection& c, const char* key, const vector2d& v, const vector2d& def) {
-    if (!(v == def)) c.setVector2d(key, v);
 }
 
 }  // namespace
@@ -157,6 +154,63 @@ BaseNode* GHeartsEffectNodeBase::detachNearestObject(float x) {
 
 // ---- boombox ----------------------------------------------------------------------------------
 
+namespace {
+
+const auto& boomboxProperties() {
+    using Self = GBoomboxHeartsEffectNode;
+    static const auto declared = declareNodeProperties(
+        nodeProperty<CPropertyDataVector2d, &Self::EllipseSize>("EllipseSize",
+                                                                vector2d(50.0f, 50.0f))
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataFloat, &Self::EllipseDeviation>("EllipseDeviation", 0.0f)
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::AngularVelocityRange>("AngularVelocityRange",
+                                                                         vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::ObjectsCountRange>("ObjectsCountRange",
+                                                                      vector2d())
+            .keptOnWrongType());
+    return declared;
+}
+
+const auto& hipHopProperties() {
+    using Self = GHipHopHeartsNode;
+    static const auto declared = declareNodeProperties(
+        nodeProperty<CPropertyDataVector2d, &Self::Ellipse1Size>("Ellipse1Size",
+                                                                 vector2d(50.0f, 50.0f))
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::Ellipse2Size>("Ellipse2Size", vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataFloat, &Self::Ellipse1Deviation>("Ellipse1Deviation", 0.0f)
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataFloat, &Self::Ellipse2Deviation>("Ellipse2Deviation", 0.0f)
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::AngularVelocity1Range>("AngularVelocity1Range",
+                                                                          vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::AngularVelocity2Range>("AngularVelocity2Range",
+                                                                          vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::ObjectsCountRange>("ObjectsCountRange",
+                                                                      vector2d())
+            .keptOnWrongType(),
+        // Files carry the flag under its long name; set by name it is "AlignByTangent".
+        nodeProperty<CPropertyDataBool, &Self::IsAlignedByTangent>("IsAlignedByTangent", false)
+            .listedAs("AlignByTangent")
+            .keptOnWrongType());
+    return declared;
+}
+
+// The base class's name row comes between BaseNode's rows and the declared ones.
+PropertyTable withObjTemplateRow(const PropertyTable& base) {
+    using Self = GHeartsEffectNodeBase;
+    return PropertyTable(
+        base, {makeNamePropertyAccessor<&Self::getObjTemplateID, &Self::setObjTemplateID>(
+                  "ObjTemplateID")});
+}
+
+}  // namespace
+
 VYK_DEFINE_NODE_CLASS(GBoomboxHeartsEffectNode)
 
 GBoomboxHeartsEffectNode::GBoomboxHeartsEffectNode(const NameKey& key, BaseNode* parent,
@@ -203,40 +257,21 @@ void GBoomboxHeartsEffectNode::takeRecord(int32_t index) {
 }
 
 const PropertyTable& GBoomboxHeartsEffectNode::getPropertyTable() const {
-    using Self = GBoomboxHeartsEffectNode;
-    static const PropertyTable table(
-        BaseNode::getPropertyTable(),
-        {
-            makeNamePropertyAccessor<&Self::getObjTemplateID, &Self::setObjTemplateID>(
-                "ObjTemplateID"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::EllipseSize>("EllipseSize"),
-            makeFieldRow<CPropertyDataFloat, Self, &Self::EllipseDeviation>("EllipseDeviation"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::AngularVelocityRange>(
-                "AngularVelocityRange"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::ObjectsCountRange>(
-                "ObjectsCountRange"),
-        });
+    static const PropertyTable table =
+        boomboxProperties().makeTable(withObjTemplateRow(BaseNode::getPropertyTable()));
     return table;
 }
 
 void GBoomboxHeartsEffectNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
     GHeartsEffectNodeBase::saveProperties(collection);
-    PropertyCollection& c = *collection;
-    saveVector(c, "EllipseSize", EllipseSize, vector2d(50.0f, 50.0f));
-    if (EllipseDeviation != 0.0f) c.setFloat("EllipseDeviation", EllipseDeviation);
-    saveVector(c, "AngularVelocityRange", AngularVelocityRange, vector2d());
-    saveVector(c, "ObjectsCountRange", ObjectsCountRange, vector2d());
+    boomboxProperties().save(*this, *collection);
 }
 
 void GBoomboxHeartsEffectNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     GHeartsEffectNodeBase::loadProperties(collection);
-    const PropertyCollection& c = *collection;
-    loadTypedProperty<CPropertyDataVector2d>(c, "EllipseSize", EllipseSize);
-    loadTypedProperty<CPropertyDataFloat>(c, "EllipseDeviation", EllipseDeviation);
-    loadTypedProperty<CPropertyDataVector2d>(c, "AngularVelocityRange", AngularVelocityRange);
-    loadTypedProperty<CPropertyDataVector2d>(c, "ObjectsCountRange", ObjectsCountRange);
+    boomboxProperties().load(*this, *collection);
 }
 
 void GBoomboxHeartsEffectNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -244,10 +279,7 @@ void GBoomboxHeartsEffectNode::copyFrom(const BaseNode* source, SceneManager* sc
     BaseNode::copyFrom(source, sceneManager);
     const auto* other = dynamic_cast<const GBoomboxHeartsEffectNode*>(source);
     if (other == nullptr) return;
-    EllipseSize = other->EllipseSize;
-    EllipseDeviation = other->EllipseDeviation;
-    AngularVelocityRange = other->AngularVelocityRange;
-    ObjectsCountRange = other->ObjectsCountRange;
+    boomboxProperties().copy(*this, *other);
     setObjTemplateID(other->getObjTemplateID());
 }
 
@@ -314,53 +346,21 @@ void GHipHopHeartsNode::takeRecord(int32_t index) {
 }
 
 const PropertyTable& GHipHopHeartsNode::getPropertyTable() const {
-    using Self = GHipHopHeartsNode;
-    static const PropertyTable table(
-        BaseNode::getPropertyTable(),
-        {
-            makeNamePropertyAccessor<&Self::getObjTemplateID, &Self::setObjTemplateID>(
-                "ObjTemplateID"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::Ellipse1Size>("Ellipse1Size"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::Ellipse2Size>("Ellipse2Size"),
-            makeFieldRow<CPropertyDataFloat, Self, &Self::Ellipse1Deviation>("Ellipse1Deviation"),
-            makeFieldRow<CPropertyDataFloat, Self, &Self::Ellipse2Deviation>("Ellipse2Deviation"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::AngularVelocity1Range>(
-                "AngularVelocity1Range"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::AngularVelocity2Range>(
-                "AngularVelocity2Range"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::ObjectsCountRange>(
-                "ObjectsCountRange"),
-            makeFieldRow<CPropertyDataBool, Self, &Self::IsAlignedByTangent>("AlignByTangent"),
-        });
+    static const PropertyTable table =
+        hipHopProperties().makeTable(withObjTemplateRow(BaseNode::getPropertyTable()));
     return table;
 }
 
 void GHipHopHeartsNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
     GHeartsEffectNodeBase::saveProperties(collection);
-    PropertyCollection& c = *collection;
-    saveVector(c, "Ellipse1Size", Ellipse1Size, vector2d(50.0f, 50.0f));
-    saveVector(c, "Ellipse2Size", Ellipse2Size, vector2d());
-    if (Ellipse1Deviation != 0.0f) c.setFloat("Ellipse1Deviation", Ellipse1Deviation);
-    if (Ellipse2Deviation != 0.0f) c.setFloat("Ellipse2Deviation", Ellipse2Deviation);
-    saveVector(c, "AngularVelocity1Range", AngularVelocity1Range, vector2d());
-    saveVector(c, "AngularVelocity2Range", AngularVelocity2Range, vector2d());
-    saveVector(c, "ObjectsCountRange", ObjectsCountRange, vector2d());
-    if (IsAlignedByTangent) c.setBool("IsAlignedByTangent", true);
+    hipHopProperties().save(*this, *collection);
 }
 
 void GHipHopHeartsNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     GHeartsEffectNodeBase::loadProperties(collection);
-    const PropertyCollection& c = *collection;
-    loadTypedProperty<CPropertyDataVector2d>(c, "Ellipse1Size", Ellipse1Size);
-    loadTypedProperty<CPropertyDataVector2d>(c, "Ellipse2Size", Ellipse2Size);
-    loadTypedProperty<CPropertyDataFloat>(c, "Ellipse1Deviation", Ellipse1Deviation);
-    loadTypedProperty<CPropertyDataFloat>(c, "Ellipse2Deviation", Ellipse2Deviation);
-    loadTypedProperty<CPropertyDataVector2d>(c, "AngularVelocity1Range", AngularVelocity1Range);
-    loadTypedProperty<CPropertyDataVector2d>(c, "AngularVelocity2Range", AngularVelocity2Range);
-    loadTypedProperty<CPropertyDataVector2d>(c, "ObjectsCountRange", ObjectsCountRange);
-    loadTypedProperty<CPropertyDataBool>(c, "IsAlignedByTangent", IsAlignedByTangent);
+    hipHopProperties().load(*this, *collection);
 }
 
 void GHipHopHeartsNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -368,14 +368,7 @@ void GHipHopHeartsNode::copyFrom(const BaseNode* source, SceneManager* sceneMana
     BaseNode::copyFrom(source, sceneManager);
     const auto* other = dynamic_cast<const GHipHopHeartsNode*>(source);
     if (other == nullptr) return;
-    Ellipse1Size = other->Ellipse1Size;
-    Ellipse2Size = other->Ellipse2Size;
-    Ellipse1Deviation = other->Ellipse1Deviation;
-    Ellipse2Deviation = other->Ellipse2Deviation;
-    AngularVelocity1Range = other->AngularVelocity1Range;
-    AngularVelocity2Range = other->AngularVelocity2Range;
-    ObjectsCountRange = other->ObjectsCountRange;
-    IsAlignedByTangent = other->IsAlignedByTangent;
+    hipHopProperties().copy(*this, *other);
     setObjTemplateID(other->getObjTemplateID());
 }
 

@@ -2,13 +2,20 @@
 
 #include <cmath>
 
-#include "game/widgets/WidgetProperties.h"
+#include "game/app/NodeProperties.h"
 
 namespace velmora {
 
 using namespace vyk;
 
 VYK_DEFINE_NODE_CLASS(GP2PMovableNode)
+
+const auto& GP2PMovableNode::properties() {
+    static const auto declared = declareNodeProperties(
+        nodeProperty<CPropertyDataFloat, &GP2PMovableNode::m_velocity>("Velocity", 0.0f)
+            .keptOnWrongType());
+    return declared;
+}
 
 GP2PMovableNode::GP2PMovableNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : BaseNode(key, parent, sceneManager) {}
@@ -18,30 +25,28 @@ GP2PMovableNode::~GP2PMovableNode() {
 }
 
 const PropertyTable& GP2PMovableNode::getPropertyTable() const {
-    static const PropertyTable table(
-        BaseNode::getPropertyTable(),
-        {makePropertyAccessor<CPropertyDataFloat, &GP2PMovableNode::getVelocity,
-                              &GP2PMovableNode::setVelocity>("Velocity")});
+    static const PropertyTable table = properties().makeTable(BaseNode::getPropertyTable());
     return table;
 }
 
 void GP2PMovableNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
     BaseNode::saveProperties(collection);
-    if (m_velocity != 0.0f) collection->setFloat("Velocity", m_velocity);
+    properties().save(*this, *collection);
 }
 
 void GP2PMovableNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     BaseNode::loadProperties(collection);
-    loadTypedProperty<CPropertyDataFloat>(*collection, "Velocity", m_velocity);
+    properties().load(*this, *collection);
 }
 
 void GP2PMovableNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
     if (source == nullptr || source == this) return;
     BaseNode::copyFrom(source, sceneManager);
-    if (const auto* other = dynamic_cast<const GP2PMovableNode*>(source))
-        m_velocity = other->m_velocity;
+    const auto* other = dynamic_cast<const GP2PMovableNode*>(source);
+    if (other == nullptr) return;
+    properties().copy(*this, *other);
 }
 
 void GP2PMovableNode::collectRenderables(RenderList& list) {

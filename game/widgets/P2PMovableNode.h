@@ -34,6 +34,9 @@ public:
     vyk::vector3d endPoint;
 
 private:
+    // The declared properties behind the table, save, load and copy (game/app/NodeProperties.h).
+    static const auto& properties();
+
     float m_travelled = 0.0f;
     float m_velocity = 0.0f;
 };

@@ -7,7 +7,7 @@
 #include "engine/content/ContentType.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/video/AtlasTexture.h"
-#include "game/widgets/WidgetProperties.h"
+#include "game/app/NodeProperties.h"
 
 namespace velmora {
 
@@ -21,23 +21,37 @@ float draw(const vector2d& range) {
     return randMwcFloatRange(range.x, range.y);
 }
 
-struct RangeKey {
-    const char* key;
-    vector2d GQueueBoxEffectNode::*field;
-};
-
-constexpr RangeKey kRanges[] = {
-    {"VelocityXRange", &GQueueBoxEffectNode::VelocityXRange},
-    {"VelocityYRange", &GQueueBoxEffectNode::VelocityYRange},
-    {"AccelXRange", &GQueueBoxEffectNode::AccelXRange},
-    {"AccelYRange", &GQueueBoxEffectNode::AccelYRange},
-    {"EllipseSizeXRange", &GQueueBoxEffectNode::EllipseSizeXRange},
-    {"EllipseSizeYRange", &GQueueBoxEffectNode::EllipseSizeYRange},
-    {"EllipseXVelRange", &GQueueBoxEffectNode::EllipseXVelRange},
-    {"EllipseYVelRange", &GQueueBoxEffectNode::EllipseYVelRange},
-    {"AngularVelocityRange", &GQueueBoxEffectNode::AngularVelocityRange},
-    {"AngularAccelRange", &GQueueBoxEffectNode::AngularAccelRange},
-};
+const auto& queueBoxProperties() {
+    using Self = GQueueBoxEffectNode;
+    static const auto declared = declareNodeProperties(
+        nodeProperty<CPropertyDataVector2d, &Self::VelocityXRange>("VelocityXRange", vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::VelocityYRange>("VelocityYRange", vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::AccelXRange>("AccelXRange", vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::AccelYRange>("AccelYRange", vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::EllipseSizeXRange>("EllipseSizeXRange",
+                                                                      vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::EllipseSizeYRange>("EllipseSizeYRange",
+                                                                      vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::EllipseXVelRange>("EllipseXVelRange", vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::EllipseYVelRange>("EllipseYVelRange", vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::AngularVelocityRange>("AngularVelocityRange",
+                                                                         vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::AngularAccelRange>("AngularAccelRange",
+                                                                      vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataInt, &Self::DisappearTime>("DisappearTime", 0).keptOnWrongType(),
+        nodeProperty<CPropertyDataInt, &Self::LifeTime>("LifeTime", 0).keptOnWrongType());
+    return declared;
+}
 
 }  // namespace
 
@@ -52,48 +66,20 @@ GQueueBoxEffectNode::~GQueueBoxEffectNode() {
 }
 
 const PropertyTable& GQueueBoxEffectNode::getPropertyTable() const {
-    using Self = GQueueBoxEffectNode;
-    static const PropertyTable table(
-        BaseNode::getPropertyTable(),
-        {
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::VelocityXRange>("VelocityXRange"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::VelocityYRange>("VelocityYRange"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::AccelXRange>("AccelXRange"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::AccelYRange>("AccelYRange"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::EllipseSizeXRange>(
-                "EllipseSizeXRange"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::EllipseSizeYRange>(
-                "EllipseSizeYRange"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::EllipseXVelRange>("EllipseXVelRange"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::EllipseYVelRange>("EllipseYVelRange"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::AngularVelocityRange>(
-                "AngularVelocityRange"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::AngularAccelRange>(
-                "AngularAccelRange"),
-            makeFieldRow<CPropertyDataInt, Self, &Self::DisappearTime>("DisappearTime"),
-            makeFieldRow<CPropertyDataInt, Self, &Self::LifeTime>("LifeTime"),
-        });
+    static const PropertyTable table = queueBoxProperties().makeTable(BaseNode::getPropertyTable());
     return table;
 }
 
 void GQueueBoxEffectNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
     BaseNode::saveProperties(collection);
-    for (const RangeKey& range : kRanges) {
-        const vector2d& value = this->*range.field;
-        if (value.x != 0.0f || value.y != 0.0f) collection->setVector2d(range.key, value);
-    }
-    if (DisappearTime != 0) collection->setInt("DisappearTime", DisappearTime);
-    if (LifeTime != 0) collection->setInt("LifeTime", LifeTime);
+    queueBoxProperties().save(*this, *collection);
 }
 
 void GQueueBoxEffectNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     BaseNode::loadProperties(collection);
-    for (const RangeKey& range : kRanges)
-        loadTypedProperty<CPropertyDataVector2d>(*collection, range.key, this->*range.field);
-    loadTypedProperty<CPropertyDataInt>(*collection, "DisappearTime", DisappearTime);
-    loadTypedProperty<CPropertyDataInt>(*collection, "LifeTime", LifeTime);
+    queueBoxProperties().load(*this, *collection);
 }
 
 void GQueueBoxEffectNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -101,10 +87,7 @@ void GQueueBoxEffectNode::copyFrom(const BaseNode* source, SceneManager* sceneMa
     BaseNode::copyFrom(source, sceneManager);
     const auto* other = dynamic_cast<const GQueueBoxEffectNode*>(source);
     if (other == nullptr) return;
-    for (const RangeKey& range : kRanges)
-        this->*range.field = other->*range.field;
-    DisappearTime = other->DisappearTime;
-    LifeTime = other->LifeTime;
+    queueBoxProperties().copy(*this, *other);
 }
 
 bool GQueueBoxEffectNode::onLoaded() {

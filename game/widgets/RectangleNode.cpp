@@ -3,11 +3,23 @@
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VertexTypes.h"
 #include "engine/video/VideoDriver.h"
-#include "game/widgets/WidgetProperties.h"
+#include "game/app/NodeProperties.h"
 
 namespace velmora {
 
 using namespace vyk;
+
+namespace {
+
+const auto& rectangleProperties() {
+    using Self = GRectangleNode;
+    static const auto declared = declareNodeProperties(
+        nodeProperty<CPropertyDataColor, &Self::BorderColor>("BorderColor", color(0u)),
+        nodeProperty<CPropertyDataColor, &Self::FillColor>("FillColor", color(0u)));
+    return declared;
+}
+
+}  // namespace
 
 VYK_DEFINE_NODE_CLASS(GRectangleNode)
 
@@ -19,33 +31,21 @@ GRectangleNode::GRectangleNode(const NameKey& key, BaseNode* parent, SceneManage
 GRectangleNode::~GRectangleNode() = default;
 
 const PropertyTable& GRectangleNode::getPropertyTable() const {
-    using Self = GRectangleNode;
-    static const PropertyTable table(
-        BaseNode::getPropertyTable(),
-        {
-            makePropertyAccessor<CPropertyDataColor, &Self::getBorderColor, &Self::setBorderColor>(
-                "BorderColor"),
-            makePropertyAccessor<CPropertyDataColor, &Self::getFillColor, &Self::setFillColor>(
-                "FillColor"),
-        });
+    static const PropertyTable table =
+        rectangleProperties().makeTable(BaseNode::getPropertyTable());
     return table;
 }
 
 void GRectangleNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
     BaseNode::saveProperties(collection);
-    if (BorderColor.getArgb() != 0u) collection->setColor("BorderColor", BorderColor);
-    if (FillColor.getArgb() != 0u) collection->setColor("FillColor", FillColor);
+    rectangleProperties().save(*this, *collection);
 }
 
 void GRectangleNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     BaseNode::loadProperties(collection);
-    RefPtr<IPropertyData> value;
-    if (findPropertyKey(*collection, "BorderColor", value))
-        BorderColor = getPropertyValue<CPropertyDataColor>(value);
-    if (findPropertyKey(*collection, "FillColor", value))
-        FillColor = getPropertyValue<CPropertyDataColor>(value);
+    rectangleProperties().load(*this, *collection);
 }
 
 void GRectangleNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -54,8 +54,7 @@ void GRectangleNode::copyFrom(const BaseNode* source, SceneManager* sceneManager
     if (!source->isKindOf(kNodeTypeIdRectangleNode)) return;
     const auto* other = dynamic_cast<const GRectangleNode*>(source);
     if (other == nullptr) return;
-    BorderColor = other->BorderColor;
-    FillColor = other->FillColor;
+    rectangleProperties().copy(*this, *other);
 }
 
 void GRectangleNode::collectRenderables(RenderList& list) {

@@ -1,11 +1,37 @@
 #include "game/widgets/SpeedUpNode.h"
 
 #include "engine/core/NodeEvents.h"
-#include "game/widgets/WidgetProperties.h"
+#include "game/app/NodeProperties.h"
 
 namespace velmora {
 
 using namespace vyk;
+
+namespace {
+
+const auto& speedUpProperties() {
+    using Self = GSpeedUpNode;
+    static const auto declared =
+        declareNodeProperties(
+            nodeProperty<CPropertyDataVector2d, &Self::VelocityRange>("VelocityRange",
+                                                                      vector2d(100.0f, 200.0f))
+                .keptOnWrongType(),
+            nodeProperty<CPropertyDataVector2d, &Self::StartAngleRange>("StartAngleRange",
+                                                                        vector2d(0.0f, 360.0f))
+                .keptOnWrongType(),
+            nodeProperty<CPropertyDataVector2d, &Self::TargetAngleRange>("TargetAngleRange",
+                                                                         vector2d(0.0f, 360.0f))
+                .keptOnWrongType(),
+            nodeProperty<CPropertyDataInt, &Self::AppearTime>("AppearTime", 1000).keptOnWrongType(),
+            nodeProperty<CPropertyDataInt, &Self::MovingTime>("MovingTime", 1000).keptOnWrongType(),
+            nodeProperty<CPropertyDataInt, &Self::DisappearTime>("DisappearTime", 1000)
+                .keptOnWrongType())
+            // Files carry the target range before the start range.
+            .savedInOrder({0, 2, 1, 3, 4, 5});
+    return declared;
+}
+
+}  // namespace
 
 VYK_DEFINE_NODE_CLASS(GSpeedUpNode)
 VYK_DEFINE_NODE_CLASS(GSelfDestructNode)
@@ -18,44 +44,20 @@ GSpeedUpNode::~GSpeedUpNode() {
 }
 
 const PropertyTable& GSpeedUpNode::getPropertyTable() const {
-    using Self = GSpeedUpNode;
-    static const PropertyTable table(
-        BaseNode::getPropertyTable(),
-        {
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::VelocityRange>("VelocityRange"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::StartAngleRange>("StartAngleRange"),
-            makeFieldRow<CPropertyDataVector2d, Self, &Self::TargetAngleRange>("TargetAngleRange"),
-            makeFieldRow<CPropertyDataInt, Self, &Self::AppearTime>("AppearTime"),
-            makeFieldRow<CPropertyDataInt, Self, &Self::MovingTime>("MovingTime"),
-            makeFieldRow<CPropertyDataInt, Self, &Self::DisappearTime>("DisappearTime"),
-        });
+    static const PropertyTable table = speedUpProperties().makeTable(BaseNode::getPropertyTable());
     return table;
 }
 
 void GSpeedUpNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
     BaseNode::saveProperties(collection);
-    PropertyCollection& c = *collection;
-    if (!(VelocityRange == vector2d(100.0f, 200.0f))) c.setVector2d("VelocityRange", VelocityRange);
-    if (!(TargetAngleRange == vector2d(0.0f, 360.0f)))
-        c.setVector2d("TargetAngleRange", TargetAngleRange);
-    if (!(StartAngleRange == vector2d(0.0f, 360.0f)))
-        c.setVector2d("StartAngleRange", StartAngleRange);
-    if (AppearTime != 1000) c.setInt("AppearTime", AppearTime);
-    if (MovingTime != 1000) c.setInt("MovingTime", MovingTime);
-    if (DisappearTime != 1000) c.setInt("DisappearTime", DisappearTime);
+    speedUpProperties().save(*this, *collection);
 }
 
 void GSpeedUpNode::loadProperties(PropertyCollection* collection) {
     if (collection == nullptr) return;
     BaseNode::loadProperties(collection);
-    const PropertyCollection& c = *collection;
-    loadTypedProperty<CPropertyDataVector2d>(c, "VelocityRange", VelocityRange);
-    loadTypedProperty<CPropertyDataVector2d>(c, "StartAngleRange", StartAngleRange);
-    loadTypedProperty<CPropertyDataVector2d>(c, "TargetAngleRange", TargetAngleRange);
-    loadTypedProperty<CPropertyDataInt>(c, "AppearTime", AppearTime);
-    loadTypedProperty<CPropertyDataInt>(c, "MovingTime", MovingTime);
-    loadTypedProperty<CPropertyDataInt>(c, "DisappearTime", DisappearTime);
+    speedUpProperties().load(*this, *collection);
 }
 
 void GSpeedUpNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -63,12 +65,7 @@ void GSpeedUpNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) 
     BaseNode::copyFrom(source, sceneManager);
     const auto* other = dynamic_cast<const GSpeedUpNode*>(source);
     if (other == nullptr) return;
-    VelocityRange = other->VelocityRange;
-    StartAngleRange = other->StartAngleRange;
-    TargetAngleRange = other->TargetAngleRange;
-    AppearTime = other->AppearTime;
-    MovingTime = other->MovingTime;
-    DisappearTime = other->DisappearTime;
+    speedUpProperties().copy(*this, *other);
 }
 
 void GSpeedUpNode::setAlpha(uint32_t alpha) {

@@ -17,4 +17,19 @@ bool InlineDocument::nextElement() {
     return false;
 }
 
+RefPtr<CXMLReader> readerOver(const std::string& text) {
+    auto file = RefPtr<CVirtualFile>::adopt(new CVirtualFile(stringw(u"inline.xml"), 256));
+    file->write(text.data(), static_cast<int32_t>(text.size()));
+    file->seek(0);
+    return RefPtr<CXMLReader>::adopt(new CXMLReader(file.get()));
+}
+
+std::string str(const string& text) {
+    return text.c_str();
+}
+
+std::string str(NameId name) {
+    return name.getString().c_str();
+}
+
 }  // namespace vyk::test

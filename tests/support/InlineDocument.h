@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "engine/core/NameRegistry.h"
 #include "engine/core/RefCounted.h"
+#include "engine/core/String.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/io/XMLReader.h"
 
@@ -21,5 +23,12 @@ private:
     RefPtr<CVirtualFile> m_file;
     RefPtr<CXMLReader> m_reader;
 };
+
+// A reader over a document written in the test, standing before its first node.
+RefPtr<CXMLReader> readerOver(const std::string& text);
+
+// Engine texts and names as standard strings, for comparisons in tests.
+std::string str(const string& text);
+std::string str(NameId name);
 
 }  // namespace vyk::test

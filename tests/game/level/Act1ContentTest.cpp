@@ -11,13 +11,13 @@
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/UpgradeCatalogue.h"
-#include "tests/game/level/XmlText.h"
+#include "tests/support/InlineDocument.h"
 #include "tests/support/LogFileCapture.h"
 
 namespace velmora {
 namespace {
 
-using test::str;
+using vyk::test::str;
 
 enum class Source { Folder, Archive };
 enum class Difficulty { Normal, Easy };

@@ -10,52 +10,14 @@
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigs.h"
 #include "tests/game/level/ClientTestSupport.h"
-#include "tests/game/level/Level1Setup.h"
-#include "tests/game/level/NullLevelDevice.h"
+#include "tests/game/level/Level1Fixture.h"
 
 namespace velmora {
 namespace {
 
 using namespace vyk;
 
-class ClientLevel1Test : public testing::Test {
-protected:
-    void SetUp() override {
-        device = test::makeNullDevice();
-        ASSERT_TRUE(device);
-        ASSERT_TRUE(setup.open(device.get())) << setup.failure;
-    }
-    void TearDown() override {
-        setup.close();
-        device.release();
-    }
-
-    // A client of the kind from the level's templates, with a wish tree of single orders.
-    GClientNode* makeClient(const char* kind, std::initializer_list<const char*> orders) {
-        std::vector<std::vector<const char*>> groups;
-        for (const char* order : orders) groups.push_back({order});
-        tree = test::wishTreeOf(groups);
-        GClientNode* client = test::clientFromTemplate(setup.level.get(), setup.layer.get(),
-                                                       setup.templates.get(), *setup.configs, kind,
-                                                       tree.get());
-        EXPECT_NE(client, nullptr) << kind;
-        return client;
-    }
-
-    // The level's timer manager drives the looks' animators and the objects' hooks.
-    void run(int32_t ms) {
-        CTimerManager* timers = setup.level->getTimerManager();
-        ASSERT_NE(timers, nullptr);
-        for (; ms > 0; ms -= 20) {
-            timers->update(20);
-            setup.layer->OnUpdate(20);
-        }
-    }
-
-    RefPtr<CVYKDevice> device;
-    test::Level1Setup setup;
-    RefPtr<ClientWishListConfig> tree;
-};
+class ClientLevel1Test : public test::Level1Fixture {};
 
 TEST_F(ClientLevel1Test, EveryActOneClientIsBuiltFromItsTemplate) {
     for (const char* kind : {"Waver", "Cwalk", "StreetDancer", "HipHop"}) {

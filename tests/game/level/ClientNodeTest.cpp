@@ -22,13 +22,14 @@
 #include "game/widgets/SectorSpriteNode.h"
 #include "game/widgets/WidgetNodeClasses.h"
 #include "tests/game/level/ClientTestSupport.h"
+#include "tests/game/level/GameMessageRecorder.h"
 #include "tests/game/level/SavedStateText.h"
-#include "tests/game/level/XmlText.h"
+#include "tests/support/InlineDocument.h"
 
 namespace velmora {
 namespace {
 
-using test::readerOver;
+using vyk::test::readerOver;
 using vyk::BaseNode;
 using vyk::NameId;
 using vyk::NameKey;
@@ -78,37 +79,6 @@ const char* const kConfigs = R"(<ObjectConfigurations>
   <Staff><Name Value="Masseur1"/><ProvidedResources><Resource Name="Dance"/></ProvidedResources></Staff>
 </ObjectConfigurations>)";
 
-struct StateChange {
-    int32_t newState;
-    int32_t oldState;
-    bool operator==(const StateChange&) const = default;
-};
-
-// The parent clients report to: records 4111, 4113 and 4114.
-class Recorder : public BaseNode {
-public:
-    Recorder() : BaseNode(NameKey(), nullptr, nullptr) {}
-    bool onEvent(vyk::CEvent* event) override {
-        if (event->isKindOf(kMsgClientStateChanged)) {
-            auto* change = static_cast<GClientStateChangedMessage*>(event);
-            changes.push_back({change->getNewState(), change->getOldState()});
-            return true;
-        }
-        if (event->isKindOf(kMsgClientServed)) {
-            ++served;
-            return true;
-        }
-        if (event->isKindOf(kMsgAwardUnlocked)) {
-            awards.push_back(static_cast<GAwardUnlockedMessage*>(event)->getAward());
-            return true;
-        }
-        return BaseNode::onEvent(event);
-    }
-    std::vector<StateChange> changes;
-    int32_t served = 0;
-    std::vector<int32_t> awards;
-};
-
 // Records every report; the listed awards unlock.
 class RecordingReporter : public IAchievementReporter {
 public:
@@ -136,7 +106,7 @@ protected:
         level = RefPtr<GGameLevelScene>::adopt(new GGameLevelScene(NameKey(), nullptr, nullptr));
         level->setObjectConfigurations(configs.get());
         level->setLevelConfig(levelConfig.get());
-        recorder = RefPtr<Recorder>::adopt(new Recorder());
+        recorder = RefPtr<test::GameMessageRecorder>::adopt(new test::GameMessageRecorder());
         recorder->setEventMask(vyk::kEventCategoryGameMessage);
     }
 
@@ -185,7 +155,7 @@ protected:
     RefPtr<ObjectConfigurations> configs;
     RefPtr<LevelConfig> levelConfig;
     RefPtr<GGameLevelScene> level;
-    RefPtr<Recorder> recorder;
+    RefPtr<test::GameMessageRecorder> recorder;
     std::vector<RefPtr<ClientWishListConfig>> trees;
     std::vector<RefPtr<GClientNode>> kept;
 };
@@ -481,7 +451,7 @@ TEST_F(ClientServiceProgressTest, TheSectorShowsTheShareOfTheServiceDoneWhileHov
 TEST_F(ClientNodeTest, SettingTheSameStateSendsNoMessageButResetsItsTime) {
     GClientNode* client = addClient("Girl", {{"Dance"}});
     ASSERT_EQ(client->getClientState(), Waiting);
-    ASSERT_EQ(recorder->changes, (std::vector<StateChange>{{Waiting, ClientNone}}));
+    ASSERT_EQ(recorder->changes, (std::vector<test::ClientStateChange>{{Waiting, ClientNone}}));
     tick(client, 100);
     EXPECT_EQ(client->getStateTime(), 100);
     client->setState(Waiting);
@@ -646,7 +616,7 @@ TEST_F(ClientNodeTest, ItemRequestsFallDueWithinTheSelfPart) {
     EXPECT_NEAR(client->getHearts(), 4.0f, 1e-4f);
     // A delivery is signalled as the change 8 -> 0.
     EXPECT_NE(std::find(recorder->changes.begin(), recorder->changes.end(),
-                        StateChange{0, WaitingForItem}),
+                        test::ClientStateChange{0, WaitingForItem}),
               recorder->changes.end());
 }
 

@@ -15,7 +15,8 @@
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigurations.h"
-#include "tests/game/level/XmlText.h"
+#include "tests/game/level/GameMessageRecorder.h"
+#include "tests/support/InlineDocument.h"
 
 namespace velmora::test {
 
@@ -33,38 +34,6 @@ inline const char* const kQueueConfigs = R"(<ObjectConfigurations>
   <Client><Name Value="NoTemplate"/></Client>
 </ObjectConfigurations>)";
 
-// Records the game messages that reach it.
-class RecordingHud : public vyk::BaseNode {
-public:
-    explicit RecordingHud(vyk::SceneManager* manager)
-        : BaseNode(vyk::NameKey(), nullptr, manager) {}
-    bool onEvent(vyk::CEvent* event) override {
-        if (event->getCategory() == vyk::kEventCategoryGameMessage) {
-            ids.push_back(event->getTypeId());
-            if (event->getTypeId() == kMsgMoneyEarned) {
-                auto* earned = static_cast<GMoneyEarnedMessage*>(event);
-                labels.push_back(earned->getLabel());
-                amounts.push_back(earned->getAmount());
-                positions.push_back(earned->getPosition());
-            }
-            if (event->getTypeId() == kMsgAwardUnlocked)
-                awards.push_back(static_cast<GAwardUnlockedMessage*>(event)->getAward());
-            return true;
-        }
-        return BaseNode::onEvent(event);
-    }
-    int32_t count(int32_t id) const {
-        int32_t n = 0;
-        for (int32_t seen : ids) n += seen == id ? 1 : 0;
-        return n;
-    }
-    std::vector<int32_t> ids;
-    std::vector<vyk::stringw> labels;
-    std::vector<float> amounts;
-    std::vector<vyk::vector3d> positions;
-    std::vector<int32_t> awards;
-};
-
 template <class Node>
 Node* addNode(vyk::BaseNode* parent, const char* name, vyk::vector3d position = {}) {
     auto* node = new Node(vyk::NameKey(), parent, parent->getSceneManager());
@@ -78,12 +47,12 @@ class QueueLevelTest : public testing::Test {
 protected:
     void SetUp() override {
         configs = vyk::RefPtr<ObjectConfigurations>::adopt(new ObjectConfigurations());
-        ASSERT_TRUE(configs->read(readerOver(kQueueConfigs).get()));
+        ASSERT_TRUE(configs->read(vyk::test::readerOver(kQueueConfigs).get()));
         configs->linkResources();
         configs->linkLocations();
         manager = vyk::RefPtr<vyk::SceneManager>::adopt(
             new vyk::SceneManager(vyk::NameKey(), nullptr, nullptr));
-        hud = vyk::RefPtr<RecordingHud>::adopt(new RecordingHud(manager.get()));
+        hud = vyk::RefPtr<GameMessageRecorder>::adopt(new GameMessageRecorder(manager.get()));
         level = new GGameLevelScene(vyk::NameKey(), hud.get(), manager.get());
         level->drop();
         config = vyk::RefPtr<LevelConfig>::adopt(new LevelConfig());
@@ -132,7 +101,7 @@ protected:
 
     vyk::RefPtr<ObjectConfigurations> configs;
     vyk::RefPtr<vyk::SceneManager> manager;
-    vyk::RefPtr<RecordingHud> hud;
+    vyk::RefPtr<GameMessageRecorder> hud;
     vyk::RefPtr<LevelConfig> config;
     vyk::RefPtr<vyk::TemplateCollectionNode> templates;
     GGameLevelScene* level = nullptr;

@@ -15,7 +15,8 @@
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/StaffNode.h"
 #include "game/level/UpgradeCatalogue.h"
-#include "tests/game/level/XmlText.h"
+#include "tests/game/level/GameMessageRecorder.h"
+#include "tests/support/InlineDocument.h"
 #include "tests/support/LogFileCapture.h"
 #include "tests/support/RecordingVideoDriver.h"
 #include "tests/support/TempDir.h"
@@ -26,7 +27,7 @@
 namespace velmora {
 namespace {
 
-using test::readerOver;
+using vyk::test::readerOver;
 using vyk::BaseNode;
 using vyk::ControlNode;
 using vyk::NameKey;
@@ -65,27 +66,6 @@ const char* const kUpgrades = R"(<Upgrades>
 </Upgrades>)";
 
 // The HUD above the level: records the messages that reach it.
-class Hud : public BaseNode {
-public:
-    explicit Hud(vyk::SceneManager* manager = nullptr) : BaseNode(NameKey(), nullptr, manager) {}
-    bool onEvent(vyk::CEvent* event) override {
-        if (event->getCategory() == vyk::kEventCategoryGameMessage) {
-            ids.push_back(event->getTypeId());
-            if (event->getTypeId() == kMsgLevelFinished)
-                success = static_cast<GLevelFinishedMessage*>(event)->isSuccess();
-            return true;
-        }
-        return BaseNode::onEvent(event);
-    }
-    int32_t count(int32_t id) const {
-        int32_t n = 0;
-        for (int32_t seen : ids) n += seen == id ? 1 : 0;
-        return n;
-    }
-    std::vector<int32_t> ids;
-    bool success = false;
-};
-
 template <class Node>
 Node* child(BaseNode* parent, const char* name, vector3d position = {}) {
     auto* node = new Node(NameKey(), parent, parent->getSceneManager());
@@ -103,7 +83,7 @@ protected:
         configs->linkResources();
         configs->linkLocations();
         manager = RefPtr<vyk::SceneManager>::adopt(new vyk::SceneManager(NameKey(), nullptr, nullptr));
-        hud = RefPtr<Hud>::adopt(new Hud(manager.get()));
+        hud = RefPtr<test::GameMessageRecorder>::adopt(new test::GameMessageRecorder(manager.get()));
         level = new GGameLevelScene(NameKey(), hud.get(), manager.get());
         level->drop();
         config = RefPtr<LevelConfig>::adopt(new LevelConfig());
@@ -150,7 +130,7 @@ protected:
 
     RefPtr<ObjectConfigurations> configs;
     RefPtr<vyk::SceneManager> manager;
-    RefPtr<Hud> hud;
+    RefPtr<test::GameMessageRecorder> hud;
     RefPtr<LevelConfig> config;
     GGameLevelScene* level = nullptr;
 };
@@ -472,7 +452,7 @@ TEST_F(LevelUpgradesTest, ThreePadsTakeTheMiddleSlotsOfTheOddLayout) {
 // ---- messages ----------------------------------------------------------------------------------
 
 TEST(GameMessagesTest, ListenersWithoutTheGameBitHearNothing) {
-    auto hud = RefPtr<Hud>::adopt(new Hud());
+    auto hud = RefPtr<test::GameMessageRecorder>::adopt(new test::GameMessageRecorder());
     hud->setEventMask(vyk::kEventCategoryNode);
     auto* object = new BaseNode(NameKey(), hud.get(), nullptr);
     object->drop();

@@ -40,19 +40,8 @@ bool HeadlessPlayer::MoneyHud::handle(CEvent* event) {
     return true;
 }
 
-bool HeadlessPlayer::ServedWatch::handle(CEvent* event) {
-    if (event->getTypeId() != kMsgClientServed || m_player.configs() == nullptr) return false;
-    const ResourceConfig* served =
-        m_player.configs()->findResource(static_cast<GClientServedMessage*>(event)->getResource());
-
-    // A client out of hearts is reported as served too: only a used item counts.
-    GClientNode* client = static_cast<GClientServedMessage*>(event)->getClient();
-    if (served != nullptr && served->ItemType == 1 && client != nullptr && client->getHearts() > 0.0f)
-        ++itemWishes;
-    return false;
-}
-
-HeadlessPlayer::HeadlessPlayer() = default;
+HeadlessPlayer::HeadlessPlayer()
+    : m_messages(RefPtr<GameMessageRecorder>::adopt(new GameMessageRecorder())) {}
 
 HeadlessPlayer::~HeadlessPlayer() {
     close();
@@ -64,21 +53,11 @@ bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed) {
         m_setup.failure = "no null device";
         return false;
     }
-    if (!m_setup.open(m_device.get())) return false;
+    if (!m_setup.open(m_device.get(), levelIndex)) return false;
     CEngineServices* services = getEngineServices();
     if (services != nullptr && services->getRandom() != nullptr)
         services->getRandom()->seed(seed);
     GGameLevelScene* scene = m_setup.level.get();
-    if (levelIndex != 1) {
-        m_setup.catalogue->loadPurchases(levelIndex, string("Level1"), nullptr);
-        if (!scene->setLevelFromIndex(*m_setup.levels, levelIndex)) {
-            m_setup.failure = "no such level";
-            return false;
-        }
-        scene->resetLevel(true);
-        scene->applyUpgrades(m_setup.catalogue.get(), false);
-        scene->updateDancePadsLayout();
-    }
     restart();
     if (scene->getHero() == nullptr) {
         m_setup.failure = "no heroine after the restart";
@@ -87,23 +66,19 @@ bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed) {
     // The level posts its messages for the HUD to its parent, the layer.
     m_setup.layer->setEventMask(m_setup.layer->getEventMask() | kEventCategoryGameMessage);
     m_setup.layer->addHandlerBefore(&m_hud);
-    scene->addHandlerBefore(&m_served);
+    scene->addHandlerBefore(m_messages.get());
     return true;
 }
 
 void HeadlessPlayer::restart() {
-    GGameLevelScene* scene = m_setup.level.get();
-    // As the HUD starts a level: the queue's clients made, the first entries released.
-    scene->createQueueClients(scene->getLevelConfig()->Queue, m_setup.templates.get());
-    scene->resetLevel(true);
-    scene->applyUpgrades(m_setup.catalogue.get(), false);
-    scene->updateDancePadsLayout();
-    scene->releaseAllWaitingClients();
+    // As the HUD starts a level, then the first entries of the queue released.
+    m_setup.opening->restartLevel(true);
+    m_setup.level->releaseAllWaitingClients();
 }
 
 void HeadlessPlayer::close() {
     if (m_setup.layer) m_setup.layer->removeHandlerBefore(&m_hud);
-    if (m_setup.level) m_setup.level->removeHandlerBefore(&m_served);
+    if (m_setup.level) m_setup.level->removeHandlerBefore(m_messages.get());
     m_setup.close();
     m_device.release();
 }
@@ -515,7 +490,11 @@ PlayResult HeadlessPlayer::play(int32_t maxFrames) {
     for (GLocationNode* location : scene->getLocations()) {
         if (auto* bin = dynamic_cast<GRecycleNode*>(location)) result.recycled += bin->getThrowCount();
     }
-    result.itemWishesServed = m_served.itemWishes;
+    // A client out of hearts is reported as served too: only a used item counts.
+    for (const ServedWish& wish : m_messages->servedWishes) {
+        const ResourceConfig* served = m_setup.configs->findResource(wish.resource);
+        if (served != nullptr && served->ItemType == 1 && wish.hearts > 0.0f) ++result.itemWishesServed;
+    }
     for (const TrackedClient& tracked : scene->getTrackedClients()) {
         for (const RefPtr<GClientNode>& client : tracked.created) {
             if (client->getParent() == nullptr) continue;

@@ -9,6 +9,7 @@
 #include "engine/core/RefCounted.h"
 #include "engine/device/Device.h"
 #include "engine/video/VideoTypes.h"
+#include "tests/game/level/GameMessageRecorder.h"
 #include "tests/game/level/Level1Setup.h"
 
 namespace velmora {
@@ -116,20 +117,11 @@ private:
         HeadlessPlayer& m_player;
     };
 
-    // Counts the served wishes that were items.
-    class ServedWatch : public vyk::IEventHandler {
-    public:
-        explicit ServedWatch(HeadlessPlayer& player) : m_player(player) {}
-        bool handle(vyk::CEvent* event) override;
-        int32_t itemWishes = 0;
-
-    private:
-        HeadlessPlayer& m_player;
-    };
 
     vyk::RefPtr<vyk::CVYKDevice> m_device;
     MoneyHud m_hud{*this};
-    ServedWatch m_served{*this};
+    // The level's messages as they go up, for the served wishes that were items.
+    vyk::RefPtr<GameMessageRecorder> m_messages;
     Level1Setup m_setup;
     // Super pads whose dance ran at the last frame.
     vyk::array<GLocationNode*> m_dancingPads;

@@ -12,12 +12,12 @@
 #include "game/level/HeroNode.h"
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigurations.h"
-#include "tests/game/level/XmlText.h"
+#include "tests/support/InlineDocument.h"
 
 namespace velmora {
 namespace {
 
-using test::readerOver;
+using vyk::test::readerOver;
 using vyk::BaseNode;
 using vyk::NameId;
 using vyk::NameKey;

@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/InputEvents.h"
+#include "engine/core/Logger.h"
 #include "engine/core/NodeEvents.h"
 #include "engine/core/Random.h"
 #include "engine/core/Utf.h"
@@ -20,6 +25,7 @@
 #include "engine/io/DiskFile.h"
 #include "engine/io/WriteFile.h"
 #include "engine/scene/SpriteNode.h"
+#include "engine/scene/TextNode.h"
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/Image.h"
 #include "engine/video/ImageWriterPNG.h"
@@ -32,6 +38,7 @@
 #include "game/widgets/EllipseSectorNode.h"
 #include "tests/game/level/ClientTestSupport.h"
 #include "tests/game/level/Level1Setup.h"
+#include "tests/support/LogFileCapture.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace velmora {
@@ -119,6 +126,8 @@ protected:
         return shot;
     }
 
+    // Captures from before the level loads: the figures' frames are looked up then.
+    vyk::test::LogFileCapture log;
     RefPtr<CVYKDevice> device;
     IVideoDriver* driver = nullptr;
     test::Level1Setup setup;
@@ -195,11 +204,7 @@ TEST_F(Level1DisplayTest, AClientWaitsAtTheDancePadWithItsHeartsAndWish) {
 // answered right and the second step's button lit. Screenshot "level9_super_pad.png".
 TEST_F(Level1DisplayTest, AClientDancesOnTheSuperPad) {
     GGameLevelScene* level = setup.level.get();
-    setup.catalogue->loadPurchases(9, string("Level1"), nullptr);
-    ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, 9));
-    level->resetLevel(true);
-    level->applyUpgrades(setup.catalogue.get(), false);
-    level->updateDancePadsLayout();
+    ASSERT_TRUE(setup.switchLevel(9)) << setup.failure;
     auto* pad = dynamic_cast<GSuperPadNode*>(level->findLocation(NameId("SuperPad")));
     ASSERT_NE(pad, nullptr);
     ASSERT_TRUE(pad->isVisible());
@@ -263,11 +268,7 @@ TEST_F(Level1DisplayTest, AClientDancesOnTheSuperPad) {
 // then the made sandwich's icon over the machine ("level5_sandwich_ready.png").
 TEST_F(Level1DisplayTest, TheSandwichMachineShowsTheChoiceAndTheMadeSandwich) {
     GGameLevelScene* level = setup.level.get();
-    setup.catalogue->loadPurchases(5, string("Level1"), nullptr);
-    ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, 5));
-    level->resetLevel(true);
-    level->applyUpgrades(setup.catalogue.get(), false);
-    level->updateDancePadsLayout();
+    ASSERT_TRUE(setup.switchLevel(5)) << setup.failure;
     auto* machine =
         static_cast<GSandwichMachineNode*>(level->findLocation(NameId("SandwichMachine")));
     ASSERT_NE(machine, nullptr);
@@ -331,11 +332,7 @@ TEST_F(Level1DisplayTest, TheHiredStaffAreDrawnAtWork) {
     CEngineServices* services = getEngineServices();
     if (services != nullptr && services->getRandom() != nullptr) services->getRandom()->seed(27);
     const auto openLevel = [&](int32_t index) {
-        setup.catalogue->loadPurchases(index, string("Level1"), nullptr);
-        ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, index));
-        level->resetLevel(true);
-        level->applyUpgrades(setup.catalogue.get(), false);
-        level->updateDancePadsLayout();
+        ASSERT_TRUE(setup.switchLevel(index)) << setup.failure;
     };
     const auto run = [&](int32_t ms) {
         for (int32_t t = 0; t < ms; t += 20) {
@@ -396,6 +393,214 @@ TEST_F(Level1DisplayTest, TheHiredStaffAreDrawnAtWork) {
     expectDrawn(trainer, "trainer_Stand_", "level9_fitness_trainer.png", color(0xFF136B6Bu));
 }
 
+// The four client kinds of act 1 standing in a row on the floor ("level1_client_kinds.png"):
+// each is told apart at a glance, not only by the colour of its top but by its outline (build,
+// hair, hat, skirt), so no two kinds cover the same pixels over the floor.
+TEST_F(Level1DisplayTest, EachClientKindHasItsOwnFigure) {
+    GGameLevelScene* level = setup.level.get();
+    setup.layer->OnUpdate(0);
+    const auto empty = draw("level1_floor.png");
+    ASSERT_TRUE(empty);
+    struct Kind {
+        const char* name;
+        color top;
+    };
+    const Kind kinds[] = {{"Waver", color(0xFFF7A1C4u)},
+                          {"Cwalk", color(0xFF1FA3A3u)},
+                          {"StreetDancer", color(0xFFFF8A3Du)},
+                          {"HipHop", color(0xFF4CBB5Au)}};
+    const auto tree = test::wishTreeOf({{"Dance"}, {"CheckOut"}});
+    std::vector<vector3d> spots;
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        GClientNode* client =
+            test::clientFromTemplate(level, setup.layer.get(), setup.templates.get(),
+                                     *setup.configs, kinds[i].name, tree.get());
+        ASSERT_NE(client, nullptr) << kinds[i].name;
+        const vector3d at(520.0f + 120.0f * static_cast<float>(i), 700.0f, 700.0f);
+        client->setPosition(at);
+        client->setTreeState(NameId("Stand"));
+        spots.push_back(at);
+    }
+    setup.layer->OnUpdate(0);
+    const auto shot = draw("level1_client_kinds.png");
+    ASSERT_TRUE(shot);
+
+    // Which pixels of the 64 x 96 frame over each feet point the figure changed.
+    const auto outline = [&](const vector3d& at) {
+        std::vector<bool> mask;
+        for (int32_t dy = -95; dy <= 0; ++dy)
+            for (int32_t dx = -32; dx < 32; ++dx) {
+                const auto x = static_cast<uint32_t>(static_cast<int32_t>(at.x) + dx);
+                const auto y = static_cast<uint32_t>(static_cast<int32_t>(at.y) + dy);
+                mask.push_back(distance(shot->getPixel(x, y), empty->getPixel(x, y)) > 40);
+            }
+        return mask;
+    };
+    std::vector<std::vector<bool>> outlines;
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        const int32_t top = pixelsAt(shot.get(), spots[i].x, spots[i].y, kinds[i].top, false);
+        std::printf("%s: %d pixels of its top\n", kinds[i].name, top);
+        EXPECT_GE(top, 40) << kinds[i].name;
+        outlines.push_back(outline(spots[i]));
+    }
+    for (size_t a = 0; a < outlines.size(); ++a) {
+        for (size_t b = a + 1; b < outlines.size(); ++b) {
+            int32_t differing = 0;
+            for (size_t k = 0; k < outlines[a].size(); ++k)
+                if (outlines[a][k] != outlines[b][k]) ++differing;
+            std::printf("%s / %s: outlines differ in %d pixels\n", kinds[a].name, kinds[b].name,
+                        differing);
+            EXPECT_GE(differing, 150) << kinds[a].name << " / " << kinds[b].name;
+        }
+    }
+}
+
+// Level 3's drinks: the heroine carries a mint drink in her right hand and a towel in her
+// left, drawn as what they are over her hands, in front while she faces down and dimmed behind
+// her while she walks away ("level3_hero_carries.png").
+TEST_F(Level1DisplayTest, TheHeroineCarriesTheItemsAsTheyLook) {
+    GGameLevelScene* level = setup.level.get();
+    setup.catalogue->loadPurchases(3, string("Level1"), nullptr);
+    ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, 3));
+    level->resetLevel(true);
+    level->applyUpgrades(setup.catalogue.get(), false);
+    level->updateDancePadsLayout();
+    // A busy moment: the day's first clients are let in and walk to their places.
+    CEngineServices* services = getEngineServices();
+    if (services != nullptr && services->getRandom() != nullptr) services->getRandom()->seed(7);
+    level->createQueueClients(level->getLevelConfig()->Queue, setup.templates.get());
+    level->resetLevel(true);
+    level->applyUpgrades(setup.catalogue.get(), false);
+    level->updateDancePadsLayout();
+    level->releaseAllWaitingClients();
+    for (int32_t t = 0; t < 6000; t += 20) {
+        if (CTimerManager* timers = level->getTimerManager()) timers->update(20);
+        setup.layer->OnUpdate(20);
+    }
+    GHeroNode* hero = level->getHero();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_GE(hero->carriedItems().size(), 2u);
+    hero->carriedItems()[0] = NameId("Drink3");
+    hero->carriedItems()[1] = NameId("Towel");
+    hero->setTreeState(NameId("StandLR1"));
+    hero->refreshCarriedIcons();
+    setup.layer->OnUpdate(20);
+    const auto shot = draw("level3_hero_carries.png");
+    ASSERT_TRUE(shot);
+    // The drink's mint over her right hand (screen left), the towel's pink over her left.
+    const vector3d at = hero->getPosition();
+    const auto count = [&](const CImage* image, float x, color wanted) {
+        int32_t n = 0;
+        for (int32_t dy = -58; dy <= -34; ++dy)
+            for (int32_t dx = -10; dx <= 10; ++dx)
+                if (distance(image->getPixel(static_cast<uint32_t>(at.x + x + dx),
+                                             static_cast<uint32_t>(at.y + dy)),
+                             wanted) <= 24)
+                    ++n;
+        return n;
+    };
+    const color mint(0xFF8FE3CFu);
+    const color pink(0xFFF7A1C4u);
+    const int32_t drink = count(shot.get(), -12.0f, mint);
+    const int32_t towel = count(shot.get(), 12.0f, pink);
+    std::printf("drink pixels %d, towel pixels %d\n", drink, towel);
+    EXPECT_GE(drink, 25);
+    EXPECT_GE(towel, 40);
+
+    // Walking away she holds them in front of her: they show dimmed, behind her.
+    hero->setDirection(vector2d(0.0f, -1.0f));
+    setup.layer->OnUpdate(20);
+    const auto away = draw("level3_hero_carries_away.png");
+    ASSERT_TRUE(away);
+    EXPECT_LT(count(away.get(), -12.0f, mint), drink / 2);
+}
+
+// The log's lines that report content the game asked for and did not find.
+std::string missingContent(const std::string& log) {
+    std::string lines;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        if (line.find("Could not load") != std::string::npos) lines += line + "\n";
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Every level of act 1 opened as the game opens it and its first 30 s played: the clients
+// come in and animate, the heroine walks, the staff work. Every flip-book frame the figures'
+// animations name must be there, so the log reports no content missing.
+TEST_F(Level1DisplayTest, EveryAct1LevelPlaysWithoutAMissingFrame) {
+    // The fixture's log capture began before the level and its templates loaded.
+    GGameLevelScene* level = setup.level.get();
+    CEngineServices* services = getEngineServices();
+    if (services != nullptr && services->getRandom() != nullptr) services->getRandom()->seed(7);
+    for (int32_t index = 1; index <= 11; ++index) {
+        SCOPED_TRACE("level " + std::to_string(index));
+        setup.catalogue->loadPurchases(index, string("Level1"), nullptr);
+        ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, index));
+        level->createQueueClients(level->getLevelConfig()->Queue, setup.templates.get());
+        level->resetLevel(true);
+        level->applyUpgrades(setup.catalogue.get(), false);
+        level->updateDancePadsLayout();
+        level->releaseAllWaitingClients();
+        for (int32_t t = 0; t < 30000; t += 20) {
+            if (CTimerManager* timers = level->getTimerManager()) timers->update(20);
+            setup.layer->OnUpdate(20);
+        }
+        if (index == 3 || index == 10) draw(index == 3 ? "level3_busy.png" : "level10_busy.png");
+    }
+    const std::string missing = missingContent(log.text());
+    EXPECT_TRUE(missing.empty()) << missing.substr(0, 3000);
+    // The capture saw the game's own log.
+    vyk::getLogger()->logNarrow(string("act 1 played"), kLogWarning);
+    EXPECT_TRUE(log.contains("act 1 played"));
+}
+
+// Every resource that is carried (a drink of each flavour, each sandwich, the towel, the energy
+// drink, the rubbish) shows its own picture in either hand, in front and from behind.
+TEST_F(Level1DisplayTest, EveryCarriedItemHasItsPictureInEitherHand) {
+    GHeroNode* hero = setup.level->getHero();
+    ASSERT_NE(hero, nullptr);
+    BaseNode* icons = hero->findChild(NameId("CarriedIcons"), 1);
+    ASSERT_NE(icons, nullptr);
+    ASSERT_EQ(hero->carriedItems().size(), 2u);
+    const auto shown = [&](uint32_t slot) -> std::string {
+        BaseNode* node = icons->findChild(NameId(slot == 0 ? "Item1" : "Item2"), 1);
+        if (node == nullptr || !node->isKindOf(kNodeTypeIdSpriteNode) || !node->isVisible())
+            return std::string();
+        CAtlasTexture* image = static_cast<SpriteNode*>(node)->getImage();
+        if (image == nullptr) return std::string();
+        return std::string(toUtf8(image->getNameKey().getName()).c_str());
+    };
+    int32_t items = 0;
+    for (const auto& node : setup.configs->getResources()) {
+        const ResourceConfig* resource = node.value.get();
+        if (resource->ItemType != 1) continue;
+        ++items;
+        const std::string icon(resource->IconName.c_str());
+        for (uint32_t slot = 0; slot < 2; ++slot) {
+            for (const float dy : {1.0f, -1.0f}) {
+                hero->carriedItems()[0] = NameId();
+                hero->carriedItems()[1] = NameId();
+                hero->carriedItems()[slot] = resource->Name;
+                // Facing down, then walking away; a turn refreshes the hands.
+                hero->setDirection(vector2d(0.0f, dy));
+                hero->refreshCarriedIcons();
+                const std::string name = shown(slot);
+                EXPECT_NE(name.find("item_" + icon + "."), std::string::npos)
+                    << icon << " in hand " << slot << " facing " << dy << ": " << name;
+                EXPECT_EQ(shown(1 - slot), "") << icon << " shows in the other hand too";
+            }
+        }
+    }
+    // The plain drink and its three flavours, the plain sandwich and its nine, the energy
+    // drink, the towel and the rubbish.
+    EXPECT_EQ(items, 17);
+}
+
 }  // namespace
 }  // namespace velmora
 
@@ -432,11 +637,7 @@ TEST_F(Level1DisplayTest, ABusyLevelShowsEveryClientsIconsWhole) {
     GGameLevelScene* level = setup.level.get();
     CEngineServices* services = getEngineServices();
     if (services != nullptr && services->getRandom() != nullptr) services->getRandom()->seed(5);
-    setup.catalogue->loadPurchases(9, string("Level1"), nullptr);
-    ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, 9));
-    level->resetLevel(true);
-    level->applyUpgrades(setup.catalogue.get(), false);
-    level->updateDancePadsLayout();
+    ASSERT_TRUE(setup.switchLevel(9)) << setup.failure;
     std::vector<GClientNode*> clients;
     for (GLocationNode* location : level->getLocations()) {
         if (!location->isVisible()) continue;
@@ -480,6 +681,265 @@ TEST_F(Level1DisplayTest, ABusyLevelShowsEveryClientsIconsWhole) {
             EXPECT_GT(icons.top, 0);
             EXPECT_LT(icons.right, 1023);
             EXPECT_LT(icons.bottom, 767);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Relative luminance of a colour (sRGB), for contrast ratios.
+double luminance(color c) {
+    const auto channel = [](uint32_t value) {
+        const double v = static_cast<double>(value) / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const uint32_t argb = c.getArgb();
+    return 0.2126 * channel((argb >> 16) & 0xFFu) + 0.7152 * channel((argb >> 8) & 0xFFu) +
+           0.0722 * channel(argb & 0xFFu);
+}
+
+class Level1LooksTest : public Level1DisplayTest {
+protected:
+    // Level 9 with every place in use: a colour streak of 2 on each location and a client with
+    // hearts and a wish at each place that serves.
+    void openBusyLevel9(std::vector<GClientNode*>& clients) {
+        GGameLevelScene* level = setup.level.get();
+        CEngineServices* services = getEngineServices();
+        if (services != nullptr && services->getRandom() != nullptr)
+            services->getRandom()->seed(5);
+        setup.catalogue->loadPurchases(9, string("Level1"), nullptr);
+        ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, 9));
+        level->resetLevel(true);
+        level->applyUpgrades(setup.catalogue.get(), false);
+        level->updateDancePadsLayout();
+        for (GLocationNode* location : level->getLocations()) {
+            if (!location->isVisible()) continue;
+            location->setColor(2);
+            location->setColor(2);
+            LocationConfig* config = location->getLocationConfig();
+            if (config == nullptr || config->ActionCue.isEmpty()) continue;
+            GClientNode* client = addClient();
+            ASSERT_NE(client, nullptr);
+            client->arriveAtLocation(location);
+            client->placeAtLocation();
+            client->updateHeartIcons();
+            clients.push_back(client);
+        }
+        run(1500);
+    }
+
+    GClientNode* addClient() {
+        const auto tree = test::wishTreeOf({{"Drink"}, {"CheckOut"}});
+        GClientNode* client =
+            test::clientFromTemplate(setup.level.get(), setup.layer.get(), setup.templates.get(),
+                                     *setup.configs, "Waver", tree.get());
+        if (client == nullptr) return nullptr;
+        client->setColor(2);
+        client->setHearts(4.5f);
+        return client;
+    }
+
+    void run(int32_t ms) {
+        for (int32_t t = 0; t < ms; t += 20) {
+            if (CTimerManager* timers = setup.level->getTimerManager()) timers->update(20);
+            setup.layer->OnUpdate(20);
+        }
+    }
+
+    // The screen box of the visible sprites under node (a control's look included).
+    static void spriteBox(const BaseNode* node, Changed& box) {
+        if (!node->isVisible()) return;
+        const vector3d size = node->getBounds();
+        if (node->isKindOf(kNodeTypeIdSpriteNode) && size.x > 0.0f && size.y > 0.0f) {
+            for (const vector3d& corner : {vector3d(0.0f, 0.0f, 0.0f), size}) {
+                vector3d point = corner;
+                node->getAbsoluteTransform().transformVector(point);
+                box.left = std::min(box.left, static_cast<int32_t>(point.x));
+                box.top = std::min(box.top, static_cast<int32_t>(point.y));
+                box.right = std::max(box.right, static_cast<int32_t>(point.x));
+                box.bottom = std::max(box.bottom, static_cast<int32_t>(point.y));
+            }
+        }
+        if (node->isKindOf(kNodeTypeIdControlNode))
+            if (const BaseNode* root = static_cast<const ControlNode*>(node)->getTemplateRoot())
+                spriteBox(root, box);
+        for (const BaseNode* child : node->getChildren())
+            spriteBox(child, box);
+    }
+
+    // What node adds to the drawn frame: the frame drawn with and without it.
+    Changed drawnPart(BaseNode* node, const CImage* with) {
+        node->setVisible(false);
+        const auto without = draw("level_looks_without.png");
+        node->setVisible(true);
+        return without ? changedPixels(with, without.get()) : Changed();
+    }
+};
+
+// The colour-match badge of every location in use is drawn whole above the client standing
+// there and the machines around it ("level9_badges.png").
+TEST_F(Level1LooksTest, ColourBadgesAreDrawnAboveTheClientsAndMachines) {
+    std::vector<GClientNode*> clients;
+    openBusyLevel9(clients);
+    ASSERT_GE(clients.size(), 3u);
+    const auto busy = draw("level9_badges.png");
+    ASSERT_TRUE(busy);
+    int32_t badges = 0;
+    for (GLocationNode* location : setup.level->getLocations()) {
+        if (!location->isVisible()) continue;
+        BaseNode* root = location->getTemplateRoot();
+        BaseNode* badge = root != nullptr ? root->findChild(NameId("ColorMatch"), -1) : nullptr;
+        if (badge == nullptr || !badge->isVisible()) continue;
+        ++badges;
+        const Changed part = drawnPart(badge, busy.get());
+        std::printf("%s badge: %d px in %d;%d-%d;%d\n", location->getName().getString().c_str(),
+                    part.count, part.left, part.top, part.right, part.bottom);
+        // The 44-pixel disc with its count: nearly all of it shows.
+        EXPECT_GE(part.count, 1100) << location->getName().getString().c_str();
+    }
+    EXPECT_GE(badges, 6);
+}
+
+// Clients waiting by the doors and at the screen's edges, and one on the dance pad under the
+// sandwich machine: their hearts and wishes lie whole inside the screen and off the machine's
+// buttons ("level9_edges.png").
+TEST_F(Level1LooksTest, IconsStayOnScreenAndOffTheMachineButtons) {
+    std::vector<GClientNode*> clients;
+    openBusyLevel9(clients);
+    GGameLevelScene* level = setup.level.get();
+    auto* machine =
+        static_cast<GSandwichMachineNode*>(level->findLocation(NameId("SandwichMachine")));
+    ASSERT_NE(machine, nullptr);
+    ASSERT_TRUE(machine->isVisible());
+    GLocationNode* pad = level->findLocation(NameId("DancePad1"));
+    ASSERT_NE(pad, nullptr);
+    struct Case {
+        const char* where;
+        float x, y;
+    };
+    const Case cases[] = {{"left door", 50.0f, 330.0f},   {"right door", 970.0f, 330.0f},
+                          {"left edge", 8.0f, 600.0f},    {"right edge", 1016.0f, 700.0f},
+                          {"top edge", 600.0f, 150.0f}};
+    std::vector<GClientNode*> placed;
+    for (const Case& c : cases) {
+        GClientNode* client = addClient();
+        ASSERT_NE(client, nullptr);
+        client->placeAt(vector2d(c.x, c.y));
+        client->refreshWantIcons(false);
+        client->updateHeartIcons();
+        placed.push_back(client);
+    }
+    GClientNode* dancer = nullptr;
+    for (GClientNode* client : clients)
+        if (client->getLocation() == pad) dancer = client;
+    ASSERT_NE(dancer, nullptr);
+    run(600);
+    const auto shot = draw("level9_edges.png");
+    ASSERT_TRUE(shot);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        for (BaseNode* holder : {placed[i]->getHeartsHolder(), placed[i]->getIconsHolder()}) {
+            ASSERT_NE(holder, nullptr);
+            if (!holder->isVisible()) continue;
+            const Changed icons = drawnPart(holder, shot.get());
+            std::printf("%s: icons %d px in %d;%d-%d;%d\n", cases[i].where, icons.count,
+                        icons.left, icons.top, icons.right, icons.bottom);
+            EXPECT_GT(icons.count, 50) << cases[i].where;
+            EXPECT_GT(icons.left, 0) << cases[i].where;
+            EXPECT_GT(icons.top, 0) << cases[i].where;
+            EXPECT_LT(icons.right, 1023) << cases[i].where;
+            EXPECT_LT(icons.bottom, 767) << cases[i].where;
+        }
+    }
+    // The drawn boxes of the dancer's icons and of the machine's buttons do not meet.
+    Changed buttons;
+    spriteBox(machine->getButtons(), buttons);
+    ASSERT_GT(buttons.right, buttons.left);
+    for (BaseNode* holder : {dancer->getHeartsHolder(), dancer->getIconsHolder()}) {
+        if (!holder->isVisible()) continue;
+        Changed icons;
+        spriteBox(holder, icons);
+        std::printf("dancer icons in %d;%d-%d;%d, buttons in %d;%d-%d;%d\n", icons.left,
+                    icons.top, icons.right, icons.bottom, buttons.left, buttons.top,
+                    buttons.right, buttons.bottom);
+        const bool apart = icons.right < buttons.left || buttons.right < icons.left ||
+                           icons.bottom < buttons.top || buttons.bottom < icons.top;
+        EXPECT_TRUE(apart);
+        // Still nearer the dancer than the next pad's client.
+        EXPECT_LT(std::abs((icons.left + icons.right) / 2 -
+                           static_cast<int32_t>(dancer->getPosition().x)),
+                  160);
+    }
+}
+
+// Every money and bonus label reads clearly (contrast at least 4.5:1 between its letters and
+// what lies right behind them) over the wood floor, a dark floor board, the wall and a machine.
+TEST_F(Level1LooksTest, EffectLabelsReadOnEveryFloor) {
+    GGameLevelScene* level = setup.level.get();
+    BaseNode* holder = level->getEffectsHolder();
+    ASSERT_NE(holder, nullptr);
+    const auto empty = draw("level_labels_empty.png");
+    ASSERT_TRUE(empty);
+    struct Place {
+        const char* what;
+        float x, y;
+    };
+    const Place places[] = {{"floor", 620.0f, 520.0f},
+                            {"wall", 512.0f, 110.0f},
+                            {"drinks machine", 150.0f, 300.0f},
+                            {"floor board", 0.0f, 0.0f}};
+    // A dark board: the darkest floor pixel row under the pads.
+    Place board = places[3];
+    double darkest = 1.0;
+    for (int32_t y = 480; y < 760; y += 2) {
+        const double l = luminance(empty->getPixel(600, static_cast<uint32_t>(y)));
+        if (l < darkest) {
+            darkest = l;
+            board = {"floor board", 570.0f, static_cast<float>(y)};
+        }
+    }
+    for (const char* name : {"MoneyEffect", "CMEffect", "ChainEffect", "SwapText", "HeartEffect"}) {
+        BaseNode* prototype = setup.templates->findTemplate(NameId(name));
+        ASSERT_NE(prototype, nullptr) << name;
+        for (const Place& place : {places[0], places[1], places[2], board}) {
+            const RefPtr<BaseNode> effect =
+                RefPtr<BaseNode>::share(prototype->clone(holder, setup.layer.get()));
+            ASSERT_TRUE(effect);
+            effect->setVisible(true);
+            effect->setPosition(vector3d(place.x, place.y, 0.0f));
+            auto* text = static_cast<TextNode*>(effect->findChild(NameId("Text"), 1));
+            ASSERT_NE(text, nullptr);
+            ASSERT_TRUE(text->isKindOf(kNodeTypeIdTextNode));
+            text->setText(stringw(u"+20"));
+            const auto with = draw("level_label.png");
+            ASSERT_TRUE(with);
+            text->setVisible(false);
+            const auto without = draw("level_label_without.png");
+            ASSERT_TRUE(without);
+            holder->removeChild(effect.get());
+            // The letters' cores (the pixels they change most) against what lies behind them.
+            std::vector<std::pair<double, std::pair<double, double>>> glyphs;
+            for (int32_t y = 0; y < 768; ++y) {
+                for (int32_t x = 0; x < 1024; ++x) {
+                    const auto px = static_cast<uint32_t>(x);
+                    const auto py = static_cast<uint32_t>(y);
+                    const double front = luminance(with->getPixel(px, py));
+                    const double back = luminance(without->getPixel(px, py));
+                    if (std::fabs(front - back) > 0.01)
+                        glyphs.push_back({std::fabs(front - back), {front, back}});
+                }
+            }
+            ASSERT_GT(glyphs.size(), 20u) << name << " on " << place.what;
+            std::sort(glyphs.begin(), glyphs.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+            const auto& core = glyphs[glyphs.size() / 10].second;
+            const double ratio = (std::max(core.first, core.second) + 0.05) /
+                                 (std::min(core.first, core.second) + 0.05);
+            std::printf("%s on the %s: contrast %.2f\n", name, place.what, ratio);
+            EXPECT_GE(ratio, 4.5) << name << " on the " << place.what;
         }
     }
 }

@@ -29,12 +29,12 @@
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigurations.h"
 #include "tests/game/level/NullLevelDevice.h"
-#include "tests/game/level/XmlText.h"
+#include "tests/support/InlineDocument.h"
 
 namespace velmora {
 namespace {
 
-using test::str;
+using vyk::test::str;
 using namespace vyk;
 
 template <class T>
@@ -209,7 +209,7 @@ TEST_F(Level1SceneTest, LoadedLocationTakesBackItsClientsAndStaff) {
     entry.locationName = NameId("DancePad1");
     staff->locationsQueue().push_back(entry);
 
-    auto reader = test::readerOver(saved);
+    auto reader = vyk::test::readerOver(saved);
     while (reader->read() && reader->getNodeType() != XmlNodeType::Element) {
     }
     pad->loadState(reader.get());

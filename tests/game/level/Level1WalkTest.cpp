@@ -8,29 +8,14 @@
 #include <string>
 
 #include "engine/scene/SpriteNode.h"
-#include "tests/game/level/Level1Setup.h"
-#include "tests/game/level/NullLevelDevice.h"
+#include "tests/game/level/Level1Fixture.h"
 
 namespace velmora {
 namespace {
 
 using namespace vyk;
 
-class Level1WalkTest : public testing::Test {
-protected:
-    void SetUp() override {
-        device = test::makeNullDevice();
-        ASSERT_TRUE(device);
-        ASSERT_TRUE(setup.open(device.get())) << setup.failure;
-    }
-    void TearDown() override {
-        setup.close();
-        device.release();
-    }
-
-    RefPtr<CVYKDevice> device;
-    test::Level1Setup setup;
-};
+class Level1WalkTest : public test::Level1Fixture {};
 
 TEST_F(Level1WalkTest, TheHeroineWalksAroundTheMachinesToHerSpot) {
     GGameLevelScene* level = setup.level.get();

@@ -8,6 +8,7 @@ namespace {
 
 using vyk::NameId;
 using vyk::RefPtr;
+using vyk::test::readerOver;
 
 const char* const kConvertingConfigs = R"(<ObjectConfigurations>
   <Resource><Name Value="Fruit"/></Resource>

@@ -14,14 +14,15 @@
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/StaffNode.h"
+#include "tests/game/level/GameMessageRecorder.h"
 #include "tests/game/level/SavedStateText.h"
-#include "tests/game/level/XmlText.h"
+#include "tests/support/InlineDocument.h"
 
 namespace velmora {
 namespace {
 
-using test::readerOver;
-using test::str;
+using vyk::test::readerOver;
+using vyk::test::str;
 using vyk::BaseNode;
 using vyk::NameKey;
 using vyk::vector2d;
@@ -60,41 +61,13 @@ RefPtr<ObjectConfigurations> makeConfigs() {
     return configs;
 }
 
-struct StateChange {
-    int32_t location;
-    int32_t newState;
-    int32_t oldState;
-    bool operator==(const StateChange&) const = default;
-};
-
-// The parent the level objects post to: records 4112 and 4115.
-class Recorder : public BaseNode {
-public:
-    Recorder() : BaseNode(NameKey(), nullptr, nullptr) {}
-    bool onEvent(vyk::CEvent* event) override {
-        if (event->isKindOf(kMsgLocationStateChanged)) {
-            auto* change = static_cast<GLocationStateChangedMessage*>(event);
-            changes.push_back({change->getLocation()->getName().getId(), change->getNewState(),
-                               change->getOldState()});
-            return true;
-        }
-        if (event->isKindOf(kMsgStaffAction)) {
-            ++staffActions;
-            return true;
-        }
-        return BaseNode::onEvent(event);
-    }
-    std::vector<StateChange> changes;
-    int32_t staffActions = 0;
-};
-
 class LevelObjectsTest : public testing::Test {
 protected:
     void SetUp() override {
         configs = makeConfigs();
         level = new GGameLevelScene(NameKey(), nullptr, nullptr);
         level->setObjectConfigurations(configs.get());
-        recorder = new Recorder();
+        recorder = new test::GameMessageRecorder();
     }
     void TearDown() override {
         recorder->drop();
@@ -147,7 +120,7 @@ protected:
 
     RefPtr<ObjectConfigurations> configs;
     GGameLevelScene* level = nullptr;
-    Recorder* recorder = nullptr;
+    test::GameMessageRecorder* recorder = nullptr;
 };
 
 // ---- location states and their messages -------------------------------------------------------
@@ -162,9 +135,9 @@ TEST_F(LevelObjectsTest, ServiceRunsThroughStatesAndPostsEveryChangeOnce) {
     EXPECT_EQ(pad->getState(), kLocationReady);
     pad->setState(kLocationReady);  // unchanged: no message
     pad->onServiceEnded(vyk::NameId("Dance"));  // only in state 2
-    const std::vector<StateChange> expected = {{id("Pad1"), 1, 0}, {id("Pad1"), 2, 1},
+    const std::vector<test::LocationStateChange> expected = {{id("Pad1"), 1, 0}, {id("Pad1"), 2, 1},
                                                {id("Pad1"), 1, 2}};
-    EXPECT_EQ(recorder->changes, expected);
+    EXPECT_EQ(recorder->locationChanges, expected);
 }
 
 TEST_F(LevelObjectsTest, ActionAnimationDelaysTheConsumption) {
@@ -212,7 +185,7 @@ TEST_F(LevelObjectsTest, SwappingLocationNeitherRollsDirtNorTurnsDirty) {
 TEST_F(LevelObjectsTest, RechargeIsScaledToTheMissingStock) {
     GLocationNode* fridge = addLocation("Fridge1", "Fridge");
     fridge->providedResources()[0].currentAmount = 1.0f;
-    recorder->changes.clear();
+    recorder->locationChanges.clear();
     ASSERT_TRUE(fridge->startRecharge(nullptr));
     EXPECT_EQ(fridge->getStaffRechargeTime(), 750);
     EXPECT_EQ(fridge->getSelfRechargeTime(), 1500);
@@ -229,8 +202,8 @@ TEST_F(LevelObjectsTest, RechargeIsScaledToTheMissingStock) {
     EXPECT_EQ(fridge->getState(), kLocationReady);
     EXPECT_FLOAT_EQ(fridge->getProvidedResources()[0].currentAmount, 4.0f);
     // 4 -> 5 posts nothing; 5 -> 1 posts once.
-    const std::vector<StateChange> expected = {{id("Fridge1"), 4, 1}, {id("Fridge1"), 1, 5}};
-    EXPECT_EQ(recorder->changes, expected);
+    const std::vector<test::LocationStateChange> expected = {{id("Fridge1"), 4, 1}, {id("Fridge1"), 1, 5}};
+    EXPECT_EQ(recorder->locationChanges, expected);
 }
 
 TEST_F(LevelObjectsTest, PausedLevelStopsTheClock) {

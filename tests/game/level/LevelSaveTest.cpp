@@ -51,6 +51,22 @@ std::string asText(const std::string& bytes) {
     return text;
 }
 
+// The first line where the two texts differ, as "first text line | second text line".
+std::string firstDifferentLine(const std::string& first, const std::string& second) {
+    std::istringstream a(first);
+    std::istringstream b(second);
+    std::string lineA;
+    std::string lineB;
+    while (true) {
+        const bool moreA = static_cast<bool>(std::getline(a, lineA));
+        const bool moreB = static_cast<bool>(std::getline(b, lineB));
+        if (!moreA && !moreB) return std::string();
+        if (!moreA) lineA.clear();
+        if (!moreB) lineB.clear();
+        if (lineA != lineB || !moreA || !moreB) return lineA + " | " + lineB;
+    }
+}
+
 // The fuzz corpus script sets VELMORA_LEVEL_SAVE_SEEDS to a folder that takes the saves made here.
 void writeSeed(const char* name, const std::string& bytes) {
     if (const char* folder = std::getenv("VELMORA_LEVEL_SAVE_SEEDS"))
@@ -126,10 +142,9 @@ TEST(LevelSaveTest, MidLevelStateComesBackWholeAndSavesAgainByteForByte) {
     ASSERT_TRUE(level->loadData(saved.data(), saved.size()));
     const std::string again = saveBytes(level);
     EXPECT_TRUE(again == saved);
-    if (again != saved) {
-        std::ofstream("/tmp/i27c/first.txt") << asText(saved);
-        std::ofstream("/tmp/i27c/second.txt") << asText(again);
-    }
+    if (again != saved)
+        ADD_FAILURE() << "the documents part at: "
+                      << firstDifferentLine(asText(saved), asText(again));
 
     GGameLevelScene* before = first.level();
     EXPECT_EQ(level->getElapsedTime(), before->getElapsedTime());

@@ -7,14 +7,14 @@
 
 #include "engine/content/Profile.h"
 #include "game/level/ObjectConfigurations.h"
-#include "tests/game/level/XmlText.h"
+#include "tests/support/InlineDocument.h"
 #include "tests/support/LogFileCapture.h"
 
 namespace velmora {
 namespace {
 
-using test::readerOver;
-using test::str;
+using vyk::test::readerOver;
+using vyk::test::str;
 
 class LevelsConfigurationTest : public testing::Test {
 protected:

@@ -9,14 +9,14 @@
 
 #include "engine/io/VirtualFile.h"
 #include "engine/io/XMLWriter.h"
-#include "tests/game/level/XmlText.h"
+#include "tests/support/InlineDocument.h"
 #include "tests/support/LogFileCapture.h"
 
 namespace velmora {
 namespace {
 
-using test::readerOver;
-using test::str;
+using vyk::test::readerOver;
+using vyk::test::str;
 
 RefPtr<ObjectConfigurations> readAll(const std::string& body, bool link = true) {
     auto configs = RefPtr<ObjectConfigurations>::adopt(new ObjectConfigurations());
@@ -272,6 +272,20 @@ TEST(ObjectConfigurationsTest, ConversionLoopsAreCutWithAWarning) {
         "<Resource><Name Value=\"A\"/><ConvertsFrom Value=\"B\"/></Resource>"
         "<Resource><Name Value=\"B\"/></Resource>");
     EXPECT_FALSE(log.contains("WRN"));
+}
+
+// Names met earlier in the process (here in reverse order) must not move the cut.
+TEST(ObjectConfigurationsTest, TheCutLoopConversionDoesNotDependOnNamesSeenBefore) {
+    for (const char* name : {"LoopZ", "LoopY", "LoopX"})
+        EXPECT_FALSE(NameId(name).isEmpty());
+    vyk::test::LogFileCapture log;
+    const auto configs = readAll(
+        "<Resource><Name Value=\"LoopY\"/><ConvertsFrom Value=\"LoopZ\"/></Resource>"
+        "<Resource><Name Value=\"LoopZ\"/><ConvertsFrom Value=\"LoopX\"/></Resource>"
+        "<Resource><Name Value=\"LoopX\"/><ConvertsFrom Value=\"LoopY\"/></Resource>");
+    EXPECT_EQ(str(configs->findResource(NameId("LoopX"))->ConvertsFrom), "LoopY");
+    EXPECT_EQ(str(configs->findResource(NameId("LoopY"))->ConvertsFrom), "LoopZ");
+    EXPECT_EQ(str(configs->findResource(NameId("LoopZ"))->ConvertsFrom), "");
 }
 
 TEST(ObjectConfigurationsTest, WishListsKeepTheirTreeAndFilters) {

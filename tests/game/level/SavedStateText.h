@@ -6,7 +6,7 @@
 #include "engine/io/VirtualFile.h"
 #include "engine/io/XMLWriter.h"
 #include "game/level/ObjectNode.h"
-#include "tests/game/level/XmlText.h"
+#include "tests/support/InlineDocument.h"
 
 namespace velmora::test {
 
@@ -28,7 +28,7 @@ inline std::string writeState(GObjectNode* node) {
 }
 
 inline void readState(GObjectNode* node, const std::string& text) {
-    auto reader = readerOver(text);
+    auto reader = vyk::test::readerOver(text);
     while (reader->read())
         if (reader->getNodeType() == vyk::XmlNodeType::Element) break;
     node->loadState(reader.get());

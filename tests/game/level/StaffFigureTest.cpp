@@ -28,12 +28,7 @@ protected:
     void SetUp() override {
         m_device = test::makeNullDevice();
         ASSERT_TRUE(m_device);
-        ASSERT_TRUE(m_setup.open(m_device.get())) << m_setup.failure;
-        GGameLevelScene* level = m_setup.level.get();
-        m_setup.catalogue->loadPurchases(GetParam().level, string("Level1"), nullptr);
-        ASSERT_TRUE(level->setLevelFromIndex(*m_setup.levels, GetParam().level));
-        level->resetLevel(true);
-        level->applyUpgrades(m_setup.catalogue.get(), false);
+        ASSERT_TRUE(m_setup.open(m_device.get(), GetParam().level)) << m_setup.failure;
     }
     void TearDown() override {
         m_setup.close();

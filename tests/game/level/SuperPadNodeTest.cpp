@@ -26,13 +26,14 @@
 #include "game/widgets/WidgetNodeClasses.h"
 #include "tests/game/level/CountingSound.h"
 #include "tests/game/level/ClientTestSupport.h"
-#include "tests/game/level/XmlText.h"
+#include "tests/game/level/GameMessageRecorder.h"
+#include "tests/support/InlineDocument.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace velmora {
 namespace {
 
-using test::readerOver;
+using vyk::test::readerOver;
 using vyk::BaseNode;
 using vyk::NameId;
 using vyk::NameKey;
@@ -112,24 +113,6 @@ std::string templates() {
            "</SceneNode></SceneNode>";
 }
 
-// The pad's parent: records the unlocked awards the pad reports.
-class AwardRecorder : public BaseNode {
-public:
-    AwardRecorder(BaseNode* parent, vyk::SceneManager* manager) : BaseNode(NameKey(), parent, manager) {
-        setEventMask(vyk::ControlNode::kEventMask | vyk::kEventCategoryGameMessage);
-    }
-    bool onEvent(vyk::CEvent* event) override {
-        if (event->isKindOf(kMsgAwardUnlocked)) {
-            awards.push_back(static_cast<GAwardUnlockedMessage*>(event)->getAward());
-            return true;
-        }
-        // Clients' state messages and the like end here.
-        if (event->isKindOf(vyk::kEventCategoryGameMessage)) return true;
-        return BaseNode::onEvent(event);
-    }
-    std::vector<int32_t> awards;
-};
-
 class RecordingReporter : public IAchievementReporter {
 public:
     bool report(int32_t index, int32_t value) override {
@@ -162,7 +145,9 @@ protected:
                             "Value=\"Club\"/><vector3d Name=\"Bounds\" Value=\"1024;768;0\"/>"
                             "</Properties></SceneNode>"),
                   nullptr);
-        recorder = new AwardRecorder(scene(), manager());
+        // The pad's parent: the unlocked awards the pad reports.
+        recorder = new test::GameMessageRecorder(manager(), scene());
+        recorder->setEventMask(vyk::ControlNode::kEventMask | vyk::kEventCategoryGameMessage);
         recorder->drop();
         pad = new GSuperPadNode(NameKey(), recorder, manager());
         pad->drop();
@@ -245,7 +230,7 @@ protected:
     RefPtr<LevelConfig> levelConfig;
     RefPtr<GGameLevelScene> level;
     RecordingReporter reporter;
-    AwardRecorder* recorder = nullptr;
+    test::GameMessageRecorder* recorder = nullptr;
     GSuperPadNode* pad = nullptr;
     std::vector<RefPtr<ClientWishListConfig>> trees;
     std::vector<RefPtr<GClientNode>> clients;

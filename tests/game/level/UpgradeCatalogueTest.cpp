@@ -5,13 +5,13 @@
 #include <string>
 
 #include "engine/content/Profile.h"
-#include "tests/game/level/XmlText.h"
+#include "tests/support/InlineDocument.h"
 
 namespace velmora {
 namespace {
 
-using test::readerOver;
-using test::str;
+using vyk::test::readerOver;
+using vyk::test::str;
 
 // The chain of the catalogue's edge cases: the pad as it comes (untyped, free), then two steps
 // to buy; a free step offered from level 5; and a chain whose later group replaces the first.

@@ -1,0 +1,58 @@
+#pragma once
+
+// The setting-1 level opened on the null driver for one test, with a client maker and the
+// level's clock.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "engine/device/TimerManager.h"
+#include "game/level/ClientNode.h"
+#include "tests/game/level/ClientTestSupport.h"
+#include "tests/game/level/Level1Setup.h"
+#include "tests/game/level/NullLevelDevice.h"
+
+namespace velmora::test {
+
+class Level1Fixture : public testing::Test {
+protected:
+    void SetUp() override {
+        device = makeNullDevice();
+        ASSERT_TRUE(device);
+        ASSERT_TRUE(setup.open(device.get())) << setup.failure;
+    }
+    void TearDown() override {
+        setup.close();
+        device.release();
+    }
+
+    // A client of the kind from the level's templates, with a wish tree of single orders.
+    GClientNode* makeClient(const char* kind, std::initializer_list<const char*> orders) {
+        std::vector<std::vector<const char*>> groups;
+        for (const char* order : orders)
+            groups.push_back({order});
+        tree = wishTreeOf(groups);
+        GClientNode* client =
+            clientFromTemplate(setup.level.get(), setup.layer.get(), setup.templates.get(),
+                               *setup.configs, kind, tree.get());
+        EXPECT_NE(client, nullptr) << kind;
+        return client;
+    }
+
+    // The level's timer manager drives the looks' animators and the objects' hooks.
+    void run(int32_t ms) {
+        vyk::CTimerManager* timers = setup.level->getTimerManager();
+        ASSERT_NE(timers, nullptr);
+        for (; ms > 0; ms -= 20) {
+            timers->update(20);
+            setup.layer->OnUpdate(20);
+        }
+    }
+
+    vyk::RefPtr<vyk::CVYKDevice> device;
+    Level1Setup setup;
+    vyk::RefPtr<ClientWishListConfig> tree;
+};
+
+}  // namespace velmora::test

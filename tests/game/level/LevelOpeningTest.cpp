@@ -1,0 +1,176 @@
+// Opening a level from the built act-1 assets step by step, and the one log line of an opening
+// that fails on a missing or damaged file (the assets mirrored by links, one file changed).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/content/ContentManager.h"
+#include "engine/io/LinuxFileSystem.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNodeProcessor.h"
+#include "game/level/GameLevelScene.h"
+#include "game/level/HeroNode.h"
+#include "game/level/LevelNodeClasses.h"
+#include "game/level/LevelOpening.h"
+#include "game/level/LevelsConfiguration.h"
+#include "game/widgets/WidgetNodeClasses.h"
+#include "tests/game/level/NullLevelDevice.h"
+#include "tests/support/LogFileCapture.h"
+#include "tests/support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using namespace vyk;
+namespace fs = std::filesystem;
+
+// A level opening over an assets folder on the null device.
+struct Opening {
+    explicit Opening(const fs::path& assets) {
+        device = test::makeNullDevice();
+        registerLevelNodeClasses(getNodeFactory());
+        registerWidgetNodeClasses();
+        registerSceneContentProcessors(device->getContentProcessorsManager());
+        device->getFileSystem()->addArchive(stringw(assets.c_str()), nullptr);
+        content = RefPtr<CContentManager>::adopt(device->createContentManager());
+        layer = RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
+        layer->setDevice(device.get());
+        opening = std::make_unique<LevelOpening>(device.get(), content.get(), layer.get());
+    }
+    ~Opening() {
+        layer->showScene(nullptr);
+        layer->OnUpdate(0);
+        layer->setTemplateCollection(nullptr);
+        opening.reset();
+    }
+
+    RefPtr<CVYKDevice> device;
+    RefPtr<CContentManager> content;
+    RefPtr<SceneManager> layer;
+    std::unique_ptr<LevelOpening> opening;
+};
+
+TEST(LevelOpeningTest, TheStepsOpenAndStartTheFirstLevel) {
+    Opening open{fs::path(VYK_ASSETS_DIR)};
+    LevelOpening& opening = *open.opening;
+    float weights = 0.0f;
+    for (uint32_t i = 0; i < LevelOpening::getStepCount(); ++i) {
+        EXPECT_EQ(opening.getNextStep(), i);
+        ASSERT_TRUE(opening.runNextStep()) << i << ": " << opening.getError().c_str();
+        weights += LevelOpening::getStep(i).weight;
+    }
+    // The loading bar's scale is 100: an opening never fills it.
+    EXPECT_FLOAT_EQ(weights, 65.0f);
+    EXPECT_FALSE(opening.runNextStep());
+    EXPECT_TRUE(opening.getError().empty());
+
+    GGameLevelScene* level = opening.getLevelScene();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(opening.getSettingIndex(), 1);
+    EXPECT_EQ(level->getLevelConfig(), opening.getLevelConfig());
+    EXPECT_EQ(opening.getLevelConfig()->LevelIndex, 1);
+    EXPECT_EQ(open.layer->getTemplateCollection(), opening.getTemplates());
+    EXPECT_EQ(level->getParent(), open.layer.get());
+    EXPECT_NE(level->getHero(), nullptr);
+    EXPECT_FALSE(level->isPaused());
+    // The queue's clients are made, none has come in yet.
+    EXPECT_EQ(level->getTrackedClients().size(), opening.getLevelConfig()->Queue.size());
+    EXPECT_GT(level->getTrackedClients().size(), 0u);
+}
+
+TEST(LevelOpeningTest, ALevelPastTheLastStopsAtItsFirstStep) {
+    for (const int32_t index : {0, 99}) {
+        SCOPED_TRACE(index);
+        Opening open{fs::path(VYK_ASSETS_DIR)};
+        open.opening->setLevelIndex(index);
+        EXPECT_FALSE(open.opening->runAll());
+        EXPECT_EQ(open.opening->getNextStep(), 0u);
+        EXPECT_EQ(open.opening->getLevelScene(), nullptr);
+        EXPECT_NE(std::string(open.opening->getError().c_str()).find("has no level"),
+                  std::string::npos);
+    }
+}
+
+struct BrokenFile {
+    const char* file;      // inside the assets folder
+    const char* damage;    // written over it; null: the file is removed
+    uint32_t failingStep;  // the step that stops the opening; kOpens: none does
+};
+
+// A level without its walk grid still opens, as the loading scene goes on past it; the grid
+// says once why it is missing.
+constexpr uint32_t kOpens = ~0u;
+
+class LevelOpeningFailureTest : public testing::TestWithParam<BrokenFile> {
+protected:
+    // The built assets as links, so that one file can be removed or replaced.
+    void SetUp() override {
+        const fs::path source(VYK_ASSETS_DIR);
+        ASSERT_TRUE(fs::exists(source / GetParam().file)) << "build the demo_content target";
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source)) {
+            const fs::path target = m_assets / fs::relative(entry.path(), source);
+            if (entry.is_directory())
+                fs::create_directories(target);
+            else
+                fs::create_symlink(entry.path(), target);
+        }
+        const fs::path broken = m_assets / GetParam().file;
+        fs::remove(broken);
+        if (GetParam().damage != nullptr)
+            std::ofstream(broken, std::ios::binary) << GetParam().damage;
+    }
+
+    vyk::test::TempDir m_assets;
+};
+
+TEST_P(LevelOpeningFailureTest, OneLineNamesTheFile) {
+    const vyk::test::LogFileCapture log;
+    Opening open{m_assets.path()};
+    if (GetParam().failingStep == kOpens) {
+        EXPECT_TRUE(open.opening->runAll()) << open.opening->getError().c_str();
+    } else {
+        EXPECT_FALSE(open.opening->runAll());
+        EXPECT_EQ(open.opening->getNextStep(), GetParam().failingStep);
+        EXPECT_FALSE(open.opening->getError().empty());
+        // Nothing was shown.
+        EXPECT_TRUE(open.layer->getChildren().empty());
+    }
+
+    const std::string text = log.text();
+    int32_t lines = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.find(GetParam().file) != std::string::npos) {
+            ++lines;
+            // Said as a warning or an error, whoever says it.
+            EXPECT_TRUE(line.rfind("WRN: ", 0) == 0 || line.rfind("ERR: ", 0) == 0) << line;
+        }
+        start = end + 1;
+    }
+    EXPECT_EQ(lines, 1) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Act1, LevelOpeningFailureTest,
+    testing::Values(BrokenFile{"levels/common/LevelConfigs.xml", nullptr, 0},
+                    BrokenFile{"levels/common/LevelConfigs.xml",
+                               "<LevelsConfiguration SwapBonus=\"10\">\n<Level ", 0},
+                    BrokenFile{"levels/setting1/LevelTemplates.vscn", nullptr, 2},
+                    BrokenFile{"levels/setting1/Level.vscn", nullptr, 3},
+                    BrokenFile{"levels/setting1/Level.vscn", "\x01\x02 not a scene", 3},
+                    BrokenFile{"levels/setting1/wgrid.bin", nullptr, kOpens},
+                    BrokenFile{"levels/setting1/wgrid.bin", "\x14\x00\x00", kOpens}),
+    [](const testing::TestParamInfo<BrokenFile>& param) {
+        std::string name = fs::path(param.param.file).stem().string();
+        return name + (param.param.damage != nullptr ? "Damaged" : "Missing");
+    });
+
+}  // namespace
+}  // namespace velmora
