@@ -134,19 +134,20 @@ click "${menu_change_player[@]}"
 wait_scene GSelectPlayerScene 2
 click 512 "$(row_y 1)"
 shot select_player
-click "${select_delete[@]}"
-sleep 0.5
-shot select_player_dialog
-frame_colour=$(pixel "$shots/select_player_dialog.png" "$(sx "${dialog_frame[0]}")" "$(sy "${dialog_frame[1]}")")
 plain_colour=$(pixel "$shots/select_player.png" "$(sx "${dialog_frame[0]}")" "$(sy "${dialog_frame[1]}")")
-near "$frame_colour" "$plain_colour" 10 && fail "the delete button showed no dialog"
+click "${select_delete[@]}"
+expect_pixel_changed select_player_dialog "${dialog_frame[@]}" "$plain_colour" \
+  "the dialog opened by the delete button" 10
+# Let the box finish coming in, and keep the picture of it.
+shot select_player_dialog
 click "${dialog_no[@]}"
 shot select_player_no
 expect_pixel select_player_no "${dialog_frame[@]}" "$plain_colour" "the dialog closed by No" 10
 has_player Jon || fail "No deleted Jon"
 
 click "${select_delete[@]}"
-sleep 0.5
+expect_pixel_changed select_player_dialog_again "${dialog_frame[@]}" "$plain_colour" \
+  "the dialog opened again" 10
 shot select_player_dialog_again
 click "${dialog_yes[@]}"
 wait_profile "Yes did not delete Jon" eval '! has_player Jon'

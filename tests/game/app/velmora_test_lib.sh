@@ -32,11 +32,15 @@ profile_text() { iconv -f UTF-16 -t UTF-8 "$profile" 2>/dev/null || cat "$profil
 # How often the log has shown the scene class so far.
 scene_count() { log_text | grep -c "Scene shown: $1$" || true; }
 
-# Waits until the log has shown the scene class the given number of times.
+# Waits until the log has shown the scene class the given number of times, then lets its
+# transition finish: a click during the transition may not reach the scene yet.
 wait_scene() {
   local name=$1 count=${2:-1}
   for _ in $(seq 1 600); do
-    (($(scene_count "$name") >= count)) && return 0
+    if (($(scene_count "$name") >= count)); then
+      sleep 0.6
+      return 0
+    fi
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for $name"
     sleep 0.1
   done
@@ -92,6 +96,20 @@ expect_pixel() {
     import -window root "$shots/$file.png"
   done
   fail "$what: pixel ($x, $y) of $file.png is $got, expected about $colour"
+}
+
+# Waits until a pixel (design coordinates) differs from a colour by more than the tolerance,
+# taking the screenshot again for up to ten seconds.
+expect_pixel_changed() {
+  local file=$1 x=$2 y=$3 colour=$4 what=$5 tolerance=${6:-40}
+  local got
+  for _ in $(seq 1 20); do
+    import -window root "$shots/$file.png"
+    got=$(pixel "$shots/$file.png" "$(sx "$x")" "$(sy "$y")")
+    near "$got" "$colour" "$tolerance" || return 0
+    sleep 0.5
+  done
+  fail "$what: pixel ($x, $y) of $file.png stayed about $colour"
 }
 
 # Starts the game and waits for its window and the studio logo; sets window.
