@@ -169,13 +169,9 @@ void CVYKDevice::readDisplayModes() {
 }
 
 void CVYKDevice::applyFileSystemNames() {
-    m_fileSystem->setPublisherName(m_settings->getStringW("PublisherName"));
-    m_fileSystem->setTitleName(m_settings->getStringW("TitleName"));
-}
-
-CLinuxFileSystem* CVYKDevice::getFileSystem() {
-    if (m_fileSystem && m_settings) applyFileSystemNames();
-    return m_fileSystem.get();
+    // The file system may outlive the device in another holder: it keeps the settings alive.
+    RefPtr<PropertyCollection> settings = m_settings;
+    m_fileSystem->setNameSource([settings](const char* key) { return settings->getStringW(key); });
 }
 
 bool CVYKDevice::createAudioDriver() {
@@ -252,6 +248,7 @@ bool CVYKDevice::createVideoDriver() {
     // Frames are counted on the engine clock, which stands still while the game is paused.
     if (auto* nullDriver = dynamic_cast<CNullDriver*>(driver)) nullDriver->setTimer(m_timer.get());
     resizeWindow();
+    followDrawableSize();
     m_visible = true;
     m_active = true;
     post<CEventVideoDriverCreated>(driver);
@@ -318,6 +315,23 @@ bool CVYKDevice::setAudioParameters(int32_t audioDriverType, int32_t audioOption
 bool CVYKDevice::setAudioParametersWithFallback(int32_t audioDriverType, int32_t audioOption) {
     if (setAudioParameters(audioDriverType, audioOption)) return true;
     return audioDriverType != 0 && setAudioParameters(0, audioOption);
+}
+
+bool CVYKDevice::isVideoDriverBuilt(int32_t driverType) {
+    switch (driverType) {
+        case kDriverNull:
+            return true;
+        case kDriverDirect3D8:
+        case kDriverDirect3D9:
+            return kDirect3DDriversBuilt;
+        case kDriverOpenGL:
+        case kDriverOpenGLES1:
+        case kDriverOpenGLES2:
+            return s_videoCreators[static_cast<uint32_t>(driverType) - kFirstRegisteredVideoType] !=
+                   nullptr;
+        default:
+            return false;
+    }
 }
 
 VideoDriverCreator CVYKDevice::registerVideoDriverCreator(uint32_t driverType,

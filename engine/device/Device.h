@@ -88,6 +88,10 @@ public:
     bool setAudioParameters(int32_t audioDriverType, int32_t audioOption);
     // setAudioParameters with the chosen type, then with the null audio driver.
     bool setAudioParametersWithFallback(int32_t audioDriverType, int32_t audioOption);
+    // Whether this build can make drivers of the type at all: the null driver always, Direct3D
+    // only in the Windows build, the OpenGL types once their creator is registered. A type that
+    // is not built is not worth trying (and logging the failure of) in a fallback chain.
+    static bool isVideoDriverBuilt(int32_t driverType);
     // Process-wide creators for the driver types made above the device: video types 3 to 5
     // and audio type 1. Null removes one. Returns the creator registered before.
     static VideoDriverCreator registerVideoDriverCreator(uint32_t driverType,
@@ -152,9 +156,9 @@ public:
     void* getWindowHandle() const { return m_parameters.windowHandle; }
     IPlatformBackend* getPlatformBackend() const { return m_backend.get(); }
     PropertyCollection* getSettings() const { return m_settings.get(); }
-    // The user data folder follows the settings' "PublisherName" and "TitleName": the names
-    // are handed to the file system at every call.
-    CLinuxFileSystem* getFileSystem();
+    // The user data folder follows the settings' "PublisherName" and "TitleName": the file
+    // system reads them whenever it builds the folder.
+    CLinuxFileSystem* getFileSystem() const { return m_fileSystem.get(); }
     CTimer* getTimer() const { return m_timer.get(); }
     // Null until the window exists.
     CCursorControl* getCursorControl() const { return m_cursorControl.get(); }
@@ -181,6 +185,8 @@ private:
     bool createVideoDriver();
     IVideoDriver* makeVideoDriver();
     void applyFileSystemNames();
+    // Tells a new driver the window's real drawable size when it differs from the one asked.
+    void followDrawableSize();
     template <class Event, class... Args>
     bool post(Args... args);
 

@@ -78,6 +78,19 @@ void CVYKDevice::resizeWindow() {
     m_backend->showWindow();
 }
 
+void CVYKDevice::followDrawableSize() {
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!m_videoDriver || !m_backend->getDrawableSize(&width, &height)) return;
+    if (width < 2 || height < 2) return;
+    const dimension2du size(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    // The parameters' size is only a wish: a full-screen switch that no window manager carries
+    // out leaves the window as it was, and drawing for another size would crop the picture.
+    if (m_videoDriver->getScreenSize() == size) return;
+    logSize("The window is (%ld %ld): the driver follows it", width, height);
+    m_videoDriver->OnResize(size);
+}
+
 void CVYKDevice::onWindowResize() {
     if (!m_resizePending) return;
     m_resizePending = false;

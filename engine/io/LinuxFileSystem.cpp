@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/core/Utf.h"
 #include "engine/io/FileArchive.h"
@@ -62,6 +63,18 @@ void CLinuxFileSystem::setTitleName(const stringw& name) {
     m_titleName = name;
 }
 
+void CLinuxFileSystem::setNameSource(NameSource source) {
+    m_nameSource = std::move(source);
+}
+
+stringw CLinuxFileSystem::getPublisherName() const {
+    return m_nameSource ? m_nameSource("PublisherName") : m_publisherName;
+}
+
+stringw CLinuxFileSystem::getTitleName() const {
+    return m_nameSource ? m_nameSource("TitleName") : m_titleName;
+}
+
 bool CLinuxFileSystem::existFile(const stringw& path, bool checkArchives) {
     if (checkArchives) {
         for (uint32_t i = 0; i < getArchiveCount(); ++i) {
@@ -77,8 +90,8 @@ stringw CLinuxFileSystem::getUserDataFolder() {
     if (!m_userDataFolder.empty()) return m_userDataFolder;
     string path = dataHome();
     if (path.empty()) return stringw();
-    appendLevel(path, m_publisherName);
-    appendLevel(path, m_titleName);
+    appendLevel(path, getPublisherName());
+    appendLevel(path, getTitleName());
     // Profiles and logs are private to the user.
     makeFolders(path, 0700);
     return fromUtf8(path);

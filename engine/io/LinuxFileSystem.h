@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/core/String.h"
 #include "engine/io/FileSystem.h"
 
@@ -9,14 +11,19 @@ namespace vyk {
 // XDG paths. Folders it creates are never world-writable.
 class CLinuxFileSystem : public CFileSystem {
 public:
+    // Answers the text of a setting by its key ("PublisherName", "TitleName").
+    using NameSource = std::function<stringw(const char* key)>;
+
     CLinuxFileSystem() = default;
 
-    // The two names that make up the user's data folder, normally taken from the device's
-    // settings ("PublisherName", "TitleName"). An empty name adds no folder level.
+    // The two names that make up the user's data folder. An empty name adds no folder level.
     void setPublisherName(const stringw& name);
     void setTitleName(const stringw& name);
-    const stringw& getPublisherName() const { return m_publisherName; }
-    const stringw& getTitleName() const { return m_titleName; }
+    // The device hands over its settings here: from then on the names are read from them at
+    // every call, so whoever holds this file system sees a name changed after it was made.
+    void setNameSource(NameSource source);
+    stringw getPublisherName() const;
+    stringw getTitleName() const;
 
     // Archives as in CFileSystem; on disk, anything that exists counts (folders too).
     bool existFile(const stringw& path, bool checkArchives) override;
@@ -34,6 +41,7 @@ public:
 private:
     stringw m_publisherName;
     stringw m_titleName;
+    NameSource m_nameSource;
 };
 
 }  // namespace vyk

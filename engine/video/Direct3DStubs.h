@@ -10,6 +10,12 @@ struct DeviceCreationParameters;
 // returns null, so the device goes on to the next driver type. In the Windows test build the
 // drivers define them (engine/video/d3d9, engine/video/d3d8); a driver they return carries one
 // reference for the caller, and null follows a logged failure.
+#ifdef _WIN32
+inline constexpr bool kDirect3DDriversBuilt = true;
+#else
+inline constexpr bool kDirect3DDriversBuilt = false;
+#endif
+
 IVideoDriver* createDirect3D9Driver(const DeviceCreationParameters& parameters,
                                     IFileSystem* fileSystem);
 IVideoDriver* createDirect3D8Driver(const DeviceCreationParameters& parameters,

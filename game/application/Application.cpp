@@ -1,5 +1,6 @@
 #include "game/application/Application.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -22,8 +23,8 @@
 #include "engine/io/AssetPassword.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/io/XMLReader.h"
+#include "engine/platform/CrashHandler.h"
 #include "engine/platform/OpenURL.h"
-#include "engine/platform/UserFolders.h"
 #include "engine/platform/VirtualKeys.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
@@ -75,6 +76,8 @@ constexpr int32_t kMusicGroup = 1;
 constexpr int32_t kMasterGroup = -1;
 constexpr int32_t kPausedEffectsGroup = 3;
 constexpr int32_t kEffectGroups[] = {0, 2, 3};
+constexpr float kMinVolume = 0.0f;
+constexpr float kMaxVolume = 100.0f;
 constexpr float kMusicFadeUnitsPerSecond = 50.0f;
 constexpr float kMusicFadeDepth = 30.0f;
 constexpr float kMusicFadeMinSoundVolume = 10.0f;
@@ -85,18 +88,15 @@ constexpr int32_t kVkM = 'M';
 constexpr int32_t kVkS = 'S';
 constexpr float kLevelLayerDepth = -4000.0f;
 
-const char* const kAppFolder = "/Korvath/Velmora";
 const char16_t* const kLogosFile = GLogosList::kFileName;
 const char16_t* const kSoundPackFile = u"sounds/SoundPack.xml";
 
-stringw wideOf(const string& utf8) {
-    return fromUtf8(utf8);
-}
-
-string joined(const string& a, const char* b) {
-    string out = a;
-    out.append(string(b));
-    return out;
+// Volumes are kept on a 0 to 100 scale; a profile edited by hand may hold anything, and the
+// sound manager passes a group's volume on to the driver as it is.
+float profileVolume(const CProfile* player, const char* key) {
+    const float volume = player->getFloat(key);
+    if (!(volume >= kMinVolume)) return kMinVolume;  // also NaN
+    return std::min(volume, kMaxVolume);
 }
 
 stringw folderOf(const stringw& path) {
@@ -170,8 +170,7 @@ int32_t GApplication::getDesktopHeight() const {
     return device->getVideoModeList()->getDesktopMode().height;
 }
 
-void GApplication::openLog() {
-    const string dataFolder = getUserDataFolder();
+void GApplication::openLog(const stringw& dataFolder) {
     CLogger* logger = getLogger();
     logger->setLogLevel(kLogInformation);
     // Without a home there is no folder for the log: lines reach the console only, instead of
@@ -181,13 +180,7 @@ void GApplication::openLog() {
                           kLogWarning);
         return;
     }
-    const string folder = joined(dataFolder, kAppFolder);
-    if (!createFolders(folder, FolderAccess::Private)) {
-        logger->logNarrow(joined(string("Cannot create the log folder "), folder.c_str()),
-                          kLogWarning);
-        return;
-    }
-    logger->openFile(wideOf(joined(folder, "/Velmora.log")), false);
+    logger->openFile(stringw::plus(dataFolder, stringw(u"/Velmora.log")), false);
 }
 
 void GApplication::writeSettingsDefaults() {
@@ -218,8 +211,12 @@ void GApplication::writeSettingsDefaults() {
 bool GApplication::setModeOrFallBack(const DeviceCreationParameters& parameters) {
     CVYKDevice* device = m_device.get();
     DeviceCreationParameters tried = parameters;
-    if (device->setCreationParameters(tried)) return true;
+    // Drivers this build does not have are skipped, so a normal start logs no failure.
+    if (CVYKDevice::isVideoDriverBuilt(tried.driverType) && device->setCreationParameters(tried)) {
+        return true;
+    }
     for (int32_t driver : {kDriverDirect3D8, kDriverOpenGLType}) {
+        if (!CVYKDevice::isVideoDriverBuilt(driver)) continue;
         tried.width = kDesignWidth;
         tried.height = kDesignHeight;
         tried.driverType = driver;
@@ -334,22 +331,26 @@ bool GApplication::showLogosScene() {
 }
 
 bool GApplication::init(const stringw&, const stringw& extraContentFolder) {
-    const string dataFolder = getUserDataFolder();
-    m_statsLog = RefPtr<GStatsLog>::adopt(
-        new GStatsLog(wideOf(joined(joined(dataFolder, kAppFolder), "/Velmora_Stats.log"))));
-    openLog();
     if (m_device.get() == nullptr) m_device.reset(vyk::getDevice());
     CVYKDevice* device = m_device.get();
     if (device == nullptr) return false;
+    // The user folder is built from these names: they come before anything that reads or
+    // writes there (logs, profiles, crash reports, screenshots).
+    PropertyCollection* settings = device->getSettings();
+    settings->setStringW("PublisherName", stringw(u"Korvath"));
+    settings->setStringW("TitleName", stringw(u"Velmora"));
+    settings->setStringW("TitleCaption", stringw(u"Velmora"));
+    const stringw dataFolder = device->getFileSystem()->getUserDataFolder();
+    m_statsLog = RefPtr<GStatsLog>::adopt(new GStatsLog(
+        dataFolder.empty() ? stringw()
+                           : stringw::plus(dataFolder, stringw(u"/Velmora_Stats.log"))));
+    openLog(dataFolder);
+    if (!dataFolder.empty()) setCrashReportFolder(toUtf8(dataFolder));
     if (CRandom* random = getEngineServices()->getRandom()) {
         random->seed(static_cast<int32_t>(device->getTimer()->getRealTime()));
     }
     device->setMinUpdateInterval(kMinUpdateIntervalMs);
     device->setFixedUpdateStep(kFixedUpdateStepMs);
-    PropertyCollection* settings = device->getSettings();
-    settings->setStringW("PublisherName", stringw(u"Korvath"));
-    settings->setStringW("TitleName", stringw(u"Velmora"));
-    settings->setStringW("TitleCaption", stringw(u"Velmora"));
     writeSettingsDefaults();
     device->getProfileManager()->load();
 
@@ -390,10 +391,11 @@ void GApplication::applySoundSettings() {
     if (player == nullptr || sounds == nullptr) return;
     const bool soundOn = player->getBool("SoundOn");
     const bool musicOn = player->getBool("MusicOn");
-    const float sound = soundOn ? player->getFloat("SoundVolume") * 0.01f : 0.0f;
+    const float sound = soundOn ? profileVolume(player, "SoundVolume") * 0.01f : 0.0f;
     for (int32_t group : kEffectGroups)
         sounds->setGroupVolume(sound, group);
-    sounds->setGroupVolume(musicOn ? player->getFloat("MusicVolume") * 0.01f : 0.0f, kMusicGroup);
+    sounds->setGroupVolume(musicOn ? profileVolume(player, "MusicVolume") * 0.01f : 0.0f,
+                           kMusicGroup);
     if (musicOn) {
         NameId music = kCueMenuMusic;
         SceneNode* scene = m_mainSceneManager ? m_mainSceneManager->getCurrentScene() : nullptr;
@@ -478,6 +480,7 @@ const EventHandlerMap& GApplication::getEventHandlerMap() {
         extendEventHandlerMap(CEventListener::getEventHandlerMap(),
                               {
                                   eventHandlerRow<&GApplication::OnVideoDriverCreated>(),
+                                  eventHandlerRow<&GApplication::OnWindowResized>(),
                                   eventHandlerRow<&GApplication::OnRender>(),
                                   eventHandlerRow<&GApplication::OnUpdate>(),
                                   eventHandlerRow<&GApplication::OnFocusChanged>(),
@@ -497,6 +500,11 @@ bool GApplication::OnVideoDriverCreated(CEventVideoDriverCreated*) {
         driver->setTextureCreationFlag(kTextureReleaseImage, true);
     }
     device->setWindowCaption(device->getSettings()->getStringW("TitleName"));
+    fitViewport();
+    return false;
+}
+
+bool GApplication::OnWindowResized(CEventWindowResized*) {
     fitViewport();
     return false;
 }
@@ -552,9 +560,13 @@ bool GApplication::OnCloseRequest(CEventCloseRequested*) {
 
 bool GApplication::OnDestroy(CEventWindowDestroyed*) {
     // The portal's link file beside the executable: only the web link it names is opened,
-    // never the file itself or a program.
+    // never the file itself or a program. Only a portal's copy of the game carries the file,
+    // so its absence is the normal case and not worth a line.
     const stringw linkFile = stringw::plus(folderOf(g_exePath), stringw(kPortalLinkFile));
-    openLinkFile(linkFile);
+    CVYKDevice* device = m_device.get();
+    if (device != nullptr && device->getFileSystem()->existFile(linkFile, false)) {
+        openLinkFile(linkFile);
+    }
     return false;
 }
 
@@ -652,8 +664,8 @@ void GApplication::fadeMusic(bool restore) {
     if (player == nullptr) return;
     // With the music off there is nothing to lower or bring back.
     if (!player->getBool("MusicOn")) return;
-    const float music = player->getFloat("MusicVolume");
-    const float sound = player->getFloat("SoundVolume");
+    const float music = profileVolume(player, "MusicVolume");
+    const float sound = profileVolume(player, "SoundVolume");
     if (!player->getBool("SoundOn") || sound < kMusicFadeMinSoundVolume ||
         music + kMusicFadeDepth < sound) {
         return;

@@ -131,6 +131,9 @@ public:
     // --- Event handlers; each answers false so that later listeners see every event.
     bool onEvent(vyk::CEvent* event) override;
     bool OnVideoDriverCreated(vyk::CEventVideoDriverCreated* event);
+    // The window's size changed after the driver was made (a window manager finishing a
+    // full-screen switch): the picture is fitted again.
+    bool OnWindowResized(vyk::CEventWindowResized* event);
     bool OnRender(vyk::CEventRender* event);
     bool OnUpdate(vyk::CEventUpdate* event);
     bool OnFocusChanged(vyk::CEventWindowActivated* event);
@@ -146,7 +149,7 @@ public:
     static constexpr const char16_t* kPortalLinkFile = u"play.url";
 
 private:
-    void openLog();
+    void openLog(const vyk::stringw& dataFolder);
     void writeSettingsDefaults();
     bool createVideoDriver();
     void createManagers();

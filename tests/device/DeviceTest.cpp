@@ -12,6 +12,8 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/content/ContentType.h"
+#include "engine/content/Profile.h"
+#include "engine/content/ProfileManager.h"
 #include "engine/content/PropertyCollection.h"
 #include "engine/content/PropertyDataFactory.h"
 #include "engine/core/DeviceEvents.h"
@@ -23,12 +25,15 @@
 #include "engine/video/Image.h"
 #include "engine/video/VideoDriver.h"
 #include "tests/device/DeviceTestSupport.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace vyk {
 namespace {
 
 using test::FakeDeviceTest;
 using test::LogFileCapture;
+using test::ScopedEnv;
+using test::TempDir;
 using test::TestGLCreator;
 
 constexpr int32_t kReleasing = CEventVideoDriverReleasing::kTypeId;
@@ -240,6 +245,28 @@ TEST_F(DeviceTest, DisplayModesAreSortedWithoutDuplicates) {
                           {640, 480, 16}, {640, 480, 32}, {800, 600, 16}, {800, 600, 32}}));
     EXPECT_EQ(modes->getMode(99), CVideoModeList::Mode());
     EXPECT_EQ(modes->getDesktopMode(), (CVideoModeList::Mode{1600, 900, 32}));
+}
+
+// The game names its folder after the device exists; the profile manager, made with the
+// device, must read and write the profiles in that folder and nowhere else.
+TEST_F(DeviceTest, ProfilesFollowTheNamesSetAfterTheDeviceWasMade) {
+    TempDir data;
+    ScopedEnv xdg("XDG_DATA_HOME", data.path().c_str());
+    ASSERT_TRUE(makeDevice(DeviceCreationParameters()));
+    PropertyCollection* settings = m_device->getSettings();
+    settings->setStringW("PublisherName", stringw(u"Velmora Studio"));
+    settings->setStringW("TitleName", stringw(u"Velmora"));
+
+    CProfileManager* profiles = m_device->getProfileManager();
+    ASSERT_TRUE(profiles->addProfile(stringw(u"Ada")));
+    ASSERT_TRUE(profiles->saveUserFile());
+    EXPECT_TRUE(std::filesystem::exists(data / "Velmora Studio/Velmora/profile.dat"));
+    EXPECT_FALSE(std::filesystem::exists(data / "VYK"));
+
+    CProfileManager again(m_device->getFileSystem());
+    ASSERT_TRUE(again.load());
+    ASSERT_EQ(again.getProfileCount(), 1);
+    EXPECT_EQ(again.getProfile(0)->getName(), stringw(u"Ada"));
 }
 
 TEST_F(DeviceTest, SettingsNameTheUserFolderAndTheWindow) {

@@ -177,6 +177,7 @@ bool FakePlatformBackend::setFullscreen(bool fullscreen) {
     if (!m_state.windowExists) return false;
     if (fullscreen == m_state.fullscreen) return true;
     m_state.fullscreen = fullscreen;
+    if (fullscreen && m_fullscreenKeepsSize) return true;
     m_state.width = fullscreen ? m_desktop.width : m_windowedWidth;
     m_state.height = fullscreen ? m_desktop.height : m_windowedHeight;
     if (fullscreen) {

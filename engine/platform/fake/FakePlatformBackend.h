@@ -91,6 +91,9 @@ public:
     size_t getPendingMessageCount() const { return m_pending.size(); }
     void clearPendingMessages() { m_pending.clear(); }
     void setWindowCreationFails(bool fails) { m_windowCreationFails = fails; }
+    // Like a desktop without a window manager: a window that goes full screen keeps its size
+    // and place, and no resize is reported.
+    void setFullscreenKeepsSize(bool keeps) { m_fullscreenKeepsSize = keeps; }
     void setDisplayModes(const array<PlatformDisplayMode>& modes,
                          const PlatformDisplayMode& desktop);
     // Whether setGammaRamp succeeds (true by default).
@@ -169,6 +172,7 @@ private:
     std::function<void()> m_pollHook;
     bool m_inPollHook = false;
     bool m_windowCreationFails = false;
+    bool m_fullscreenKeepsSize = false;
     bool m_gammaSupported = true;
     bool m_glAvailable = true;
     std::vector<string> m_glExtensions;

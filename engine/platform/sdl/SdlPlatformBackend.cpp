@@ -248,8 +248,17 @@ bool SdlPlatformBackend::isWindowMinimized() const {
 bool SdlPlatformBackend::setFullscreen(bool fullscreen) {
     if (!m_window) return false;
     const bool wasFullscreen = isFullscreen();
-    if (fullscreen && !wasFullscreen)
+    if (fullscreen && !wasFullscreen) {
         SDL_GetWindowSize(m_window, &m_windowedWidth, &m_windowedHeight);
+        // Without a window manager nobody makes the window cover its monitor: SDL would count
+        // it as full screen while it keeps its old size. It is placed over the monitor first;
+        // a window manager then takes it over as usual.
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(displayIndex(), &bounds) == 0) {
+            SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
+            SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+        }
+    }
     if (SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         logSdlFailure("Could not switch the window's full-screen state");
         return false;

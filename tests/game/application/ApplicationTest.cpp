@@ -6,7 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
@@ -18,6 +22,7 @@
 #include "engine/core/Utf.h"
 #include "engine/device/Device.h"
 #include "engine/device/TimerManager.h"
+#include "engine/io/LinuxFileSystem.h"
 #include "engine/platform/SingleInstanceGuard.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
@@ -40,6 +45,32 @@ using test::GameHarness;
 void post(CVYKDevice* device, CEvent* event) {
     device->dispatch(kDispatchOwnThenChildren, event);
     event->drop();
+}
+
+// The game's log (UTF-16, lines ended by a carriage return) as narrow lines.
+std::vector<std::string> logLines(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> lines(1);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const char c = bytes[i + 1] == 0 ? bytes[i] : '?';
+        if (c == '\r' || c == '\n') {
+            if (!lines.back().empty()) lines.emplace_back();
+        } else {
+            lines.back() += c;
+        }
+    }
+    return lines;
+}
+
+// Error lines other than the one this test program always logs: it has no OpenAL driver.
+std::vector<std::string> unexpectedErrors(const std::filesystem::path& file) {
+    std::vector<std::string> errors;
+    for (const std::string& line : logLines(file)) {
+        if (line.rfind("ERR: ", 0) == 0 && line != "ERR: Could not create OpenAL Audio Driver.")
+            errors.push_back(line);
+    }
+    return errors;
 }
 
 bool layerHolds(SceneManager* layer, int32_t typeId) {
@@ -106,6 +137,84 @@ TEST(ApplicationStartUp, BuildsEverythingInOrderAndShowsTheLogos) {
     EXPECT_TRUE(std::filesystem::exists(folder / "Velmora.log"));
     EXPECT_EQ(std::string(toUtf8(app->getStatsLog()->path).c_str()),
               (folder / "Velmora_Stats.log").string());
+}
+
+// Players saved in the game's folder by an earlier run are found at the next start, with their
+// options; nothing is read or written under the engine's default names.
+TEST(ApplicationStartUp, FindsThePlayersOfTheLastRun) {
+    GameHarness game;
+    const std::filesystem::path data = game.home() / "data";
+    {
+        auto files = RefPtr<CLinuxFileSystem>::adopt(new CLinuxFileSystem());
+        files->setPublisherName(stringw(u"Korvath"));
+        files->setTitleName(stringw(u"Velmora"));
+        CProfileManager earlier(files.get());
+        ASSERT_TRUE(earlier.addProfile(stringw(u"Mira")));
+        ASSERT_TRUE(earlier.addProfile(stringw(u"Jon")));
+        earlier.getProfile(1)->setFloat("MusicVolume", 70.0f);
+        earlier.getProfile(1)->setBool("SoundOn", false);
+        ASSERT_TRUE(earlier.setCurrentProfile(1));
+        ASSERT_TRUE(earlier.saveUserFile());
+    }
+    ASSERT_TRUE(game.init());
+
+    CProfileManager* profiles = game.device()->getProfileManager();
+    ASSERT_EQ(profiles->getProfileCount(), 2);
+    EXPECT_EQ(profiles->getProfile(0)->getName(), stringw(u"Mira"));
+    ASSERT_NE(profiles->getCurrentProfile(), nullptr);
+    EXPECT_EQ(profiles->getCurrentProfile()->getName(), stringw(u"Jon"));
+    // The current player's options are in force from the start.
+    CSoundManager* sounds = game.device()->getSoundManager();
+    EXPECT_FLOAT_EQ(sounds->getGroupVolume(1), 0.7f);
+    EXPECT_FLOAT_EQ(sounds->getGroupVolume(0), 0.0f);
+
+    // Saving again rewrites the same file, and no folder of the engine's names appeared.
+    ASSERT_TRUE(profiles->saveUserFile());
+    EXPECT_TRUE(std::filesystem::exists(data / "Korvath" / "Velmora" / "profile.dat"));
+    EXPECT_FALSE(std::filesystem::exists(data / "VYK"));
+}
+
+// A normal start and end log no error: no Direct3D in this build, no portal link file.
+TEST(ApplicationStartUp, ANormalStartAndEndLogNoError) {
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    game.update(30, 2);
+    post(game.device(), new CEventWindowDestroyed());
+    const std::filesystem::path log = game.home() / "data" / "Korvath" / "Velmora" / "Velmora.log";
+    ASSERT_TRUE(std::filesystem::exists(log));
+    EXPECT_EQ(unexpectedErrors(log), std::vector<std::string>());
+}
+
+struct VolumeCase {
+    float stored;
+    float groupVolume;
+};
+
+// Volumes from a profile (edited by hand, or damaged) reach the sound groups in their range.
+TEST(ApplicationSound, ProfileVolumesAreClampedToTheirRange) {
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    CProfile* player = game.addCurrentPlayer(u"Ada");
+    CSoundManager* sounds = game.device()->getSoundManager();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const VolumeCase& row :
+         {VolumeCase{40.0f, 0.4f}, VolumeCase{100.0f, 1.0f}, VolumeCase{250.0f, 1.0f},
+          VolumeCase{-30.0f, 0.0f}, VolumeCase{nan, 0.0f}, VolumeCase{inf, 1.0f},
+          VolumeCase{-inf, 0.0f}}) {
+        player->setFloat("SoundVolume", row.stored);
+        player->setFloat("MusicVolume", row.stored);
+        game.app()->applySoundSettings();
+        for (int32_t group : {0, 1, 2, 3})
+            EXPECT_FLOAT_EQ(sounds->getGroupVolume(group), row.groupVolume)
+                << "volume " << row.stored << ", group " << group;
+    }
+    // The music fade starts from the clamped volume too.
+    player->setFloat("SoundVolume", 50.0f);
+    player->setFloat("MusicVolume", 400.0f);
+    game.app()->fadeMusic(false);
+    game.app()->stepMusicFade(20);
+    EXPECT_LE(sounds->getGroupVolume(1), 1.0f);
 }
 
 TEST(ApplicationStartUp, FailsWithoutAnyVideoDriver) {
@@ -222,6 +331,39 @@ TEST(ApplicationViewport, AFailedModeChangeGoesBackToThePreviousMode) {
     EXPECT_FALSE(game.app()->changeVideoMode(parameters));
     ASSERT_NE(game.device()->getVideoDriver(), nullptr);
     EXPECT_EQ(game.app()->getCreationParams().width, before);
+}
+
+// Without a window manager a full-screen switch leaves the window as it was: the picture must
+// be fitted to the window the game really has, and fitted again when the window changes later.
+TEST(ApplicationViewport, ThePictureFollowsTheWindowsRealSize) {
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    CProfile* player = game.addCurrentPlayer(u"Ada");
+    player->setBool("FullScreen", false);
+    game.app()->applyDisplaySettings();
+    ASSERT_FALSE(game.app()->getCreationParams().fullscreen);
+    EXPECT_FLOAT_EQ(game.app()->getViewScale().x, 1.0f);
+
+    game.backend()->setFullscreenKeepsSize(true);
+    DeviceCreationParameters parameters = game.app()->getCreationParams();
+    parameters.fullscreen = true;
+    ASSERT_TRUE(game.app()->changeVideoMode(parameters));
+    IVideoDriver* driver = game.device()->getVideoDriver();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->getScreenSize(), dimension2du(1024, 768));
+    EXPECT_FLOAT_EQ(game.app()->getViewScale().x, 1.0f);
+    EXPECT_FLOAT_EQ(game.app()->getViewScale().y, 1.0f);
+
+    // The window now covers the desktop, as a late window manager would make it.
+    game.backend()->setFullscreenKeepsSize(false);
+    game.backend()->setFullscreen(false);
+    game.backend()->setFullscreen(true);
+    for (int i = 0; i < 8 && game.backend()->getPendingMessageCount() > 0; ++i)
+        game.app()->step();
+    game.app()->step();
+    EXPECT_EQ(driver->getScreenSize(), dimension2du(1280, 1024));
+    EXPECT_FLOAT_EQ(game.app()->getViewScale().x, 1.25f);
+    EXPECT_FLOAT_EQ(game.app()->getViewScale().y, 1024.0f / 768.0f);
 }
 
 TEST(ApplicationViewport, FramesAreSkippedWhileThereIsNoDriver) {

@@ -3,7 +3,7 @@
 # home: through the logos (skipped with clicks), a new player typed in, the player confirmed,
 # the options opened and the music volume raised two steps, back to the menu and quit. Each
 # screen is saved as a screenshot and checked; after the program has ended, the profile must
-# hold the new player and the new volume.
+# hold the new player and the new volume, and the log no error line.
 #
 #   velmora_display_test.sh <velmora binary> <folder holding assets/> <screenshot folder>
 #
@@ -12,91 +12,11 @@ set -euo pipefail
 binary=$1
 game_dir=$2
 shots=$3
-mkdir -p "$shots"
 
-home=$(mktemp -d)
-game_pid=
-cleanup() {
-  if [[ -n $game_pid ]] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid"; fi
-  rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME=$home
-unset XDG_DATA_HOME XDG_RUNTIME_DIR
-export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null DBUS_SESSION_BUS_ADDRESS=disabled:
-export SDL_VIDEODRIVER=x11
-log=$home/.local/share/Korvath/Velmora/Velmora.log
-profile=$home/.local/share/Korvath/Velmora/profile.dat
+# shellcheck source=velmora_test_lib.sh
+source "$(dirname "$0")/velmora_test_lib.sh"
 
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -f $log ]] && iconv -f UTF-16 -t UTF-8 "$log" | tr '\r' '\n' | tail -20 >&2
-  exit 1
-}
-
-# The log as text (the engine writes UTF-16 lines ended by a carriage return).
-log_text() { iconv -f UTF-16 -t UTF-8 "$log" 2>/dev/null | tr '\r' '\n'; }
-
-# Waits until the log has shown the scene class the given number of times.
-wait_scene() {
-  local name=$1 count=${2:-1}
-  for _ in $(seq 1 600); do
-    local seen
-    seen=$(log_text | grep -c "Scene shown: $name$" || true)
-    ((seen >= count)) && return 0
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for $name"
-    sleep 0.1
-  done
-  fail "$name was not shown $count time(s)"
-}
-
-# Screen pixel as "r,g,b".
-pixel() {
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
-}
-
-# A design point (1024 x 768) on the 1280 x 1024 screen the game stretches over.
-sx() { echo $(($1 * 1280 / 1024)); }
-sy() { echo $(($1 * 1024 / 768)); }
-
-# Whether a pixel is close to the colour "r,g,b" (each channel within 40).
-near() {
-  local a b
-  IFS=, read -r -a a <<<"$1"
-  IFS=, read -r -a b <<<"$2"
-  for i in 0 1 2; do
-    local d=$((a[i] - b[i]))
-    ((d < -40 || d > 40)) && return 1
-  done
-  return 0
-}
-
-shot() {
-  sleep 0.6
-  import -window root "$shots/$1.png"
-}
-
-# Checks a pixel of the last screenshot; a loaded machine may draw the change late, so the
-# screenshot is taken again for up to ten seconds before the check fails.
-expect_pixel() {
-  local file=$1 x=$2 y=$3 colour=$4 what=$5
-  local got
-  for _ in $(seq 1 20); do
-    got=$(pixel "$shots/$file.png" "$(sx "$x")" "$(sy "$y")")
-    near "$got" "$colour" && return 0
-    sleep 0.5
-    import -window root "$shots/$file.png"
-  done
-  fail "$what: pixel ($x, $y) of $file.png is $got, expected about $colour"
-}
-
-cd "$game_dir"
-"$binary" >"$home/output.txt" 2>&1 &
-game_pid=$!
-
-wait_scene GLogosScene
-window=$(xdotool search --sync --name Velmora | head -1)
-xdotool windowfocus "$window"
+start_game
 shot logos
 # The studio logo: its gold star in the middle of the screen.
 expect_pixel logos 512 384 240,168,24 "studio logo"
@@ -147,8 +67,10 @@ game_pid=
 ((status == 0)) || fail "the game ended with exit code $status"
 
 [[ -f $profile ]] || fail "no profile was written"
-profile_text=$(iconv -f UTF-16 -t UTF-8 "$profile" 2>/dev/null || cat "$profile")
+profile_text=$(profile_text)
 grep -q 'Name="Mira"' <<<"$profile_text" ||
   fail "the profile has no player Mira (it holds: $(grep -o 'Name="[^"]*"' <<<"$profile_text" | head -5 | tr '\n' ' '))"
 grep -q 'Name="MusicVolume" Value="70"' <<<"$profile_text" || fail "the music volume is not 70"
+# A normal start, a new player and quitting log no error.
+expect_no_errors
 echo "velmora display test passed"

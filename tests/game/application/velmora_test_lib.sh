@@ -1,0 +1,161 @@
+# Helpers shared by the velmora end-to-end scripts; sourced, never run. The caller sets
+# binary, game_dir and shots before sourcing. Everything runs in a fresh home on the private
+# Xvfb server the script was started under (1280 x 1024, no window manager).
+
+home=$(mktemp -d)
+game_pid=
+cleanup() {
+  if [[ -n $game_pid ]] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid"; fi
+  rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME=$home
+unset XDG_DATA_HOME XDG_RUNTIME_DIR
+export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null DBUS_SESSION_BUS_ADDRESS=disabled:
+export SDL_VIDEODRIVER=x11
+mkdir -p "$shots"
+log=$home/.local/share/Korvath/Velmora/Velmora.log
+profile=$home/.local/share/Korvath/Velmora/profile.dat
+
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -f $log ]] && iconv -f UTF-16 -t UTF-8 "$log" | tr '\r' '\n' | tail -20 >&2
+  exit 1
+}
+
+# The log as text (the engine writes UTF-16 lines ended by a carriage return).
+log_text() { iconv -f UTF-16 -t UTF-8 "$log" 2>/dev/null | tr '\r' '\n'; }
+
+# The profile file as text (UTF-16 with a byte-order mark).
+profile_text() { iconv -f UTF-16 -t UTF-8 "$profile" 2>/dev/null || cat "$profile"; }
+
+# How often the log has shown the scene class so far.
+scene_count() { log_text | grep -c "Scene shown: $1$" || true; }
+
+# Waits until the log has shown the scene class the given number of times, then lets its
+# transition finish: a click during the transition may not reach the scene yet.
+wait_scene() {
+  local name=$1 count=${2:-1}
+  for _ in $(seq 1 600); do
+    if (($(scene_count "$name") >= count)); then
+      sleep 0.6
+      return 0
+    fi
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for $name"
+    sleep 0.1
+  done
+  fail "$name was not shown $count time(s)"
+}
+
+# Fails on any error line of the log: a normal run logs none.
+expect_no_errors() {
+  local errors
+  errors=$(log_text | grep '^ERR: ' || true)
+  [[ -z $errors ]] || fail "the log has error lines: $errors"
+}
+
+# Screen pixel as "r,g,b".
+pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# Where the design area (1024 x 768) lies on the 1280 x 1024 screen: stretched over it in full
+# screen, a centred 1024 x 768 window otherwise (set_windowed).
+windowed=0
+set_windowed() { windowed=$1; }
+sx() { if ((windowed)); then echo $((128 + $1)); else echo $(($1 * 1280 / 1024)); fi; }
+sy() { if ((windowed)); then echo $((128 + $1)); else echo $(($1 * 1024 / 768)); fi; }
+
+# Whether a pixel is close to the colour "r,g,b" (each channel within the tolerance, 40 unless
+# a third argument says otherwise).
+near() {
+  local a b tolerance=${3:-40}
+  IFS=, read -r -a a <<<"$1"
+  IFS=, read -r -a b <<<"$2"
+  for i in 0 1 2; do
+    local d=$((a[i] - b[i]))
+    ((d < -tolerance || d > tolerance)) && return 1
+  done
+  return 0
+}
+
+shot() {
+  sleep 0.6
+  import -window root "$shots/$1.png"
+}
+
+# Checks a pixel (design coordinates) of the last screenshot, optionally with a tolerance; a loaded machine may draw the
+# change late, so the screenshot is taken again for up to ten seconds before the check fails.
+expect_pixel() {
+  local file=$1 x=$2 y=$3 colour=$4 what=$5 tolerance=${6:-40}
+  local got
+  for _ in $(seq 1 20); do
+    got=$(pixel "$shots/$file.png" "$(sx "$x")" "$(sy "$y")")
+    near "$got" "$colour" "$tolerance" && return 0
+    sleep 0.5
+    import -window root "$shots/$file.png"
+  done
+  fail "$what: pixel ($x, $y) of $file.png is $got, expected about $colour"
+}
+
+# Waits until a pixel (design coordinates) differs from a colour by more than the tolerance,
+# taking the screenshot again for up to ten seconds.
+expect_pixel_changed() {
+  local file=$1 x=$2 y=$3 colour=$4 what=$5 tolerance=${6:-40}
+  local got
+  for _ in $(seq 1 20); do
+    import -window root "$shots/$file.png"
+    got=$(pixel "$shots/$file.png" "$(sx "$x")" "$(sy "$y")")
+    near "$got" "$colour" "$tolerance" || return 0
+    sleep 0.5
+  done
+  fail "$what: pixel ($x, $y) of $file.png stayed about $colour"
+}
+
+# Starts the game and waits for its window and the studio logo; sets window.
+window=
+start_game() {
+  # The log of an earlier run would answer the waits before the new one is written.
+  rm -f "$log"
+  cd "$game_dir"
+  "$binary" >>"$home/output.txt" 2>&1 &
+  game_pid=$!
+  wait_scene GLogosScene
+  window=$(xdotool search --sync --name Velmora | head -1)
+  xdotool windowfocus "$window"
+}
+
+# Skips the logos with two clicks.
+skip_logos() {
+  xdotool mousemove "$(sx 512)" "$(sy 384)" click 1
+  sleep 0.8
+  xdotool click 1
+}
+
+# A click at a design point.
+click() {
+  xdotool mousemove "$(sx "$1")" "$(sy "$2")"
+  sleep 0.15
+  xdotool click 1
+  sleep 0.3
+}
+
+# Types text into the focused window once it has the focus, so that no letter is lost.
+type_text() {
+  sleep 0.5
+  xdotool windowfocus --sync "$window"
+  xdotool type --delay 60 "$1"
+}
+
+# Waits for the game to end by itself and checks its exit code.
+wait_exit() {
+  local status=0
+  for _ in $(seq 1 300); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end"
+  wait "$game_pid" || status=$?
+  game_pid=
+  ((status == 0)) || fail "the game ended with exit code $status"
+}
