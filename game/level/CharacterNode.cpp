@@ -17,9 +17,9 @@ namespace {
 struct CharacterNames {
     NameId start{"Start"};
     NameId stand{"Stand"};
-    NameId moves[9] = {NameId("MoveRight"),    NameId("MoveRightUp"),  NameId("MoveUp"),
-                       NameId("MoveLeftUp"),   NameId("MoveLeft"),     NameId("MoveLeftDown"),
-                       NameId("MoveDown"),     NameId("MoveRightDown"), NameId("MoveRight")};
+    NameId moves[9] = {NameId("MoveRight"),  NameId("MoveRightUp"),   NameId("MoveUp"),
+                       NameId("MoveLeftUp"), NameId("MoveLeft"),      NameId("MoveLeftDown"),
+                       NameId("MoveDown"),   NameId("MoveRightDown"), NameId("MoveRight")};
 };
 
 const CharacterNames& names() {
@@ -29,9 +29,8 @@ const CharacterNames& names() {
 
 constexpr float kSectorBounds[9] = {22.5f,  67.5f,  112.5f, 157.5f, 202.5f,
                                     247.5f, 292.5f, 337.5f, 360.0f};
-constexpr const char16_t* kDirectionNames[9] = {u"Right",    u"RightUp",   u"Up",
-                                                u"LeftUp",   u"Left",      u"LeftDown",
-                                                u"Down",     u"RightDown", u"Right"};
+constexpr const char16_t* kDirectionNames[9] = {
+    u"Right", u"RightUp", u"Up", u"LeftUp", u"Left", u"LeftDown", u"Down", u"RightDown", u"Right"};
 
 float segmentLength(const vector2d& a, const vector2d& b) {
     const float dx = b.x - a.x;
@@ -152,9 +151,11 @@ bool GCharacterNode::followPath(const array<vector2d>& points, bool destinationF
     m_path.clear();
     m_path.reallocate(points.size());
     if (destinationFirst) {
-        for (const vector2d& point : points) m_path.push_back(point);
+        for (const vector2d& point : points)
+            m_path.push_back(point);
     } else {
-        for (uint32_t i = points.size(); i-- > 0;) m_path.push_back(points[i]);
+        for (uint32_t i = points.size(); i-- > 0;)
+            m_path.push_back(points[i]);
     }
     m_travelled = 0.0f;
     const vector2d& from = m_path[m_path.size() - 1];

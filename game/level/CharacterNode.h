@@ -20,8 +20,7 @@ public:
 
     VYK_NODE_CLASS(kNodeTypeIdCharacter);
 
-    GCharacterNode(const vyk::NameKey& key, vyk::BaseNode* parent,
-                   vyk::SceneManager* sceneManager);
+    GCharacterNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GCharacterNode() override;
 
     const vyk::PropertyTable& getPropertyTable() const override;
@@ -52,7 +51,10 @@ public:
     // Ends the walk where the character stands.
     void stopWalking();
     // Forgets the rest of the path without any hook or state change.
-    void clearPath() { m_path.clear(); m_travelled = 0.0f; }
+    void clearPath() {
+        m_path.clear();
+        m_travelled = 0.0f;
+    }
     bool isWalking() const { return m_path.size() >= 2; }
 
     // The move state for a heading; the empty name when the heading falls in no sector.

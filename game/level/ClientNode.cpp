@@ -123,7 +123,8 @@ void GClientNode::OnPostSceneNodeInit(TemplateCollectionNode* templates) {
             prototype != nullptr && prototype->isKindOf(kNodeTypeIdTextNode))
             label = cloneOf(clientNames().clientName);
         m_nameLabel = static_cast<TextNode*>(label);
-        if (m_nameLabel != nullptr) m_nameLabel->setText(stringw::fromChars(getName().getString().c_str()));
+        if (m_nameLabel != nullptr)
+            m_nameLabel->setText(stringw::fromChars(getName().getString().c_str()));
     }
     m_heartsHolder = cloneOf(clientNames().clientHearts);
     if (m_heartsHolder != nullptr) {
@@ -187,8 +188,10 @@ void GClientNode::snapHearts() {
     if (!(m_hearts > 0.0f)) return;
     const float whole = std::floor(m_hearts);
     const float f = m_hearts - whole;
-    if (f > 0.001f && f < 0.501f) m_hearts = static_cast<float>(static_cast<int32_t>(m_hearts)) + 0.499f;
-    else if (f >= 0.501f) m_hearts = static_cast<float>(static_cast<int32_t>(m_hearts)) + 0.999f;
+    if (f > 0.001f && f < 0.501f)
+        m_hearts = static_cast<float>(static_cast<int32_t>(m_hearts)) + 0.499f;
+    else if (f >= 0.501f)
+        m_hearts = static_cast<float>(static_cast<int32_t>(m_hearts)) + 0.999f;
 }
 
 void GClientNode::addHearts(float amount) {
@@ -214,7 +217,8 @@ void GClientNode::setMaxHearts(int32_t count) {
 
 BaseNode* GClientNode::heartIconAt(float hearts) const {
     if (m_heartsHolder == nullptr) return nullptr;
-    if (static_cast<float>(m_maxHearts) < hearts + 1.0f) hearts = static_cast<float>(m_maxHearts) - 1.0f;
+    if (static_cast<float>(m_maxHearts) < hearts + 1.0f)
+        hearts = static_cast<float>(m_maxHearts) - 1.0f;
     if (hearts > 5.0f) hearts = 5.0f;
     const float at = std::floor(hearts + 0.5f);
     const auto& icons = m_heartsHolder->getChildren();
@@ -253,8 +257,10 @@ void GClientNode::updateHeartIcons() {
         if (icon->isGhost()) continue;
         const int32_t index = static_cast<int32_t>(i);
         NameId wanted = clientNames().empty;
-        if (index < static_cast<int32_t>(m_hearts + 0.5f)) wanted = clientNames().full;
-        else if (index < static_cast<int32_t>(m_hearts + 0.999f)) wanted = clientNames().medium;
+        if (index < static_cast<int32_t>(m_hearts + 0.5f))
+            wanted = clientNames().full;
+        else if (index < static_cast<int32_t>(m_hearts + 0.999f))
+            wanted = clientNames().medium;
         const NameId old =
             icon->getCurrentState() != nullptr ? icon->getCurrentState()->getName() : NameId();
         if (old == wanted) continue;
@@ -263,7 +269,8 @@ void GClientNode::updateHeartIcons() {
             effectLooked = true;
             TemplateCollectionNode* templates =
                 getSceneManager() != nullptr ? getSceneManager()->getTemplateCollection() : nullptr;
-            if (templates != nullptr) effectPrototype = templates->findTemplate(clientNames().heartEffect);
+            if (templates != nullptr)
+                effectPrototype = templates->findTemplate(clientNames().heartEffect);
         }
         if (effectPrototype == nullptr) continue;
         BaseNode* effect = effectPrototype->clone(m_heartsHolder, getSceneManager());
@@ -300,7 +307,8 @@ void GClientNode::updateBodyHighlight(const array<NameId>& carried) {
     color tint(0xFFFFFFFFu);
     ObjectConfigurations* configs = getObjectConfigurations();
     for (const NameId& item : carried) {
-        ResourceConfig* r = configs != nullptr && !item.isEmpty() ? configs->findResource(item) : nullptr;
+        ResourceConfig* r =
+            configs != nullptr && !item.isEmpty() ? configs->findResource(item) : nullptr;
         if (r != nullptr && r->ItemType == 1 && r->ClientBoostType == 1 && m_hearts <= 2.0f)
             tint = color(0xFFFFA0A0u);
     }
@@ -321,7 +329,8 @@ void GClientNode::updateItemHighlight(const array<NameId>& carried) {
     if (m_state == WantsItem && wanted != nullptr) {
         ObjectConfigurations* configs = getObjectConfigurations();
         for (const NameId& item : carried) {
-            ResourceConfig* r = configs != nullptr && !item.isEmpty() ? configs->findResource(item) : nullptr;
+            ResourceConfig* r =
+                configs != nullptr && !item.isEmpty() ? configs->findResource(item) : nullptr;
             if (r != nullptr && r->Name == wanted->Name) found = true;
         }
     }
@@ -351,7 +360,8 @@ void GClientNode::updateHover() {
 void GClientNode::refreshWantIcons(bool skipImages) {
     if (m_iconsHolder == nullptr) return;
     const array<BaseNode*> children(m_iconsHolder->getChildren());
-    for (BaseNode* child : children) child->setVisible(false);
+    for (BaseNode* child : children)
+        child->setVisible(false);
     const ClientNames& n = clientNames();
     if (m_state == Stopped || (m_talkActive && m_discarders.empty())) {
         if (BaseNode* busy = m_iconsHolder->findChild(m_talkActive ? n.wantBusy : n.busy, 0))
@@ -382,7 +392,8 @@ void GClientNode::refreshWantIcons(bool skipImages) {
         } else {
             int32_t index = -1;
             if (m_currentOrderIndex >= 0) {
-                if (slot == 0) index = m_currentOrderIndex;
+                if (slot == 0)
+                    index = m_currentOrderIndex;
                 else if (slot <= 2 && static_cast<uint32_t>(slot) <= m_otherOrders.size())
                     index = m_otherOrders[static_cast<uint32_t>(slot - 1)];
             } else if (!m_commonOrders.empty()) {
@@ -397,7 +408,8 @@ void GClientNode::refreshWantIcons(bool skipImages) {
             shown = order->Name;
             if (isItem) continue;
         }
-        ResourceConfig* r = configs != nullptr && !shown.isEmpty() ? configs->findResource(shown) : nullptr;
+        ResourceConfig* r =
+            configs != nullptr && !shown.isEmpty() ? configs->findResource(shown) : nullptr;
         if (r == nullptr) continue;
         child->setVisible(true);
         if (!skipImages) {
@@ -407,7 +419,8 @@ void GClientNode::refreshWantIcons(bool skipImages) {
                 child->setState(n.appear);
         }
         const float served = order != nullptr ? order->ServiceTime : 0.0f;
-        if ((served > 0.0f || (m_currentOrderIndex >= 0 && slot > 0)) && !blocked && !showsRequest) {
+        if ((served > 0.0f || (m_currentOrderIndex >= 0 && slot > 0)) && !blocked &&
+            !showsRequest) {
             child->setVisible(false);
             continue;
         }
@@ -488,14 +501,18 @@ NameId GClientNode::cueByGender(NameId man, NameId woman) const {
 void GClientNode::playMoodAnimation(bool happy, bool lock) {
     const ClientNames& n = clientNames();
     NameId name;
-    if (happy) name = n.happy;
-    else if (m_hearts >= 2.0f || m_state == WantsItem || m_state == WaitingForItem) name = n.upset;
-    else name = n.less2Hearts1;
+    if (happy)
+        name = n.happy;
+    else if (m_hearts >= 2.0f || m_state == WantsItem || m_state == WaitingForItem)
+        name = n.upset;
+    else
+        name = n.less2Hearts1;
     if (lock) m_lockedAnimation = name;
     if (happy) {
         playCue(cueByGender(kCueClientHappyM, kCueClientHappyW), true);
     } else {
-        CRandom* random = getEngineServices() != nullptr ? getEngineServices()->getRandom() : nullptr;
+        CRandom* random =
+            getEngineServices() != nullptr ? getEngineServices()->getRandom() : nullptr;
         if (random != nullptr && (random->next() & 3u) == 0)
             playCue(cueByGender(kCueClientSadM, kCueClientSadW), true);
     }
@@ -534,7 +551,8 @@ void GClientNode::startServiceAnimation(ResourceConfig* resource, float speed) {
             name = m_chosenDance;
             m_chosenDance = NameId();
         } else {
-            CRandom* random = getEngineServices() != nullptr ? getEngineServices()->getRandom() : nullptr;
+            CRandom* random =
+                getEngineServices() != nullptr ? getEngineServices()->getRandom() : nullptr;
             const uint32_t draw = random != nullptr ? random->randMwc() % 3u : 0u;
             name = n.danceN[draw];
         }
@@ -624,7 +642,8 @@ void GClientNode::setFollower(GClientNode* follower) {
 
 bool GClientNode::hasFollower(const GClientNode* client) const {
     uint32_t guard = 0;
-    for (const GClientNode* c = m_follower; c != nullptr && guard < 64; c = c->m_follower, ++guard) {
+    for (const GClientNode* c = m_follower; c != nullptr && guard < 64;
+         c = c->m_follower, ++guard) {
         if (c == client) return true;
     }
     return false;
@@ -650,7 +669,8 @@ void GClientNode::updateCommonOrders() {
             if (orders[i]->Name.isEmpty()) continue;
             bool everyone = true;
             uint32_t guard = 0;
-            for (GClientNode* f = m_follower; f != nullptr && guard < 64; f = f->m_follower, ++guard) {
+            for (GClientNode* f = m_follower; f != nullptr && guard < 64;
+                 f = f->m_follower, ++guard) {
                 bool has = false;
                 if (f->m_currentGroup != nullptr) {
                     for (const auto& other : f->m_currentGroup->getChildren())

@@ -76,8 +76,8 @@ void GClientNode::removeTalkRateSource(GClientNode* client) {
         break;
     }
     if (!removed) return;
-    m_talkRate = m_talkRateSources.empty() ? 0.0f
-                                           : m_talkRateSources[m_talkRateSources.size() - 1].value;
+    m_talkRate =
+        m_talkRateSources.empty() ? 0.0f : m_talkRateSources[m_talkRateSources.size() - 1].value;
     if (m_talkRateSources.empty()) {
         if (m_cloudEffect != nullptr) {
             m_cloudEffect->setTreeState(clientNames().selfDestruct);
@@ -165,7 +165,8 @@ void GClientNode::removeStopper(GClientNode* client) {
 void GClientNode::setTalkIndicator(bool on) {
     m_talkActive = on;
     if (m_waverAbility != nullptr && onPad())
-        m_waverAbility->setTreeState(on ? clientNames().abilityActive : clientNames().abilityInactive);
+        m_waverAbility->setTreeState(on ? clientNames().abilityActive
+                                        : clientNames().abilityInactive);
 }
 
 void GClientNode::applyTalk(bool on) {
@@ -195,8 +196,10 @@ void GClientNode::applyTalk(bool on) {
                 other->removeStopper(this);
             }
         } else if (action != nullptr && action->secondsPerHeart != 0.0f) {
-            if (on) other->addTalkRateSource(this, action->secondsPerHeart);
-            else other->removeTalkRateSource(this);
+            if (on)
+                other->addTalkRateSource(this, action->secondsPerHeart);
+            else
+                other->removeTalkRateSource(this);
         } else if (other->isKind(n.cwalk)) {
             playCue(kCueCwalkAction, true);
             if (other->m_cwalkAbility != nullptr)
@@ -256,8 +259,8 @@ bool GClientNode::receiveFlyingHeart(BaseNode* effect, float hearts, float nearX
     updateHeartIcons();
     const RefPtr<BaseNode> keepHeart = RefPtr<BaseNode>::share(heart);
     const vector3d heartAt = heart->getAbsoluteTransform().getTranslation();
-    const RefPtr<GMagnetMovableNode> magnet = RefPtr<GMagnetMovableNode>::adopt(
-        new GMagnetMovableNode(NameKey(), nullptr, nullptr));
+    const RefPtr<GMagnetMovableNode> magnet =
+        RefPtr<GMagnetMovableNode>::adopt(new GMagnetMovableNode(NameKey(), nullptr, nullptr));
     holder->addChild(magnet.get());
     magnet->setPosition(vector3d(heartAt.x, heartAt.y, 0.0f));
     const vector3d bounds = heart->getBounds();
@@ -318,10 +321,12 @@ void GClientNode::onDancePadArrival() {
         const NextClientPlaceBoost* e =
             config->findNextClientPlaceBoost(getConfigName(), other->getConfigName());
         if (e == nullptr || e->Probability == 0.0f) continue;
-        CRandom* random = getEngineServices() != nullptr ? getEngineServices()->getRandom() : nullptr;
-        const float p = random != nullptr
-                            ? static_cast<float>(static_cast<double>(random->next()) * (1.0 / 4294967296.0))
-                            : 0.0f;
+        CRandom* random =
+            getEngineServices() != nullptr ? getEngineServices()->getRandom() : nullptr;
+        const float p =
+            random != nullptr
+                ? static_cast<float>(static_cast<double>(random->next()) * (1.0 / 4294967296.0))
+                : 0.0f;
         if (p > e->Probability + 0.01f) continue;
         if (getConfigName() == e->Name1) {
             if (e->Hearts1 > 0.0f) addHearts(e->Hearts1);
@@ -373,16 +378,19 @@ void GClientNode::refreshNeighbourEffects(bool leaving) {
     neighbours(around);
     for (GClientNode* other : around) {
         if (!leaving && other->m_talkActive) {
-            if (!other->m_discarders.empty()) other->m_talkActive = false;
-            else other->applyTalk(true);
+            if (!other->m_discarders.empty())
+                other->m_talkActive = false;
+            else
+                other->applyTalk(true);
         }
         if (isKind(n.streetDancer) && m_discarders.empty()) {
             if (!other->isKind(n.streetDancer))
-                other->addStreetDancerSource(this, m_config != nullptr ? m_config->NeigbhoursServMul : 1.0f);
+                other->addStreetDancerSource(
+                    this, m_config != nullptr ? m_config->NeigbhoursServMul : 1.0f);
         } else if (!isKind(n.streetDancer) && !leaving && other->m_state != Leaving &&
                    other->isKind(n.streetDancer) && other->m_discarders.empty()) {
-            addStreetDancerSource(other,
-                                  other->m_config != nullptr ? other->m_config->NeigbhoursServMul : 1.0f);
+            addStreetDancerSource(
+                other, other->m_config != nullptr ? other->m_config->NeigbhoursServMul : 1.0f);
         }
     }
     if (m_discarders.empty() && m_ability != nullptr && m_location != nullptr &&

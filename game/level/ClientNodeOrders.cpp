@@ -50,7 +50,8 @@ ClientWishListConfig* firstLeaf(ClientWishListConfig* node, int32_t depth) {
 void prune(ClientWishListConfig* node, int32_t depth) {
     if (node == nullptr || depth > kMaxWishDepth) return;
     auto& children = const_cast<array<RefPtr<ClientWishListConfig>>&>(node->getChildren());
-    for (uint32_t i = 0; i < children.size(); ++i) prune(children[i].get(), depth + 1);
+    for (uint32_t i = 0; i < children.size(); ++i)
+        prune(children[i].get(), depth + 1);
     for (uint32_t i = children.size(); i-- > 0;) {
         if (children[i]->getChildren().empty() && children[i]->Name.isEmpty()) children.erase(i);
     }
@@ -81,7 +82,8 @@ void dropUnavailable(ClientWishListConfig* node, const array<GLocationNode*>& lo
             if (locationCanProvide(location, node->Name)) served = true;
         if (!served) node->Name = NameId();
     }
-    for (const auto& child : node->getChildren()) dropUnavailable(child.get(), locations, depth + 1);
+    for (const auto& child : node->getChildren())
+        dropUnavailable(child.get(), locations, depth + 1);
 }
 
 // A location of the level providing the resource, following what it converts from; the visited
@@ -158,7 +160,8 @@ ClientWishListConfig* GClientNode::currentOrder() const {
 }
 
 ResourceConfig* GClientNode::currentItemRequestResource() const {
-    if (m_currentItemIndex < 0 || static_cast<uint32_t>(m_currentItemIndex) >= m_itemRequests.size())
+    if (m_currentItemIndex < 0 ||
+        static_cast<uint32_t>(m_currentItemIndex) >= m_itemRequests.size())
         return nullptr;
     return findResource(m_itemRequests[static_cast<uint32_t>(m_currentItemIndex)].name);
 }
@@ -169,7 +172,8 @@ ResourceConfig* GClientNode::currentOrderResource() const {
 }
 
 ResourceConfig* GClientNode::currentResource() const {
-    if (m_currentItemIndex >= 0 && static_cast<uint32_t>(m_currentItemIndex) < m_itemRequests.size())
+    if (m_currentItemIndex >= 0 &&
+        static_cast<uint32_t>(m_currentItemIndex) < m_itemRequests.size())
         return currentItemRequestResource();
     return currentOrderResource();
 }
@@ -204,7 +208,8 @@ void GClientNode::listOrderResources(array<NameId>& out) const {
                 out.push_back(orders[static_cast<uint32_t>(index)]->Name);
         return;
     }
-    for (const auto& order : orders) out.push_back(order->Name);
+    for (const auto& order : orders)
+        out.push_back(order->Name);
 }
 
 void GClientNode::releaseMoodLock() {
@@ -365,8 +370,8 @@ void GClientNode::showActionPanel(bool show) {
     ResourceConfig* r = currentResource();
     if (templates == nullptr || r == nullptr || r->SpecificResources.size() < 2) return;
     const uint32_t choices = r->SpecificResources.size();
-    BaseNode* prototype =
-        templates->findTemplate(choices < 3 ? clientNames().actionPanel2 : clientNames().actionPanel3);
+    BaseNode* prototype = templates->findTemplate(choices < 3 ? clientNames().actionPanel2
+                                                              : clientNames().actionPanel3);
     if (prototype == nullptr) return;
     BaseNode* panel = prototype->clone(this, getSceneManager());
     if (panel == nullptr) return;
@@ -407,9 +412,12 @@ bool GClientNode::onActionButton(CEventNodeControlSignal* event) {
         return false;
     const ClientNames& n = clientNames();
     int32_t k = -1;
-    if (sender->getName() == n.button1) k = 0;
-    else if (sender->getName() == n.button2) k = 1;
-    else if (sender->getName() == n.button3) k = 2;
+    if (sender->getName() == n.button1)
+        k = 0;
+    else if (sender->getName() == n.button2)
+        k = 1;
+    else if (sender->getName() == n.button3)
+        k = 2;
     if (k < 0) return false;
     ResourceConfig* r = currentResource();
     if (r != nullptr && r->SpecificResources.size() > static_cast<uint32_t>(k)) {
@@ -475,7 +483,8 @@ void GClientNode::startOrder(NameId resource, int32_t choice) {
                     if (count > 1) {
                         CRandom* random = level != nullptr ? level->getRandom() : nullptr;
                         v = static_cast<int32_t>((random != nullptr ? random->next() : 0u) %
-                                                 static_cast<uint32_t>(count)) + 1;
+                                                 static_cast<uint32_t>(count)) +
+                            1;
                     }
                     if (m < entry.modifications.size() && entry.modifications[m] >= 1 &&
                         entry.modifications[m] <= count)
@@ -501,9 +510,9 @@ void GClientNode::startOrder(NameId resource, int32_t choice) {
                                       ? static_cast<int32_t>(random->randMwcRange(
                                             static_cast<uint32_t>(lo), static_cast<uint32_t>(hi)))
                                       : lo;
-                request.time = static_cast<int32_t>(static_cast<float>(p) *
-                                                        static_cast<float>(m_totalSelfServeTime) * 0.01f +
-                                                    static_cast<float>(m_totalStaffServeTime));
+                request.time = static_cast<int32_t>(
+                    static_cast<float>(p) * static_cast<float>(m_totalSelfServeTime) * 0.01f +
+                    static_cast<float>(m_totalStaffServeTime));
             }
             m_itemRequests.push_back(request);
         }
@@ -537,13 +546,15 @@ bool GClientNode::raiseDueItemRequest(int32_t serviceTime, NameId resource) {
 void GClientNode::rotateItemRequests(int32_t elapsed) {
     const int32_t old = m_rotationTimer;
     m_rotationTimer += elapsed;
-    if (m_currentItemIndex < 0 || static_cast<uint32_t>(m_currentItemIndex) >= m_itemRequests.size() ||
-        m_config == nullptr || m_config->AdditionalItemsRotationTime == -1)
+    if (m_currentItemIndex < 0 ||
+        static_cast<uint32_t>(m_currentItemIndex) >= m_itemRequests.size() || m_config == nullptr ||
+        m_config->AdditionalItemsRotationTime == -1)
         return;
     const int32_t period = m_config->AdditionalItemsRotationTime;
     const uint32_t current = static_cast<uint32_t>(m_currentItemIndex);
     const int32_t time = m_itemRequests[current].time;
-    const bool sameNext = current + 1 < m_itemRequests.size() && m_itemRequests[current + 1].time == time;
+    const bool sameNext =
+        current + 1 < m_itemRequests.size() && m_itemRequests[current + 1].time == time;
     const bool samePrev = current > 0 && m_itemRequests[current - 1].time == time;
     if (old < period - 3500 && m_rotationTimer >= period - 3500 && (sameNext || samePrev)) {
         setItemHighlight(clientNames().hlChange);
@@ -556,7 +567,8 @@ void GClientNode::rotateItemRequests(int32_t elapsed) {
     array<uint32_t> others;
     for (uint32_t i = current + 1; i < m_itemRequests.size() && m_itemRequests[i].time == time; ++i)
         others.push_back(i);
-    for (uint32_t i = current; i-- > 0 && m_itemRequests[i].time == time;) others.push_back(i);
+    for (uint32_t i = current; i-- > 0 && m_itemRequests[i].time == time;)
+        others.push_back(i);
     if (others.empty()) return;
     GGameLevelScene* level = getLevelScene();
     CRandom* random = level != nullptr ? level->getRandom() : nullptr;
@@ -601,7 +613,8 @@ bool GClientNode::receiveItem(GStaffNode* server, NameId name) {
     }
     if (!resume && m_state == WaitingForItem) {
         resume = true;
-        if (m_currentItemIndex >= 0 && static_cast<uint32_t>(m_currentItemIndex) < m_itemRequests.size() &&
+        if (m_currentItemIndex >= 0 &&
+            static_cast<uint32_t>(m_currentItemIndex) < m_itemRequests.size() &&
             m_itemRequests[static_cast<uint32_t>(m_currentItemIndex)].name == name) {
             const RefPtr<CEvent> delivered =
                 RefPtr<CEvent>::adopt(new GClientStateChangedMessage(this, 0, WaitingForItem));
@@ -645,7 +658,8 @@ bool GClientNode::receiveItem(GStaffNode* server, NameId name) {
         if (m_itemBringsServer && server != nullptr) m_staff = server;
         startService(noMood, speedUp ? 2.0f : 1.0f);
     }
-    if (!counted.empty() && level != nullptr) level->addChainStep(r->Name, getPosition() + kMoneyOffset);
+    if (!counted.empty() && level != nullptr)
+        level->addChainStep(r->Name, getPosition() + kMoneyOffset);
     if (r->Name == clientNames().firstAid) applyFirstAid();
     return !counted.empty();
 }
@@ -681,9 +695,10 @@ void GClientNode::finishOrder(ResourceConfig* resource, ClientWishListConfig* or
     const RefPtr<CEvent> message = RefPtr<CEvent>::adopt(new GClientServedMessage(this, served));
     postUp(message.get());
     if (resource != nullptr) {
-        const float locationMul = m_location != nullptr && m_location->getLocationConfig() != nullptr
-                                      ? m_location->getLocationConfig()->MoneyMul
-                                      : 1.0f;
+        const float locationMul =
+            m_location != nullptr && m_location->getLocationConfig() != nullptr
+                ? m_location->getLocationConfig()->MoneyMul
+                : 1.0f;
         const float factor = m_location != nullptr ? m_location->getMoneyFactor() : 1.0f;
         m_money += std::floor(factor * (locationMul * resource->MoneyBoost) + 0.5f);
     }

@@ -51,10 +51,12 @@ void GClientNode::saveState(CXMLWriter* writer) {
     writeValueElement(writer, u"Color", wideInt(m_colorIndex));
     writeValueElement(writer, u"ClientState", wideInt(m_state));
     writeValueElement(writer, u"ClientStateTime", wideInt(m_stateTime));
-    if (m_location != nullptr) writeValueElement(writer, u"Location", wideName(m_location->getName()));
+    if (m_location != nullptr)
+        writeValueElement(writer, u"Location", wideName(m_location->getName()));
     if (m_staff != nullptr) writeValueElement(writer, u"Staff", wideName(m_staff->getName()));
     writeValueElement(writer, u"VisitedLocationCount", wideInt(m_visitedLocationCount));
-    if (m_leader != nullptr) writeValueElement(writer, u"ParentLinker", wideName(m_leader->getName()));
+    if (m_leader != nullptr)
+        writeValueElement(writer, u"ParentLinker", wideName(m_leader->getName()));
     if (m_queueClient != nullptr) {
         int32_t entry = -1;
         int32_t index = 0;
@@ -102,7 +104,8 @@ void GClientNode::loadItemRequests(CXMLReader* reader) {
         m_itemRequests.push_back(request);
     });
     // An index beyond the requests read is none.
-    if (m_currentItemIndex < -1 || m_currentItemIndex >= static_cast<int32_t>(m_itemRequests.size()))
+    if (m_currentItemIndex < -1 ||
+        m_currentItemIndex >= static_cast<int32_t>(m_itemRequests.size()))
         m_currentItemIndex = -1;
 }
 
@@ -127,7 +130,8 @@ void GClientNode::loadState(CXMLReader* reader) {
         } else if (element.equalsChars(u"ClientStateTime")) {
             savedStateTime = number;
         } else if (element.equalsChars(u"Staff")) {
-            m_staff = level != nullptr ? level->findStaffByName(NameId(narrowText(value))) : nullptr;
+            m_staff =
+                level != nullptr ? level->findStaffByName(NameId(narrowText(value))) : nullptr;
         } else if (element.equalsChars(u"VisitedLocationCount")) {
             m_visitedLocationCount = number;
         } else if (element.equalsChars(u"ParentLinker")) {

@@ -40,19 +40,19 @@ void GClientNode::setState(int32_t state) {
         postUp(message.get());
     }
     switch (state) {
-    case Waiting:
-    case CheckingOut:
-        playStandAnimation();
-        break;
-    case WantsItem:
-        playWantItemAnimation();
-        break;
-    case Leaving:
-        setCanBeHit(false);
-        playGoodbye();
-        break;
-    default:
-        break;
+        case Waiting:
+        case CheckingOut:
+            playStandAnimation();
+            break;
+        case WantsItem:
+            playWantItemAnimation();
+            break;
+        case Leaving:
+            setCanBeHit(false);
+            playGoodbye();
+            break;
+        default:
+            break;
     }
     if (state == Waiting || state == ReadyForService || state == WantsItem || state == CheckingOut)
         m_idleCountdown = drawIdleCountdown();
@@ -136,97 +136,98 @@ bool GClientNode::OnUpdate(int32_t elapsed) {
     if (getParent() == nullptr || m_state == Leaving) return false;
 
     switch (m_state) {
-    case Waiting:
-    case ReadyForService:
-    case WaitingForStaff:
-    case WantsItem:
-    case WaitingForItem:
-    case CheckingOut: {
-        if (!m_pendingAnimation.isEmpty()) {
-            if (m_state == Waiting || m_state == ReadyForService) {
-                playAnimation(m_pendingAnimation);
-                if (!m_pendingCue.isEmpty()) playCue(m_pendingCue, true);
+        case Waiting:
+        case ReadyForService:
+        case WaitingForStaff:
+        case WantsItem:
+        case WaitingForItem:
+        case CheckingOut: {
+            if (!m_pendingAnimation.isEmpty()) {
+                if (m_state == Waiting || m_state == ReadyForService) {
+                    playAnimation(m_pendingAnimation);
+                    if (!m_pendingCue.isEmpty()) playCue(m_pendingCue, true);
+                }
             }
-        }
-        m_pendingAnimation = NameId();
-        m_pendingCue = NameId();
-        if (m_state == WantsItem || m_state == WaitingForItem) rotateItemRequests(elapsed);
-        if (isDraggedOrFollowsDragged()) return true;
-        updateHearts(elapsed, true);
-        if (m_state == Leaving) return true;
-        updateIdleAnimation(elapsed);
-        // Talkers start after waiting long enough in their state.
-        if (m_location != nullptr && m_location->getLocationConfig() != nullptr &&
-            m_config != nullptr && m_config->TalksWaitTime != -1 &&
-            m_stateTime >= m_config->TalksWaitTime && !m_talkActive && m_discarders.empty()) {
-            setTalkIndicator(true);
-            applyTalk(true);
-        }
-        break;
-    }
-    case ServedByStaff:
-    case SelfServing: {
-        if (m_talkRate != 0.0f) {
-            updateHearts(elapsed, false);
-            if (m_state == Leaving) return true;
-        } else if (m_heartsHolder != nullptr && m_heartsHolder->isVisible() && m_age > 2000) {
-            updateHeartIcons();
-        }
-        if (m_lockedAnimation.isEmpty() && !m_pendingAnimation.isEmpty()) {
-            playAnimation(m_pendingAnimation);
-            if (!m_pendingCue.isEmpty()) playCue(m_pendingCue, false);
             m_pendingAnimation = NameId();
             m_pendingCue = NameId();
-        }
-        ClientWishListConfig* order = currentOrder();
-        ResourceConfig* r = currentOrderResource();
-        float served = order != nullptr ? order->ServiceTime : 0.0f;
-        if (order != nullptr && m_lockedAnimation.isEmpty()) {
-            float mul = m_streetDancerMul * m_servingSpeedMul;
-            if (m_location != nullptr && m_location->getLocationConfig() != nullptr)
-                mul *= m_location->getLocationConfig()->ServingMul;
-            order->ServiceTime += static_cast<float>(elapsed) * mul;
-            served = order->ServiceTime;
-        }
-        if (r != nullptr && m_lockedAnimation.isEmpty()) {
-            if (raiseDueItemRequest(static_cast<int32_t>(served), r->Name)) {
-                refreshWantIcons(false);
-                refreshWantIcons(true);
-                return true;
-            }
-        }
-        if (m_state == ServedByStaff) {
-            if (static_cast<float>(m_totalStaffServeTime) <= served) {
-                GStaffNode* staff = m_staff;
-                m_staff = nullptr;
-                if (staff != nullptr) staff->finishWork(this);
-                setState(SelfServing);
-            } else if (m_staff != nullptr && m_totalStaffServeTime > 0) {
-                m_staff->setServiceProgress(served / static_cast<float>(m_totalStaffServeTime));
-            }
-        } else if (m_state == SelfServing) {
-            if (static_cast<float>(m_totalStaffServeTime + m_totalSelfServeTime) <= served) {
-                finishOrder(r, order);
-            } else if (!m_stoppers.empty()) {
-                if (m_location != nullptr && order != nullptr) m_location->onServiceEnded(order->Name);
-                setState(Stopped);
-                playStandAnimation();
-            }
-        }
-        refreshWantIcons(true);
-        return true;
-    }
-    case Stopped:
-        if (m_stoppers.empty()) {
-            startService(false, 1.0f);
-        } else {
+            if (m_state == WantsItem || m_state == WaitingForItem) rotateItemRequests(elapsed);
+            if (isDraggedOrFollowsDragged()) return true;
             updateHearts(elapsed, true);
             if (m_state == Leaving) return true;
             updateIdleAnimation(elapsed);
+            // Talkers start after waiting long enough in their state.
+            if (m_location != nullptr && m_location->getLocationConfig() != nullptr &&
+                m_config != nullptr && m_config->TalksWaitTime != -1 &&
+                m_stateTime >= m_config->TalksWaitTime && !m_talkActive && m_discarders.empty()) {
+                setTalkIndicator(true);
+                applyTalk(true);
+            }
+            break;
         }
-        break;
-    default:
-        break;
+        case ServedByStaff:
+        case SelfServing: {
+            if (m_talkRate != 0.0f) {
+                updateHearts(elapsed, false);
+                if (m_state == Leaving) return true;
+            } else if (m_heartsHolder != nullptr && m_heartsHolder->isVisible() && m_age > 2000) {
+                updateHeartIcons();
+            }
+            if (m_lockedAnimation.isEmpty() && !m_pendingAnimation.isEmpty()) {
+                playAnimation(m_pendingAnimation);
+                if (!m_pendingCue.isEmpty()) playCue(m_pendingCue, false);
+                m_pendingAnimation = NameId();
+                m_pendingCue = NameId();
+            }
+            ClientWishListConfig* order = currentOrder();
+            ResourceConfig* r = currentOrderResource();
+            float served = order != nullptr ? order->ServiceTime : 0.0f;
+            if (order != nullptr && m_lockedAnimation.isEmpty()) {
+                float mul = m_streetDancerMul * m_servingSpeedMul;
+                if (m_location != nullptr && m_location->getLocationConfig() != nullptr)
+                    mul *= m_location->getLocationConfig()->ServingMul;
+                order->ServiceTime += static_cast<float>(elapsed) * mul;
+                served = order->ServiceTime;
+            }
+            if (r != nullptr && m_lockedAnimation.isEmpty()) {
+                if (raiseDueItemRequest(static_cast<int32_t>(served), r->Name)) {
+                    refreshWantIcons(false);
+                    refreshWantIcons(true);
+                    return true;
+                }
+            }
+            if (m_state == ServedByStaff) {
+                if (static_cast<float>(m_totalStaffServeTime) <= served) {
+                    GStaffNode* staff = m_staff;
+                    m_staff = nullptr;
+                    if (staff != nullptr) staff->finishWork(this);
+                    setState(SelfServing);
+                } else if (m_staff != nullptr && m_totalStaffServeTime > 0) {
+                    m_staff->setServiceProgress(served / static_cast<float>(m_totalStaffServeTime));
+                }
+            } else if (m_state == SelfServing) {
+                if (static_cast<float>(m_totalStaffServeTime + m_totalSelfServeTime) <= served) {
+                    finishOrder(r, order);
+                } else if (!m_stoppers.empty()) {
+                    if (m_location != nullptr && order != nullptr)
+                        m_location->onServiceEnded(order->Name);
+                    setState(Stopped);
+                    playStandAnimation();
+                }
+            }
+            refreshWantIcons(true);
+            return true;
+        }
+        case Stopped:
+            if (m_stoppers.empty()) {
+                startService(false, 1.0f);
+            } else {
+                updateHearts(elapsed, true);
+                if (m_state == Leaving) return true;
+                updateIdleAnimation(elapsed);
+            }
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -328,14 +329,16 @@ bool GClientNode::onAnimationFinished(CEventNodeTreeStateFinished* event) {
     if (m_animSwitching) return false;
     const ClientNames& n = clientNames();
     if (name == n.happyMusic || name == n.less2Hearts1 || name == n.upset || name == n.happy) {
-        if (m_state == WantsItem || m_state == WaitingForItem) playAnimation(n.wantItem);
+        if (m_state == WantsItem || m_state == WaitingForItem)
+            playAnimation(n.wantItem);
         else if (name == n.less2Hearts1) {
-        } else playAnimation(m_hearts < 2.0f ? n.less2HeartsTo : n.stand);
+        } else
+            playAnimation(m_hearts < 2.0f ? n.less2HeartsTo : n.stand);
         return true;
     }
     if (name == n.mouseOverKill) {
-        if (m_hearts < 2.0f && m_pendingAnimation.isEmpty() && m_currentAnimation == n.mouseOverKill &&
-            !isHoveredOrLocation()) {
+        if (m_hearts < 2.0f && m_pendingAnimation.isEmpty() &&
+            m_currentAnimation == n.mouseOverKill && !isHoveredOrLocation()) {
             playAnimation(n.less2HeartsTo);
             return true;
         }

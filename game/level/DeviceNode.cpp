@@ -127,9 +127,9 @@ GDrinksMachineNode::GDrinksMachineNode(const NameKey& key, BaseNode* parent,
 GDrinksMachineNode::~GDrinksMachineNode() = default;
 
 const EventHandlerMap& GDrinksMachineNode::getEventHandlerMap() {
-    static const EventHandlerMap handlers = extendEventHandlerMap(
-        GDeviceNode::getEventHandlerMap(),
-        {eventHandlerRow<&GDrinksMachineNode::onControlPressed>()});
+    static const EventHandlerMap handlers =
+        extendEventHandlerMap(GDeviceNode::getEventHandlerMap(),
+                              {eventHandlerRow<&GDrinksMachineNode::onControlPressed>()});
     return handlers;
 }
 
@@ -199,7 +199,8 @@ bool GDrinksMachineNode::onControlPressed(CEventNodeControlSignal* event) {
 bool GDrinksMachineNode::passToChildren(int32_t mode, CEvent* event) {
     if (GDeviceNode::passToChildren(mode, event)) return true;
     // Only downward modes: an upward one would climb back to the machine.
-    if (mode != kDispatchOwn && mode != kDispatchOwnThenChildren && mode != kDispatchChildrenThenOwn)
+    if (mode != kDispatchOwn && mode != kDispatchOwnThenChildren &&
+        mode != kDispatchChildrenThenOwn)
         return false;
     return m_buttons != nullptr && m_buttons->getParent() != this &&
            m_buttons->dispatch(mode, event);

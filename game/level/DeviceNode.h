@@ -26,8 +26,7 @@ class GConverterNode : public GDeviceNode {
 public:
     VYK_NODE_CLASS(kNodeTypeIdConverterNode);
 
-    GConverterNode(const vyk::NameKey& key, vyk::BaseNode* parent,
-                   vyk::SceneManager* sceneManager);
+    GConverterNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GConverterNode() override;
 
     void setLevelScene(GGameLevelScene* scene) override;

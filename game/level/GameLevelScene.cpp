@@ -122,7 +122,8 @@ GGameLevelScene::GGameLevelScene(const NameKey& key, BaseNode* parent, SceneMana
 }
 
 GGameLevelScene::~GGameLevelScene() {
-    for (DelayedEvent& delayed : m_delayedEvents) delayed.event->drop();
+    for (DelayedEvent& delayed : m_delayedEvents)
+        delayed.event->drop();
     m_delayedEvents.clear();
     setUpdater(nullptr);
 }
@@ -133,23 +134,23 @@ BaseNode* GGameLevelScene::clone(BaseNode* parent, SceneManager* sceneManager) c
 }
 
 const EventHandlerMap& GGameLevelScene::getEventHandlerMap() {
-    static const EventHandlerMap handlers = extendEventHandlerMap(
-        ControlNode::getEventHandlerMap(),
-        {eventHandlerRow<&GGameLevelScene::OnTransitionIn>(),
-         eventHandlerRow<&GGameLevelScene::OnTransitionOut>(),
-         eventHandlerRow<&GGameLevelScene::OnClickAccepted>(),
-         eventHandlerRow<&GGameLevelScene::OnNodeActivated>(),
-         eventHandlerRow<&GGameLevelScene::OnNodeHovered>(),
-         eventHandlerRow<&GGameLevelScene::OnNodeUnhovered>(),
-         eventHandlerRow<&GGameLevelScene::OnFocusGained>(),
-         eventHandlerRow<&GGameLevelScene::OnFocusLost>(),
-         eventHandlerRow<&GGameLevelScene::OnClientClick>(),
-         eventHandlerRow<&GGameLevelScene::OnLocationClick>(),
-         eventHandlerRow<&GGameLevelScene::OnClientStateChanged>(),
-         eventHandlerRow<&GGameLevelScene::OnLocationStateChanged>(),
-         eventHandlerRow<&GGameLevelScene::OnClientServed>(),
-         eventHandlerRow<&GGameLevelScene::OnClientFreed>(),
-         eventHandlerRow<&GGameLevelScene::OnStaffAction>()});
+    static const EventHandlerMap handlers =
+        extendEventHandlerMap(ControlNode::getEventHandlerMap(),
+                              {eventHandlerRow<&GGameLevelScene::OnTransitionIn>(),
+                               eventHandlerRow<&GGameLevelScene::OnTransitionOut>(),
+                               eventHandlerRow<&GGameLevelScene::OnClickAccepted>(),
+                               eventHandlerRow<&GGameLevelScene::OnNodeActivated>(),
+                               eventHandlerRow<&GGameLevelScene::OnNodeHovered>(),
+                               eventHandlerRow<&GGameLevelScene::OnNodeUnhovered>(),
+                               eventHandlerRow<&GGameLevelScene::OnFocusGained>(),
+                               eventHandlerRow<&GGameLevelScene::OnFocusLost>(),
+                               eventHandlerRow<&GGameLevelScene::OnClientClick>(),
+                               eventHandlerRow<&GGameLevelScene::OnLocationClick>(),
+                               eventHandlerRow<&GGameLevelScene::OnClientStateChanged>(),
+                               eventHandlerRow<&GGameLevelScene::OnLocationStateChanged>(),
+                               eventHandlerRow<&GGameLevelScene::OnClientServed>(),
+                               eventHandlerRow<&GGameLevelScene::OnClientFreed>(),
+                               eventHandlerRow<&GGameLevelScene::OnStaffAction>()});
     return handlers;
 }
 
@@ -262,7 +263,8 @@ void GGameLevelScene::setInputMode(int32_t mode) {
             m_envUpgradeButtons->setEnabled(false);
         }
         if (m_charactersNode != nullptr) {
-            for (BaseNode* child : m_charactersNode->getChildren()) child->setCanBeHit(false);
+            for (BaseNode* child : m_charactersNode->getChildren())
+                child->setCanBeHit(false);
         }
         if (m_sandwich2 != nullptr) m_sandwich2->setVisible(false);
     } else if (mode == 1) {
@@ -271,7 +273,8 @@ void GGameLevelScene::setInputMode(int32_t mode) {
             m_envUpgradeButtons->setEnabled(true);
         }
         if (m_charactersNode != nullptr) {
-            for (BaseNode* child : m_charactersNode->getChildren()) child->setCanBeHit(true);
+            for (BaseNode* child : m_charactersNode->getChildren())
+                child->setCanBeHit(true);
         }
     }
     CTimerManager* updater = levelUpdater(this);
@@ -322,7 +325,8 @@ void GGameLevelScene::resetLevel(bool fresh) {
     m_pendingClicks.clear();
     if (m_bg != nullptr) m_bg->setTreeState(names().opened);
     if (m_effectsHolder != nullptr) removeListedChildren(m_effectsHolder);
-    for (DelayedEvent& delayed : m_delayedEvents) delayed.event->drop();
+    for (DelayedEvent& delayed : m_delayedEvents)
+        delayed.event->drop();
     m_delayedEvents.clear();
 }
 
@@ -342,7 +346,9 @@ namespace {
 GGameLevelScene::MusicFader g_musicFader = nullptr;
 }  // namespace
 
-void GGameLevelScene::setMusicFader(MusicFader fader) { g_musicFader = fader; }
+void GGameLevelScene::setMusicFader(MusicFader fader) {
+    g_musicFader = fader;
+}
 
 void GGameLevelScene::playCue(NameId cue) const {
     SceneManager* sceneManager = getSceneManager();
@@ -449,8 +455,8 @@ bool GGameLevelScene::OnUpdate(int32_t elapsed) {
     if (!catchingUp && over && !m_levelFinishedPosted) {
         m_levelFinishedPosted = true;
         const float target = m_levelConfig ? m_levelConfig->TargetMoney : 0.0f;
-        RefPtr<CEvent> finished =
-            RefPtr<CEvent>::adopt(new GLevelFinishedMessage(getMoney(kMoneyCategoryCount) >= target));
+        RefPtr<CEvent> finished = RefPtr<CEvent>::adopt(
+            new GLevelFinishedMessage(getMoney(kMoneyCategoryCount) >= target));
         postToParent(this, finished.get());
     }
     return true;
@@ -485,7 +491,8 @@ void GGameLevelScene::addMoneyDelayed(int32_t category, int32_t amount, int32_t 
 float GGameLevelScene::getMoney(int32_t category) const {
     if (category >= 0 && category < kMoneyCategoryCount) return m_shownMoney[category];
     float total = 0.0f;
-    for (float amount : m_shownMoney) total += amount;
+    for (float amount : m_shownMoney)
+        total += amount;
     return total > 0.0f ? total : 0.0f;
 }
 
@@ -565,8 +572,8 @@ void GGameLevelScene::addChainStep(NameId resource, const vector3d& position) {
     if (bonus == nullptr) return;
     CEngineServices* services = getEngineServices();
     CDictionary* dictionary = services != nullptr ? services->getDictionary() : nullptr;
-    stringw label = dictionary != nullptr ? dictionary->getText(bonus->Text)
-                                          : fromUtf8(bonus->Text);
+    stringw label =
+        dictionary != nullptr ? dictionary->getText(bonus->Text) : fromUtf8(bonus->Text);
     label.append(stringw(u" x"));
     label.append(stringw::fromInt(m_chainSize));
     addMoney(bonus->Money * static_cast<float>(m_chainSize), 2, position, label);
@@ -666,8 +673,8 @@ bool GGameLevelScene::OnTransitionOut(CEventSceneTransitionOut* event) {
         m_pendingClicks.erase(0);
         const int32_t state = client->getClientState();
         if (client->getParent() != nullptr && (state == ReadyForService || state == WantsItem)) {
-            RefPtr<CEvent> click = RefPtr<CEvent>::adopt(
-                new GClientClickMessage(client.get(), client.get(), 1));
+            RefPtr<CEvent> click =
+                RefPtr<CEvent>::adopt(new GClientClickMessage(client.get(), client.get(), 1));
             handleLevelEvent(click.get());
         }
     }
@@ -713,8 +720,7 @@ bool GGameLevelScene::OnClientServed(GClientServedMessage* message) {
     GClientNode* client = message->getClient();
     if (client == nullptr || m_tutorialMode) return true;
     releaseWaitingClients(client, false, true, false);
-    if (client->getHearts() == 5.0f && m_achievements != nullptr &&
-        m_achievements->report(13, 1)) {
+    if (client->getHearts() == 5.0f && m_achievements != nullptr && m_achievements->report(13, 1)) {
         RefPtr<CEvent> award = RefPtr<CEvent>::adopt(new GAwardUnlockedMessage(13));
         sendToParent(this, award.get());
     }
@@ -863,8 +869,8 @@ void GGameLevelScene::stampWalkAreas() {
     array<AreaPlacement> placements;
     for (const GLocationNode* location : m_locations) {
         const vector3d& position = location->getPosition();
-        placements.push_back(AreaPlacement{vector2d(position.x, position.y),
-                                           walkAreaName(location)});
+        placements.push_back(
+            AreaPlacement{vector2d(position.x, position.y), walkAreaName(location)});
     }
     m_walkGrid.stampAreas(placements);
 }
@@ -890,7 +896,8 @@ void GGameLevelScene::selectGridLocation(const vector2d& position) {
     if (m_gridViewMode != 2 || m_locationsNode == nullptr) return;
     for (BaseNode* child : m_locationsNode->getChildren()) {
         GLocationNode* location = asLocation(child);
-        if (location != nullptr && location->isPointInside(vector3d(position.x, position.y, 0.0f))) {
+        if (location != nullptr &&
+            location->isPointInside(vector3d(position.x, position.y, 0.0f))) {
             m_selectedLocation = location;
             return;
         }
@@ -983,9 +990,9 @@ void GGameLevelScene::applyUpgrades(const UpgradeCatalogue* catalogue, bool inSh
         }
         location->setTemplateName(look);
         location->setColor(colour);
-        LocationConfig* config =
-            m_objectConfigurations && !key.isEmpty() ? m_objectConfigurations->findLocation(key)
-                                                     : nullptr;
+        LocationConfig* config = m_objectConfigurations && !key.isEmpty()
+                                     ? m_objectConfigurations->findLocation(key)
+                                     : nullptr;
         location->setVisible(config != nullptr);
         location->setEnabled(config != nullptr);
         location->setPressMode(1);
@@ -1041,7 +1048,8 @@ void GGameLevelScene::deliverSceneChanged() {
             staff->passToChildren(kDispatchOwnThenChildren, event);
     };
     deliver(m_hero);
-    for (GStaffNode* staff : m_staff) deliver(staff);
+    for (GStaffNode* staff : m_staff)
+        deliver(staff);
     event->drop();
 }
 
@@ -1049,9 +1057,9 @@ GStaffNode* GGameLevelScene::spawnStaff(NameId type, NameId nodeName, bool hero)
     if (!m_objectConfigurations) return nullptr;
     StaffConfig* config = m_objectConfigurations->findStaff(type);
     TemplateCollectionNode* templates = getTemplateCollection();
-    BaseNode* prototype =
-        config != nullptr && templates != nullptr ? templates->findTemplate(config->Template)
-                                                  : nullptr;
+    BaseNode* prototype = config != nullptr && templates != nullptr
+                              ? templates->findTemplate(config->Template)
+                              : nullptr;
     if (prototype == nullptr) return nullptr;
     if (!prototype->isKindOf(hero ? kNodeTypeIdHero : kNodeTypeIdStaffNode)) return nullptr;
     BaseNode* copy = prototype->clone(m_charactersNode, getSceneManager());
@@ -1209,7 +1217,8 @@ void GGameLevelScene::getNeighbourClients(GClientNode* client, array<GClientNode
     for (const LocationPair& pair : m_locationPairs) {
         GLocationNode* other = pair.a == own ? pair.b : (pair.b == own ? pair.a : nullptr);
         if (other == nullptr) continue;
-        for (GClientNode* neighbour : other->getClients()) out.push_back(neighbour);
+        for (GClientNode* neighbour : other->getClients())
+            out.push_back(neighbour);
     }
 }
 

@@ -173,7 +173,8 @@ public:
     // neediest client gains them; both. The client side comes with the clients.
     void boostAllClients(GLocationNode* from, float hearts);
     // carrier: the staff member whose "Hearts" effect gives the flying heart (may be null).
-    bool heartsToNeediestClient(GLocationNode* from, float hearts, vyk::BaseNode* carrier = nullptr);
+    bool heartsToNeediestClient(GLocationNode* from, float hearts,
+                                vyk::BaseNode* carrier = nullptr);
     void boostAllAndNeediest(GLocationNode* from, float hearts, vyk::BaseNode* carrier);
     // The swap bonus of the level configuration, shown as "%Swap%" above the target.
     void paySwapBonus(GLocationNode* target);
@@ -254,7 +255,8 @@ public:
     // nothing and gives false with a log line saying why.
     bool loadData(const void* data, size_t size);
 
-    // ---- access ----------------------------------------------------------------------------------
+    // ---- access
+    // ----------------------------------------------------------------------------------
 
     LevelConfig* getLevelConfig() const { return m_levelConfig.get(); }
     ObjectConfigurations* getObjectConfigurations() const { return m_objectConfigurations.get(); }

@@ -210,23 +210,24 @@ bool GGameLevelScene::filterMouseEvent(CEvent* event) {
     const vector2di point(mouse->getX(), mouse->getY());
     m_lastPointer = point;
     switch (type) {
-    case CEventMouseMove::kTypeId:
-        return onPointerMove(point);
-    case CEventMouseLeftDown::kTypeId:
-        return onLeftDown(point);
-    case CEventMouseLeftUp::kTypeId:
-        return onLeftUp(point);
-    case CEventMouseRightDown::kTypeId:
-        return onRightDown(point);
-    case CEventMouseRightUp::kTypeId:
-        if (m_gridViewMode == 2) m_areaBrush = 0;
-        return false;
-    case CEventMouseMiddleDown::kTypeId:
-        if (m_gridViewMode == 2)
-            selectGridLocation(vector2d(static_cast<float>(point.x), static_cast<float>(point.y)));
-        return false;
-    default:
-        return false;
+        case CEventMouseMove::kTypeId:
+            return onPointerMove(point);
+        case CEventMouseLeftDown::kTypeId:
+            return onLeftDown(point);
+        case CEventMouseLeftUp::kTypeId:
+            return onLeftUp(point);
+        case CEventMouseRightDown::kTypeId:
+            return onRightDown(point);
+        case CEventMouseRightUp::kTypeId:
+            if (m_gridViewMode == 2) m_areaBrush = 0;
+            return false;
+        case CEventMouseMiddleDown::kTypeId:
+            if (m_gridViewMode == 2)
+                selectGridLocation(
+                    vector2d(static_cast<float>(point.x), static_cast<float>(point.y)));
+            return false;
+        default:
+            return false;
     }
 }
 
@@ -330,7 +331,8 @@ bool GGameLevelScene::onPointerMove(const vector2di& point) {
     return false;
 }
 
-// ---- activation of objects ------------------------------------------------------------------------
+// ---- activation of objects
+// ------------------------------------------------------------------------
 
 bool GGameLevelScene::OnNodeActivated(CEventNodeControlSignal* event) {
     if (m_inputMode != 0 || event == nullptr) return false;
@@ -347,7 +349,8 @@ bool GGameLevelScene::OnNodeActivated(CEventNodeControlSignal* event) {
                     RefPtr<CEvent>::adopt(new GClientClickMessage(client, client, 1));
                 return handleLevelEvent(click.get());
             }
-            RefPtr<CEvent> click = RefPtr<CEvent>::adopt(new GLocationClickMessage(location, false));
+            RefPtr<CEvent> click =
+                RefPtr<CEvent>::adopt(new GLocationClickMessage(location, false));
             return handleLevelEvent(click.get());
         }
         if (node->isKindOf(kNodeTypeIdClient)) {
@@ -359,12 +362,13 @@ bool GGameLevelScene::OnNodeActivated(CEventNodeControlSignal* event) {
         return false;
     }
     if (!readDragViaClick()) return false;
-    RefPtr<CEvent> drop = RefPtr<CEvent>::adopt(new GLocationClickMessage(
-        isLocation ? static_cast<GLocationNode*>(node) : nullptr, false));
+    RefPtr<CEvent> drop = RefPtr<CEvent>::adopt(
+        new GLocationClickMessage(isLocation ? static_cast<GLocationNode*>(node) : nullptr, false));
     return handleLevelEvent(drop.get());
 }
 
-// ---- client click -----------------------------------------------------------------------------------
+// ---- client click
+// -----------------------------------------------------------------------------------
 
 bool GGameLevelScene::OnClientClick(GClientClickMessage* message) {
     GClientNode* clicked = message->getClient();
@@ -487,7 +491,8 @@ void GGameLevelScene::afterClientPlaced(GLocationNode* location, GClientNode* cl
         config->AutoActivation) {
         SceneManager* sceneManager = getSceneManager();
         if (sceneManager == nullptr || sceneManager->getCurrentScene() == this) {
-            RefPtr<CEvent> click = RefPtr<CEvent>::adopt(new GClientClickMessage(client, client, 1));
+            RefPtr<CEvent> click =
+                RefPtr<CEvent>::adopt(new GClientClickMessage(client, client, 1));
             handleLevelEvent(click.get());
         } else {
             m_pendingClicks.push_back(RefPtr<GClientNode>::share(client));
@@ -497,7 +502,8 @@ void GGameLevelScene::afterClientPlaced(GLocationNode* location, GClientNode* cl
     sendClientOn(client, false);
 }
 
-// ---- location click or drop ---------------------------------------------------------------------------
+// ---- location click or drop
+// ---------------------------------------------------------------------------
 
 void GGameLevelScene::endDrag() {
     m_draggedClient = nullptr;
@@ -613,20 +619,21 @@ bool GGameLevelScene::OnLocationStateChanged(GLocationStateChangedMessage* messa
     return true;
 }
 
-// ---- pairs and highlights -------------------------------------------------------------------------------
+// ---- pairs and highlights
+// -------------------------------------------------------------------------------
 
 bool GGameLevelScene::findPairPlacement(const vector3d& point, array<GClientNode*>& members,
                                         array<GLocationNode*>& targets) {
     targets.clear();
     collectGroup(m_draggedClient, members);
-    for (GClientNode* member : members) member->setDropTarget(nullptr);
+    for (GClientNode* member : members)
+        member->setDropTarget(nullptr);
     if (members.size() != 2) {
         m_pairIndex = -1;
         return false;
     }
     const auto inside = [&point](const LocationPair& pair) {
-        return pair.x0 <= point.x && point.x <= pair.x1 && pair.y0 <= point.y &&
-               point.y <= pair.y1;
+        return pair.x0 <= point.x && point.x <= pair.x1 && pair.y0 <= point.y && point.y <= pair.y1;
     };
     if (m_pairIndex >= 0 && (static_cast<uint32_t>(m_pairIndex) >= m_locationPairs.size() ||
                              !inside(m_locationPairs[static_cast<uint32_t>(m_pairIndex)])))
@@ -702,7 +709,8 @@ void GGameLevelScene::highlightDropTargets(bool on) {
         GLocationNode* target = member->getDropTarget();
         if (target == nullptr) continue;
         bool repeated = false;
-        for (GLocationNode* s : seen) repeated = repeated || s == target;
+        for (GLocationNode* s : seen)
+            repeated = repeated || s == target;
         if (repeated) continue;
         seen.push_back(target);
         target->setPlacedHighlight(true);

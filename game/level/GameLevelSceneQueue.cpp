@@ -49,8 +49,8 @@ string queueClientName(int32_t entry, int32_t client, int32_t clientsInEntry) {
 
 RefPtr<ClientWishListConfig> buildWishList(const QueueOrderList* orders,
                                            const ObjectConfigurations& configurations) {
-    RefPtr<ClientWishListConfig> root = RefPtr<ClientWishListConfig>::adopt(
-        new ClientWishListConfig());
+    RefPtr<ClientWishListConfig> root =
+        RefPtr<ClientWishListConfig>::adopt(new ClientWishListConfig());
     root->Filter = WishListFilter::Sequental;
     if (orders == nullptr) return root;
 
@@ -113,7 +113,8 @@ RefPtr<ClientWishListConfig> buildWishList(const QueueOrderList* orders,
     return root;
 }
 
-// ---- the level's queue ----------------------------------------------------------------------------
+// ---- the level's queue
+// ----------------------------------------------------------------------------
 
 void GGameLevelScene::createQueueClients(const ClientsQueue& queue,
                                          TemplateCollectionNode* templates) {
@@ -159,8 +160,8 @@ void GGameLevelScene::releaseWaitingClients(GClientNode* client, bool followPrev
                                             bool endActions, bool itemRequest) {
     if (!m_levelConfig) return;
     const ClientsQueue& queue = m_levelConfig->Queue;
-    const uint32_t rows = m_trackedClients.size() < queue.size() ? m_trackedClients.size()
-                                                                 : queue.size();
+    const uint32_t rows =
+        m_trackedClients.size() < queue.size() ? m_trackedClients.size() : queue.size();
     for (uint32_t i = 0; i < rows; ++i) {
         TrackedClient& record = m_trackedClients[i];
         if (record.WasInGame || record.TimeBeforeInGame >= 0) continue;
@@ -185,7 +186,8 @@ void GGameLevelScene::releaseWaitingClients(GClientNode* client, bool followPrev
                                                          : client->currentOrderResource();
                     if (resource != nullptr) {
                         for (const NameId& action : actions) {
-                            if (action == resource->Name || action == resource->UnmodifiedResource) {
+                            if (action == resource->Name ||
+                                action == resource->UnmodifiedResource) {
                                 release = true;
                                 break;
                             }

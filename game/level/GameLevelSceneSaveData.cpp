@@ -75,7 +75,8 @@ void GGameLevelScene::saveData(CXMLWriter* writer) {
     writer->writeElement(u"Staff", false);
     writer->writeLineBreak();
     if (m_hero != nullptr) m_hero->saveState(writer);
-    for (GStaffNode* staff : m_staff) staff->saveState(writer);
+    for (GStaffNode* staff : m_staff)
+        staff->saveState(writer);
     writer->writeClosingTag(u"Staff");
     writer->writeLineBreak();
 
@@ -83,20 +84,23 @@ void GGameLevelScene::saveData(CXMLWriter* writer) {
     writer->writeLineBreak();
     if (m_charactersNode != nullptr) {
         for (BaseNode* child : m_charactersNode->getChildren())
-            if (child->isKindOf(kNodeTypeIdClient)) static_cast<GClientNode*>(child)->saveState(writer);
+            if (child->isKindOf(kNodeTypeIdClient))
+                static_cast<GClientNode*>(child)->saveState(writer);
     }
     writer->writeClosingTag(u"Clients");
     writer->writeLineBreak();
 
     writer->writeElement(u"ClientAppearLocations", false);
     writer->writeLineBreak();
-    for (GLocationNode* location : m_clientAppearLocations) location->saveState(writer);
+    for (GLocationNode* location : m_clientAppearLocations)
+        location->saveState(writer);
     writer->writeClosingTag(u"ClientAppearLocations");
     writer->writeLineBreak();
 
     writer->writeElement(u"Locations", false);
     writer->writeLineBreak();
-    for (GLocationNode* location : m_locations) location->saveState(writer);
+    for (GLocationNode* location : m_locations)
+        location->saveState(writer);
     writer->writeClosingTag(u"Locations");
     writer->writeLineBreak();
 
@@ -136,12 +140,14 @@ public:
     // Record i of the level takes saved record i; its slots are laid out for the clients.
     void recordsEnd() {
         array<TrackedClient>& tracked = m_level.m_trackedClients;
-        const uint32_t count = m_records.size() < tracked.size() ? m_records.size() : tracked.size();
+        const uint32_t count =
+            m_records.size() < tracked.size() ? m_records.size() : tracked.size();
         for (uint32_t i = 0; i < count; ++i) {
             tracked[i].WasInGame = m_records[i].wasInGame;
             tracked[i].TimeBeforeInGame = m_records[i].timeBeforeInGame;
             tracked[i].inGame.clear();
-            for (uint32_t j = 0; j < m_records[i].names.size(); ++j) tracked[i].inGame.push_back(nullptr);
+            for (uint32_t j = 0; j < m_records[i].names.size(); ++j)
+                tracked[i].inGame.push_back(nullptr);
         }
         m_linkedRecords = count;
     }
@@ -166,7 +172,8 @@ public:
                 ? templates->findTemplate(config->TemplateName)
                 : nullptr;
         ControlNode* characters = m_level.getCharactersNode();
-        if (prototype == nullptr || !prototype->isKindOf(kNodeTypeIdClient) || characters == nullptr) {
+        if (prototype == nullptr || !prototype->isKindOf(kNodeTypeIdClient) ||
+            characters == nullptr) {
             skipSavedElement(reader);
             return;
         }
@@ -265,7 +272,8 @@ private:
             const array<NameId>& names = m_records[i].names;
             for (uint32_t j = 0; j < names.size(); ++j) {
                 if (names[j].isEmpty() || names[j] != client->getName()) continue;
-                while (tracked[i].inGame.size() <= j) tracked[i].inGame.push_back(nullptr);
+                while (tracked[i].inGame.size() <= j)
+                    tracked[i].inGame.push_back(nullptr);
                 tracked[i].inGame[j] = client;
                 return;
             }

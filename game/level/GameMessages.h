@@ -102,7 +102,8 @@ private:
 // A null location is a click or drop outside every location.
 class GLocationClickMessage final : public GameMessageType<kMsgLocationClick> {
 public:
-    GLocationClickMessage(GLocationNode* location, bool flag) : m_location(location), m_flag(flag) {}
+    GLocationClickMessage(GLocationNode* location, bool flag)
+        : m_location(location), m_flag(flag) {}
     GLocationNode* getLocation() const { return m_location; }
     bool getFlag() const { return m_flag; }
 

@@ -47,7 +47,8 @@ bool writeLevelSave(GGameLevelScene& level, const stringw& userFolder,
     const int32_t size = document->getSize();
     array<uint8_t> bytes;
     bytes.reallocate(static_cast<uint32_t>(size) + 1);
-    for (int32_t i = 0; i < size; ++i) bytes.push_back(0);
+    for (int32_t i = 0; i < size; ++i)
+        bytes.push_back(0);
     document->seek(0);
     if (document->read(bytes.data(), size) != size) {
         logLine("Level save not written: ", path, kLogError);
@@ -77,7 +78,8 @@ bool readLevelSaveAtStart(GGameLevelScene& level, bool load, const stringw& user
     array<uint8_t> bytes;
     if (ok) {
         bytes.reallocate(static_cast<uint32_t>(size) + 1);
-        for (int32_t i = 0; i < size; ++i) bytes.push_back(0);
+        for (int32_t i = 0; i < size; ++i)
+            bytes.push_back(0);
         ok = file->read(bytes.data(), size) == size;
     }
     file->drop();

@@ -142,7 +142,8 @@ void GLocationNode::instantiateTemplate() {
         m_rechargeProgress = static_cast<BaseProgressBarNode*>(progress);
     updateRechargeProgress();
     if (BaseNode* items = root->findChild(names().items, 0)) {
-        for (BaseNode* item : items->getChildren()) m_items.push_back(item);
+        for (BaseNode* item : items->getChildren())
+            m_items.push_back(item);
     }
     if (m_capacityIcons == nullptr) {
         TemplateCollectionNode* templates = getSceneManager()->getTemplateCollection();
@@ -173,7 +174,8 @@ void GLocationNode::releaseCapacityIcons() {
 
 void GLocationNode::updateState() {
     GObjectNode::updateState();
-    for (GClientNode* client : m_clients) client->refreshDisplay();
+    for (GClientNode* client : m_clients)
+        client->refreshDisplay();
 }
 
 void GLocationNode::setTreeStateWithColor(NameId state) {
@@ -218,8 +220,8 @@ void GLocationNode::updateRechargeProgress() {
     if (m_rechargeProgress == nullptr) return;
     if (m_state == kLocationRechargeStaff || m_state == kLocationRechargeSelf) {
         m_rechargeProgress->setVisible(true);
-        m_rechargeProgress->setMaxValue(
-            static_cast<float>(m_staffRechargeTime) + static_cast<float>(m_selfRechargeTime));
+        m_rechargeProgress->setMaxValue(static_cast<float>(m_staffRechargeTime) +
+                                        static_cast<float>(m_selfRechargeTime));
         m_rechargeProgress->setValue(static_cast<float>(m_stateTime));
         return;
     }
@@ -304,7 +306,8 @@ void GLocationNode::addHeroQueueIcon(int32_t position) {
     for (BaseNode* child : m_queueIndex->getChildren())
         if (child->getName() == names().img) icons.push_back(child);
     if (icons.empty()) return;
-    for (uint32_t i = 0; i < icons.size(); ++i) icons[i]->setVisible(i < n);
+    for (uint32_t i = 0; i < icons.size(); ++i)
+        icons[i]->setVisible(i < n);
     BaseNode* first = icons[0];
     const vector3d bounds = first->getBounds();
     for (uint32_t i = icons.size(); i < n && i < 4; ++i) {
@@ -344,32 +347,32 @@ void GLocationNode::setColor(int32_t colorIndex) {
     }
     if (m_colorStreak == 2) showIndicator(names().colorMatch);
     if (BaseNode* text = m_colorMatch->findChild(names().text, 1)) {
-        if (text->isKindOf(kNodeTypeIdTextNode))
-            {
+        if (text->isKindOf(kNodeTypeIdTextNode)) {
             stringw label(u"x");
             label.appendInt(m_colorStreak);
             static_cast<TextNode*>(text)->setText(label);
         }
     }
-    if (BaseNode* tint = m_colorMatch->findChild(names().colorPart, 1)) tint->setTintColor(newColor);
+    if (BaseNode* tint = m_colorMatch->findChild(names().colorPart, 1))
+        tint->setTintColor(newColor);
     m_colorMatch->setVisible(true);
     switch (m_colorStreak) {
-    case 2:
-        playCue(kCueBonusColor1, true);
-        m_colorMatch->setTreeState(names().anim2);
-        break;
-    case 3:
-        playCue(kCueBonusColor2, true);
-        m_colorMatch->setTreeState(names().anim3);
-        break;
-    case 4:
-        playCue(kCueBonusColor3, true);
-        m_colorMatch->setTreeState(names().anim4);
-        break;
-    default:
-        playCue(kCueBonusColor3, false);
-        m_colorMatch->setTreeState(names().anim);
-        break;
+        case 2:
+            playCue(kCueBonusColor1, true);
+            m_colorMatch->setTreeState(names().anim2);
+            break;
+        case 3:
+            playCue(kCueBonusColor2, true);
+            m_colorMatch->setTreeState(names().anim3);
+            break;
+        case 4:
+            playCue(kCueBonusColor3, true);
+            m_colorMatch->setTreeState(names().anim4);
+            break;
+        default:
+            playCue(kCueBonusColor3, false);
+            m_colorMatch->setTreeState(names().anim);
+            break;
     }
 }
 
@@ -414,21 +417,21 @@ void GLocationNode::setState(int32_t state) {
         message->drop();
     }
     switch (state) {
-    case kLocationReady:
-        if (old == kLocationRechargeSelf && m_dirty) m_dirty = false;
-        setTreeStateWithColor(names().stopAction);
-        break;
-    case kLocationWantsRecharge:
-        setTreeState(m_dirty ? names().dirty : names().wantRecharge);
-        updateRechargeProgress();
-        break;
-    case kLocationRechargeStaff:
-        setTreeStateWithColor(names().stopAction);
-        showRecharging();
-        updateRechargeProgress();
-        break;
-    default:
-        break;
+        case kLocationReady:
+            if (old == kLocationRechargeSelf && m_dirty) m_dirty = false;
+            setTreeStateWithColor(names().stopAction);
+            break;
+        case kLocationWantsRecharge:
+            setTreeState(m_dirty ? names().dirty : names().wantRecharge);
+            updateRechargeProgress();
+            break;
+        case kLocationRechargeStaff:
+            setTreeStateWithColor(names().stopAction);
+            showRecharging();
+            updateRechargeProgress();
+            break;
+        default:
+            break;
     }
 }
 
@@ -493,7 +496,8 @@ bool GLocationNode::needsRecharge() const {
     if (m_state == kLocationWantsRecharge) return true;
     if (m_state == kLocationRechargeStaff || m_state == kLocationRechargeSelf) return false;
     for (const ProvidedResource& provided : m_providedResources)
-        if (provided.maxAmount > 0 && provided.currentAmount < static_cast<float>(provided.maxAmount))
+        if (provided.maxAmount > 0 &&
+            provided.currentAmount < static_cast<float>(provided.maxAmount))
             return true;
     return false;
 }
@@ -501,7 +505,8 @@ bool GLocationNode::needsRecharge() const {
 namespace {
 
 int32_t scaledPhase(int32_t configured, float fraction) {
-    int32_t time = static_cast<int32_t>(std::floor(static_cast<float>(configured) * fraction + 0.5f));
+    int32_t time =
+        static_cast<int32_t>(std::floor(static_cast<float>(configured) * fraction + 0.5f));
     if (time == 0 && configured > 0) time = 1;
     return time;
 }
@@ -513,7 +518,8 @@ bool GLocationNode::startRecharge(GStaffNode* recharger) {
     m_recharger = recharger;
     float fraction = 1.0f;
     for (const ProvidedResource& provided : m_providedResources) {
-        if (provided.maxAmount > 0 && provided.currentAmount < static_cast<float>(provided.maxAmount)) {
+        if (provided.maxAmount > 0 &&
+            provided.currentAmount < static_cast<float>(provided.maxAmount)) {
             fraction = 1.0f - provided.currentAmount / static_cast<float>(provided.maxAmount);
             break;
         }
@@ -741,7 +747,8 @@ void GLocationNode::saveState(CXMLWriter* writer) {
     }
     if (m_hero != nullptr) writeValueElement(writer, u"Hero", wideName(m_hero->getName()));
     if (m_staff != nullptr) writeValueElement(writer, u"Staff", wideName(m_staff->getName()));
-    if (m_recharger != nullptr) writeValueElement(writer, u"Recharger", wideName(m_recharger->getName()));
+    if (m_recharger != nullptr)
+        writeValueElement(writer, u"Recharger", wideName(m_recharger->getName()));
     writeValueElement(writer, u"ActionAnimationRes", wideName(m_actionResource));
     writeValueElement(writer, u"ActionAnimationTime", wideInt(m_actionTime));
     writeValueElement(writer, u"StaffRechargeTime", wideInt(m_staffRechargeTime));
@@ -886,7 +893,8 @@ void GLocationNode::relinkStaffQueues() {
         for (BaseNode* child : characters->getChildren())
             if (child->isKindOf(kNodeTypeIdStaffNode)) relink(static_cast<GStaffNode*>(child));
     }
-    for (GStaffNode* staff : level->getStaffMembers()) relink(staff);
+    for (GStaffNode* staff : level->getStaffMembers())
+        relink(staff);
 }
 
 }  // namespace velmora

@@ -146,8 +146,8 @@ void GObjectNode::showUpgradeUi(bool on, const UpgradeEntry* entry) {
     setCanBeHit(true);
     if (m_selector != nullptr) m_selector->setVisible(true);
     if (m_upLevelIcons != nullptr) m_upLevelIcons->setVisible(false);
-    for (NameId name : {names().upButton, names().price, names().upRequired,
-                        names().upRecommended}) {
+    for (NameId name :
+         {names().upButton, names().price, names().upRequired, names().upRecommended}) {
         BaseNode* child = findChild(name, 0);
         if (child == nullptr || child->getParent() == nullptr) continue;
         if (child == m_priceText) m_priceText = nullptr;

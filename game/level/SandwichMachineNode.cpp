@@ -51,10 +51,10 @@ const SandwichNames& names() {
 }
 
 // Where the cursor's pieces stand for choices 1, 2 and 3, from the cursor's position.
-const vector3d kGlassOffsets[3] = {{-10.0f, -106.0f, 0.0f}, {49.0f, -109.0f, 0.0f},
-                                   {103.0f, -106.0f, 0.0f}};
-const vector3d kFruitOffsets[3] = {{-7.0f, -44.0f, 0.0f}, {50.0f, -44.0f, 0.0f},
-                                   {110.0f, -46.0f, 0.0f}};
+const vector3d kGlassOffsets[3] = {
+    {-10.0f, -106.0f, 0.0f}, {49.0f, -109.0f, 0.0f}, {103.0f, -106.0f, 0.0f}};
+const vector3d kFruitOffsets[3] = {
+    {-7.0f, -44.0f, 0.0f}, {50.0f, -44.0f, 0.0f}, {110.0f, -46.0f, 0.0f}};
 
 // 1-3 when the name is one of the side's buttons, else 0.
 int32_t choiceOf(NameId name, const NameId (&buttons)[3]) {
@@ -86,9 +86,9 @@ GSandwichMachineNode::~GSandwichMachineNode() {
 }
 
 const EventHandlerMap& GSandwichMachineNode::getEventHandlerMap() {
-    static const EventHandlerMap handlers = extendEventHandlerMap(
-        GDeviceNode::getEventHandlerMap(),
-        {eventHandlerRow<&GSandwichMachineNode::onChoiceButtonPressed>()});
+    static const EventHandlerMap handlers =
+        extendEventHandlerMap(GDeviceNode::getEventHandlerMap(),
+                              {eventHandlerRow<&GSandwichMachineNode::onChoiceButtonPressed>()});
     return handlers;
 }
 
@@ -127,8 +127,7 @@ void GSandwichMachineNode::hideBuiltInParts() {
     const bool hide = isUpgradedLook(look) || (isShopMode() && look == names().machine1);
     if (!hide) return;
     if (m_background != nullptr) m_background->setVisible(false);
-    const bool keepBody =
-        look == names().machine1 || (look == names().machine2 && isShownInShop());
+    const bool keepBody = look == names().machine1 || (look == names().machine2 && isShownInShop());
     if (m_body != nullptr && !keepBody) m_body->setVisible(false);
 }
 
@@ -205,8 +204,7 @@ void GSandwichMachineNode::onServiceEnded(NameId resource) {
 
 // ---- making -----------------------------------------------------------------------------------
 
-bool GSandwichMachineNode::productCounts(ResourceConfig*& product, int32_t& m1,
-                                         int32_t& m2) const {
+bool GSandwichMachineNode::productCounts(ResourceConfig*& product, int32_t& m1, int32_t& m2) const {
     product = nullptr;
     LocationConfig* config = getLocationConfig();
     ObjectConfigurations* configs = getObjectConfigurations();
@@ -312,8 +310,7 @@ void GSandwichMachineNode::refreshChoiceUi() {
 
 void GSandwichMachineNode::moveCursorPiece(BaseNode* piece, NameId buttonName, int32_t value) {
     if (m_cursor == nullptr || piece == nullptr || value < 1 || value > 3) return;
-    const vector3d offset =
-        piece == m_glass ? kGlassOffsets[value - 1] : kFruitOffsets[value - 1];
+    const vector3d offset = piece == m_glass ? kGlassOffsets[value - 1] : kFruitOffsets[value - 1];
     if (NodeState* state = piece->findState(buttonName)) {
         CAnimator* animator = state->findAnimator(names().move);
         if (animator != nullptr && animator->isKindOf(kAnimatorTypeIdKeyFrame)) {
@@ -337,8 +334,8 @@ void GSandwichMachineNode::updateCursor(const CEventMouse* event) {
             vector3d local = point;
             inverse.transformVector(local);
             const vector3d size = m_cursorArea->getBounds();
-            inside = local.x >= -size.x * 0.5f && local.x <= size.x * 0.5f &&
-                     local.y >= -size.y && local.y <= 0.0f;
+            inside = local.x >= -size.x * 0.5f && local.x <= size.x * 0.5f && local.y >= -size.y &&
+                     local.y <= 0.0f;
         }
     }
     if (inside) {
@@ -355,7 +352,8 @@ bool GSandwichMachineNode::passToChildren(int32_t mode, CEvent* event) {
         updateCursor(static_cast<CEventMouse*>(event));
     if (GDeviceNode::passToChildren(mode, event)) return true;
     // Only downward modes: an upward one would climb back to the machine.
-    if (mode != kDispatchOwn && mode != kDispatchOwnThenChildren && mode != kDispatchChildrenThenOwn)
+    if (mode != kDispatchOwn && mode != kDispatchOwnThenChildren &&
+        mode != kDispatchChildrenThenOwn)
         return false;
     return m_buttons != nullptr && m_buttons->isVisible() && m_buttons->getParent() != this &&
            m_buttons->dispatch(mode, event);

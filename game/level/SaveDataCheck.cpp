@@ -103,9 +103,10 @@ void SaveDataCheck::client(CXMLReader* reader) {
     ClientConfig* config =
         configs != nullptr ? configs->findClient(readNameAttribute(reader, u"Type")) : nullptr;
     TemplateCollectionNode* templates = m_level.getTemplateCollection();
-    BaseNode* prototype = config != nullptr && !config->TemplateName.isEmpty() && templates != nullptr
-                              ? templates->findTemplate(config->TemplateName)
-                              : nullptr;
+    BaseNode* prototype =
+        config != nullptr && !config->TemplateName.isEmpty() && templates != nullptr
+            ? templates->findTemplate(config->TemplateName)
+            : nullptr;
     if (prototype == nullptr || !prototype->isKindOf(kNodeTypeIdClient)) {
         skipSavedElement(reader);
         return;
@@ -121,7 +122,8 @@ void SaveDataCheck::client(CXMLReader* reader) {
     forEachChildElement(reader, u"Client", [&] {
         if (named(reader, u"ClientState")) {
             const int32_t state = reader->getAttributeValueAsInt(u"Value", 0);
-            if (state < Waiting || state > CheckingOut) fail("a client state is outside 1 to 11", name);
+            if (state < Waiting || state > CheckingOut)
+                fail("a client state is outside 1 to 11", name);
             hasState = true;
         } else if (named(reader, u"ParentLinker")) {
             saved.leader = NameId(narrowText(reader->getAttributeValue(u"Value")));
@@ -133,7 +135,8 @@ void SaveDataCheck::client(CXMLReader* reader) {
             uint32_t requests = 0;
             forEachChildElement(reader, u"AdditionalItemRequests", [&] {
                 if (!named(reader, u"I")) return;
-                if (++requests > GClientNode::kMaxItemRequests) fail("too many item requests", name);
+                if (++requests > GClientNode::kMaxItemRequests)
+                    fail("too many item requests", name);
                 checkTime(reader, u"Time", "an item request's time is out of range");
             });
         } else if (named(reader, u"Money") || named(reader, u"Hearts") ||
@@ -238,7 +241,8 @@ void SaveDataCheck::checkLocation(CXMLReader* reader, NameId name, bool found) {
     uint32_t provided = 0;
     forEachChildElement(reader, u"Location", [&] {
         if (named(reader, u"Clients")) {
-            const array<NameId> names = parseNameList(narrowText(reader->getAttributeValue(u"Value")));
+            const array<NameId> names =
+                parseNameList(narrowText(reader->getAttributeValue(u"Value")));
             if (names.size() > kMaxClientsAtLocation) fail("too many clients at a location", name);
             for (NameId client : names) {
                 if (!isClientKnown(client)) continue;

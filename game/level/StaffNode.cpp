@@ -1,7 +1,7 @@
 #include "game/level/StaffNode.h"
 
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -178,9 +178,9 @@ void GStaffNode::groupItemOrders() {
     if (m_queue.size() != 4) return;
     for (NameId item : m_carried)
         if (!item.isEmpty()) return;
-    const bool sameKind = m_queue[0].location == m_queue[2].location ||
-                          (providesWaterOrTowel(m_queue[0].location) &&
-                           providesWaterOrTowel(m_queue[2].location));
+    const bool sameKind =
+        m_queue[0].location == m_queue[2].location ||
+        (providesWaterOrTowel(m_queue[0].location) && providesWaterOrTowel(m_queue[2].location));
     if (!sameKind) return;
     if (m_queue[0].order != kOrderItems || m_queue[1].order != kOrderServeClient ||
         m_queue[2].order != kOrderItems || m_queue[3].order != kOrderServeClient)
@@ -299,9 +299,11 @@ array<NameId> splitSlots(const string& text) {
         const char* end = std::strchr(c, ';');
         const char* stop = end != nullptr ? end : c + std::strlen(c);
         const char* first = c;
-        while (first < stop && std::isspace(static_cast<unsigned char>(*first))) ++first;
+        while (first < stop && std::isspace(static_cast<unsigned char>(*first)))
+            ++first;
         const char* last = stop;
-        while (last > first && std::isspace(static_cast<unsigned char>(last[-1]))) --last;
+        while (last > first && std::isspace(static_cast<unsigned char>(last[-1])))
+            --last;
         slots.push_back(NameId(string(std::string(first, last).c_str())));
         if (end == nullptr || slots.size() > GStaffNode::kMaxCarrySlots) break;
         c = end + 1;
@@ -358,7 +360,8 @@ void GStaffNode::loadState(CXMLReader* reader) {
         } else if (element.equalsChars(u"CarriedResources")) {
             m_carried = splitSlots(narrowText(reader->getAttributeValue(u"Value")));
             // A staff member has a few hands, not as many as a file may list.
-            while (m_carried.size() > kMaxCarrySlots) m_carried.erase(m_carried.size() - 1);
+            while (m_carried.size() > kMaxCarrySlots)
+                m_carried.erase(m_carried.size() - 1);
         }
     });
     setStaffState(state);
@@ -431,7 +434,8 @@ bool GStaffNode::OnUpdate(int32_t elapsed) {
         } else if (m_currentLocation->hasClients()) {
             bool allStanding = true;
             for (GClientNode* client : m_currentLocation->getClients())
-                if (client->getClientState() != 1 && client->getClientState() != 11) allStanding = false;
+                if (client->getClientState() != 1 && client->getClientState() != 11)
+                    allStanding = false;
             if (allStanding) {
                 setStaffState(kStaffIdle);
                 walkToFirstOrder();
@@ -502,7 +506,8 @@ bool GStaffNode::serveClient(GClientNode* client, bool* handled, bool finishPend
     if (finishPending) client->finishPendingService();
     ObjectConfigurations* configs = getObjectConfigurations();
     for (uint32_t i = 0; i < m_carried.size(); ++i) {
-        if (m_carried[i].isEmpty() || client->getClientState() < 3 || client->getClientState() > 8) continue;
+        if (m_carried[i].isEmpty() || client->getClientState() < 3 || client->getClientState() > 8)
+            continue;
         ResourceConfig* item = configs != nullptr ? configs->findResource(m_carried[i]) : nullptr;
         if (item == nullptr || (item->ClientBoostType != 2 && item->ClientBoostType != 3)) continue;
         if (!client->receiveItem(this, m_carried[i])) continue;
@@ -515,8 +520,7 @@ bool GStaffNode::serveClient(GClientNode* client, bool* handled, bool finishPend
         const int32_t state = client->getClientState();
         // The server the client called (or is already served by) is this staff member.
         const bool called = client->getCalledServer() == this || client->getServer() == this;
-        if (state == WaitingForStaff && called &&
-            servesResource(m_config.get(), wish->Name)) {
+        if (state == WaitingForStaff && called && servesResource(m_config.get(), wish->Name)) {
             showServiceIcon(client, wish);
             client->addHearts(client->getOwedHearts());
             client->beginStaffService(this);
@@ -569,8 +573,8 @@ bool GStaffNode::actAtLocation(bool* handled) {
                 ResourceConfig* unmodified = configs->findResource(product->UnmodifiedResource);
                 for (uint32_t i = 0; i < m_carried.size(); ++i) {
                     if (m_carried[i].isEmpty()) continue;
-                    bool match = !product->ConvertsFrom.isEmpty() &&
-                                 product->ConvertsFrom == m_carried[i];
+                    bool match =
+                        !product->ConvertsFrom.isEmpty() && product->ConvertsFrom == m_carried[i];
                     if (!match && unmodified != nullptr) {
                         ResourceConfig* carried = configs->findResource(m_carried[i]);
                         match = carried != nullptr && !carried->UnmodifiedResource.isEmpty() &&
@@ -632,8 +636,8 @@ bool GStaffNode::giveItemsTo(GLocationNode* location) {
     bool given = false;
     for (uint32_t i = 0; i < m_carried.size(); ++i) {
         if (m_carried[i] != names().garbage || !location->acceptsItem(m_carried[i])) continue;
-        if (ResourceConfig* garbage = configs != nullptr ? configs->findResource(m_carried[i])
-                                                          : nullptr)
+        if (ResourceConfig* garbage =
+                configs != nullptr ? configs->findResource(m_carried[i]) : nullptr)
             location->takeItem(this, garbage);
         m_carried[i] = NameId();
         refreshCarriedIcons();
@@ -645,8 +649,8 @@ bool GStaffNode::giveItemsTo(GLocationNode* location) {
     }
     for (uint32_t i = 0; i < m_carried.size(); ++i) {
         if (!location->acceptsItem(m_carried[i])) continue;
-        if (ResourceConfig* item = configs != nullptr ? configs->findResource(m_carried[i])
-                                                       : nullptr)
+        if (ResourceConfig* item =
+                configs != nullptr ? configs->findResource(m_carried[i]) : nullptr)
             location->takeItem(this, item);
         m_carried[i] = NameId();
         refreshCarriedIcons();
@@ -669,38 +673,40 @@ bool GStaffNode::takeItemFrom(GLocationNode* location, NameId name) {
         ResourceConfig* resource = configs != nullptr ? configs->findResource(stock.name) : nullptr;
         if (resource == nullptr) continue;
         switch (resource->ItemType) {
-        case 1:
-        case 2: {
-            const int32_t slot = firstFreeCarrySlot();
-            if (slot < 0) break;
-            m_carried[slot] = resource->Name;
-            location->startAction(resource->Name);
-            location->onServiceEnded(resource->Name);
-            refreshCarriedIcons();
-            taken = true;
-            break;
-        }
-        case 3:
-            if (level != nullptr) level->boostAllAndNeediest(location, resource->HeartsBoost, this);
-            location->startAction(resource->Name);
-            location->onServiceEnded(resource->Name);
-            taken = true;
-            break;
-        case 4:
-            if (level != nullptr) level->boostAllClients(location, resource->HeartsBoost);
-            location->startAction(resource->Name);
-            location->onServiceEnded(resource->Name);
-            taken = true;
-            break;
-        case 5:
-            if (level != nullptr && level->heartsToNeediestClient(location, resource->HeartsBoost, this)) {
+            case 1:
+            case 2: {
+                const int32_t slot = firstFreeCarrySlot();
+                if (slot < 0) break;
+                m_carried[slot] = resource->Name;
+                location->startAction(resource->Name);
+                location->onServiceEnded(resource->Name);
+                refreshCarriedIcons();
+                taken = true;
+                break;
+            }
+            case 3:
+                if (level != nullptr)
+                    level->boostAllAndNeediest(location, resource->HeartsBoost, this);
                 location->startAction(resource->Name);
                 location->onServiceEnded(resource->Name);
                 taken = true;
-            }
-            break;
-        default:
-            break;
+                break;
+            case 4:
+                if (level != nullptr) level->boostAllClients(location, resource->HeartsBoost);
+                location->startAction(resource->Name);
+                location->onServiceEnded(resource->Name);
+                taken = true;
+                break;
+            case 5:
+                if (level != nullptr &&
+                    level->heartsToNeediestClient(location, resource->HeartsBoost, this)) {
+                    location->startAction(resource->Name);
+                    location->onServiceEnded(resource->Name);
+                    taken = true;
+                }
+                break;
+            default:
+                break;
         }
         if (taken) break;
     }

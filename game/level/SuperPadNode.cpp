@@ -71,10 +71,10 @@ GSuperPadNode::~GSuperPadNode() {
 }
 
 const EventHandlerMap& GSuperPadNode::getEventHandlerMap() {
-    static const EventHandlerMap handlers = extendEventHandlerMap(
-        GLocationNode::getEventHandlerMap(),
-        {eventHandlerRow<&GSuperPadNode::onButtonPressAccepted>(),
-         eventHandlerRow<&GSuperPadNode::onButtonPressed>()});
+    static const EventHandlerMap handlers =
+        extendEventHandlerMap(GLocationNode::getEventHandlerMap(),
+                              {eventHandlerRow<&GSuperPadNode::onButtonPressAccepted>(),
+                               eventHandlerRow<&GSuperPadNode::onButtonPressed>()});
     return handlers;
 }
 
@@ -104,7 +104,8 @@ void GSuperPadNode::instantiateTemplate() {
     m_buttonsNode = root->findChild(n.buttons, 1);
     if (m_buttonsNode != nullptr) {
         for (BaseNode* child : m_buttonsNode->getChildren())
-            if (child->isKindOf(kNodeTypeIdControlNode)) m_buttons.push_back(static_cast<ControlNode*>(child));
+            if (child->isKindOf(kNodeTypeIdControlNode))
+                m_buttons.push_back(static_cast<ControlNode*>(child));
         BaseNode* progress = m_buttonsNode->findChild(n.progress, 1);
         if (progress != nullptr && progress->isKindOf(kNodeTypeIdEllipseSectorNode))
             m_progressSector = static_cast<GEllipseSectorNode*>(progress);
@@ -141,7 +142,8 @@ void GSuperPadNode::onClientsEmptied() {
 
 bool GSuperPadNode::isFree() const {
     LocationConfig* config = getLocationConfig();
-    return config != nullptr && static_cast<int32_t>(getClients().size()) < config->MaxServingClients;
+    return config != nullptr &&
+           static_cast<int32_t>(getClients().size()) < config->MaxServingClients;
 }
 
 bool GSuperPadNode::handlesOwnService() const {
@@ -250,7 +252,8 @@ void GSuperPadNode::showStep() {
         button->setEnabled(true);
     }
     m_stepTimeLeft = stepWaitTime();
-    for (GClientNode* client : getClients()) client->setCanBeHit(false);
+    for (GClientNode* client : getClients())
+        client->setCanBeHit(false);
 }
 
 void GSuperPadNode::onStepAnswered(bool correct) {
@@ -296,7 +299,8 @@ void GSuperPadNode::onStepFinished() {
     }
     // The dance succeeded.
     const array<GClientNode*> clients(getClients());
-    for (GClientNode* client : clients) releaseClient(client);
+    for (GClientNode* client : clients)
+        releaseClient(client);
     playResult();
     if (m_correctAnswers != 3) return;
     GGameLevelScene* level = getLevelScene();
@@ -333,7 +337,8 @@ void GSuperPadNode::finishRound() {
 
 void GSuperPadNode::placeClients() {
     const array<GClientNode*> clients(getClients());
-    for (GClientNode* client : clients) client->placeAtLocation();
+    for (GClientNode* client : clients)
+        client->placeAtLocation();
 }
 
 void GSuperPadNode::restoreReleasedClients() {
@@ -389,7 +394,8 @@ bool GSuperPadNode::OnUpdate(int32_t elapsed) {
     if (!m_waitingClients.empty()) {
         const array<GClientNode*> waiting(m_waitingClients);
         m_waitingClients.clear();
-        for (GClientNode* client : waiting) releaseClient(client);
+        for (GClientNode* client : waiting)
+            releaseClient(client);
     }
     restoreReleasedClients();
     if (m_steps.empty()) holdNoClientWithoutDance();

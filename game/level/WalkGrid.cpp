@@ -24,10 +24,9 @@ public:
     bool readInt(int32_t& value) {
         if (left() < 4) return false;
         const uint8_t* p = m_data + m_pos;
-        value = static_cast<int32_t>(static_cast<uint32_t>(p[0]) |
-                                     (static_cast<uint32_t>(p[1]) << 8) |
-                                     (static_cast<uint32_t>(p[2]) << 16) |
-                                     (static_cast<uint32_t>(p[3]) << 24));
+        value = static_cast<int32_t>(
+            static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
         m_pos += 4;
         return true;
     }
@@ -56,7 +55,8 @@ private:
 
 void putInt(vyk::array<uint8_t>& out, int32_t value) {
     const auto u = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(u >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(u >> shift));
 }
 
 void logLine(const char* text, const vyk::stringw& path, int32_t level) {
@@ -85,13 +85,16 @@ bool WalkGrid::resize(int32_t width, int32_t height) {
     const auto count = static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
     m_cells.clear();
     m_cells.reallocate(count);
-    for (uint32_t i = 0; i < count; ++i) m_cells.push_back(0);
+    for (uint32_t i = 0; i < count; ++i)
+        m_cells.push_back(0);
     m_search.clear();
     m_search.reallocate(count);
-    for (uint32_t i = 0; i < count; ++i) m_search.push_back(CellSearch());
+    for (uint32_t i = 0; i < count; ++i)
+        m_search.push_back(CellSearch());
     m_nodes.clear();
     m_nodes.reallocate(count + 1);
-    for (uint32_t i = 0; i <= count; ++i) m_nodes.push_back(SearchNode());
+    for (uint32_t i = 0; i <= count; ++i)
+        m_nodes.push_back(SearchNode());
     m_heap.clear();
     m_heap.reallocate(count + 1);
     return true;
@@ -149,16 +152,19 @@ vyk::array<uint8_t> WalkGrid::write() const {
     putInt(out, m_width);
     putInt(out, m_height);
     putInt(out, static_cast<int32_t>(m_extraCells.size()));
-    for (int32_t value : m_extraCells) putInt(out, value);
+    for (int32_t value : m_extraCells)
+        putInt(out, value);
     putInt(out, static_cast<int32_t>(m_areas.size()));
     for (auto it = m_areas.begin(); it != m_areas.end(); ++it) {
         const vyk::string& name = it->key.getString();
         // The format stores a name in at most 255 bytes.
         const uint32_t length = name.size() < 255 ? name.size() : 255;
         out.push_back(static_cast<uint8_t>(length));
-        for (uint32_t i = 0; i < length; ++i) out.push_back(static_cast<uint8_t>(name[i]));
+        for (uint32_t i = 0; i < length; ++i)
+            out.push_back(static_cast<uint8_t>(name[i]));
         putInt(out, static_cast<int32_t>(it->value.size()));
-        for (int32_t entry : it->value) putInt(out, entry);
+        for (int32_t entry : it->value)
+            putInt(out, entry);
     }
     return out;
 }
@@ -177,7 +183,8 @@ bool WalkGrid::load(vyk::IFileSystem* fileSystem, const vyk::stringw& folder) {
     vyk::array<uint8_t> bytes;
     if (ok) {
         bytes.reallocate(static_cast<uint32_t>(size) + 1);
-        for (int32_t i = 0; i < size; ++i) bytes.push_back(0);
+        for (int32_t i = 0; i < size; ++i)
+            bytes.push_back(0);
         ok = file->read(bytes.data(), size) == size;
     }
     file->drop();
@@ -220,8 +227,10 @@ const vyk::array<int32_t>* WalkGrid::findArea(NameId name) const {
 void WalkGrid::siftUp(size_t position, bool strict) {
     while (position > 1) {
         const size_t parent = position / 2;
-        const float own = m_nodes[static_cast<uint32_t>(m_heap[static_cast<uint32_t>(position)])].total;
-        const float up = m_nodes[static_cast<uint32_t>(m_heap[static_cast<uint32_t>(parent)])].total;
+        const float own =
+            m_nodes[static_cast<uint32_t>(m_heap[static_cast<uint32_t>(position)])].total;
+        const float up =
+            m_nodes[static_cast<uint32_t>(m_heap[static_cast<uint32_t>(parent)])].total;
         if (strict ? !(up > own) : !(up >= own)) break;
         std::swap(m_heap[static_cast<uint32_t>(position)], m_heap[static_cast<uint32_t>(parent)]);
         position = parent;
@@ -256,7 +265,8 @@ bool WalkGrid::findPath(int32_t startX, int32_t startY, int32_t goalX, int32_t g
     if (!inside(startX, startY) || !inside(goalX, goalY)) return false;
     if (startX == goalX && startY == goalY) return false;
 
-    for (CellSearch& cell : m_search) cell.state = 0;
+    for (CellSearch& cell : m_search)
+        cell.state = 0;
     m_heap.clear();
     m_heap.push_back(0);  // position 0 is unused
 
