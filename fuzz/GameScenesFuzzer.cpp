@@ -24,6 +24,7 @@
 #include "engine/ui/UiNodeClasses.h"
 #include "engine/video/NullDriver.h"
 #include "fuzz/SceneFuzzing.h"
+#include "game/application/ApplicationNodeClasses.h"
 #include "game/frontend/FrontendNodeClasses.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelNodeClasses.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-using fuzzing::deliver;
 using fuzzing::readNode;
 using vyk::RefPtr;
 
@@ -63,7 +63,7 @@ Content* loadContent() {
     vyk::registerParticleContentProcessors(nullptr);
     velmora::registerWidgetNodeClasses();
     velmora::registerLevelNodeClasses(factory);
-    velmora::registerStartupNodeClasses(factory);
+    velmora::registerApplicationNodeClasses(factory);
     velmora::registerFrontendNodeClasses(factory);
     auto* content = new Content();
     const std::string level = readContent("levels/setting1/LevelTemplates.vscn");
@@ -77,34 +77,6 @@ vyk::TemplateCollectionNode* asTemplates(vyk::BaseNode* node) {
     return vyk::kindCast<vyk::TemplateCollectionNode>(node);
 }
 
-void run(vyk::SceneNode* scene, vyk::TemplateCollectionNode* templates) {
-    auto layer =
-        RefPtr<vyk::SceneManager>::adopt(new vyk::SceneManager(vyk::NameKey(), nullptr, nullptr));
-    auto timer = RefPtr<vyk::CTimerManager>::adopt(new vyk::CTimerManager());
-    layer->setTemplateCollection(templates);
-    auto driver = RefPtr<vyk::CNullDriver>::adopt(new vyk::CNullDriver(nullptr, {1024, 768}, 32));
-    if (layer->showScene(scene)) {
-        scene->setTimerManager(timer.get());
-        layer->OnUpdate(0);
-        for (int32_t frame = 0; frame < 40; ++frame) {
-            layer->render(driver.get());
-            timer->update(100);
-            layer->OnUpdate(0);
-            if (frame % 8 == 0) {
-                const int32_t x = frame * 23 % 1024;
-                const int32_t y = frame * 17 % 768;
-                deliver<vyk::CEventMouseMove>(layer.get(), x, y);
-                deliver<vyk::CEventMouseLeftDown>(layer.get(), x, y);
-                deliver<vyk::CEventMouseLeftUp>(layer.get(), x, y);
-            }
-        }
-        scene->setTimerManager(nullptr);
-    }
-    layer->showScene(nullptr);
-    layer->OnUpdate(0);
-    layer->setTemplateCollection(nullptr);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -115,19 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto* templates = asTemplates(root.get())) {
         RefPtr<vyk::BaseNode> level =
             readNode(content->levelScene.data(), content->levelScene.size());
-        if (auto* scene = vyk::kindCast<vyk::SceneNode>(level.get())) run(scene, templates);
+        if (auto* scene = vyk::kindCast<vyk::SceneNode>(level.get()))
+            fuzzing::playScene(scene, templates);
         return 0;
     }
     if (auto* scene = vyk::kindCast<vyk::SceneNode>(root.get())) {
         const bool isLevel = root->isKindOf(velmora::kNodeTypeIdGameLevelScene);
-        run(scene, asTemplates(isLevel ? content->levelTemplates.get()
-                                       : content->frontendTemplates.get()));
+        fuzzing::playScene(scene, asTemplates(isLevel ? content->levelTemplates.get()
+                                                      : content->frontendTemplates.get()));
         return 0;
     }
     // An effect: a loose node inside a plain scene, played with the level's templates.
     auto holder =
         RefPtr<vyk::SceneNode>::adopt(new vyk::SceneNode(vyk::NameKey(), nullptr, nullptr));
     holder->addChild(root.get());
-    run(holder.get(), asTemplates(content->levelTemplates.get()));
+    fuzzing::playScene(holder.get(), asTemplates(content->levelTemplates.get()));
     return 0;
 }

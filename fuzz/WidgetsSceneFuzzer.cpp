@@ -50,7 +50,6 @@ const char kTemplates[] =
     "<string Name=\"Name\" Value=\"Note\"/></Properties></SceneNode></SceneNode>"
     "</SceneNode>";
 
-using fuzzing::deliver;
 using fuzzing::readNode;
 
 }  // namespace
@@ -67,30 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RefPtr<vyk::BaseNode> root = readNode(data, size);
     auto* scene = vyk::kindCast<vyk::SceneNode>(root.get());
     if (scene == nullptr) return 0;
-    auto layer =
-        RefPtr<vyk::SceneManager>::adopt(new vyk::SceneManager(vyk::NameKey(), nullptr, nullptr));
-    auto timer = RefPtr<vyk::CTimerManager>::adopt(new vyk::CTimerManager());
-    layer->setTemplateCollection(vyk::kindCast<vyk::TemplateCollectionNode>(templates.get()));
-    auto driver = RefPtr<vyk::CNullDriver>::adopt(new vyk::CNullDriver(nullptr, {1024, 768}, 32));
-    if (layer->showScene(scene)) {
-        scene->setTimerManager(timer.get());
-        layer->OnUpdate(0);
-        for (int32_t frame = 0; frame < 40; ++frame) {
-            layer->render(driver.get());
-            timer->update(100);
-            layer->OnUpdate(0);
-            if (frame % 8 == 0) {
-                const int32_t x = frame * 23 % 1024;
-                const int32_t y = frame * 17 % 768;
-                deliver<vyk::CEventMouseMove>(layer.get(), x, y);
-                deliver<vyk::CEventMouseLeftDown>(layer.get(), x, y);
-                deliver<vyk::CEventMouseLeftUp>(layer.get(), x, y);
-            }
-        }
-        scene->setTimerManager(nullptr);
-    }
-    layer->showScene(nullptr);
-    layer->OnUpdate(0);
-    layer->setTemplateCollection(nullptr);
+    fuzzing::playScene(scene, vyk::kindCast<vyk::TemplateCollectionNode>(templates.get()));
     return 0;
 }
