@@ -109,7 +109,6 @@ TEST_F(GalleryContentTest, ALongNameScrollsAndTheCursorStaysInsideTheField) {
     // The field's frame on the screen: (40, 432) to (340, 476).
     const float left = frame->getAbsoluteTransform()[12];
     const float right = left + frame->getBounds().x;
-    const float top = frame->getAbsoluteTransform()[13];
     ASSERT_FLOAT_EQ(left, 40.0f);
 
     const auto cursorInside = [&] {

@@ -100,7 +100,9 @@ TEST(GameNodeClassesTest, EveryRegisteredClassAnswersItsOwnIdAndNoOtherClassShar
         namesById[node->getTypeId()].insert(row.name);
     }
     for (const auto& [id, names] : namesById) {
-        if (id != kNodeTypeIdConverterNode) EXPECT_EQ(names.size(), 1u) << "id " << id;
+        if (id != kNodeTypeIdConverterNode) {
+            EXPECT_EQ(names.size(), 1u) << "id " << id;
+        }
     }
     EXPECT_EQ(namesById[kNodeTypeIdConverterNode], kSharedId1158);
 }
