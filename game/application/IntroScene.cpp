@@ -22,6 +22,7 @@
 #include "game/level/LevelNodeClasses.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/ObjectConfigurations.h"
+#include "game/screens/ScreenNodeClasses.h"
 #include "game/widgets/CounterTextNode.h"
 #include "game/widgets/WidgetNodeClasses.h"
 
@@ -147,6 +148,7 @@ void GIntroScene::registerGameNodeClasses(NodeFactory* factory) {
     registerFrontendNodeClasses(factory);
     registerWidgetNodeClasses(factory);
     registerLevelNodeClasses(factory);
+    registerScreenNodeClasses(factory);
 }
 
 void GIntroScene::registerNodeClasses() {
