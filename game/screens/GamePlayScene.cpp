@@ -31,6 +31,7 @@
 #include "game/level/LevelSaveFile.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/UpgradeCatalogue.h"
+#include "game/screens/Tutorial.h"
 #include "game/widgets/EllipseSectorNode.h"
 #include "game/widgets/TwoSpritesProgressBarNode.h"
 

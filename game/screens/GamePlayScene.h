@@ -22,6 +22,7 @@ namespace velmora {
 class ClientConfig;
 class GEllipseSectorNode;
 class GGameLevelScene;
+class GTutorial;
 class GTwoSpritesProgressBarNode;
 class IAchievementReporter;
 class UpgradeCatalogue;
@@ -122,6 +123,7 @@ public:
     bool isBriefingDone() const { return m_briefingDone; }
     bool isNewClientDone() const { return m_newClientDone; }
     bool hasLevelTutorial() const { return m_hasLevelTutorial; }
+    uint32_t getTutorialCount() const { return tutorialCount(); }
     bool isTutorialStarted() const { return m_tutorialStarted; }
     vyk::BaseNode* getDarkForeground() const { return m_darkFg; }
     vyk::BaseNode* getPopupsLayer() const { return m_popupsLayer; }
@@ -192,6 +194,8 @@ private:
     bool m_newClientDone = false;
     bool m_levelFinished = false;
     vyk::array<int32_t> m_awardQueue;
+    // Element 0 runs; introductions go in front of the level's own tutorial.
+    vyk::array<vyk::RefPtr<GTutorial>> m_tutorials;
 };
 
 }  // namespace velmora

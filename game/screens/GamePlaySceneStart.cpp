@@ -1,8 +1,11 @@
 // The level-start sequence of the HUD: introductions of new level objects, each followed by a
 // restart behind the dark foreground, the briefing, the new client and the level's tutorial.
+#include "engine/content/ContentManager.h"
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileManager.h"
 #include "engine/device/Device.h"
+#include "engine/io/LinuxFileSystem.h"
+#include "engine/io/XMLReader.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/AppGlobals.h"
@@ -14,6 +17,7 @@
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/UpgradeCatalogue.h"
 #include "game/screens/GamePlayScene.h"
+#include "game/screens/Tutorial.h"
 
 namespace velmora {
 
@@ -217,28 +221,74 @@ void GGamePlayScene::beginLevel() {
 }  // namespace velmora
 
 // ---- tutorials ----------------------------------------------------------------------------------
-// The tutorial runner comes with its own library code; until it is there no script is run and the
-// level starts with its pop-ups alone.
 
 namespace velmora {
 
 uint32_t GGamePlayScene::tutorialCount() const {
-    return 0;
+    return m_tutorials.size();
 }
 
-bool GGamePlayScene::addTutorial(const vyk::stringw&, bool) {
-    return false;
+bool GGamePlayScene::addTutorial(const vyk::stringw& file, bool front) {
+    CVYKDevice* device = g_application != nullptr ? g_application->getDevice() : nullptr;
+    IFileSystem* files = device != nullptr ? device->getFileSystem() : nullptr;
+    BaseNode* scene = findChild(NameId("Scene"), 1);
+    if (files == nullptr || scene == nullptr) return false;
+    const RefPtr<CXMLReader> reader = RefPtr<CXMLReader>::adopt(files->createXMLReader(file));
+    if (!reader) return false;
+    CContentManager* content = getNameKey().getOwner();
+    if (content == nullptr) content = g_application->getContentManager();
+    const RefPtr<GTutorial> tutorial =
+        RefPtr<GTutorial>::adopt(new GTutorial(scene, ownTemplates(), content));
+    // A script that does not read ends at its first update, like any finished tutorial.
+    tutorial->setScript(reader.get(), m_level.get());
+    if (front)
+        m_tutorials.insert(tutorial, 0);
+    else
+        m_tutorials.push_back(tutorial);
+    return true;
 }
 
-void GGamePlayScene::runCurrentTutorial() {}
+void GGamePlayScene::runCurrentTutorial() {
+    GTutorial* tutorial = m_tutorials[0].get();
+    // Never twice in the lists, whichever way the sequence comes back to it.
+    removeHandlerBefore(tutorial);
+    addHandlerBefore(tutorial);
+    if (m_level) {
+        m_level->removeHandlerBefore(tutorial);
+        m_level->addHandlerBefore(tutorial);
+        m_level->setTutorialMode(true);
+        m_level->setTutorial(tutorial->getScript());
+    }
+    tutorial->restart();
+}
 
 void GGamePlayScene::endCurrentTutorial() {
-    if (m_level) m_level->setTutorialMode(false);
+    const RefPtr<GTutorial> tutorial = m_tutorials[0];
+    m_tutorials.erase(0);
+    removeHandlerBefore(tutorial.get());
+    if (m_level) {
+        m_level->setTutorialMode(false);
+        m_level->setTutorial(nullptr);
+        m_level->removeHandlerBefore(tutorial.get());
+    }
+    // Lifts what its current hint holds back (a paused queue).
+    tutorial->end();
 }
 
-void GGamePlayScene::clearTutorials() {}
+void GGamePlayScene::clearTutorials() {
+    for (const RefPtr<GTutorial>& tutorial : m_tutorials) {
+        removeHandlerBefore(tutorial.get());
+        if (m_level) m_level->removeHandlerBefore(tutorial.get());
+    }
+    m_tutorials.clear();
+    if (m_level) m_level->setTutorial(nullptr);
+}
 
-void GGamePlayScene::updateTutorial(int32_t) {}
+void GGamePlayScene::updateTutorial(int32_t elapsed) {
+    if (!hasTutorials() || !isTopScene()) return;
+    const RefPtr<GTutorial> tutorial = m_tutorials[0];
+    if (!tutorial->update(elapsed)) stopTutorial(true);
+}
 
 void GGamePlayScene::presentNewClient(vyk::SceneNode*, const ClientConfig*) {}
 
