@@ -52,9 +52,9 @@ def drops():
     out = []
     for i, colour in enumerate(["magenta", "teal_dark", "gold", "green"]):
         x = 38 + i * 12
-        out.append('<path d="M%d 36 C%d 44 %d 50 %d 54 A6 6 0 0 1 %d 54 C%d 50 %d 44 %d 36 Z" '
-                   'fill="%s" stroke="%s" stroke-width="1.5"/>'
-                   % (x, x - 1, x - 6, x - 6, x + 6, x + 6, x + 1, x, P[colour], P["ink"]))
+        out.append('<path d="M%d 34 C%d 40 %d 44 %d 50 A6 6 0 0 1 %d 50 C%d 44 %d 40 %d 34 Z" '
+                   'fill="%s" stroke="%s" stroke-width="1.5" stroke-linejoin="round"/>'
+                   % (x, x + 2, x + 6, x + 6, x - 6, x - 6, x - 2, x, P[colour], P["ink"]))
     return "".join(out)
 
 
