@@ -12,10 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
 #include "engine/content/Profile.h"
 #include "engine/content/PropertyValues.h"
+#include "engine/core/DeviceEvents.h"
 #include "engine/core/InputEvents.h"
 #include "engine/core/Utf.h"
 #include "engine/device/TimerManager.h"
@@ -37,6 +39,7 @@
 #include "game/widgets/EllipseSectorNode.h"
 #include "game/widgets/TwoSpritesProgressBarNode.h"
 #include "tests/game/application/AppTestSupport.h"
+#include "tests/game/level/CountingSound.h"
 
 namespace velmora {
 namespace {
@@ -588,6 +591,113 @@ TEST_F(HudTest, AFadeThatEndsShortOfBlackStillRestartsTheLevel) {
     EXPECT_FALSE(m_hud->isRestartPending());
     EXPECT_EQ(m_game.app()->getMainSceneManager()->getCurrentScene()->getTypeId(),
               kNodeTypeIdGameBriefingScene);
+}
+
+// The level's own end: the award it unlocked shows first; the result screen follows only once
+// the award's pop-up has closed and the HUD is on top again.
+TEST_F(HudTest, TheLevelCompletedScreenComesAfterTheLastAward) {
+    // A level whose tutorial was skipped lets no client in: it closes after its one second.
+    beforeShow = [this] { m_level->getLevelConfig()->LevelTime = 1; };
+    start(1, [](CProfile* player) { player->setBool("ShowTutorialOn", true); });
+    clickOn(m_hud->getSkipTutorialButton());
+    for (int i = 0; i < 10 && m_hud->getTutorialCount() > 0; ++i)
+        m_game.update(30);
+    ASSERT_EQ(m_hud->getTutorialCount(), 0u);
+    m_awards.unlocking = {14};
+    m_level->addMoney(m_level->getLevelConfig()->TargetMoney + 5.0f, 5, vector3d(), stringw());
+    SceneManager* main = m_game.app()->getMainSceneManager();
+    for (int i = 0; i < 400 && main->getCurrentScene() == m_hud.get(); ++i)
+        m_game.update(30);
+    ASSERT_TRUE(m_level->isLevelFinishedPosted());
+    ASSERT_EQ(main->getCurrentScene()->getTypeId(), kNodeTypeIdAwardUnlockedScene);
+    m_game.update(30, 20);
+    EXPECT_EQ(main->getCurrentScene()->getTypeId(), kNodeTypeIdAwardUnlockedScene);
+    EXPECT_EQ(m_player->getInt("LevelIndex"), 2);
+    clickOn(main->getCurrentScene()->findChild(NameId("BackButton"), 0));
+    settle();
+    EXPECT_EQ(main->getCurrentScene()->getTypeId(), kNodeTypeIdLevelCompletedScene);
+}
+
+// Escape, the menu button and the window losing the focus open the in-game menu; with the
+// cheats off Escape is the only key that does anything.
+TEST_F(HudTest, TheInGameMenuOpensFromEscapeTheMenuButtonAndFocusLoss) {
+    start();
+    SceneManager* main = m_game.app()->getMainSceneManager();
+    const auto menuShown = [&] {
+        return main->getCurrentScene()->getTypeId() == kNodeTypeIdInGameMenuScene;
+    };
+    const auto closeMenu = [&] {
+        ASSERT_TRUE(main->getCurrentScene()->closeScenes(0));
+        settle();
+        ASSERT_EQ(main->getCurrentScene(), m_hud.get());
+    };
+    key(kVkEscape);
+    settle();
+    EXPECT_TRUE(menuShown());
+    EXPECT_TRUE(m_level->isPaused());
+    closeMenu();
+    clickOn(m_hud->getGameMenu()->findChild(NameId("MenuButton"), 1));
+    settle();
+    EXPECT_TRUE(menuShown());
+    closeMenu();
+    auto lost = RefPtr<CEvent>::adopt(new CEventWindowActivated(false));
+    m_game.device()->dispatch(kDispatchOwnThenChildren, lost.get());
+    m_game.update(30);
+    EXPECT_TRUE(menuShown());
+}
+
+// The music of the level's setting plays while the HUD is shown, also when the sound settings
+// are applied again (the options opened from the in-game menu).
+TEST_F(HudTest, TheApplicationKeepsTheLevelMusicWhileTheHudIsShown) {
+    start();
+    EXPECT_EQ(m_hud->getMusicCue(), NameId("GameMusicSetting1"));
+    CSoundManager* sounds = m_game.device()->getSoundManager();
+    ASSERT_NE(sounds, nullptr);
+    // Counting stand-ins for the two music cues.
+    sounds->clear();
+    int32_t levelPlays = 0;
+    int32_t menuPlays = 0;
+    std::vector<RefPtr<Sound>> cues;
+    for (const auto& [cue, plays] :
+         {std::pair{"GameMusicSetting1", &levelPlays}, std::pair{"MenuMusic", &menuPlays}}) {
+        cues.push_back(RefPtr<Sound>::adopt(new Sound(NameId(cue))));
+        cues.back()->setGroupId(1);
+        auto variant = RefPtr<test::CountingSound>::adopt(new test::CountingSound(plays));
+        cues.back()->addVariant(variant.get());
+        ASSERT_TRUE(sounds->addSound(cues.back().get()));
+    }
+    m_game.app()->applySoundSettings();
+    EXPECT_EQ(levelPlays, 1);
+    EXPECT_EQ(menuPlays, 0);
+    sounds->clear();
+}
+
+// Control + L keeps the level to load after the restart and goes back to the loading scene;
+// the next HUD loads the level save on its first showing.
+TEST_F(HudTest, ControlLReloadsTheSavedLevelInTheNextHud) {
+    if (!kCheatsBuilt) GTEST_SKIP() << "no cheat keys in this build";
+    start();
+    g_cheatsEnabled = true;
+    m_level->addMoney(321.0f, 5, vector3d(), stringw());
+    for (int i = 0; i < 100 && m_level->getMoney(5) < 321.0f; ++i)
+        m_game.update(30);
+    key('S', false, true);
+    key('L', false, true);
+    EXPECT_TRUE(m_player->getBool("Cheat_LoadAfterRestart"));
+
+    // The loading scene's part: the level restarted and a new HUD shown.
+    ASSERT_TRUE(m_opening->restartLevel(false));
+    EXPECT_EQ(m_level->getRealMoney(5), 0.0f);
+    ContentObject* loaded = m_game.app()->getContentManager()->load(
+        kContentTypeSceneNode, stringw(GGamePlayScene::kSceneFile), false);
+    RefPtr<GGamePlayScene> next =
+        RefPtr<GGamePlayScene>::adopt(dynamic_cast<GGamePlayScene*>(loaded));
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(next->startLevel(m_level.get(), m_opening->getCatalogue()));
+    ASSERT_TRUE(m_game.app()->getMainSceneManager()->getCurrentScene()->showScene(next.get()));
+    settle();
+    EXPECT_FALSE(m_player->getBool("Cheat_LoadAfterRestart"));
+    EXPECT_EQ(m_level->getRealMoney(5), 321.0f);
 }
 
 }  // namespace
