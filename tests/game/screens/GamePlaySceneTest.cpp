@@ -32,6 +32,7 @@
 #include "engine/scene/TextNode.h"
 #include "game/app/AppGlobals.h"
 #include "game/level/AchievementReporter.h"
+#include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelOpening.h"
 #include "game/level/LevelsConfiguration.h"
@@ -40,6 +41,7 @@
 #include "game/widgets/TwoSpritesProgressBarNode.h"
 #include "tests/game/application/AppTestSupport.h"
 #include "tests/game/level/CountingSound.h"
+#include "tests/game/level/GameMessageRecorder.h"
 
 namespace velmora {
 namespace {
@@ -146,10 +148,18 @@ protected:
         vector3d at(node->getBounds().x * 0.5f, node->getBounds().y * 0.5f, 0.0f);
         for (BaseNode* n = node; n != nullptr && n->getParent() != nullptr; n = n->getParent())
             at = at + n->getPosition();
+        clickAt(at);
+    }
+
+    // A left click at a point of the design area.
+    void clickAt(const vector3d& at) {
         const vector3d& scale = m_game.app()->getViewScale();
         const vector3d& offset = m_game.app()->getViewOffset();
-        const int32_t x = static_cast<int32_t>(at.x * scale.x + offset.x);
-        const int32_t y = static_cast<int32_t>(at.y * scale.y + offset.y);
+        clickAtWindow(static_cast<int32_t>(at.x * scale.x + offset.x),
+                      static_cast<int32_t>(at.y * scale.y + offset.y));
+    }
+
+    void clickAtWindow(int32_t x, int32_t y) {
         for (PlatformMessageType type :
              {PlatformMessageType::MouseMove, PlatformMessageType::MouseButtonDown,
               PlatformMessageType::MouseButtonUp}) {
@@ -698,6 +708,41 @@ TEST_F(HudTest, ControlLReloadsTheSavedLevelInTheNextHud) {
     settle();
     EXPECT_FALSE(m_player->getBool("Cheat_LoadAfterRestart"));
     EXPECT_EQ(m_level->getRealMoney(5), 321.0f);
+}
+
+// A click inside the HUD's frame reaches the level hung into it: the first client at the door is
+// clicked.
+TEST_F(HudTest, AClickOnAClientReachesTheLevelInsideTheHud) {
+    start(1);
+    GClientNode* client = nullptr;
+    for (int i = 0; i < 600 && client == nullptr; ++i) {
+        m_game.update(30);
+        const TrackedClient& first = m_level->getTrackedClients()[0];
+        if (first.WasInGame && !first.inGame.empty() && first.inGame[0] != nullptr &&
+            first.inGame[0]->getStateTime() > 500)
+            client = first.inGame[0];
+    }
+    ASSERT_NE(client, nullptr) << "no client came in";
+    vector3d aim;
+    bool found = false;
+    const vector3d at = client->getPosition();
+    for (int32_t dy = -120; dy <= 20 && !found; dy += 4) {
+        for (int32_t dx = -30; dx <= 30 && !found; dx += 4) {
+            const vector3d point(at.x + static_cast<float>(dx), at.y + static_cast<float>(dy), 0);
+            if (GGameLevelScene::isNodeHit(client, point)) {
+                aim = point;
+                found = true;
+            }
+        }
+    }
+    ASSERT_TRUE(found);
+    // The null driver loads no pictures: the level tests the client's stand-in rectangle in its
+    // own coordinates, which are the window's only in an unscaled window.
+    auto recorder = RefPtr<test::GameMessageRecorder>::adopt(new test::GameMessageRecorder());
+    m_level->addHandlerBefore(recorder.get());
+    clickAtWindow(static_cast<int32_t>(aim.x), static_cast<int32_t>(aim.y));
+    m_level->removeHandlerBefore(recorder.get());
+    EXPECT_GE(recorder->count(kMsgClientClick), 1);
 }
 
 }  // namespace
