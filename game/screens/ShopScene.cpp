@@ -8,6 +8,7 @@
 #include "engine/content/ContentType.h"
 #include "engine/content/Dictionary.h"
 #include "engine/content/Profile.h"
+#include "engine/content/ProfileManager.h"
 #include "engine/content/PropertyValues.h"
 #include "engine/core/InputEvents.h"
 #include "engine/core/Logger.h"
@@ -96,7 +97,9 @@ const ShopNames& names() {
 }
 
 CProfile* player() {
-    return g_application != nullptr ? g_application->getCurrentPlayer() : nullptr;
+    CVYKDevice* device = g_application != nullptr ? g_application->getDevice() : nullptr;
+    CProfileManager* profiles = device != nullptr ? device->getProfileManager() : nullptr;
+    return profiles != nullptr ? profiles->getCurrentProfile() : nullptr;
 }
 
 CSoundManager* sounds() {
@@ -250,10 +253,17 @@ void GGameShopScene::setLevelUpdaterEnabled(bool enabled) {
     if (CTimerManager* updater = m_level->getUpdater()) updater->setEnabled(enabled);
 }
 
+SceneManager* GGameShopScene::findLevelLayer() const {
+    if (g_application != nullptr && g_application->getLevelSceneManager() != nullptr)
+        return g_application->getLevelSceneManager();
+    // Without the application (tools, tests) the level's own layer is the one shown.
+    return m_level ? m_level->getSceneManager() : nullptr;
+}
+
 void GGameShopScene::attachLevel() {
-    SceneManager* levelManager =
-        g_application != nullptr ? g_application->getLevelSceneManager() : nullptr;
+    SceneManager* levelManager = findLevelLayer();
     if (m_sceneHolder == nullptr || levelManager == nullptr || !m_level) return;
+    m_levelLayer = RefPtr<SceneManager>::share(levelManager);
     m_sceneHolder->insertChildAfter(levelManager, nullptr);
     // Joining the shop's tree made the shop the owner of the level's nodes; the level belongs
     // to its own layer.
@@ -261,15 +271,14 @@ void GGameShopScene::attachLevel() {
 }
 
 void GGameShopScene::detachLevel() {
-    SceneManager* levelManager =
-        g_application != nullptr ? g_application->getLevelSceneManager() : nullptr;
-    if (m_sceneHolder == nullptr || levelManager == nullptr) return;
+    const RefPtr<SceneManager> levelManager = m_levelLayer;
+    m_levelLayer.release();
+    if (m_sceneHolder == nullptr || !levelManager) return;
     if (levelManager->getParent() != m_sceneHolder) return;
-    const RefPtr<SceneManager> keep = RefPtr<SceneManager>::share(levelManager);
-    m_sceneHolder->removeChild(levelManager);
+    m_sceneHolder->removeChild(levelManager.get());
     // Leaving the shop's tree cleared the owners; the level stays its layer's scene.
-    if (m_level && m_level->getParent() == levelManager)
-        m_level->setOwner(levelManager, m_level.get());
+    if (m_level && m_level->getParent() == levelManager.get())
+        m_level->setOwner(levelManager.get(), m_level.get());
 }
 
 bool GGameShopScene::OnTransitionIn(CEventSceneTransitionIn* event) {
@@ -442,8 +451,7 @@ void GGameShopScene::refreshItemsList() {
     m_itemsList->setItemsCount(newCount);
     const int32_t levelIndex = getLevelIndex();
     const int32_t setting = getSettingIndex();
-    CContentManager* content =
-        g_application != nullptr ? g_application->getContentManager() : nullptr;
+    CContentManager* content = findContent();
     for (int32_t j = 0; j < newCount; ++j) {
         const GShopItem& item = *m_items[static_cast<uint32_t>(j)];
         const bool recommended = item.isRecommendedAt(levelIndex);
@@ -452,18 +460,16 @@ void GGameShopScene::refreshItemsList() {
         m_itemsList->setItemData(j, element.getId());
         m_itemsList->setItemEnabled(j, m_money >= item.getPrice());
         m_itemsList->setItemText(j, 0, dollars(item.getPrice(), true));
+        // A missing icon leaves the card without one.
         CAtlasTexture* icon = nullptr;
-        if (content != nullptr && item.getNext() != nullptr) {
-            ContentObject* loaded =
+        ContentObject* loaded = nullptr;
+        if (content != nullptr && item.getNext() != nullptr)
+            loaded =
                 content->load(kContentTypeAtlasTexture,
                               iconPath(item.getNext()->Type, setting, item.isEnvironment()), false);
-            if (loaded != nullptr && loaded->getContentType() == kContentTypeAtlasTexture)
-                icon = static_cast<CAtlasTexture*>(loaded);
-            else if (loaded != nullptr)
-                loaded->drop();
-        }
+        icon = dynamic_cast<CAtlasTexture*>(loaded);
         m_itemsList->setItemImage(j, 0, icon);
-        if (icon != nullptr) icon->drop();
+        if (loaded != nullptr) loaded->drop();
         m_itemsList->setItemObject(j, m_items[static_cast<uint32_t>(j)].get());
     }
     // The first shown offer stays unless the list ran short behind it.
@@ -513,6 +519,12 @@ void GGameShopScene::showUpgradeOffer(GObjectNode* object) const {
             ? next
             : nullptr;
     showObjectUpgradeUi(object, current, offered);
+    // Not in the club yet: a location without its kind, staff not hired. They show only while
+    // previewed.
+    if (isLocation(object) && static_cast<GLocationNode*>(object)->getLocationConfig() == nullptr)
+        object->setVisible(false);
+    else if (object->isKindOf(kNodeTypeIdCharacter) && current->Type.isEmpty())
+        object->setVisible(false);
 }
 
 void GGameShopScene::refreshLevelObjects(bool complete) {
@@ -524,17 +536,18 @@ void GGameShopScene::refreshLevelObjects(bool complete) {
             for (BaseNode* child : background->getChildren())
                 child->setTintColor(dimmed);
         }
+        // The offer first: entering the shop display resets an object's colour.
         for (GLocationNode* location : m_level->getLocations()) {
-            location->setTintColor(dimmed);
             showUpgradeOffer(location);
+            location->setTintColor(dimmed);
         }
         for (GStaffNode* staff : m_level->getStaffMembers()) {
-            staff->setTintColor(dimmed);
             showUpgradeOffer(staff);
+            staff->setTintColor(dimmed);
         }
         if (GHeroNode* hero = m_level->getHero()) {
-            hero->setTintColor(dimmed);
             showUpgradeOffer(hero);
+            hero->setTintColor(dimmed);
         }
         m_sandwichNode = m_level->getSandwich2();
         if (m_sandwichNode != nullptr)
@@ -570,11 +583,14 @@ void GGameShopScene::tintEnvironment(NameId type, uint32_t argb) {
     }
 }
 
-void GGameShopScene::showHint(GObjectNode* object, const stringw& title, const stringw& text) {
-    if (m_hintNode == nullptr || object == nullptr) return;
-    if (TextNode* titleNode = m_hintNode->getTitle()) titleNode->setText(title);
-    if (TextNode* textNode = m_hintNode->getText()) textNode->setText(text);
-    m_hintNode->setState(object->getName());
+void GGameShopScene::showHint(NameId place, NameId type) {
+    if (m_hintNode == nullptr) return;
+    CDictionary* dictionary = getDictionary();
+    if (TextNode* title = m_hintNode->getTitle())
+        title->setText(dictionary->getText(type.getString()));
+    if (TextNode* text = m_hintNode->getText())
+        text->setText(dictionary->getText(suffixed(type, "_Info").getString()));
+    m_hintNode->setState(place);
     const vector3d at = m_hintNode->getPosition();
     m_hintNode->setPosition(vector3d(at.x, at.y, 3000.0f));
     const NodeState* playing = m_hintNode->getCurrentState();
@@ -591,6 +607,7 @@ void GGameShopScene::hideHint() {
 
 void GGameShopScene::previewItem(int32_t index) {
     if (index < 0 || index >= static_cast<int32_t>(m_items.size())) return;
+    m_previewedItem = index;
     const GShopItem& item = *m_items[static_cast<uint32_t>(index)];
     const NameId type = item.getNext() != nullptr ? item.getNext()->Type : NameId();
     if (item.isEnvironment()) {
@@ -599,12 +616,12 @@ void GGameShopScene::previewItem(int32_t index) {
             background->setTreeState(type);
             background->setTreeState(suffixed(type, "Show"));
         }
+        // What a club upgrade does is said too, beside the club (a state named after its chain).
+        showHint(item.getNext()->Name, type);
         return;
     }
     GObjectNode* object = item.getObject();
-    const stringw title = getDictionary()->getText(type.getString());
-    const stringw text = getDictionary()->getText(suffixed(type, "_Info").getString());
-    showHint(object, title, text);
+    showHint(object->getName(), type);
     const bool location = isLocation(object);
     if (object->isKindOf(kNodeTypeIdCharacter)) {
         object->Show(NameId());
@@ -618,6 +635,8 @@ void GGameShopScene::previewItem(int32_t index) {
         }
     }
     showObjectUpgradeUi(object, item.getCurrent(), item.getNext());
+    // Something not in the club yet (a pad to come, a masseur to hire) shows while previewed.
+    object->setVisible(true);
     object->setTintColor(color(kShownTint));
     if (location && m_level) m_level->updateDancePadsLayout();
 }
@@ -657,8 +676,7 @@ void GGameShopScene::endPreview() {
 // ---- buying -------------------------------------------------------------------------------------
 
 void GGameShopScene::spawnMoneyEffect(GObjectNode* object, int32_t price) {
-    SceneManager* levelManager =
-        g_application != nullptr ? g_application->getLevelSceneManager() : nullptr;
+    SceneManager* levelManager = findLevelLayer();
     TemplateCollectionNode* templates =
         levelManager != nullptr ? levelManager->getTemplateCollection() : nullptr;
     BaseNode* holder = m_level ? m_level->getEffectsHolder() : nullptr;
@@ -889,9 +907,14 @@ void GGameShopScene::storeUpgradeState() const {
     store("Env", environment);
 }
 
+CContentManager* GGameShopScene::findContent() const {
+    if (g_application != nullptr && g_application->getContentManager() != nullptr)
+        return g_application->getContentManager();
+    return getNameKey().getOwner();
+}
+
 bool GGameShopScene::continueToLevel() {
-    CContentManager* content =
-        g_application != nullptr ? g_application->getContentManager() : nullptr;
+    CContentManager* content = findContent();
     if (content == nullptr) return false;
     ContentObject* loaded = content->load(kContentTypeSceneNode, stringw(kGamePlayScene), false);
     auto* scene = static_cast<BaseNode*>(loaded);

@@ -9,6 +9,7 @@
 #include "game/app/GameNodeTypes.h"
 
 namespace vyk {
+class CContentManager;
 class ControlNode;
 class TextNode;
 }  // namespace vyk
@@ -144,7 +145,8 @@ private:
     void showUpgradeOffer(GObjectNode* object) const;
     void showObjectUpgradeUi(GObjectNode* object, const UpgradeEntry* current,
                              const UpgradeEntry* offered) const;
-    void showHint(GObjectNode* object, const vyk::stringw& title, const vyk::stringw& text);
+    // The hint bubble placed by its state named place, with the texts of the Type.
+    void showHint(vyk::NameId place, vyk::NameId type);
     void hideHint();
     bool buyEnvironment(const GShopItem& item);
     void spawnMoneyEffect(GObjectNode* object, int32_t price);
@@ -152,6 +154,9 @@ private:
     void tintEnvironment(vyk::NameId type, uint32_t argb);
     void applyCurrentEnvironment(const GShopItem& item, const char* suffix);
     vyk::BaseNode* findBackground() const;
+    // The layer the level is shown on: the application's level layer.
+    vyk::SceneManager* findLevelLayer() const;
+    vyk::CContentManager* findContent() const;
     void attachLevel();
     void detachLevel();
     void setLevelUpdaterEnabled(bool enabled);
@@ -168,6 +173,7 @@ private:
     vyk::BaseNode* m_boughtText = nullptr;
 
     vyk::RefPtr<GGameLevelScene> m_level;
+    vyk::RefPtr<vyk::SceneManager> m_levelLayer;
     vyk::RefPtr<UpgradeCatalogue> m_catalogue;
     int32_t m_money = 0;
     vyk::array<vyk::RefPtr<GShopItem>> m_items;

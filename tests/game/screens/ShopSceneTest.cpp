@@ -14,6 +14,8 @@
 #include "engine/content/ContentType.h"
 #include "engine/content/Profile.h"
 #include "engine/core/Utf.h"
+#include "engine/io/LinuxFileSystem.h"
+#include "engine/io/XMLReader.h"
 #include "engine/platform/PlatformMessage.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
@@ -255,9 +257,41 @@ TEST_F(ShopTest, TheMenuShowsThePurseAndTheLevelOfItsAct) {
     EXPECT_TRUE(level->isPaused());
     EXPECT_EQ(level->getInputMode(), 1);
     EXPECT_EQ(level->findLocation(NameId("DancePad1"))->getTintColor().getArgb(), 0xFF888888u);
+    EXPECT_EQ(level->getHero()->getTintColor().getArgb(), 0xFF888888u);
+    // What the club does not have yet stays out of sight: the third pad, the masseur (hired
+    // from level 6) who stands ready in the shop for a preview.
+    EXPECT_FALSE(level->findLocation(NameId("DancePad3"))->isVisible());
+    GStaffNode* masseur = level->findStaffByName(NameId("Masseur"));
+    ASSERT_NE(masseur, nullptr);
+    EXPECT_FALSE(masseur->isVisible());
     // Plants are for sale (level 2's offer), so nothing says "all bought".
     ASSERT_NE(shop->getBoughtText(), nullptr);
     EXPECT_FALSE(shop->getBoughtText()->isVisible());
+}
+
+TEST_F(ShopTest, EveryUpgradeOfTheFirstClubHasItsIcon) {
+    CLinuxFileSystem* files = game.device()->getFileSystem();
+    for (const char* document :
+         {"levels/setting1/Upgrades.xml", "levels/setting1/UpgradesEasy.xml"}) {
+        UpgradeCatalogue catalogue;
+        auto reader = RefPtr<CXMLReader>::adopt(files->createXMLReader(fromUtf8(string(document))));
+        ASSERT_TRUE(reader) << document;
+        catalogue.load(reader.get());
+        ASSERT_FALSE(catalogue.getLevels().empty()) << document;
+        for (const UpgradeLevel& stepLevel : catalogue.getLevels()) {
+            auto check = [&](const array<UpgradeEntry>& entries, bool environment) {
+                for (const UpgradeEntry& entry : entries) {
+                    if (entry.Type.isEmpty()) continue;
+                    const stringw icon = GGameShopScene::iconPath(entry.Type, 1, environment);
+                    EXPECT_TRUE(files->existFile(icon, true))
+                        << text(icon) << " (" << document << ")";
+                }
+            };
+            check(stepLevel.Locations, false);
+            check(stepLevel.Staff, false);
+            check(stepLevel.Env, true);
+        }
+    }
 }
 
 // ---- which offers, in which order ---------------------------------------------------------------
