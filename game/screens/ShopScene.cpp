@@ -17,6 +17,8 @@
 #include "engine/device/CursorControl.h"
 #include "engine/device/Device.h"
 #include "engine/device/TimerManager.h"
+#include "engine/io/LinuxFileSystem.h"
+#include "engine/io/XMLReader.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/KeyFrameAnimator.h"
@@ -36,6 +38,7 @@
 #include "game/level/ObjectNode.h"
 #include "game/level/StaffNode.h"
 #include "game/level/UpgradeCatalogue.h"
+#include "game/screens/Tutorial.h"
 #include "game/widgets/HintNode.h"
 #include "game/widgets/ShopListMessages.h"
 #include "game/widgets/ShopListNode.h"
@@ -174,6 +177,7 @@ GGameShopScene::GGameShopScene(const NameKey& key, BaseNode* parent, SceneManage
 }
 
 GGameShopScene::~GGameShopScene() {
+    endTutorial();
     detachLevel();
     m_items.clear();
     m_previousItems.clear();
@@ -232,8 +236,51 @@ bool GGameShopScene::open(GGameLevelScene* level, UpgradeCatalogue* catalogue) {
         }
     }
     if (m_skipTutorialButton != nullptr) m_skipTutorialButton->setVisible(false);
+    startTutorial();
     m_catalogue = RefPtr<UpgradeCatalogue>::share(catalogue);
     return true;
+}
+
+void GGameShopScene::startTutorial() {
+    CProfile* profile = player();
+    if (profile == nullptr || !profile->getBool("ShowTutorialOn")) return;
+    endTutorial();
+    string shownKey("ShownTutorialShopLevel");
+    shownKey.appendInt(getLevelIndex());
+    if (!g_cheatsEnabled && profile->getBool(shownKey)) return;
+    CContentManager* content = findContent();
+    IFileSystem* files = content != nullptr ? content->getFileSystem() : nullptr;
+    if (files == nullptr) return;
+    string path("levels/tutorials/ShopLevel");
+    path.appendInt(getLevelIndex());
+    path.appendChars(".xml");
+    auto reader = RefPtr<CXMLReader>::adopt(files->createXMLReader(stringw(path.c_str())));
+    if (!reader) return;
+    SceneManager* mainLayer =
+        g_application != nullptr ? g_application->getMainSceneManager() : getSceneManager();
+    m_tutorial = RefPtr<GTutorial>::adopt(new GTutorial(
+        m_sceneHolder, mainLayer != nullptr ? mainLayer->getTemplateCollection() : nullptr,
+        content));
+    m_tutorial->setScript(reader.get(), m_level.get());
+    reader.release();
+    profile->setBool(shownKey, true);
+    addHandlerBefore(m_tutorial.get());
+    m_level->addHandlerBefore(m_tutorial.get());
+    m_level->setTutorialMode(true);
+    m_level->setTutorial(m_tutorial->getScript());
+    if (m_skipTutorialButton != nullptr) m_skipTutorialButton->setVisible(true);
+}
+
+void GGameShopScene::endTutorial() {
+    if (!m_tutorial) return;
+    const RefPtr<GTutorial> tutorial = m_tutorial;
+    m_tutorial.release();
+    removeHandlerBefore(tutorial.get());
+    if (m_level) {
+        m_level->setTutorialMode(false);
+        m_level->setTutorial(nullptr);
+        m_level->removeHandlerBefore(tutorial.get());
+    }
 }
 
 int32_t GGameShopScene::getLevelIndex() const {
@@ -322,11 +369,19 @@ bool GGameShopScene::OnTransitionIn(CEventSceneTransitionIn* event) {
 
 bool GGameShopScene::OnTransitionOut(CEventSceneTransitionOut* event) {
     GBaseSceneNode::OnTransitionOut(event);
+    // Shown for the first time: the tutorial starts on its first hint.
+    if (event->getToScene() == this && event->getFlag() && m_tutorial) m_tutorial->restart();
     return false;
 }
 
 bool GGameShopScene::OnUpdate(int32_t elapsed) {
     GBaseSceneNode::OnUpdate(elapsed);
+    SceneManager* manager = getSceneManager();
+    if (m_tutorial && manager != nullptr && manager->getCurrentScene() == this &&
+        !m_tutorial->update(elapsed)) {
+        endTutorial();
+        if (m_skipTutorialButton != nullptr) m_skipTutorialButton->setVisible(false);
+    }
     return true;
 }
 
@@ -975,7 +1030,14 @@ bool GGameShopScene::OnButtonPressed(CEventNodeControlSignal* event) {
         closeScenes(1, SceneManager::getNavBackFromState(), SceneManager::getNavBackToState());
         return true;
     }
-    if (sender == m_skipTutorialButton) return true;
+    if (sender == m_skipTutorialButton) {
+        if (m_tutorial) {
+            m_skipTutorialButton->setVisible(false);
+            m_tutorial->skip();
+            if (CProfile* profile = player()) profile->setBool("ShowTutorialOn", false);
+        }
+        return true;
+    }
     if (sender == m_itemsList) {
         if (CSoundManager* manager = sounds()) manager->play(kCueShopCantBought, false, 0);
         return true;

@@ -24,6 +24,7 @@ class GShopItemHoveredMessage;
 class GShopItemPressedMessage;
 class GShopListNode;
 class GStaffNode;
+class GTutorial;
 class UpgradeCatalogue;
 struct UpgradeEntry;
 
@@ -125,6 +126,12 @@ public:
     void refreshLevelObjects(bool complete);
     void refreshMoneyText();
 
+    // The shop tutorial running over the shop, or null.
+    GTutorial* getTutorial() const { return m_tutorial.get(); }
+    // Drops the tutorial: out of the shop's and the level's handling, the level's tutorial
+    // mode off.
+    void endTutorial();
+
     vyk::BaseNode* getSceneHolder() const { return m_sceneHolder; }
     GShopListNode* getItemsList() const { return m_itemsList; }
     GHintNode* getHintNode() const { return m_hintNode; }
@@ -157,6 +164,8 @@ private:
     // The layer the level is shown on: the application's level layer.
     vyk::SceneManager* findLevelLayer() const;
     vyk::CContentManager* findContent() const;
+    // Opens levels/tutorials/ShopLevel<N>.xml once per player (every time with the cheats).
+    void startTutorial();
     void attachLevel();
     void detachLevel();
     void setLevelUpdaterEnabled(bool enabled);
@@ -182,6 +191,7 @@ private:
     int32_t m_boughtItem = -1;
     vyk::BaseNode* m_sandwichNode = nullptr;
     float m_savedVolume = 1.0f;
+    vyk::RefPtr<GTutorial> m_tutorial;
 };
 
 }  // namespace velmora

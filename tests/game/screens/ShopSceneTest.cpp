@@ -4,6 +4,8 @@
 // points at and presses the offers through the fake platform's event delivery.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -573,6 +575,82 @@ TEST_F(ShopTest, TheUpgradeStateIsStoredAndTheNextOpeningOfTheLevelHasIt) {
     ASSERT_NE(pad, nullptr);
     ASSERT_NE(pad->getLocationConfig(), nullptr);
     EXPECT_EQ(pad->getLocationConfig()->Name, NameId("DancePad2"));
+}
+
+// ---- the shop tutorial
+// ---------------------------------------------------------------------------
+
+class ShopTutorialTest : public ShopTest {
+protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        // A shop tutorial for level 3 in a content folder of its own, and the window its hints
+        // show in.
+        const std::filesystem::path folder = game.home().path() / "extra";
+        std::filesystem::create_directories(folder / "levels" / "tutorials");
+        std::ofstream(folder / "levels" / "tutorials" / "ShopLevel3.xml")
+            << "<Tutorial><Hint/></Tutorial>";
+        ASSERT_NE(
+            game.device()->getFileSystem()->addArchive(fromUtf8(string(folder.c_str())), nullptr),
+            nullptr);
+        TemplateCollectionNode* templates =
+            game.app()->getMainSceneManager()->getTemplateCollection();
+        ASSERT_NE(templates, nullptr);
+        auto* window = new BaseNode(NameKey(), nullptr, nullptr);
+        window->setName(NameId("TutorialWindow"));
+        templates->addChild(window);
+        window->drop();
+        // The collection indexes its templates by name when loaded.
+        templates->onLoaded();
+    }
+};
+
+TEST_F(ShopTutorialTest, RunsOncePerPlayerAndLevelEveryTimeWithTheCheats) {
+    struct Row {
+        bool tutorialsOn;
+        bool cheats;
+        bool shownBefore;
+        bool runs;
+    };
+    for (const Row& row :
+         {Row{true, false, false, true}, Row{true, false, true, false}, Row{true, true, true, true},
+          Row{false, false, false, false}, Row{false, true, false, false}}) {
+        player->setBool("ShowTutorialOn", row.tutorialsOn);
+        player->setBool("ShownTutorialShopLevel3", row.shownBefore);
+        g_cheatsEnabled = row.cheats;
+        openLevel(3);
+        showShop();
+        const std::string label = std::to_string(row.tutorialsOn) + std::to_string(row.cheats) +
+                                  std::to_string(row.shownBefore);
+        EXPECT_EQ(shop->getTutorial() != nullptr, row.runs) << label;
+        EXPECT_EQ(shop->getSkipTutorialButton()->isVisible(), row.runs) << label;
+        EXPECT_EQ(level->isTutorialMode(), row.runs) << label;
+        EXPECT_EQ(level->getTutorial() != nullptr, row.runs) << label;
+        if (row.runs) EXPECT_TRUE(player->getBool("ShownTutorialShopLevel3")) << label;
+        shop.release();
+        game.app()->getMainSceneManager()->showScene(nullptr);
+        game.update(20, 2);
+        // Leaving the shop ends its tutorial.
+        EXPECT_FALSE(level->isTutorialMode()) << label;
+        g_cheatsEnabled = false;
+    }
+}
+
+TEST_F(ShopTutorialTest, SkippingItTurnsTheTutorialsOff) {
+    player->setBool("ShowTutorialOn", true);
+    openLevel(3);
+    showShop();
+    ASSERT_NE(shop->getTutorial(), nullptr);
+    BaseNode* skip = shop->getSkipTutorialButton();
+    ASSERT_TRUE(skip->isVisible());
+    vector3d middle(skip->getBounds().x * 0.5f, skip->getBounds().y * 0.5f, 0.0f);
+    skip->getAbsoluteTransform().transformVector(middle);
+    press(vector2di(static_cast<int32_t>(middle.x), static_cast<int32_t>(middle.y)));
+    EXPECT_EQ(shop->getTutorial(), nullptr);
+    EXPECT_FALSE(skip->isVisible());
+    EXPECT_FALSE(player->getBool("ShowTutorialOn"));
+    EXPECT_FALSE(level->isTutorialMode());
+    EXPECT_EQ(level->getTutorial(), nullptr);
 }
 
 TEST_F(ShopTest, EscapeStaysInTheShopAndTheCheatKeyFillsThePurse) {
