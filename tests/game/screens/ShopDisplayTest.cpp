@@ -2,7 +2,8 @@
 // a private Xvfb server), as a player sees it: the dimmed club behind the menu, the cards with
 // their icons, an upgrade previewed on the level with its hint. Screenshots "shop_level3.png",
 // "shop_level3_plants.png", "shop_level5.png", "shop_level5_pad.png", "shop_level5_hero.png"
-// and "shop_level5_bought.png" are written to the build folder.
+// "shop_level5_bought.png", "shop_tutorial_welcome.png" and "shop_tutorial_cards.png" are
+// written to the build folder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
 #include "engine/content/Dictionary.h"
+#include "engine/core/InputEvents.h"
 #include "engine/core/Utf.h"
 #include "engine/device/Device.h"
 #include "engine/device/DeviceCreationParameters.h"
@@ -30,6 +32,7 @@
 #include "engine/video/opengl/RegisterOpenGL.h"
 #include "game/screens/ScreenNodeClasses.h"
 #include "game/screens/ShopScene.h"
+#include "game/screens/Tutorial.h"
 #include "game/widgets/HintNode.h"
 #include "game/widgets/ShopListNode.h"
 #include "tests/game/level/Level1Setup.h"
@@ -222,6 +225,27 @@ TEST_F(ShopDisplayTest, ObjectUpgradesShowOnTheLevelWithTheirHint) {
     run(200);
     draw("shop_level5_bought.png");
     EXPECT_EQ(shop->getMoney(), 800);
+}
+
+// The first visit's tutorial over level 3: its window and the arrow at the first card.
+TEST_F(ShopDisplayTest, TheShopTutorialPointsAtTheCards) {
+    openShop(3, 200);
+    auto tutorial = RefPtr<GTutorial>::adopt(new GTutorial(
+        shop->getSceneHolder(), menuLayer->getTemplateCollection(), setup.content.get()));
+    auto reader = RefPtr<CXMLReader>::adopt(
+        device->getFileSystem()->createXMLReader(stringw(u"levels/tutorials/ShopLevel3.xml")));
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(tutorial->setScript(reader.get(), setup.level.get()));
+    tutorial->restart();
+    run(300);
+    draw("shop_tutorial_welcome.png");
+    auto click = RefPtr<CEvent>::adopt(new CEventMouseLeftDown(500, 400));
+    tutorial->onEvent(click.get());
+    EXPECT_TRUE(tutorial->update(20));
+    EXPECT_EQ(tutorial->getHintIndex(), 1u);
+    run(300);
+    draw("shop_tutorial_cards.png");
+    tutorial->end();
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 // points at and presses the offers through the fake platform's event delivery.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +76,8 @@ protected:
         ASSERT_NE(sounds, nullptr);
         countPlays("ShopBought", &boughtPlays);
         countPlays("ShopCantBought", &cantBuyPlays);
+        // The shop tutorials have their own tests; the others play without them.
+        player->setBool("ShowTutorialOn", false);
     }
 
     void TearDown() override {
@@ -580,30 +580,8 @@ TEST_F(ShopTest, TheUpgradeStateIsStoredAndTheNextOpeningOfTheLevelHasIt) {
 // ---- the shop tutorial
 // ---------------------------------------------------------------------------
 
-class ShopTutorialTest : public ShopTest {
-protected:
-    void SetUp() override {
-        ShopTest::SetUp();
-        // A shop tutorial for level 3 in a content folder of its own, and the window its hints
-        // show in.
-        const std::filesystem::path folder = game.home().path() / "extra";
-        std::filesystem::create_directories(folder / "levels" / "tutorials");
-        std::ofstream(folder / "levels" / "tutorials" / "ShopLevel3.xml")
-            << "<Tutorial><Hint/></Tutorial>";
-        ASSERT_NE(
-            game.device()->getFileSystem()->addArchive(fromUtf8(string(folder.c_str())), nullptr),
-            nullptr);
-        TemplateCollectionNode* templates =
-            game.app()->getMainSceneManager()->getTemplateCollection();
-        ASSERT_NE(templates, nullptr);
-        auto* window = new BaseNode(NameKey(), nullptr, nullptr);
-        window->setName(NameId("TutorialWindow"));
-        templates->addChild(window);
-        window->drop();
-        // The collection indexes its templates by name when loaded.
-        templates->onLoaded();
-    }
-};
+// Level 3's shop tutorial as the game has it (levels/tutorials/ShopLevel3.xml).
+using ShopTutorialTest = ShopTest;
 
 TEST_F(ShopTutorialTest, RunsOncePerPlayerAndLevelEveryTimeWithTheCheats) {
     struct Row {
