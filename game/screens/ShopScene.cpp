@@ -38,6 +38,7 @@
 #include "game/level/ObjectNode.h"
 #include "game/level/StaffNode.h"
 #include "game/level/UpgradeCatalogue.h"
+#include "game/screens/GamePlayScene.h"
 #include "game/screens/Tutorial.h"
 #include "game/widgets/HintNode.h"
 #include "game/widgets/ShopListMessages.h"
@@ -297,7 +298,9 @@ int32_t GGameShopScene::getSettingIndex() const {
 
 void GGameShopScene::setLevelUpdaterEnabled(bool enabled) {
     if (!m_level) return;
-    if (CTimerManager* updater = m_level->getUpdater()) updater->setEnabled(enabled);
+    CTimerManager* timer = m_level->getTimerManager();
+    if (timer == nullptr) timer = m_level->getUpdater();
+    if (timer != nullptr) timer->setEnabled(enabled);
 }
 
 SceneManager* GGameShopScene::findLevelLayer() const {
@@ -970,7 +973,7 @@ CContentManager* GGameShopScene::findContent() const {
 
 bool GGameShopScene::continueToLevel() {
     CContentManager* content = findContent();
-    if (content == nullptr) return false;
+    if (content == nullptr || !m_level) return false;
     ContentObject* loaded = content->load(kContentTypeSceneNode, stringw(kGamePlayScene), false);
     auto* scene = static_cast<BaseNode*>(loaded);
     if (scene == nullptr || !scene->isKindOf(kNodeTypeIdGamePlayScene)) {
@@ -978,9 +981,18 @@ bool GGameShopScene::continueToLevel() {
         getLogger()->logNarrow("Shop: the gameplay scene cannot be opened", kLogWarning);
         return false;
     }
-    // Started by the gameplay scene's own class, which comes with the gameplay screens.
-    scene->drop();
-    return false;
+    const auto play = RefPtr<GGamePlayScene>::adopt(static_cast<GGamePlayScene*>(scene));
+    storeUpgradeState();
+    if (BaseNode* background = findBackground()) {
+        for (BaseNode* child : background->getChildren())
+            child->setTintColor(color(kShownTint));
+    }
+    endTutorial();
+    detachLevel();
+    play->startLevel(m_level.get(), m_catalogue.get());
+    showScene(play.get(), false, SceneManager::getNavFromState(), SceneManager::getNavToState());
+    m_level.release();
+    return true;
 }
 
 // ---- input --------------------------------------------------------------------------------------

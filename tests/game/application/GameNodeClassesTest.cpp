@@ -37,6 +37,8 @@ constexpr GameClassRow kGameClasses[] = {
     {u"GSelectPlayerInputNameScene", 1105},
     {u"GOptionsScene", 1106},
     {u"GCreditsScene", 1107},
+    // The screens around a level.
+    {u"GGamePlayScene", 1114},
     {u"GInGameMenuScene", 1118},
     {u"GAwardsScene", 1119},
     {u"GHelpScene", 1120},
@@ -136,6 +138,8 @@ TEST(GameNodeClassesTest, KindChainsFollowTheBaseClasses) {
         {u"GGameLevelScene", kNodeTypeIdBaseScene, false},
         {u"GGameLevelScene", kNodeTypeIdMiniGameScene, false},
         {u"GClientMoneyEffectNode", kNodeTypeIdSplineMovableNode, true},
+        {u"GGamePlayScene", kNodeTypeIdBaseScene, true},
+        {u"GGamePlayScene", kNodeTypeIdSceneNode, true},
     };
     for (const KindRow& row : rows) {
         const RefPtr<BaseNode> node =

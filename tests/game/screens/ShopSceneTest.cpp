@@ -17,6 +17,7 @@
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/io/XMLReader.h"
 #include "engine/platform/PlatformMessage.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -543,14 +544,26 @@ TEST_F(ShopTest, AClubUpgradeIsPreviewedOnTheWalls) {
 
 // ---- leaving the shop ---------------------------------------------------------------------------
 
-TEST_F(ShopTest, TheUpgradeStateIsStoredAndTheNextOpeningOfTheLevelHasIt) {
+TEST_F(ShopTest, PlayStoresTheUpgradeStateAndTheNextOpeningOfTheLevelHasIt) {
     earned(1, "300;1;1");
     earned(2, "300;1;1");
     openLevel(4);
     showShop();
     press(cardOf(indexOf("DancePad2")));
     ASSERT_EQ(currentType(opening->getCatalogue(), "DancePad2"), NameId("DancePad2"));
-    shop->storeUpgradeState();
+    // Play: the level goes on to the HUD.
+    ControlNode* play = shop->getContinueButton();
+    ASSERT_NE(play, nullptr);
+    vector3d middle(play->getBounds().x * 0.5f, play->getBounds().y * 0.5f, 0.0f);
+    play->getAbsoluteTransform().transformVector(middle);
+    press(vector2di(static_cast<int32_t>(middle.x), static_cast<int32_t>(middle.y)));
+    game.update(20, 30);
+    const BaseNode* holder = game.app()->getLevelSceneManager()->getParent();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->getParent(), nullptr);
+    EXPECT_TRUE(holder->getParent()->isKindOf(kNodeTypeIdGamePlayScene));
+    EXPECT_EQ(shop->getLevelScene(), nullptr);
+    EXPECT_EQ(level->getInputMode(), 0);
     const std::string locations(player->getString("Level4Locations").c_str());
     EXPECT_NE(locations.find("DancePad1;DancePad1;DancePad2;DancePad2;"), std::string::npos)
         << locations;
