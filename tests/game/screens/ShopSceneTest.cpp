@@ -13,11 +13,13 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
 #include "engine/content/Profile.h"
+#include "engine/content/PropertyValues.h"
 #include "engine/core/Utf.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/io/XMLReader.h"
 #include "engine/platform/PlatformMessage.h"
 #include "engine/scene/ControlNode.h"
+#include "engine/scene/KeyFrameAnimator.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -320,6 +322,8 @@ TEST_F(ShopTest, TheMasseursFirstHireWaitsForTheMassageTable) {
     EXPECT_EQ(currentType(catalogue.get(), "MassageTable1"), NameId("MassageTable1"));
     EXPECT_EQ(offeredNames(), std::vector<std::string>{"Masseur"});
     EXPECT_EQ(shop->getMoney(), 900);
+    // The masseur is a new offer: his card grows in.
+    EXPECT_EQ(stateOf(list->getElement(list->getElementIndex(0))), "Grow");
 }
 
 TEST_F(ShopTest, OffersAreSortedRecommendedFirstThenObjectsThenTheDearer) {
@@ -401,6 +405,29 @@ TEST_F(ShopTest, TheFirstShownOfferMovesBackOnlyWhenTheListRunsShortBehindIt) {
         EXPECT_EQ(indexOf(boughtName.c_str()), -1);
         EXPECT_EQ(list->getTopItem(), row.firstShownAfter)
             << "first shown " << row.firstShown << ", bought " << row.bought;
+        // The cards from the bought one on slide in from one card to the right.
+        const int32_t from = list->getElementIndex(row.bought);
+        ASSERT_GE(from, 0);
+        for (int32_t e = from; e < list->getElementCount(); ++e) {
+            const BaseNode* card = list->getElement(e);
+            EXPECT_EQ(stateOf(card), "SlideL") << "card " << e;
+            const NodeState* slide = card->findState(NameId("SlideL"));
+            ASSERT_NE(slide, nullptr);
+            const auto* frames = dynamic_cast<const KeyFrame*>(slide->getAnimator(0));
+            ASSERT_NE(frames, nullptr);
+            ASSERT_GE(frames->getFrameCount(), 2u);
+            const auto* start =
+                dynamic_cast<const CPropertyDataVector3d*>(frames->getFrame(0).values[0].get());
+            const auto* end = dynamic_cast<const CPropertyDataVector3d*>(
+                frames->getFrame(frames->getFrameCount() - 1).values[0].get());
+            ASSERT_TRUE(start != nullptr && end != nullptr);
+            // Cards stand 104 pixels apart from the first one's place (52, 76).
+            EXPECT_FLOAT_EQ(end->getValue().x, 52.0f + 104.0f * static_cast<float>(e));
+            EXPECT_FLOAT_EQ(start->getValue().x, end->getValue().x + 104.0f) << "card " << e;
+            EXPECT_FLOAT_EQ(start->getValue().y, end->getValue().y) << "card " << e;
+        }
+        for (int32_t e = 0; e < from; ++e)
+            EXPECT_NE(stateOf(list->getElement(e)), "SlideL") << "card " << e;
         shop.release();
         game.app()->getMainSceneManager()->showScene(nullptr);
         game.update(20, 2);
