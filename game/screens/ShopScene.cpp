@@ -828,7 +828,9 @@ bool GGameShopScene::buyStaff(GStaffNode* staff) {
 }
 
 bool GGameShopScene::buyEnvironment(const GShopItem& item) {
-    if (item.getNext() == nullptr || !m_catalogue) return false;
+    // The list disables what the player cannot afford; a press that comes another way (the
+    // message itself) must not take the purse below zero either.
+    if (item.getNext() == nullptr || !m_catalogue || m_money < item.getNext()->Price) return false;
     const NameId type = item.getNext()->Type;
     m_catalogue->setCurrentByType(item.getNext()->Name, type);
     m_money -= item.getNext()->Price;
@@ -885,25 +887,28 @@ bool GGameShopScene::buyItem(int32_t index) {
     const RefPtr<GShopItem> item = m_items[static_cast<uint32_t>(index)];
     const uint32_t countBefore = m_items.size();
     m_boughtItem = index;
+    RefPtr<BaseNode> leaving;
     if (m_itemsList != nullptr) {
         const int32_t elementIndex = m_itemsList->getElementIndex(index);
         BaseNode* element = elementIndex >= 0 ? m_itemsList->getElement(elementIndex) : nullptr;
         if (element != nullptr) {
             // The bought card leaves in a copy while the list moves on under it.
-            auto* leaving =
-                new GSelfDestructNode(NameKey(), m_itemsList, m_itemsList->getSceneManager());
-            leaving->drop();
+            leaving = RefPtr<BaseNode>::adopt(
+                new GSelfDestructNode(NameKey(), m_itemsList, m_itemsList->getSceneManager()));
             const vector3d at = element->getPosition();
             leaving->setPosition(vector3d(at.x, at.y, at.z + 100.0f));
-            if (BaseNode* copy = element->clone(leaving, m_itemsList->getSceneManager())) {
+            if (BaseNode* copy = element->clone(leaving.get(), m_itemsList->getSceneManager())) {
                 copy->setPosition(vector3d(0.0f, 0.0f, 0.0f));
                 copy->setCanBeHit(false);
             }
             leaving->setTreeState(getSelfDestructName());
         }
     }
-    if (static_cast<uint32_t>(index) < m_previousItems.size())
+    RefPtr<GShopItem> previous;
+    if (static_cast<uint32_t>(index) < m_previousItems.size()) {
+        previous = m_previousItems[static_cast<uint32_t>(index)];
         m_previousItems.erase(static_cast<uint32_t>(index));
+    }
     bool bought = false;
     GObjectNode* object = item->getObject();
     if (item->isEnvironment())
@@ -913,6 +918,10 @@ bool GGameShopScene::buyItem(int32_t index) {
     else if (isStaff(object))
         bought = buyStaff(static_cast<GStaffNode*>(object));
     if (!bought) {
+        // Nothing changed: the card stays where it is.
+        if (leaving && leaving->getParent() != nullptr)
+            leaving->getParent()->removeChild(leaving.get());
+        if (previous) m_previousItems.insert(previous, static_cast<uint32_t>(index));
         m_boughtItem = -1;
         return false;
     }

@@ -36,6 +36,7 @@
 #include "game/level/UpgradeCatalogue.h"
 #include "game/screens/ShopScene.h"
 #include "game/widgets/HintNode.h"
+#include "game/widgets/ShopListMessages.h"
 #include "game/widgets/ShopListNode.h"
 #include "tests/game/application/AppTestSupport.h"
 #include "tests/game/level/CountingSound.h"
@@ -497,6 +498,18 @@ TEST_F(ShopTest, AnOfferThePlayerCannotAffordChangesNothing) {
     EXPECT_FALSE(shop->buyItem(offer));
     EXPECT_FALSE(shop->buyItem(99));
     EXPECT_EQ(currentType(catalogue, "DancePad1"), NameId("DancePad1"));
+    // A club upgrade the purse cannot pay, asked for by the list's message: refused, and its
+    // card does not leave the list.
+    shop->setMoney(10);
+    const int32_t plants = indexOf("Up1");
+    ASSERT_GE(plants, 0);
+    const uint32_t listChildren = list->getChildren().size();
+    auto pressed = RefPtr<CEvent>::adopt(new GShopItemPressedMessage(plants));
+    shop->dispatch(kDispatchOwnThenParent, pressed.get());
+    EXPECT_EQ(shop->getMoney(), 10);
+    EXPECT_TRUE(currentType(catalogue, "Up1").isEmpty());
+    EXPECT_EQ(list->getChildren().size(), listChildren);
+    EXPECT_EQ(boughtPlays, 0);
 }
 
 TEST_F(ShopTest, AStepWithoutALocationKindIsNotSold) {
