@@ -1018,7 +1018,7 @@ bool GGameShopScene::onShopItemHovered(GShopItemHoveredMessage* message) {
         m_previewedItem = index;
         previewItem(index);
     }
-    return true;
+    return false;
 }
 
 bool GGameShopScene::OnListItemPressed(CEventNodeListItemPressed* event) {
