@@ -108,6 +108,16 @@ protected:
         ASSERT_TRUE(m_hud->startLevel(m_level.get(), m_opening->getCatalogue()));
         ASSERT_TRUE(main->getCurrentScene()->showScene(m_hud.get()));
         settle();
+        // The level-start pop-ups (briefing, new client) come first; the player closes them as
+        // their back buttons do.
+        for (int i = 0; i < 4 && main->getCurrentScene() != m_hud.get(); ++i) {
+            SceneNode* popup = main->getCurrentScene();
+            if (!popup->isKindOf(kNodeTypeIdGameBriefingScene) &&
+                !popup->isKindOf(kNodeTypeIdGameNewClientScene))
+                break;
+            popup->closeScenes(0);
+            settle();
+        }
         ASSERT_EQ(main->getCurrentScene(), m_hud.get());
     }
 
@@ -419,7 +429,7 @@ TEST_F(HudTest, AnAwardWaitsWhileThePlayerIsInAnotherScene) {
 // marks the briefing as seen, and the clients come only after it.
 TEST_F(HudTest, ABriefingThatCannotOpenDoesNotHoldTheClientsBack) {
     m_brokenBriefing = true;
-    start();
+    start(1, [](CProfile* player) { player->setBool("ShowTutorialOn", false); });
     EXPECT_TRUE(m_hud->isBriefingDone());
     EXPECT_EQ(m_game.app()->getMainSceneManager()->getCurrentScene(), m_hud.get());
     bool released = false;
