@@ -1,7 +1,9 @@
 #include "game/frontend/FrontendNodeClasses.h"
 
 #include "engine/scene/NodeFactory.h"
+#include "game/frontend/AwardsScene.h"
 #include "game/frontend/CreditsScene.h"
+#include "game/frontend/InGameMenuScene.h"
 #include "game/frontend/MainMenuScene.h"
 #include "game/frontend/OptionsScene.h"
 #include "game/frontend/SelectPlayerScene.h"
@@ -17,6 +19,9 @@ void registerFrontendNodeClasses(vyk::NodeFactory* factory) {
         {u"GSelectPlayerInputNameScene", &vyk::createNodeOfClass<GSelectPlayerInputNameScene>},
         {u"GOptionsScene", &vyk::createNodeOfClass<GOptionsScene>},
         {u"GCreditsScene", &vyk::createNodeOfClass<GCreditsScene>},
+        {u"GAwardsScene", &vyk::createNodeOfClass<GAwardsScene>},
+        {u"GInGameMenuScene", &vyk::createNodeOfClass<GInGameMenuScene>},
+        {u"GHelpScene", &vyk::createNodeOfClass<GHelpScene>},
     };
     factory->registerClasses(kFrontendNodeClasses);
 }

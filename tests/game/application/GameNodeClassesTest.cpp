@@ -37,6 +37,17 @@ constexpr GameClassRow kGameClasses[] = {
     {u"GSelectPlayerInputNameScene", 1105},
     {u"GOptionsScene", 1106},
     {u"GCreditsScene", 1107},
+    // The screens around a level.
+    {u"GGamePlayScene", 1114},
+    {u"GInGameMenuScene", 1118},
+    {u"GAwardsScene", 1119},
+    {u"GHelpScene", 1120},
+    // The gameplay screens.
+    {u"GGameNewClientScene", 1115},
+    {u"GGameBriefingScene", 1116},
+    {u"GLevelCompletedScene", 1117},
+    {u"GAwardUnlockedScene", 1121},
+    {u"GGameShopScene", 1112},
     // The widgets.
     {u"GShopListNode", 1113},
     {u"GEllipseSectorNode", 1122},
@@ -128,6 +139,8 @@ TEST(GameNodeClassesTest, KindChainsFollowTheBaseClasses) {
         {u"GGameLevelScene", kNodeTypeIdBaseScene, false},
         {u"GGameLevelScene", kNodeTypeIdMiniGameScene, false},
         {u"GClientMoneyEffectNode", kNodeTypeIdSplineMovableNode, true},
+        {u"GGamePlayScene", kNodeTypeIdBaseScene, true},
+        {u"GGamePlayScene", kNodeTypeIdSceneNode, true},
     };
     for (const KindRow& row : rows) {
         const RefPtr<BaseNode> node =

@@ -70,7 +70,7 @@ shot main_menu
 click 240 358 # play: stays on the menu until the city map exists
 sleep 1
 (($(scene_count GMainMenuScene) == 3)) || fail "play left the menu"
-click 240 574 # credits
+click 240 646 # credits
 wait_scene GCreditsScene
 shot credits
 click 512 612 # Back
@@ -119,7 +119,7 @@ wait_scene GMainMenuScene 6
 sleep 1
 (($(scene_count GSelectPlayerScene) == 5)) || fail "the selection came back with a player current"
 
-click 240 646 # Quit
+click 240 718 # Quit
 wait_exit
 expect_no_errors
 
