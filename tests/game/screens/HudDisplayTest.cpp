@@ -21,12 +21,11 @@
 #include "engine/video/Image.h"
 #include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
-#include "engine/video/opengl/RegisterOpenGL.h"
 #include "game/application/Application.h"
 #include "game/screens/GamePlayScene.h"
 #include "game/screens/ScreenNodeClasses.h"
 #include "tests/game/level/Level1Setup.h"
-#include "tests/support/XvfbDisplay.h"
+#include "tests/support/OpenGLTestDevice.h"
 
 namespace velmora {
 namespace {
@@ -36,16 +35,7 @@ using namespace vyk;
 TEST(HudDisplayTest, TheHudFramesTheLevel) {
     // No application runs here; the HUD's checked calls through its pointer still need its class.
     ASSERT_NE(GApplication::getCheatCode(), nullptr);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    ASSERT_TRUE(vyk::test::ensureDisplay()) << "could not start a private Xvfb server";
-    registerOpenGLDriver();
-    DeviceCreationParameters parameters;
-    parameters.driverType = kDriverOpenGL;
-    parameters.width = 1024;
-    parameters.height = 768;
-    parameters.bits = 32;
-    parameters.fullscreen = false;
-    RefPtr<CVYKDevice> device = RefPtr<CVYKDevice>::adopt(createDevice(parameters));
+    RefPtr<CVYKDevice> device = vyk::test::createOpenGLTestDevice();
     ASSERT_TRUE(device);
     IVideoDriver* driver = device->getVideoDriver();
     registerUiNodeClasses(getNodeFactory());

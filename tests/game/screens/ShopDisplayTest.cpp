@@ -16,7 +16,6 @@
 #include "engine/core/InputEvents.h"
 #include "engine/core/Utf.h"
 #include "engine/device/Device.h"
-#include "engine/device/DeviceCreationParameters.h"
 #include "engine/device/TimerManager.h"
 #include "engine/io/DiskFile.h"
 #include "engine/io/LinuxFileSystem.h"
@@ -29,7 +28,6 @@
 #include "engine/video/Image.h"
 #include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
-#include "engine/video/opengl/RegisterOpenGL.h"
 #include "game/screens/ScreenNodeClasses.h"
 #include "game/screens/ShopScene.h"
 #include "game/screens/Tutorial.h"
@@ -37,7 +35,7 @@
 #include "game/widgets/ShopListNode.h"
 #include "tests/game/level/Level1Setup.h"
 #include "tests/support/LogFileCapture.h"
-#include "tests/support/XvfbDisplay.h"
+#include "tests/support/OpenGLTestDevice.h"
 
 namespace velmora {
 namespace {
@@ -75,18 +73,8 @@ int32_t pixelsNear(const CImage* shot, int32_t x0, int32_t y0, int32_t x1, int32
 class ShopDisplayTest : public testing::Test {
 protected:
     void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ASSERT_TRUE(vyk::test::ensureDisplay()) << "could not start a private Xvfb server";
-        registerOpenGLDriver();
-        DeviceCreationParameters parameters;
-        parameters.driverType = kDriverOpenGL;
-        parameters.width = 1024;
-        parameters.height = 768;
-        parameters.bits = 32;
-        parameters.zBufferBits = 24;
-        parameters.fullscreen = false;
-        device = RefPtr<CVYKDevice>::adopt(createDevice(parameters));
-        ASSERT_TRUE(device) << "no OpenGL device";
+        device = vyk::test::createOpenGLTestDevice();
+        ASSERT_TRUE(device);
         driver = device->getVideoDriver();
         ASSERT_NE(driver, nullptr);
         registerUiNodeClasses(getNodeFactory());
