@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BrokenFile{"levels/common/LevelConfigs.xml", nullptr, 0},
                     BrokenFile{"levels/common/LevelConfigs.xml",
                                "<LevelsConfiguration SwapBonus=\"10\">\n<Level ", 0},
-                    BrokenFile{"levels/setting1/LevelTemplates.vscn", nullptr, 2},
+                    BrokenFile{"levels/setting1/TemplateCollection.vscn", nullptr, 2},
                     BrokenFile{"levels/setting1/Level.vscn", nullptr, 3},
                     BrokenFile{"levels/setting1/Level.vscn", "\x01\x02 not a scene", 3},
                     BrokenFile{"levels/setting1/wgrid.bin", nullptr, kOpens},
