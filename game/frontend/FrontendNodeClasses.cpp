@@ -2,6 +2,7 @@
 
 #include "engine/scene/NodeFactory.h"
 #include "game/frontend/CreditsScene.h"
+#include "game/frontend/LoadingLevelScene.h"
 #include "game/frontend/MainMenuScene.h"
 #include "game/frontend/OptionsScene.h"
 #include "game/frontend/SelectPlayerScene.h"
@@ -17,6 +18,7 @@ void registerFrontendNodeClasses(vyk::NodeFactory* factory) {
         {u"GSelectPlayerInputNameScene", &vyk::createNodeOfClass<GSelectPlayerInputNameScene>},
         {u"GOptionsScene", &vyk::createNodeOfClass<GOptionsScene>},
         {u"GCreditsScene", &vyk::createNodeOfClass<GCreditsScene>},
+        {u"GLoadingLevelScene", &vyk::createNodeOfClass<GLoadingLevelScene>},
     };
     factory->registerClasses(kFrontendNodeClasses);
 }

@@ -37,6 +37,7 @@ constexpr GameClassRow kGameClasses[] = {
     {u"GSelectPlayerInputNameScene", 1105},
     {u"GOptionsScene", 1106},
     {u"GCreditsScene", 1107},
+    {u"GLoadingLevelScene", 1111},
     // The widgets.
     {u"GShopListNode", 1113},
     {u"GEllipseSectorNode", 1122},
