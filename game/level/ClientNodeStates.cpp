@@ -242,7 +242,7 @@ void GClientNode::updateHearts(int32_t elapsed, bool waiting) {
     }
     GGameLevelScene* level = getLevelScene();
     const float old = m_hearts;
-    if (rate > 0.0f && (level == nullptr || !level->isTutorialMode())) {
+    if (rate > 0.0f && (level == nullptr || level->getTutorial() == nullptr)) {
         float decrease = static_cast<float>(elapsed) * 0.001f / rate;
         if (level != nullptr && level->getLevelConfig() != nullptr)
             decrease *= level->getLevelConfig()->ClientHappinessDecreaseMul;

@@ -128,6 +128,11 @@ GGameLevelScene::~GGameLevelScene() {
     setUpdater(nullptr);
 }
 
+void GGameLevelScene::holdTutorial(IRefCounted* reference, GTutorialScript* script) {
+    m_tutorialReference = RefPtr<IRefCounted>::share(reference);
+    m_tutorial = reference != nullptr ? script : nullptr;
+}
+
 BaseNode* GGameLevelScene::clone(BaseNode* parent, SceneManager* sceneManager) const {
     return finishClone(new GGameLevelScene(getNameKey(), parent, cloneSceneManager(sceneManager)),
                        parent, sceneManager);

@@ -33,6 +33,7 @@ class GClientNode;
 class GHeroNode;
 class GLocationNode;
 class GStaffNode;
+class GTutorialScript;
 class IAchievementReporter;
 class LevelConfig;
 class LevelsConfiguration;
@@ -107,6 +108,15 @@ public:
     bool setLevelFromIndex(const LevelsConfiguration& levels, int32_t levelIndex);
     void setPaused(bool paused) { m_paused = paused; }
     void setTutorialMode(bool on) { m_tutorialMode = on; }
+    // Holds the running tutorial's script (null clears); while one is held no client loses
+    // hearts. The script's class lives above the level, so the reference is taken where the
+    // caller sees the whole class.
+    template <class Script>
+    void setTutorial(Script* script) {
+        holdTutorial(script, script);
+    }
+    void setTutorial(std::nullptr_t) { holdTutorial(nullptr, nullptr); }
+    GTutorialScript* getTutorial() const { return m_tutorial; }
     // 0 play, 1 shop.
     void setInputMode(int32_t mode);
     void resetLevel(bool fresh);
@@ -348,6 +358,7 @@ private:
     void dismissStaff(NameId name);
     vyk::BaseNode* findCharacterOfKind(NameId name, int32_t kind) const;
     void deliverSceneChanged();
+    void holdTutorial(vyk::IRefCounted* reference, GTutorialScript* script);
 
     int32_t m_inputMode = 0;
     bool m_paused = false;
@@ -391,6 +402,8 @@ private:
     vyk::array<GStaffNode*> m_staff;
     vyk::array<LocationPair> m_locationPairs;
     bool m_tutorialMode = false;
+    vyk::RefPtr<vyk::IRefCounted> m_tutorialReference;
+    GTutorialScript* m_tutorial = nullptr;
     NameId m_chainType;
     int32_t m_chainSize = 0;
 

@@ -21,6 +21,7 @@
 #include "game/widgets/MagnetMovableNode.h"
 #include "game/widgets/SectorSpriteNode.h"
 #include "game/widgets/WidgetNodeClasses.h"
+#include "game/screens/Tutorial.h"
 #include "tests/game/level/ClientTestSupport.h"
 #include "tests/game/level/GameMessageRecorder.h"
 #include "tests/game/level/SavedStateText.h"
@@ -503,16 +504,25 @@ TEST_F(ClientNodeTest, HeartsFallWhileWaitingAtTheQueueRate) {
     tick(other, 1000);
     EXPECT_NEAR(other->getHearts(), 2.8f, 1e-3f);
 
-    // The tutorial and the pause stop the clock of hearts.
-    level->setTutorialMode(true);
+    // A tutorial held by the level and the pause stop the clock of hearts; tutorial mode alone
+    // (a tutorial that lets the clients come as usual) does not.
+    auto script = vyk::RefPtr<GTutorialScript>::adopt(new GTutorialScript());
+    level->setTutorial(script.get());
+    EXPECT_EQ(level->getTutorial(), script.get());
+    EXPECT_EQ(script->getReferenceCount(), 2);
     tick(other, 1000);
     EXPECT_NEAR(other->getHearts(), 2.8f, 1e-3f);
+    level->setTutorial(nullptr);
+    EXPECT_EQ(script->getReferenceCount(), 1);
+    level->setTutorialMode(true);
+    tick(other, 500);
+    EXPECT_NEAR(other->getHearts(), 2.7f, 1e-3f);
     level->setTutorialMode(false);
     level->setPaused(true);
     const int32_t age = other->getAge();
     tick(other, 1000);
     EXPECT_EQ(other->getAge(), age);
-    EXPECT_NEAR(other->getHearts(), 2.8f, 1e-3f);
+    EXPECT_NEAR(other->getHearts(), 2.7f, 1e-3f);
 }
 
 TEST_F(ClientNodeTest, AClientWhoseHeartsRunOutLeavesSad) {
