@@ -114,9 +114,9 @@ GameHarness::~GameHarness() {
     GClientNode::setShowNames(false);
 }
 
-bool GameHarness::init() {
+bool GameHarness::init(const stringw& extraContentFolder) {
     m_app = RefPtr<GApplication>::adopt(new GApplication(m_device.get()));
-    return m_app->init(stringw(), stringw());
+    return m_app->init(stringw(), extraContentFolder);
 }
 
 CProfile* GameHarness::addCurrentPlayer(const char16_t* name) {

@@ -39,8 +39,9 @@ public:
     GApplication* app() const { return m_app.get(); }
     const vyk::test::TempDir& home() const { return m_home; }
 
-    // Makes the application and runs its start-up.
-    bool init();
+    // Makes the application and runs its start-up; files of the extra content folder (a path
+    // under the build folder, or relative to it) come before the built assets.
+    bool init(const vyk::stringw& extraContentFolder = vyk::stringw());
     // Adds a player, makes it current and gives it the values.
     vyk::CProfile* addCurrentPlayer(const char16_t* name);
     // Posts update events of dt milliseconds (count of them).
