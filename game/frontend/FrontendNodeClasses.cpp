@@ -1,8 +1,10 @@
 #include "game/frontend/FrontendNodeClasses.h"
 
 #include "engine/scene/NodeFactory.h"
+#include "game/frontend/AwardsScene.h"
 #include "game/frontend/CreditsScene.h"
 #include "game/frontend/LoadingLevelScene.h"
+#include "game/frontend/InGameMenuScene.h"
 #include "game/frontend/MainMenuScene.h"
 #include "game/frontend/OptionsScene.h"
 #include "game/frontend/SelectPlayerScene.h"
@@ -19,6 +21,9 @@ void registerFrontendNodeClasses(vyk::NodeFactory* factory) {
         {u"GOptionsScene", &vyk::createNodeOfClass<GOptionsScene>},
         {u"GCreditsScene", &vyk::createNodeOfClass<GCreditsScene>},
         {u"GLoadingLevelScene", &vyk::createNodeOfClass<GLoadingLevelScene>},
+        {u"GAwardsScene", &vyk::createNodeOfClass<GAwardsScene>},
+        {u"GInGameMenuScene", &vyk::createNodeOfClass<GInGameMenuScene>},
+        {u"GHelpScene", &vyk::createNodeOfClass<GHelpScene>},
     };
     factory->registerClasses(kFrontendNodeClasses);
 }

@@ -17,6 +17,7 @@
 #include "game/app/SoundCues.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/frontend/LoadingLevelScene.h"
+#include "game/screens/LevelCompletedScene.h"
 
 namespace velmora {
 
@@ -92,8 +93,12 @@ bool GMainMenuScene::OnTransitionIn(CEventSceneTransitionIn* event) {
                 NameId(player->getInt("PlayerDifficulty") != 0 ? "Easy" : "Hard"));
         }
     }
+    // Every way out of the result screen reaches the menu while the game has no city map; the
+    // credits roll only when the screen left for them.
     SceneNode* from = event->getFromScene();
-    if (from != nullptr && from->getTypeId() == kNodeTypeIdLevelCompletedScene) {
+    const bool fromResults = from != nullptr && from->isKindOf(kNodeTypeIdLevelCompletedScene) &&
+                             from->getClassName() == GLevelCompletedScene::getStaticClassName();
+    if (fromResults && static_cast<GLevelCompletedScene*>(from)->isLeavingForFinalCredits()) {
         m_finalCredits = true;
         if (m_menu != nullptr) m_menu->setVisible(false);
         if (m_clipNode != nullptr) {

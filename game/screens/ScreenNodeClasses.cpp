@@ -1,12 +1,23 @@
 #include "game/screens/ScreenNodeClasses.h"
 
 #include "engine/scene/NodeFactory.h"
+#include "game/screens/AwardUnlockedScene.h"
+#include "game/screens/BriefingScene.h"
+#include "game/screens/LevelCompletedScene.h"
+#include "game/screens/NewClientScene.h"
 
 namespace velmora {
 
 void registerScreenNodeClasses(vyk::NodeFactory* factory) {
     if (factory == nullptr) factory = vyk::getNodeFactory();
     if (factory == nullptr) return;
+    static const vyk::NodeClassRegistration kScreenNodeClasses[] = {
+        {u"GGameBriefingScene", &vyk::createNodeOfClass<GGameBriefingScene>},
+        {u"GGameNewClientScene", &vyk::createNodeOfClass<GGameNewClientScene>},
+        {u"GLevelCompletedScene", &vyk::createNodeOfClass<GLevelCompletedScene>},
+        {u"GAwardUnlockedScene", &vyk::createNodeOfClass<GAwardUnlockedScene>},
+    };
+    factory->registerClasses(kScreenNodeClasses);
 }
 
 }  // namespace velmora

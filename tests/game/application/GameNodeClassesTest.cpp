@@ -38,6 +38,14 @@ constexpr GameClassRow kGameClasses[] = {
     {u"GOptionsScene", 1106},
     {u"GCreditsScene", 1107},
     {u"GLoadingLevelScene", 1111},
+    {u"GInGameMenuScene", 1118},
+    {u"GAwardsScene", 1119},
+    {u"GHelpScene", 1120},
+    // The gameplay screens.
+    {u"GGameNewClientScene", 1115},
+    {u"GGameBriefingScene", 1116},
+    {u"GLevelCompletedScene", 1117},
+    {u"GAwardUnlockedScene", 1121},
     // The widgets.
     {u"GShopListNode", 1113},
     {u"GEllipseSectorNode", 1122},

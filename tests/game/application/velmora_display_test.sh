@@ -60,7 +60,7 @@ wait_scene GMainMenuScene 3
 shot main_menu_again
 
 # Quit: the last menu button.
-xdotool mousemove "$(sx 240)" "$(sy 646)" click 1
+xdotool mousemove "$(sx 240)" "$(sy 718)" click 1
 status=0
 wait "$game_pid" || status=$?
 game_pid=

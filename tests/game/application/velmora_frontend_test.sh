@@ -72,7 +72,7 @@ shot main_menu
 click 240 358
 wait_scene GLoadingLevelScene
 wait_scene GMainMenuScene 4
-click 240 574 # credits
+click 240 646 # credits
 wait_scene GCreditsScene
 shot credits
 click 512 612 # Back
@@ -121,7 +121,7 @@ wait_scene GMainMenuScene 7
 sleep 1
 (($(scene_count GSelectPlayerScene) == 5)) || fail "the selection came back with a player current"
 
-click 240 646 # Quit
+click 240 718 # Quit
 wait_exit
 expect_no_errors
 

@@ -49,7 +49,7 @@ wait_scene GMainMenuScene 3
 shot menu_after_loading
 
 xdotool key Escape
-click 240 646 # Quit
+click 240 718 # Quit
 wait_exit
 expect_no_errors
 echo "velmora play test passed"

@@ -20,7 +20,7 @@ source "$(dirname "$0")/velmora_test_lib.sh"
 # Design points of the controls clicked here.
 menu_change_player=(240 430)
 menu_options=(240 502)
-menu_quit=(240 646)
+menu_quit=(240 718)
 name_easy=(602 424)
 name_hard=(402 424)
 name_ok=(587 524)

@@ -1,0 +1,164 @@
+#include "game/screens/LevelCompletedScene.h"
+
+#include "engine/content/Profile.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/Random.h"
+#include "engine/scene/TextNode.h"
+#include "game/app/AppGlobals.h"
+#include "game/app/SceneNavigation.h"
+#include "game/level/GameLevelScene.h"
+#include "game/level/LevelProgression.h"
+#include "game/screens/ScreenHelpers.h"
+#include "game/widgets/CounterTextNode.h"
+
+namespace velmora {
+
+using namespace vyk;
+
+namespace {
+
+void countTo(GCounterTextNode* counter, float value) {
+    if (counter != nullptr) counter->setEndValue(truncateToInt(value));
+}
+
+void showNumber(TextNode* text, float value) {
+    if (text != nullptr) text->setText(groupedNumber(truncateToInt(value)));
+}
+
+}  // namespace
+
+VYK_DEFINE_NODE_CLASS(GLevelCompletedScene, kNodeTypeIdBaseScene, kNodeTypeIdSceneNode,
+                      kNodeTypeIdControlNode)
+
+GLevelCompletedScene::GLevelCompletedScene(const NameKey& key, BaseNode* parent,
+                                           SceneManager* sceneManager)
+    : GBaseSceneNode(key, parent, sceneManager) {}
+
+GLevelCompletedScene::~GLevelCompletedScene() = default;
+
+bool GLevelCompletedScene::onLoaded() {
+    const bool loaded = GBaseSceneNode::onLoaded();
+    m_greetingText = asTextNode(sceneChild(this, "GreatingText"));
+    m_solveTimeText = asCounterText(sceneChild(this, "SolveTimeText"));
+    m_objectivesText = asTextNode(sceneChild(this, "ObjectivesText"));
+    m_moneyText = asCounterText(sceneChild(this, "MoneyText"));
+    m_heartsText = asTextNode(sceneChild(this, "HeartsText"));
+    m_servedText = asCounterText(sceneChild(this, "ServedText"));
+    m_lostText = asCounterText(sceneChild(this, "LostText"));
+    m_moneyClientsText = asCounterText(sceneChild(this, "MoneyClientsText"));
+    m_moneyColorsText = asCounterText(sceneChild(this, "MoneyColorsText"));
+    m_moneyChainText = asTextNode(sceneChild(this, "MoneyChainText"));
+    m_moneySwapText = asTextNode(sceneChild(this, "MoneySwapText"));
+    m_moneyLostText = asCounterText(sceneChild(this, "MoneyLostText"));
+    return loaded;
+}
+
+void GLevelCompletedScene::setLevelScene(GGameLevelScene* level) {
+    m_level = RefPtr<GGameLevelScene>::share(level);
+}
+
+BaseNode* GLevelCompletedScene::findStarNode() const {
+    if (!m_level || m_level->getMoneyRank() == 0) return nullptr;
+    return sceneChild(this, "Star");
+}
+
+const char* GLevelCompletedScene::rankStateName(int32_t rank) {
+    static const char* const kNames[] = {"Looser", "Goal", "Expert", "Master"};
+    return kNames[rank < 0 ? 0 : (rank > 3 ? 3 : rank)];
+}
+
+const char16_t* GLevelCompletedScene::comicAfterLevel(int32_t lastCompletedLevel) {
+    switch (lastCompletedLevel) {
+        case 10:
+            return u"scenes/ComicsScene2.vscn";
+        case 21:
+            return u"scenes/ComicsScene3.vscn";
+        case 32:
+            return u"scenes/ComicsScene4.vscn";
+        default:
+            return nullptr;
+    }
+}
+
+void GLevelCompletedScene::fill() {
+    if (!m_level) return;
+    GGameLevelScene* level = m_level.get();
+    const int32_t rank = level->getMoneyRank();
+    if (m_greetingText != nullptr) {
+        CRandom* random = getEngineServices()->getRandom();
+        const uint32_t r = random != nullptr ? random->next() : 0u;
+        stringw key;
+        if (rank > 0) {
+            key = stringw(u"%LevelCompleted_Greeting");
+            key.appendInt(static_cast<int32_t>(r % 5u + 1u));
+        } else {
+            key = stringw(u"%LevelCompleted_Fail");
+            key.appendInt(static_cast<int32_t>((r & 1u) + 1u));
+        }
+        key.appendChar(u'%');
+        m_greetingText->setText(key);
+    }
+    countTo(m_solveTimeText, static_cast<float>(level->getElapsedTime()));
+    countTo(m_moneyText, level->getMoney(kMoneyCategoryCount));
+    countTo(m_servedText, static_cast<float>(level->getServedClients()));
+    countTo(m_lostText, static_cast<float>(level->getLostClients()));
+    countTo(m_moneyClientsText, level->getMoney(0) + level->getMoney(5));
+    countTo(m_moneyColorsText, level->getMoney(1) + level->getMoney(2) + level->getMoney(3));
+    countTo(m_moneyLostText, level->getMoney(4));
+    showNumber(m_heartsText, level->getHearts());
+    showNumber(m_moneyChainText, level->getMoney(2));
+    showNumber(m_moneySwapText, level->getMoney(3));
+    const NameId state(rankStateName(rank));
+    if (BaseNode* scene = findChild(NameId("Scene"), 1)) scene->setTreeState(state);
+    setTreeState(state);
+}
+
+bool GLevelCompletedScene::OnTransitionIn(CEventSceneTransitionIn* event) {
+    GBaseSceneNode::OnTransitionIn(event);
+    if (event->getToScene() == this) fill();
+    return false;
+}
+
+void GLevelCompletedScene::onNext() {
+    CProfile* player = currentPlayerProfile();
+    const int32_t lastCompleted = player != nullptr ? player->getInt("LastCompletedLevelIndex") : 0;
+    if (player != nullptr && lastCompleted == kLastLevelIndex &&
+        (player->getBool(kShowFinalCreditsKey) || g_cheatsEnabled)) {
+        player->setBool(kShowFinalCreditsKey, false);
+        player->save();
+        m_leavingForFinalCredits = true;
+        // The menu shows the final credits because it is entered from this screen; a second
+        // close towards the map would only be refused while this one runs.
+        closeToSceneOfType(kNodeTypeIdMainMenuScene, NameId("NavBackFrom"), NameId("NavBackTo"));
+        return;
+    }
+    closeToMapOrMenu(this, NameId("NavBackFrom"), NameId("NavBackTo"));
+    if (player == nullptr) return;
+    const bool advanced =
+        player->getInt("LevelIndex") == player->getInt("MaxUnlockedLevelIndex") + 1;
+    const char16_t* comic = comicAfterLevel(lastCompleted);
+    if ((advanced || g_cheatsEnabled) && comic != nullptr) {
+        // Opened over the scene the close has just revealed.
+        openScene(stringw(comic), false, NameId("NavFrom"), NameId("NavTo"));
+    }
+}
+
+bool GLevelCompletedScene::OnButtonPressed(CEventNodeControlSignal* event) {
+    GBaseSceneNode::OnButtonPressed(event);
+    BaseNode* sender = event->getSender();
+    if (isNamed(sender, "NextButton")) {
+        onNext();
+        return true;
+    }
+    if (isNamed(sender, "MapButton")) {
+        closeToMapOrMenu(this, NameId("NavBackFrom"), NameId("NavBackTo"));
+        return true;
+    }
+    if (isNamed(sender, "RestartButton")) {
+        closeToSceneOfType(kNodeTypeIdLoadingLevelScene, NameId("None"), NameId("NavBackTo"));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace velmora

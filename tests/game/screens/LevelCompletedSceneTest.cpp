@@ -1,0 +1,318 @@
+// The level-completed screen over a finished level 1 in the running game: its figures, its rank
+// and the ways on (next, map, restart), clicked as a player clicks them, over a stack of scenes
+// standing for the city map, the level loading scene and the gameplay scene.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentType.h"
+#include "engine/core/Utf.h"
+#include "engine/io/LinuxFileSystem.h"
+#include "engine/scene/NodeState.h"
+#include "engine/scene/TextNode.h"
+#include "game/app/AppGlobals.h"
+#include "game/app/SceneNavigation.h"
+#include "game/frontend/MainMenuScene.h"
+#include "game/level/GameLevelScene.h"
+#include "game/level/LevelOpening.h"
+#include "game/screens/LevelCompletedScene.h"
+#include "game/widgets/CounterTextNode.h"
+#include "tests/game/screens/PopupTestSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using namespace vyk;
+
+std::string text(const TextNode* node) {
+    return node != nullptr ? std::string(toUtf8(node->getText()).c_str()) : std::string("<none>");
+}
+
+std::string stateName(const BaseNode* node) {
+    const NodeState* state = node != nullptr ? node->getCurrentState() : nullptr;
+    return state != nullptr ? state->getName().getString().c_str() : "";
+}
+
+class LevelCompleted : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(game.start());
+        opening =
+            std::make_unique<LevelOpening>(game.game.device(), game.game.app()->getContentManager(),
+                                           game.game.app()->getLevelSceneManager());
+        ASSERT_TRUE(opening->runAll()) << opening->getError().c_str();
+        level = opening->getLevelScene();
+        // The act-2 comic, a scene of its own in an extra content folder.
+        std::filesystem::create_directories(comics.path() / "scenes");
+        std::ofstream(comics.path() / "scenes" / "ComicsScene2.vscn")
+            << "<SceneNode Type=\"SceneNode\"><Properties>"
+               "<string Name=\"Name\" Value=\"ActTwoComic\"/></Properties></SceneNode>";
+        game.game.device()->getFileSystem()->addArchive(fromUtf8(string(comics.path().c_str())),
+                                                        nullptr);
+    }
+    void TearDown() override {
+        g_cheatsEnabled = false;
+        if (SceneManager* levelLayer = game.game.app()->getLevelSceneManager()) {
+            levelLayer->showScene(nullptr);
+            levelLayer->OnUpdate(0);
+        }
+    }
+
+    // Money of each category paid at once and shown (the shown amounts catch up in updates).
+    void pay(const float (&amounts)[kMoneyCategoryCount]) {
+        for (int32_t c = 0; c < kMoneyCategoryCount; ++c)
+            level->addMoney(amounts[c], c, vector3d(), stringw());
+        for (int i = 0; i < 20; ++i)
+            level->OnUpdate(1000);
+    }
+
+    // Map, loading and gameplay stand-ins under the result screen, which is opened last.
+    GLevelCompletedScene* openResults(bool withMap = true) {
+        if (withMap) map = game.push(kNodeTypeIdMapScene);
+        loading = game.push(kNodeTypeIdLoadingLevelScene);
+        gameplay = game.push(kNodeTypeIdGamePlayScene);
+        const RefPtr<GLevelCompletedScene> results = loadResults();
+        if (!results) return nullptr;
+        results->setLevelScene(level);
+        gameplay->showScene(results.get(), true);
+        game.settle();
+        return results.get();
+    }
+
+    RefPtr<GLevelCompletedScene> loadResults() {
+        ContentObject* loaded = game.game.app()->getContentManager()->load(
+            kContentTypeSceneNode, stringw(GLevelCompletedScene::kSceneFile), false);
+        auto* scene = dynamic_cast<GLevelCompletedScene*>(loaded);
+        if (scene == nullptr && loaded != nullptr) loaded->drop();
+        return RefPtr<GLevelCompletedScene>::adopt(scene);
+    }
+
+    BaseNode* button(GLevelCompletedScene* results, const char* name) {
+        return results->findChild(NameId(name), -1);
+    }
+
+    void progress(int32_t lastCompleted, int32_t levelIndex, int32_t maxUnlocked) {
+        game.player->setInt("LastCompletedLevelIndex", lastCompleted);
+        game.player->setInt("LevelIndex", levelIndex);
+        game.player->setInt("MaxUnlockedLevelIndex", maxUnlocked);
+    }
+
+    bool mainMenuRollsCredits() const {
+        return game.current() == game.menu &&
+               static_cast<GMainMenuScene*>(game.menu)->isFinalCredits();
+    }
+
+    test::PopupGame game;
+    vyk::test::TempDir comics;
+    std::unique_ptr<LevelOpening> opening;
+    GGameLevelScene* level = nullptr;
+    SceneNode* map = nullptr;
+    SceneNode* loading = nullptr;
+    SceneNode* gameplay = nullptr;
+};
+
+TEST_F(LevelCompleted, AMissedGoalConsolesAndHasNoStar) {
+    GLevelCompletedScene* results = openResults();
+    ASSERT_NE(results, nullptr);
+    ASSERT_EQ(level->getMoneyRank(), 0);
+    const std::string greeting = text(results->getGreetingText());
+    EXPECT_TRUE(greeting == "%LevelCompleted_Fail1%" || greeting == "%LevelCompleted_Fail2%")
+        << greeting;
+    EXPECT_EQ(results->findStarNode(), nullptr);
+    BaseNode* star = results->findChild(NameId("Star"), -1);
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(stateName(star), "Looser");
+    EXPECT_FALSE(star->isVisible());
+}
+
+// Level 1's goals are 100, 130 and 160.
+TEST_F(LevelCompleted, TheRankReachedIsPlayedAndTheStarShown) {
+    struct Row {
+        float service;
+        int32_t rank;
+        const char* state;
+    };
+    for (const Row& row :
+         {Row{110.0f, 1, "Goal"}, Row{30.0f, 2, "Expert"}, Row{30.0f, 3, "Master"}}) {
+        SCOPED_TRACE(row.state);
+        const float amounts[kMoneyCategoryCount] = {row.service, 0, 0, 0, 0, 0};
+        pay(amounts);
+        ASSERT_EQ(level->getMoneyRank(), row.rank);
+        const RefPtr<GLevelCompletedScene> results = loadResults();
+        ASSERT_TRUE(results);
+        results->setLevelScene(level);
+        results->fill();
+        BaseNode* star = results->findStarNode();
+        ASSERT_NE(star, nullptr);
+        EXPECT_EQ(star->getName(), NameId("Star"));
+        EXPECT_EQ(stateName(star), row.state);
+        EXPECT_TRUE(star->isVisible());
+        EXPECT_EQ(stateName(results->findChild(NameId("Scene"), 1)), row.state);
+        const std::string greeting = text(results->getGreetingText());
+        EXPECT_EQ(greeting.rfind("%LevelCompleted_Greeting", 0), 0u) << greeting;
+    }
+}
+
+// Colour money is every bonus of the club's colours: matches, chains and swaps.
+TEST_F(LevelCompleted, TheFiguresAddTheMoneyCategoriesAsShown) {
+    const float amounts[kMoneyCategoryCount] = {100.0f, 30.0f, 20.0f, 10.0f, -15.0f, 7.0f};
+    pay(amounts);
+    // Finished: the level's clock stands.
+    level->setPaused(true);
+    GLevelCompletedScene* results = openResults();
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->getMoneyCounter()->getEndValue(), 152);
+    EXPECT_EQ(results->getClientsMoneyCounter()->getEndValue(), 107);
+    EXPECT_EQ(results->getColorsMoneyCounter()->getEndValue(), 60);
+    EXPECT_EQ(results->getLostMoneyCounter()->getEndValue(), -15);
+    EXPECT_EQ(results->getServedCounter()->getEndValue(), level->getServedClients());
+    EXPECT_EQ(results->getLostCounter()->getEndValue(), level->getLostClients());
+    EXPECT_EQ(results->getSolveTimeCounter()->getEndValue(), level->getElapsedTime());
+    EXPECT_EQ(text(results->getChainMoneyText()), "20");
+    EXPECT_EQ(text(results->getSwapMoneyText()), "10");
+    EXPECT_EQ(text(results->getHeartsText()),
+              std::to_string(static_cast<int32_t>(level->getHearts())));
+    // The counters count up to their figures once the rank is shown.
+    game.settle(60);
+    EXPECT_NE(text(results->getColorsMoneyCounter()).find("60"), std::string::npos)
+        << text(results->getColorsMoneyCounter());
+    EXPECT_NE(text(results->getMoneyCounter()).find("152"), std::string::npos)
+        << text(results->getMoneyCounter());
+}
+
+// Large totals are grouped with the game's separator.
+TEST_F(LevelCompleted, LargeAmountsAreGrouped) {
+    const float amounts[kMoneyCategoryCount] = {0.0f, 0.0f, 12345.6f, 0.0f, 0.0f, 0.0f};
+    for (int32_t c = 0; c < kMoneyCategoryCount; ++c)
+        level->addMoney(amounts[c], c, vector3d(), stringw());
+    for (int i = 0; i < 40; ++i)
+        level->OnUpdate(1000);
+    GLevelCompletedScene* results = openResults();
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(text(results->getChainMoneyText()), "12,345");
+}
+
+// First completion of level 10: back to the map, and the act-2 comic opens over it.
+TEST_F(LevelCompleted, NextAfterLevelTenOpensTheActTwoComicOnlyTheFirstTime) {
+    progress(10, 12, 11);
+    GLevelCompletedScene* results = openResults();
+    ASSERT_NE(results, nullptr);
+    game.click(button(results, "NextButton"));
+    ASSERT_NE(game.current(), nullptr);
+    EXPECT_EQ(game.current()->getName(), NameId("ActTwoComic"));
+    EXPECT_EQ(game.current()->getPreviousScene(), map);
+    EXPECT_FALSE(game.layer->isInTransition(game.current()));
+}
+
+// Replayed later (the map set LevelIndex back to 10): the map, no comic.
+TEST_F(LevelCompleted, NextAfterAReplayedLevelTenReturnsToTheMap) {
+    progress(10, 10, 11);
+    GLevelCompletedScene* results = openResults();
+    ASSERT_NE(results, nullptr);
+    game.click(button(results, "NextButton"));
+    EXPECT_EQ(game.current(), map);
+    // The cheats open the comic all the same.
+    progress(10, 10, 11);
+    results = openResults();
+    ASSERT_NE(results, nullptr);
+    g_cheatsEnabled = true;
+    game.click(button(results, "NextButton"));
+    EXPECT_EQ(game.current()->getName(), NameId("ActTwoComic"));
+}
+
+// The last level: the credits roll on the main menu only when the flag or the cheats say so; the
+// flag is cleared and saved.
+TEST_F(LevelCompleted, NextAfterLevelFortyThreeRollsTheFinalCreditsWhenDue) {
+    progress(43, 43, 42);
+    game.player->setBool(GLevelCompletedScene::kShowFinalCreditsKey, false);
+    GLevelCompletedScene* results = openResults();
+    ASSERT_NE(results, nullptr);
+    game.click(button(results, "NextButton"));
+    EXPECT_EQ(game.current(), map);
+
+    game.player->setBool(GLevelCompletedScene::kShowFinalCreditsKey, true);
+    results = openResults();
+    ASSERT_NE(results, nullptr);
+    const std::filesystem::path profileFile =
+        game.game.home().path() / "data" / "Korvath" / "Velmora" / "profile.dat";
+    std::filesystem::remove(profileFile);
+    game.click(button(results, "NextButton"));
+    EXPECT_TRUE(mainMenuRollsCredits());
+    EXPECT_FALSE(game.player->getBool(GLevelCompletedScene::kShowFinalCreditsKey));
+    EXPECT_TRUE(std::filesystem::exists(profileFile)) << profileFile;
+}
+
+TEST_F(LevelCompleted, WithCheatsTheLastLevelAlwaysEndsInTheCredits) {
+    progress(43, 43, 42);
+    g_cheatsEnabled = true;
+    GLevelCompletedScene* results = openResults();
+    ASSERT_NE(results, nullptr);
+    game.click(button(results, "NextButton"));
+    EXPECT_TRUE(mainMenuRollsCredits());
+}
+
+// Until the game has a city map, its ways back end on the main menu, without the final credits.
+TEST_F(LevelCompleted, WithoutAMapNextAndMapReturnToTheMainMenu) {
+    for (const char* name : {"NextButton", "MapButton"}) {
+        SCOPED_TRACE(name);
+        progress(5, 6, 5);
+        GLevelCompletedScene* results = openResults(false);
+        ASSERT_NE(results, nullptr);
+        game.click(button(results, name));
+        EXPECT_EQ(game.current(), game.menu);
+        EXPECT_FALSE(static_cast<GMainMenuScene*>(game.menu)->isFinalCredits());
+    }
+}
+
+// Each way out closes the result screen and the gameplay scene in one step.
+TEST_F(LevelCompleted, MapAndRestartCloseDownToTheirScenes) {
+    GLevelCompletedScene* results = openResults();
+    ASSERT_NE(results, nullptr);
+    const auto closedGameplay = RefPtr<SceneNode>::share(gameplay);
+    game.click(button(results, "RestartButton"));
+    EXPECT_EQ(game.current(), loading);
+    EXPECT_EQ(closedGameplay->getParent(), nullptr);
+
+    gameplay = game.push(kNodeTypeIdGamePlayScene);
+    const RefPtr<GLevelCompletedScene> again = loadResults();
+    ASSERT_TRUE(again);
+    again->setLevelScene(level);
+    gameplay->showScene(again.get(), true);
+    game.settle();
+    const auto closedLoading = RefPtr<SceneNode>::share(loading);
+    game.click(button(again.get(), "MapButton"));
+    EXPECT_EQ(game.current(), map);
+    EXPECT_EQ(closedLoading->getParent(), nullptr);
+}
+
+TEST_F(LevelCompleted, WithoutALevelNothingIsFilled) {
+    const RefPtr<GLevelCompletedScene> results = loadResults();
+    ASSERT_TRUE(results);
+    const std::string greeting = text(results->getGreetingText());
+    results->fill();
+    EXPECT_EQ(text(results->getGreetingText()), greeting);
+    EXPECT_EQ(results->findStarNode(), nullptr);
+}
+
+TEST(SceneNavigation, TheMapIsFoundBelowOnlyWhenItIsOnTheChain) {
+    test::TypedScene map(kNodeTypeIdMapScene);
+    test::TypedScene loading(kNodeTypeIdLoadingLevelScene);
+    test::TypedScene top(kNodeTypeIdLevelCompletedScene);
+    top.setPreviousScene(&loading);
+    EXPECT_FALSE(hasSceneOfTypeBelow(&top, kNodeTypeIdMapScene));
+    loading.setPreviousScene(&map);
+    EXPECT_TRUE(hasSceneOfTypeBelow(&top, kNodeTypeIdMapScene));
+    EXPECT_FALSE(hasSceneOfTypeBelow(&map, kNodeTypeIdMapScene));
+    // A chain that loops back ends the search.
+    map.setPreviousScene(&top);
+    EXPECT_FALSE(hasSceneOfTypeBelow(&top, kNodeTypeIdMainMenuScene));
+    EXPECT_FALSE(closeToMapOrMenu(nullptr));
+    map.setPreviousScene(nullptr);
+}
+
+}  // namespace
+}  // namespace velmora
