@@ -43,6 +43,7 @@
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/UpgradeCatalogue.h"
+#include "game/screens/GamePlayScene.h"
 #include "game/widgets/MagnetMovableNode.h"
 
 namespace velmora {
@@ -120,6 +121,7 @@ GApplication::GApplication(CVYKDevice* device)
         m_upgradeCatalogues.push_back(RefPtr<UpgradeCatalogue>::adopt(new UpgradeCatalogue()));
     }
     m_achievements = RefPtr<AchievementsTracker>::adopt(new AchievementsTracker());
+    m_achievementReporter = m_achievements.get();
 }
 
 GApplication::~GApplication() {
@@ -149,6 +151,7 @@ GApplication::~GApplication() {
     m_mainSceneManager.release();
     m_levelSceneManager.release();
     m_contentManager.release();
+    m_achievementReporter = nullptr;
     m_achievements.release();
     m_statsLog.release();
     m_logosList.release();
@@ -401,8 +404,7 @@ void GApplication::applySoundSettings() {
         SceneNode* scene = m_mainSceneManager ? m_mainSceneManager->getCurrentScene() : nullptr;
         for (; scene != nullptr; scene = scene->getPreviousScene()) {
             if (scene->getTypeId() == kNodeTypeIdGamePlayScene) {
-                // The gameplay scene names its level's music in its "LevelMusic" property.
-                music = NameId();
+                music = static_cast<GGamePlayScene*>(scene)->getMusicCue();
                 break;
             }
         }

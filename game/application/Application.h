@@ -28,6 +28,7 @@ class AchievementsTracker;
 class GApplication;
 class GLogosList;
 class GStatsLog;
+class IAchievementReporter;
 class LevelsConfiguration;
 class ObjectConfigurations;
 class UpgradeCatalogue;
@@ -103,6 +104,8 @@ public:
     vyk::CTimerManager* getMainTimerManager() const { return m_mainTimerManager.get(); }
     vyk::CTimerManager* getLevelTimerManager() const { return m_levelTimerManager.get(); }
     AchievementsTracker* getAchievements() const { return m_achievements.get(); }
+    // The same tracker as the level and the HUD report to it (they live below the front end).
+    IAchievementReporter* getAchievementReporter() const { return m_achievementReporter; }
     GLogosList* getLogosList() const { return m_logosList.get(); }
     GStatsLog* getStatsLog() const { return m_statsLog.get(); }
     LevelsConfiguration* getLevelsConfiguration() const { return m_levelsConfiguration.get(); }
@@ -171,6 +174,7 @@ private:
     vyk::RefPtr<vyk::SceneManager> m_levelSceneManager;
     vyk::RefPtr<vyk::CContentManager> m_contentManager;
     vyk::RefPtr<AchievementsTracker> m_achievements;
+    IAchievementReporter* m_achievementReporter = nullptr;
     vyk::RefPtr<GStatsLog> m_statsLog;
     vyk::RefPtr<GLogosList> m_logosList;
     vyk::RefPtr<LevelsConfiguration> m_levelsConfiguration;

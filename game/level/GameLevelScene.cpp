@@ -363,19 +363,26 @@ void GGameLevelScene::playCue(NameId cue) const {
 }
 
 void GGameLevelScene::runDelayedEvents(int32_t elapsed) {
-    for (uint32_t i = 0; i < m_delayedEvents.size();) {
-        DelayedEvent& delayed = m_delayedEvents[i];
+    array<RefPtr<CEvent>> due;
+    for (DelayedEvent& delayed : m_delayedEvents) {
+        if (delayed.delivering) continue;
         delayed.delayMs -= elapsed;
-        if (delayed.delayMs >= 1) {
-            ++i;
-            continue;
+        if (delayed.delayMs >= 1) continue;
+        delayed.delivering = true;
+        due.push_back(RefPtr<CEvent>::share(delayed.event));
+    }
+    if (due.empty()) return;
+    // A receiver may reset the level, which empties the list, or drop its last reference.
+    const RefPtr<GGameLevelScene> self = RefPtr<GGameLevelScene>::share(this);
+    for (const RefPtr<CEvent>& event : due) {
+        sendToParent(this, event.get());
+        for (uint32_t i = 0; i < m_delayedEvents.size(); ++i) {
+            if (m_delayedEvents[i].event != event.get() || !m_delayedEvents[i].delivering) continue;
+            m_delayedEvents[i].event->drop();
+            m_delayedEvents[i] = m_delayedEvents[m_delayedEvents.size() - 1];
+            m_delayedEvents.erase(m_delayedEvents.size() - 1);
+            break;
         }
-        CEvent* event = delayed.event;
-        // Out of the list before delivery: the receiver may post again.
-        m_delayedEvents[i] = m_delayedEvents[m_delayedEvents.size() - 1];
-        m_delayedEvents.erase(m_delayedEvents.size() - 1);
-        sendToParent(this, event);
-        event->drop();
     }
 }
 

@@ -121,7 +121,13 @@ public:
     void setInputMode(int32_t mode);
     void resetLevel(bool fresh);
     // Queues an event for the parent after delayMs; false when that very event already waits.
+    // The event stays registered while it is delivered, so a receiver that asks to hold it
+    // back again learns that this is the repeat.
     bool postDelayed(vyk::CEvent* event, int32_t delayMs);
+    // The HUD holds back a money message whose spot is taken by a living effect.
+    bool addTimedEffect(vyk::CEvent* message, int32_t delayMs) {
+        return postDelayed(message, delayMs);
+    }
     void doNothing() {}
     void doNothing2() {}
 
@@ -325,6 +331,7 @@ private:
     struct DelayedEvent {
         vyk::CEvent* event = nullptr;
         int32_t delayMs = 0;
+        bool delivering = false;
     };
     struct DelayedMoney {
         int32_t category = 0;

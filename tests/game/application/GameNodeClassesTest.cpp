@@ -42,6 +42,7 @@ constexpr GameClassRow kGameClasses[] = {
     {u"GAwardsScene", 1119},
     {u"GHelpScene", 1120},
     // The gameplay screens.
+    {u"GGamePlayScene", 1114},
     {u"GGameNewClientScene", 1115},
     {u"GGameBriefingScene", 1116},
     {u"GLevelCompletedScene", 1117},
@@ -137,6 +138,8 @@ TEST(GameNodeClassesTest, KindChainsFollowTheBaseClasses) {
         {u"GGameLevelScene", kNodeTypeIdBaseScene, false},
         {u"GGameLevelScene", kNodeTypeIdMiniGameScene, false},
         {u"GClientMoneyEffectNode", kNodeTypeIdSplineMovableNode, true},
+        {u"GGamePlayScene", kNodeTypeIdBaseScene, true},
+        {u"GGamePlayScene", kNodeTypeIdSceneNode, true},
     };
     for (const KindRow& row : rows) {
         const RefPtr<BaseNode> node =

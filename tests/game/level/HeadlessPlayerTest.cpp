@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/scene/NodeState.h"
+#include "engine/scene/NodeTypes.h"
 #include "tests/game/level/HeadlessPlayer.h"
 #include "tests/game/level/NullLevelDevice.h"
 
@@ -113,19 +115,33 @@ TEST(HeadlessPlayerItems, ServesTheDrinkWishesOfLevel3) {
 namespace velmora::test {
 namespace {
 
-// The HUD's money effects and the flying heart are level templates with an icon, a label and a
-// "Fly" state.
+// The HUD's money effects are level templates whose Holder carries the icon, the label and the
+// amount; the effect fades away in its "SelfDestruct" tree state (the Holder's state), in which the
+// Holder can slide "Left" or "Right". The flying heart keeps its icon, text and "Fly" state.
 TEST(LevelEffects, TheMoneyAndHeartEffectsAreLevelTemplates) {
     vyk::RefPtr<vyk::CVYKDevice> device = makeNullDevice();
     Level1Setup setup;
     ASSERT_TRUE(setup.open(device.get())) << setup.failure;
-    for (const char* name : {"MoneyEffect", "CMEffect", "ChainEffect", "SwapText", "HeartEffect"}) {
+    for (const char* name : {"MoneyEffect", "CMEffect", "ChainEffect", "SwapText"}) {
         vyk::BaseNode* effect = setup.templates->findTemplate(vyk::NameId(name));
         ASSERT_NE(effect, nullptr) << name;
-        EXPECT_NE(effect->findChild(vyk::NameId("Icon"), 1), nullptr) << name;
-        EXPECT_NE(effect->findChild(vyk::NameId("Text"), 1), nullptr) << name;
-        EXPECT_NE(effect->findState(vyk::NameId("Fly")), nullptr) << name;
+        vyk::BaseNode* holder = effect->findChild(vyk::NameId("Holder"), 1);
+        ASSERT_NE(holder, nullptr) << name;
+        for (const char* part : {"Icon", "Text", "Money"})
+            EXPECT_NE(holder->findChild(vyk::NameId(part), 1), nullptr) << name << " " << part;
+        for (const char* part : {"Text", "Money"})
+            EXPECT_TRUE(holder->findChild(vyk::NameId(part), 1)->isKindOf(vyk::kNodeTypeIdTextNode))
+                << name << " " << part;
+        vyk::NodeState* slide = holder->findState(vyk::NameId("SelfDestruct"));
+        ASSERT_NE(slide, nullptr) << name;
+        EXPECT_NE(slide->findAnimator(vyk::NameId("Left")), nullptr) << name;
+        EXPECT_NE(slide->findAnimator(vyk::NameId("Right")), nullptr) << name;
     }
+    vyk::BaseNode* heart = setup.templates->findTemplate(vyk::NameId("HeartEffect"));
+    ASSERT_NE(heart, nullptr);
+    EXPECT_NE(heart->findChild(vyk::NameId("Icon"), 1), nullptr);
+    EXPECT_NE(heart->findChild(vyk::NameId("Text"), 1), nullptr);
+    EXPECT_NE(heart->findState(vyk::NameId("Fly")), nullptr);
     setup.close();
 }
 

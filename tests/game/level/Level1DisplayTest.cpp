@@ -910,7 +910,9 @@ TEST_F(Level1LooksTest, EffectLabelsReadOnEveryFloor) {
             ASSERT_TRUE(effect);
             effect->setVisible(true);
             effect->setPosition(vector3d(place.x, place.y, 0.0f));
-            auto* text = static_cast<TextNode*>(effect->findChild(NameId("Text"), 1));
+            // The amount, in the Holder of the money effects.
+            auto* text = static_cast<TextNode*>(effect->findChild(
+                NameId(std::string(name) == "HeartEffect" ? "Text" : "Money"), 0));
             ASSERT_NE(text, nullptr);
             ASSERT_TRUE(text->isKindOf(kNodeTypeIdTextNode));
             text->setText(stringw(u"+20"));

@@ -1,0 +1,295 @@
+// The level-start sequence of the HUD: introductions of new level objects, each followed by a
+// restart behind the dark foreground, the briefing, the new client and the level's tutorial.
+#include "engine/content/ContentManager.h"
+#include "engine/content/Profile.h"
+#include "engine/content/ProfileManager.h"
+#include "engine/device/Device.h"
+#include "engine/io/LinuxFileSystem.h"
+#include "engine/io/XMLReader.h"
+#include "engine/scene/NodeState.h"
+#include "engine/scene/SceneManager.h"
+#include "game/app/AppGlobals.h"
+#include "game/app/SoundCues.h"
+#include "game/application/Application.h"
+#include "game/level/GameLevelScene.h"
+#include "game/level/LevelsConfiguration.h"
+#include "game/level/LocationNode.h"
+#include "game/level/ObjectConfigurations.h"
+#include "game/level/UpgradeCatalogue.h"
+#include "game/screens/GamePlayScene.h"
+#include "game/screens/Tutorial.h"
+
+namespace velmora {
+
+using namespace vyk;
+
+namespace {
+
+CProfile* startPlayer() {
+    CVYKDevice* device = g_application != nullptr ? g_application->getDevice() : nullptr;
+    CProfileManager* profiles = device != nullptr ? device->getProfileManager() : nullptr;
+    return profiles != nullptr ? profiles->getCurrentProfile() : nullptr;
+}
+
+NameId restartBeforeState() {
+    static const NameId name("RestartBefore");
+    return name;
+}
+
+}  // namespace
+
+GGamePlayScene::~GGamePlayScene() {
+    clearTutorials();
+    if (m_level) m_level->setTutorialMode(false);
+    SceneManager* layer =
+        g_application != nullptr ? g_application->getLevelSceneManager() : nullptr;
+    // Only while the layer still shows this HUD's level: a restarted level already belongs to
+    // the HUD that follows.
+    if (layer != nullptr && m_level && layer->getCurrentScene() == m_level.get())
+        layer->showScene(nullptr);
+    m_catalogue.release();
+    m_level.release();
+}
+
+bool GGamePlayScene::startLevel(GGameLevelScene* level, UpgradeCatalogue* catalogue) {
+    if (level == nullptr || findChild(NameId("Scene"), 1) == nullptr) return false;
+    m_level = RefPtr<GGameLevelScene>::share(level);
+    m_catalogue = RefPtr<UpgradeCatalogue>::share(catalogue);
+    // The level reports chains and five-heart services to the same tracker as the HUD.
+    if (level->getAchievementReporter() == nullptr && g_application != nullptr)
+        level->setAchievementReporter(g_application->getAchievementReporter());
+    if (m_skipTutorialButton != nullptr) m_skipTutorialButton->setVisible(false);
+    CProfile* player = startPlayer();
+    LevelConfig* config = level->getLevelConfig();
+    if (player != nullptr && player->getBool("ShowTutorialOn") && config != nullptr) {
+        stringw file(kTutorialFolder);
+        file.appendWide(u"Level");
+        file.appendInt(config->LevelIndex);
+        file.appendWide(u".xml");
+        addTutorial(file, false);
+    }
+    m_tutorialStarted = false;
+    m_hasLevelTutorial = hasTutorials();
+    return true;
+}
+
+bool GGamePlayScene::OnTransitionOut(CEventSceneTransitionOut* event) {
+    if (GBaseSceneNode::OnTransitionOut(event)) return true;
+    if (event->getToScene() != this) return false;
+    if (m_level) m_level->setPaused(false);
+    SceneNode* closed = event->getFromScene();
+    if (!event->getFlag() && closed != nullptr) {
+        if (closed->isKindOf(kNodeTypeIdGameBriefingScene)) {
+            m_briefingDone = true;
+            showNextPopup();
+        } else if (closed->isKindOf(kNodeTypeIdGameNewClientScene)) {
+            m_newClientDone = true;
+        }
+    }
+    if (event->getFlag() && !showPendingIntroductions()) showNextPopup();
+    if (m_briefingDone && m_newClientDone && hasTutorials() && !m_tutorialStarted) {
+        m_tutorialStarted = true;
+        startTutorial();
+    }
+    return true;
+}
+
+bool GGamePlayScene::showNextPopup() {
+    if (m_level && m_level->isRestarted()) {
+        m_briefingDone = true;
+        m_newClientDone = true;
+    }
+    if (!m_briefingDone) {
+        // A briefing that cannot open counts as seen: nothing else would ever close it.
+        if (openOver(kBriefingScene) == nullptr) {
+            m_briefingDone = true;
+        } else {
+            return true;
+        }
+    }
+    if (!m_newClientDone) {
+        LevelConfig* config = m_level ? m_level->getLevelConfig() : nullptr;
+        ObjectConfigurations* configs = m_level ? m_level->getObjectConfigurations() : nullptr;
+        const ClientConfig* client =
+            config != nullptr && configs != nullptr && !config->NewClientName.isEmpty()
+                ? configs->findClient(config->NewClientName)
+                : nullptr;
+        SceneNode* popup = client != nullptr ? openOver(kNewClientScene) : nullptr;
+        if (popup != nullptr && popup->isKindOf(kNodeTypeIdGameNewClientScene)) {
+            playCue(kCueNewClientWindow);
+            presentNewClient(popup, client);
+        } else {
+            // No new client, or a pop-up that cannot show one: nothing would ever close it.
+            m_newClientDone = true;
+        }
+    }
+    CProfile* player = startPlayer();
+    const bool loadingSave = kCheatsBuilt && g_cheatsEnabled && player != nullptr &&
+                             player->getBool("Cheat_LoadAfterRestart");
+    if (m_level && !hasTutorials() && !loadingSave) m_level->releaseAllWaitingClients();
+    return !(m_briefingDone && m_newClientDone);
+}
+
+bool GGamePlayScene::showPendingIntroductions() {
+    LevelConfig* config = m_level ? m_level->getLevelConfig() : nullptr;
+    if (config == nullptr || config->SettingIndex != 1 || findChild(NameId("Scene"), 1) == nullptr)
+        return false;
+    CProfile* player = startPlayer();
+    bool created = false;
+    for (NameId name = m_level->popPendingHint(); !name.isEmpty();
+         name = m_level->popPendingHint()) {
+        const string text = name.getString();
+        // The massage table's introduction presents the masseur.
+        const string flag = text == string("MassageTable1") ? string("Masseur1") : text;
+        const string key = string::plus(string("ShownTutorial"), flag);
+        if (!(kCheatsBuilt && g_cheatsEnabled) && player != nullptr && player->getBool(key))
+            continue;
+        stringw file(kTutorialFolder);
+        file.append(stringw::concatChars(text.c_str(), stringw()));
+        file.appendWide(u".xml");
+        if (addTutorial(file, true)) created = true;
+        if (player != nullptr) player->setBool(key, true);
+    }
+    if (!created) return false;
+    startTutorial();
+    m_level->setPaused(false);
+    return true;
+}
+
+void GGamePlayScene::startTutorial() {
+    if (!hasTutorials()) {
+        if (m_skipTutorialButton != nullptr) m_skipTutorialButton->setVisible(false);
+        return;
+    }
+    // An introduction starts on a neutral club: no location keeps a client's colour.
+    if ((!m_hasLevelTutorial || tutorialCount() > 1) && m_level) {
+        for (GLocationNode* location : m_level->getLocations())
+            location->setColor(0);
+    }
+    runCurrentTutorial();
+    if (m_skipTutorialButton != nullptr) m_skipTutorialButton->setVisible(true);
+}
+
+void GGamePlayScene::stopTutorial(bool ended) {
+    if (ended && hasTutorials()) {
+        endCurrentTutorial();
+        if (!m_hasLevelTutorial || hasTutorials()) {
+            m_restartPending = true;
+            if (m_darkFg != nullptr)
+                m_darkFg->setState(restartBeforeState());
+            else
+                beginLevel();
+            return;
+        }
+    }
+    startTutorial();
+}
+
+bool GGamePlayScene::restartFadeEnded() const {
+    if (m_darkFg == nullptr) return false;
+    const color tint = m_darkFg->getTintColor();
+    if (tint.getAlpha() >= 0xFF) return true;
+    // A fade that stops one step short of opaque black, or a foreground without the state,
+    // must not hold the restart back for ever.
+    const NodeState* state = m_darkFg->getCurrentState();
+    return state == nullptr || state->getName() != restartBeforeState() ||
+           state->getRunningCount() == 0;
+}
+
+void GGamePlayScene::beginLevel() {
+    if (!m_restartPending) return;
+    m_restartPending = false;
+    LevelConfig* config = m_level ? m_level->getLevelConfig() : nullptr;
+    if (m_level && config != nullptr) {
+        m_level->createQueueClients(config->Queue, levelTemplates());
+        m_level->resetLevel(true);
+        m_level->setInputMode(0);
+        applyPurchases();
+        m_level->updateDancePadsLayout();
+        m_level->setPaused(false);
+    }
+    const bool introductionsLeft = hasTutorials() && !(m_hasLevelTutorial && tutorialCount() == 1);
+    if (introductionsLeft) {
+        startTutorial();
+    } else if (!showNextPopup()) {
+        startTutorial();
+    }
+    if (m_darkFg != nullptr) m_darkFg->setState(NameId("RestartAfter"));
+    if (m_timeClosedNode != nullptr) m_timeClosedNode->setState(NameId("Opened"));
+}
+
+}  // namespace velmora
+
+// ---- tutorials ----------------------------------------------------------------------------------
+
+namespace velmora {
+
+uint32_t GGamePlayScene::tutorialCount() const {
+    return m_tutorials.size();
+}
+
+bool GGamePlayScene::addTutorial(const vyk::stringw& file, bool front) {
+    CVYKDevice* device = g_application != nullptr ? g_application->getDevice() : nullptr;
+    IFileSystem* files = device != nullptr ? device->getFileSystem() : nullptr;
+    BaseNode* scene = findChild(NameId("Scene"), 1);
+    if (files == nullptr || scene == nullptr) return false;
+    const RefPtr<CXMLReader> reader = RefPtr<CXMLReader>::adopt(files->createXMLReader(file));
+    if (!reader) return false;
+    CContentManager* content = getNameKey().getOwner();
+    if (content == nullptr) content = g_application->getContentManager();
+    const RefPtr<GTutorial> tutorial =
+        RefPtr<GTutorial>::adopt(new GTutorial(scene, ownTemplates(), content));
+    // A script that does not read ends at its first update, like any finished tutorial.
+    tutorial->setScript(reader.get(), m_level.get());
+    if (front)
+        m_tutorials.insert(tutorial, 0);
+    else
+        m_tutorials.push_back(tutorial);
+    return true;
+}
+
+void GGamePlayScene::runCurrentTutorial() {
+    GTutorial* tutorial = m_tutorials[0].get();
+    // Never twice in the lists, whichever way the sequence comes back to it.
+    removeHandlerBefore(tutorial);
+    addHandlerBefore(tutorial);
+    if (m_level) {
+        m_level->removeHandlerBefore(tutorial);
+        m_level->addHandlerBefore(tutorial);
+        m_level->setTutorialMode(true);
+        m_level->setTutorial(tutorial->getScript());
+    }
+    tutorial->restart();
+}
+
+void GGamePlayScene::endCurrentTutorial() {
+    const RefPtr<GTutorial> tutorial = m_tutorials[0];
+    m_tutorials.erase(0);
+    removeHandlerBefore(tutorial.get());
+    if (m_level) {
+        m_level->setTutorialMode(false);
+        m_level->setTutorial(nullptr);
+        m_level->removeHandlerBefore(tutorial.get());
+    }
+    // Lifts what its current hint holds back (a paused queue).
+    tutorial->end();
+}
+
+void GGamePlayScene::clearTutorials() {
+    for (const RefPtr<GTutorial>& tutorial : m_tutorials) {
+        removeHandlerBefore(tutorial.get());
+        if (m_level) m_level->removeHandlerBefore(tutorial.get());
+    }
+    m_tutorials.clear();
+    if (m_level) m_level->setTutorial(nullptr);
+}
+
+void GGamePlayScene::updateTutorial(int32_t elapsed) {
+    if (!hasTutorials() || !isTopScene()) return;
+    const RefPtr<GTutorial> tutorial = m_tutorials[0];
+    if (!tutorial->update(elapsed)) stopTutorial(true);
+}
+
+void GGamePlayScene::presentNewClient(vyk::SceneNode*, const ClientConfig*) {}
+
+}  // namespace velmora

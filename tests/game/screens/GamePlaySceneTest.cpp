@@ -1,0 +1,432 @@
+// The gameplay HUD over a real act-1 level in the running game (fake window system, null
+// drivers): the level opened on the application's level layer as the game opens it, the HUD
+// loaded from its scene file, shown over the main menu and driven by update events, keys and
+// clicks through the device.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentType.h"
+#include "engine/content/Profile.h"
+#include "engine/core/InputEvents.h"
+#include "engine/core/Utf.h"
+#include "engine/device/TimerManager.h"
+#include "engine/io/LinuxFileSystem.h"
+#include "engine/platform/VirtualKeys.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/NodeState.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/TextNode.h"
+#include "game/app/AppGlobals.h"
+#include "game/level/AchievementReporter.h"
+#include "game/level/GameLevelScene.h"
+#include "game/level/LevelOpening.h"
+#include "game/level/LevelsConfiguration.h"
+#include "game/screens/GamePlayScene.h"
+#include "game/widgets/EllipseSectorNode.h"
+#include "game/widgets/TwoSpritesProgressBarNode.h"
+#include "tests/game/application/AppTestSupport.h"
+
+namespace velmora {
+namespace {
+
+using namespace vyk;
+
+// Answers "unlocked" for the awards it is told to and remembers every report.
+class RecordingAwards : public IAchievementReporter {
+public:
+    bool report(int32_t index, int32_t value) override {
+        reports.push_back({index, value});
+        for (int32_t award : unlocking) {
+            if (award == index) {
+                unlocking.erase(std::find(unlocking.begin(), unlocking.end(), award));
+                return true;
+            }
+        }
+        return false;
+    }
+    void save(CProfileManager*) override { ++saves; }
+
+    std::vector<std::pair<int32_t, int32_t>> reports;
+    std::vector<int32_t> unlocking;
+    int32_t saves = 0;
+};
+
+std::string text(const TextNode* node) {
+    return node != nullptr ? std::string(toUtf8(node->getText()).c_str()) : std::string("<none>");
+}
+
+class HudTest : public testing::Test {
+protected:
+    void TearDown() override {
+        g_cheatsEnabled = false;
+        if (m_level) m_level->setAchievementReporter(nullptr);
+    }
+
+    // The game up to its main menu, then level levelIndex opened and the HUD shown over it.
+    void start(int32_t levelIndex = 1, const std::function<void(CProfile*)>& prepare = nullptr) {
+        if (m_brokenBriefing) {
+            // Mounted before the assets, so its damaged briefing is the one the game finds.
+            const std::filesystem::path folder = m_game.home().path() / "broken";
+            std::filesystem::create_directories(folder / "scenes");
+            std::ofstream(folder / "scenes" / "BriefingScene.vscn") << "not a scene";
+            ASSERT_NE(m_game.device()->getFileSystem()->addArchive(
+                          fromUtf8(string(folder.string().c_str())), nullptr),
+                      nullptr);
+        }
+        ASSERT_TRUE(m_game.init());
+        m_player = m_game.addCurrentPlayer(u"Mira");
+        ASSERT_NE(m_player, nullptr);
+        m_player->setInt("LevelIndex", levelIndex);
+        if (prepare) prepare(m_player);
+        SceneManager* main = m_game.app()->getMainSceneManager();
+        for (int i = 0; i < 3000 && !isMenuShown(); ++i)
+            m_game.update(30);
+        ASSERT_TRUE(isMenuShown());
+
+        m_opening =
+            std::make_unique<LevelOpening>(m_game.device(), m_game.app()->getContentManager(),
+                                           m_game.app()->getLevelSceneManager());
+        m_opening->setLevelIndex(levelIndex);
+        m_opening->setPlayer(m_player);
+        ASSERT_TRUE(m_opening->runAll()) << m_opening->getError().c_str();
+        m_level = RefPtr<GGameLevelScene>::share(m_opening->getLevelScene());
+        m_level->setAchievementReporter(&m_awards);
+
+        ContentObject* loaded = m_game.app()->getContentManager()->load(
+            kContentTypeSceneNode, stringw(GGamePlayScene::kSceneFile), false);
+        ASSERT_NE(loaded, nullptr);
+        m_hud = RefPtr<GGamePlayScene>::adopt(dynamic_cast<GGamePlayScene*>(loaded));
+        ASSERT_TRUE(m_hud);
+        ASSERT_TRUE(m_hud->startLevel(m_level.get(), m_opening->getCatalogue()));
+        ASSERT_TRUE(main->getCurrentScene()->showScene(m_hud.get()));
+        settle();
+        ASSERT_EQ(main->getCurrentScene(), m_hud.get());
+    }
+
+    bool isMenuShown() const {
+        SceneNode* scene = m_game.app()->getMainSceneManager()->getCurrentScene();
+        return scene != nullptr && scene->getTypeId() == kNodeTypeIdMainMenuScene &&
+               !m_game.app()->getMainSceneManager()->isInTransition(scene);
+    }
+
+    // Lets the transitions end.
+    void settle() { m_game.update(30, 30); }
+
+    void key(int32_t virtualKey, bool shift = false, bool control = false) {
+        auto event = RefPtr<CEvent>::adopt(
+            new CEventKeyUp(static_cast<char16_t>(0), virtualKey, shift, control, false));
+        m_game.device()->dispatch(kDispatchOwnThenChildren, event.get());
+        m_game.update(30);
+    }
+
+    // The effects the HUD made in the level's effects holder.
+    std::vector<BaseNode*> effects() const {
+        std::vector<BaseNode*> found;
+        for (BaseNode* child : m_level->getEffectsHolder()->getChildren())
+            found.push_back(child);
+        return found;
+    }
+
+    static BaseNode* holderOf(BaseNode* effect) { return effect->findChild(NameId("Holder"), 1); }
+    static CAnimator* slide(BaseNode* effect, const char* name) {
+        NodeState* state = holderOf(effect)->findState(NameId("SelfDestruct"));
+        return state != nullptr ? state->findAnimator(NameId(name)) : nullptr;
+    }
+    static std::string amountOf(BaseNode* effect) {
+        return text(static_cast<TextNode*>(holderOf(effect)->findChild(NameId("Money"), 1)));
+    }
+
+    test::GameHarness m_game;
+    CProfile* m_player = nullptr;
+    std::unique_ptr<LevelOpening> m_opening;
+    RefPtr<GGameLevelScene> m_level;
+    RefPtr<GGamePlayScene> m_hud;
+    RecordingAwards m_awards;
+    bool m_brokenBriefing = false;
+};
+
+TEST(GamePlaySceneText, LevelNumbersCountWithinTheirAct) {
+    struct Row {
+        int32_t setting;
+        int32_t level;
+        const char* shown;
+    };
+    for (const Row& row : {Row{1, 1, "1.1"}, Row{1, 11, "1.11"}, Row{2, 12, "2.1"},
+                           Row{2, 16, "2.5"}, Row{4, 43, "4.10"}}) {
+        EXPECT_EQ(std::string(toUtf8(GGamePlayScene::levelText(row.setting, row.level)).c_str()),
+                  row.shown);
+    }
+}
+
+TEST_F(HudTest, HangsTheLevelIntoItsFrameAndShowsItsFirstTexts) {
+    start(3);
+    BaseNode* scene = m_hud->findChild(NameId("Scene"), 1);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_FALSE(scene->getChildren().empty());
+    EXPECT_EQ(scene->getChildren()[0], m_game.app()->getLevelSceneManager());
+    // The level keeps its own layer and scene although it hangs in the HUD's tree.
+    EXPECT_EQ(m_level->getSceneManager(), m_game.app()->getLevelSceneManager());
+    EXPECT_EQ(m_level->getScene(), m_level.get());
+    EXPECT_FALSE(m_level->isPaused());
+    EXPECT_EQ(m_hud->getMusicCue(), NameId("GameMusicSetting1"));
+    EXPECT_EQ(text(m_hud->getLevelText()), "1.3");
+    EXPECT_EQ(text(m_hud->getGoalLabel()), "%Game_Goal%");
+    LevelConfig* config = m_level->getLevelConfig();
+    ASSERT_NE(m_hud->getRankBar(), nullptr);
+    EXPECT_EQ(m_hud->getRankBar()->getMaxValue(), config->TargetMoney);
+    EXPECT_EQ(m_hud->getRankBar()->getMinValue(), 0.0f);
+    EXPECT_EQ(text(m_hud->getGoalText()),
+              std::string(toUtf8(GGamePlayScene::moneyText(config->TargetMoney)).c_str()));
+    EXPECT_EQ(text(m_hud->getMoneyText()), "$0");
+    EXPECT_FALSE(m_hud->getSkipTutorialButton()->isVisible());
+}
+
+TEST_F(HudTest, APopupOverTheHudPausesTheLevelUntilItCloses) {
+    start();
+    m_game.update(30, 10);
+    SceneNode* options = m_hud->openScene(stringw(u"scenes/OptionsScene.vscn"), true);
+    ASSERT_NE(options, nullptr);
+    settle();
+    EXPECT_TRUE(m_level->isPaused());
+    const int32_t elapsed = m_level->getElapsedTime();
+    m_game.update(30, 20);
+    EXPECT_EQ(m_level->getElapsedTime(), elapsed) << "the level's clock stands under a pop-up";
+    ASSERT_TRUE(options->closeScenes(0));
+    settle();
+    EXPECT_FALSE(m_level->isPaused());
+    EXPECT_GT(m_level->getElapsedTime(), elapsed);
+}
+
+// Money earned twice at one spot: the first effect slides left, the second waits half a second
+// and slides right; each amount reaches the money only after its coins have flown.
+TEST_F(HudTest, MoneyEarnedTwiceAtOneSpotPushesTheFirstEffectAside) {
+    start();
+    const vector3d spot(300.0f, 400.0f, 7.0f);
+    m_level->addMoney(20.4f, 0, spot, stringw(u" "));
+    m_game.update(30, 2);
+    std::vector<BaseNode*> shown = effects();
+    ASSERT_EQ(shown.size(), 1u);
+    BaseNode* first = shown[0];
+    EXPECT_EQ(first->getPosition(), vector3d(300.0f, 400.0f, 0.0f));
+    EXPECT_EQ(amountOf(first), "+ $20");
+    EXPECT_FALSE(slide(first, "Left")->isRunning());
+    EXPECT_FALSE(slide(first, "Right")->isRunning());
+    EXPECT_EQ(m_hud->getPopupsLayer()->getChildren().size(), 1u) << "the coins fly";
+    EXPECT_EQ(m_level->getRealMoney(0), 0.0f);
+
+    m_level->addMoney(7.0f, 5, spot, stringw(u" "));
+    m_game.update(30, 2);
+    EXPECT_EQ(effects().size(), 1u) << "the second amount waits";
+    EXPECT_TRUE(slide(first, "Left")->isRunning());
+    m_game.update(30, 18);
+    shown = effects();
+    ASSERT_EQ(shown.size(), 2u);
+    BaseNode* second = shown[1];
+    EXPECT_EQ(amountOf(second), "+ $7");
+    EXPECT_TRUE(slide(second, "Right")->isRunning());
+    EXPECT_FALSE(slide(second, "Left")->isRunning());
+    EXPECT_EQ(m_level->getRealMoney(5), 0.0f);
+    m_game.update(30, 70);
+    EXPECT_EQ(m_level->getRealMoney(0), 20.0f);
+    EXPECT_EQ(m_level->getRealMoney(5), 7.0f);
+    m_game.update(30, 40);
+    EXPECT_TRUE(effects().empty()) << "the effects remove themselves";
+}
+
+TEST_F(HudTest, ANegativeAmountIsCreditedAtOnceWithoutPlusOrCoins) {
+    start();
+    m_level->addMoney(-15.0f, 4, vector3d(200.0f, 500.0f, 0.0f), stringw(u"Penalty"));
+    m_game.update(30, 2);
+    std::vector<BaseNode*> shown = effects();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(amountOf(shown[0]), "$-15");
+    EXPECT_EQ(text(static_cast<TextNode*>(holderOf(shown[0])->findChild(NameId("Text"), 1))),
+              "Penalty");
+    EXPECT_TRUE(m_hud->getPopupsLayer()->getChildren().empty());
+    EXPECT_EQ(m_level->getRealMoney(4), -15.0f);
+}
+
+TEST_F(HudTest, TheSwapBonusShowsInTheMiddleAndCountsTowardItsAward) {
+    start();
+    m_awards.unlocking = {15};
+    m_level->addMoney(50.0f, 3, vector3d(10.0f, 10.0f, 0.0f), stringw(u"%Swap%"));
+    m_game.update(30, 2);
+    std::vector<BaseNode*> shown = effects();
+    ASSERT_EQ(shown.size(), 1u);
+    const vector3d bounds = m_level->getEffectsHolder()->getBounds();
+    EXPECT_EQ(shown[0]->getPosition(), vector3d(bounds.x * 0.5f, bounds.y * 0.5f, 0.0f));
+    EXPECT_NE(std::find(m_awards.reports.begin(), m_awards.reports.end(), std::make_pair(15, 1)),
+              m_awards.reports.end());
+    // The unlocked award waits for its pop-up; without the pop-up's file it is dropped.
+    EXPECT_GE(m_awards.saves, 1);
+}
+
+// The goal climbs through the ranks; the master rank changes neither label nor bar and only
+// pops its own text up.
+TEST_F(HudTest, TheMasterRankOnlyPopsItsText) {
+    start();
+    LevelConfig* config = m_level->getLevelConfig();
+    m_level->addMoney(config->TargetExpertMoney + 1.0f, 5, vector3d(), stringw());
+    for (int i = 0; i < 400 && m_level->getMoneyRank() < 2; ++i)
+        m_game.update(30);
+    ASSERT_EQ(m_level->getMoneyRank(), 2);
+    m_game.update(30, 2);
+    EXPECT_EQ(text(m_hud->getGoalLabel()), "%Game_GoalMaster%");
+    EXPECT_EQ(m_hud->getRankBar()->getMinValue(), config->TargetExpertMoney);
+    EXPECT_EQ(m_hud->getRankBar()->getMaxValue(), config->TargetMasterMoney);
+
+    m_level->addMoney(config->TargetMasterMoney, 5, vector3d(), stringw());
+    for (int i = 0; i < 600 && m_level->getMoneyRank() < 3; ++i)
+        m_game.update(30);
+    ASSERT_EQ(m_level->getMoneyRank(), 3);
+    m_game.update(30, 2);
+    EXPECT_EQ(text(m_hud->getGoalLabel()), "%Game_GoalMaster%");
+    EXPECT_EQ(m_hud->getRankBar()->getMinValue(), config->TargetExpertMoney);
+    EXPECT_EQ(m_hud->getRankBar()->getMaxValue(), config->TargetMasterMoney);
+    bool master = false;
+    for (BaseNode* popup : m_hud->getPopupsLayer()->getChildren())
+        master = master || popup->getName() == NameId("MasterText");
+    EXPECT_TRUE(master);
+}
+
+TEST_F(HudTest, TheClockFollowsTheLevelTimeAndClosesWithIt) {
+    start();
+    LevelConfig* config = m_level->getLevelConfig();
+    m_game.update(30, 100);
+    const double x =
+        (m_level->getElapsedTime() + m_level->getClosingBoost()) / (config->LevelTime * 1000.0);
+    ASSERT_GT(x, 0.0);
+    EXPECT_NEAR(m_hud->getClockHand()->getRotation().z, x * 360.0, 12.0);
+    EXPECT_EQ(m_hud->getTimeSector()->getAngle2(), 360);
+    EXPECT_NEAR(m_hud->getTimeSector()->getAngle1(), x * 360.0, 12.0);
+
+    auto closed = RefPtr<CEvent>::adopt(new GLevelClosedMessage());
+    m_hud->onEvent(closed.get());
+    EXPECT_EQ(m_hud->getTimeClosedNode()->getCurrentState()->getName(), NameId("Closed"));
+    EXPECT_EQ(m_hud->getTimeSector()->getAngle1(), 360);
+    EXPECT_EQ(m_hud->getClockHand()->getRotation().z, 0.0f);
+}
+
+TEST_F(HudTest, ALevelWithoutTimeKeepsTheClockAtZero) {
+    start();
+    m_level->getLevelConfig()->LevelTime = 0;
+    m_game.update(30, 20);
+    EXPECT_EQ(m_hud->getClockHand()->getRotation().z, 0.0f);
+}
+
+// With the cheats off only Escape reacts; with them on the keys change the level.
+TEST_F(HudTest, CheatKeysNeedTheCheats) {
+    start();
+    const std::filesystem::path save =
+        std::filesystem::path(
+            toUtf8(m_game.device()->getFileSystem()->getUserDataFolder()).c_str()) /
+        "save.dat";
+    std::filesystem::remove(save);
+    g_cheatsEnabled = false;
+    key(kVkAdd);
+    key('E');
+    key('S', false, true);
+    key(kVkEnd);
+    m_game.update(30, 5);
+    EXPECT_EQ(m_level->getRealMoney(5), 0.0f);
+    EXPECT_FALSE(std::filesystem::exists(save));
+    EXPECT_FALSE(m_hud->isLevelFinished());
+    if (!kCheatsBuilt) return;
+
+    g_cheatsEnabled = true;
+    key(kVkAdd);
+    EXPECT_EQ(m_level->getRealMoney(5), 1000.0f);
+    key('S', false, true);
+    EXPECT_TRUE(std::filesystem::exists(save));
+    LevelConfig* config = m_level->getLevelConfig();
+    const auto settleMoney = [&] {
+        for (int i = 0; i < 2000 && m_level->getMoney(6) != m_level->getRealMoney(5); ++i)
+            m_game.update(30);
+    };
+    settleMoney();
+    // Control and Shift: back below the first goal when the money is past the second.
+    ASSERT_GT(m_level->getMoney(6), config->TargetExpertMoney);
+    key('E', true, true);
+    settleMoney();
+    EXPECT_NEAR(m_level->getMoney(6), config->TargetMoney - 1.0f, 1.0f);
+    key('E');
+    settleMoney();
+    EXPECT_NEAR(m_level->getMoney(6), config->TargetMasterMoney + 1.0f, 1.0f)
+        << "E tops the money up just past the master goal";
+}
+
+// A won level is recorded once in the player's profile, with its awards.
+TEST_F(HudTest, AWonLevelRecordsTheProgressionOnce) {
+    start(10);
+    m_level->addMoney(1234.0f, 0, vector3d(), stringw());
+    for (int i = 0; i < 200 && m_level->getMoney(6) < 1234.0f; ++i)
+        m_game.update(30);
+    m_awards.unlocking = {14};
+    m_hud->onLevelFinished(true);
+    EXPECT_TRUE(m_hud->isLevelFinished());
+    EXPECT_EQ(m_player->getInt("LastCompletedLevelIndex"), 10);
+    EXPECT_EQ(m_player->getInt("LevelIndex"), 12);
+    EXPECT_EQ(m_player->getInt("MaxUnlockedLevelIndex"), 11);
+    const std::string stats = m_player->getString("Level10Stats").c_str();
+    EXPECT_EQ(stats.substr(0, 5), "1234;");
+    EXPECT_NE(std::find(m_awards.reports.begin(), m_awards.reports.end(), std::make_pair(14, 1)),
+              m_awards.reports.end());
+
+    const size_t reports = m_awards.reports.size();
+    m_player->setInt("LevelIndex", 10);
+    m_hud->onLevelFinished(true);
+    EXPECT_EQ(m_player->getInt("LevelIndex"), 10) << "a second end records nothing";
+    EXPECT_EQ(m_awards.reports.size(), reports);
+}
+
+TEST_F(HudTest, ALostLevelRecordsNothing) {
+    start(4);
+    m_hud->onLevelFinished(false);
+    EXPECT_EQ(m_player->getInt("LastCompletedLevelIndex"), -1);
+    EXPECT_EQ(m_player->getInt("LevelIndex"), 4);
+    for (const auto& report : m_awards.reports)
+        EXPECT_TRUE(report.first >= 9 && report.first <= 11) << "only the money awards";
+}
+
+// An award unlocked while another scene covers the HUD waits in the queue until the HUD is on
+// top again.
+TEST_F(HudTest, AnAwardWaitsWhileThePlayerIsInAnotherScene) {
+    start();
+    SceneNode* options = m_hud->openScene(stringw(u"scenes/OptionsScene.vscn"), true);
+    ASSERT_NE(options, nullptr);
+    settle();
+    m_awards.unlocking = {9};
+    auto changed = RefPtr<CEvent>::adopt(new GMoneyChangedMessage());
+    m_hud->onEvent(changed.get());
+    ASSERT_EQ(m_hud->getAwardQueue().size(), 1u);
+    EXPECT_EQ(m_hud->getAwardQueue()[0], 9);
+    m_game.update(30, 10);
+    EXPECT_EQ(m_hud->getAwardQueue().size(), 1u) << "the HUD is covered";
+    ASSERT_TRUE(options->closeScenes(0));
+    settle();
+    EXPECT_TRUE(m_hud->getAwardQueue().empty());
+}
+
+// A briefing pop-up that cannot open used to leave the level waiting for ever: nothing else
+// marks the briefing as seen, and the clients come only after it.
+TEST_F(HudTest, ABriefingThatCannotOpenDoesNotHoldTheClientsBack) {
+    m_brokenBriefing = true;
+    start();
+    EXPECT_TRUE(m_hud->isBriefingDone());
+    EXPECT_EQ(m_game.app()->getMainSceneManager()->getCurrentScene(), m_hud.get());
+    bool released = false;
+    for (const TrackedClient& tracked : m_level->getTrackedClients())
+        released = released || tracked.TimeBeforeInGame >= 0 || tracked.WasInGame;
+    EXPECT_TRUE(released);
+}
+
+}  // namespace
+}  // namespace velmora
