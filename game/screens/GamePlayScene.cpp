@@ -31,6 +31,8 @@
 #include "game/level/LevelSaveFile.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/UpgradeCatalogue.h"
+#include "game/screens/AwardUnlockedScene.h"
+#include "game/screens/LevelCompletedScene.h"
 #include "game/screens/Tutorial.h"
 #include "game/widgets/EllipseSectorNode.h"
 #include "game/widgets/TwoSpritesProgressBarNode.h"
@@ -288,7 +290,11 @@ void GGamePlayScene::updateClock() {
 // ---- money effects ----------------------------------------------------------------------------
 
 TemplateCollectionNode* GGamePlayScene::ownTemplates() const {
+    // Before it is shown (when the level tutorial is made) the HUD has no manager yet; it is
+    // always shown on the main one.
     SceneManager* manager = getSceneManager();
+    if (manager == nullptr && g_application != nullptr)
+        manager = g_application->getMainSceneManager();
     return manager != nullptr ? manager->getTemplateCollection() : nullptr;
 }
 
@@ -456,7 +462,7 @@ bool GGamePlayScene::showNextAward() {
     if (popup == nullptr) return false;
     const RefPtr<SceneNode> held = RefPtr<SceneNode>::adopt(popup);
     if (!popup->isKindOf(kNodeTypeIdAwardUnlockedScene)) return false;
-    (void)award;
+    static_cast<GAwardUnlockedScene*>(popup)->showAward(award);
     return showScene(popup, true, SceneManager::getNavFromState(), SceneManager::getNavToState());
 }
 
@@ -495,6 +501,7 @@ bool GGamePlayScene::showLevelCompleted() {
     if (screen == nullptr) return false;
     const RefPtr<SceneNode> held = RefPtr<SceneNode>::adopt(screen);
     if (!screen->isKindOf(kNodeTypeIdLevelCompletedScene)) return false;
+    static_cast<GLevelCompletedScene*>(screen)->setLevelScene(m_level.get());
     const bool shown =
         showScene(screen, true, SceneManager::getNavFromState(), SceneManager::getNavToState());
     if (shown) playCue(m_level && m_level->getMoneyRank() > 0 ? kCueLevelWon : kCueLevelLost);

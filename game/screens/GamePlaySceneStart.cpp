@@ -17,6 +17,7 @@
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/UpgradeCatalogue.h"
 #include "game/screens/GamePlayScene.h"
+#include "game/screens/NewClientScene.h"
 #include "game/screens/Tutorial.h"
 
 namespace velmora {
@@ -290,6 +291,8 @@ void GGamePlayScene::updateTutorial(int32_t elapsed) {
     if (!tutorial->update(elapsed)) stopTutorial(true);
 }
 
-void GGamePlayScene::presentNewClient(vyk::SceneNode*, const ClientConfig*) {}
+void GGamePlayScene::presentNewClient(vyk::SceneNode* popup, const ClientConfig* client) {
+    static_cast<GGameNewClientScene*>(popup)->setClient(client);
+}
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include "game/screens/BriefingScene.h"
 #include "game/screens/LevelCompletedScene.h"
 #include "game/screens/NewClientScene.h"
+#include "game/screens/ShopScene.h"
 
 namespace velmora {
 
@@ -18,6 +19,7 @@ void registerScreenNodeClasses(vyk::NodeFactory* factory) {
         {u"GGameNewClientScene", &vyk::createNodeOfClass<GGameNewClientScene>},
         {u"GLevelCompletedScene", &vyk::createNodeOfClass<GLevelCompletedScene>},
         {u"GAwardUnlockedScene", &vyk::createNodeOfClass<GAwardUnlockedScene>},
+        {u"GGameShopScene", &vyk::createNodeOfClass<GGameShopScene>},
     };
     factory->registerClasses(kScreenNodeClasses);
 }

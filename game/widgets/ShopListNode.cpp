@@ -5,6 +5,7 @@
 
 #include "engine/content/PropertyDataStringWArray.h"
 #include "engine/core/NodeEvents.h"
+#include "engine/scene/NodeState.h"
 #include "engine/ui/UiHelpers.h"
 #include "engine/video/AtlasTexture.h"
 #include "game/widgets/ShopListMessages.h"
@@ -105,9 +106,23 @@ int32_t GShopListNode::getElementIndex(int32_t item) const {
 void GShopListNode::instantiateTemplate() {
     if (getSceneManager() == nullptr) return;
     BaseListNode::instantiateTemplate();
+    copyContainerStates();
     findElementParts();
     rebuildElements();
     refreshElements();
+}
+
+void GShopListNode::copyContainerStates() {
+    BaseNode* container = getElementContainer();
+    container->releaseStates();
+    const ControlNode* root = getTemplateRoot();
+    const BaseNode* pattern = root != nullptr ? root->findChild(NameId("Elements"), 1) : nullptr;
+    if (pattern == nullptr) return;
+    for (const auto& entry : pattern->getStates()) {
+        NodeState* copy = entry.value->clone();
+        container->addState(copy);
+        copy->drop();
+    }
 }
 
 void GShopListNode::rebuildElements() {

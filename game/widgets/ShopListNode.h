@@ -55,6 +55,8 @@ public:
     int32_t getTopItem() const { return m_topItem; }
     // The element showing the item, or -1.
     int32_t getElementIndex(int32_t item) const;
+    // Holds the element clones; its states (SlideL, SlideR) are the template's "Elements" node's.
+    vyk::BaseNode* getElementsContainer() const { return getElementContainer(); }
 
     void setStrings(const vyk::array<vyk::stringw>& strings);
 
@@ -63,6 +65,7 @@ public:
 
 private:
     void layoutElements();
+    void copyContainerStates();
     int32_t wrap(int32_t index) const;
 
     int32_t m_topItem = 0;

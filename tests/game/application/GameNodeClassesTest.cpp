@@ -47,6 +47,7 @@ constexpr GameClassRow kGameClasses[] = {
     {u"GGameBriefingScene", 1116},
     {u"GLevelCompletedScene", 1117},
     {u"GAwardUnlockedScene", 1121},
+    {u"GGameShopScene", 1112},
     // The widgets.
     {u"GShopListNode", 1113},
     {u"GEllipseSectorNode", 1122},

@@ -12,20 +12,27 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
 #include "engine/content/Profile.h"
+#include "engine/content/PropertyValues.h"
+#include "engine/core/DeviceEvents.h"
 #include "engine/core/InputEvents.h"
 #include "engine/core/Utf.h"
 #include "engine/device/TimerManager.h"
 #include "engine/io/LinuxFileSystem.h"
+#include "engine/platform/PlatformMessage.h"
 #include "engine/platform/VirtualKeys.h"
+#include "engine/platform/fake/FakePlatformBackend.h"
 #include "engine/scene/Animator.h"
+#include "engine/scene/KeyFrameAnimator.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"
 #include "game/app/AppGlobals.h"
 #include "game/level/AchievementReporter.h"
+#include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelOpening.h"
 #include "game/level/LevelsConfiguration.h"
@@ -33,6 +40,8 @@
 #include "game/widgets/EllipseSectorNode.h"
 #include "game/widgets/TwoSpritesProgressBarNode.h"
 #include "tests/game/application/AppTestSupport.h"
+#include "tests/game/level/CountingSound.h"
+#include "tests/game/level/GameMessageRecorder.h"
 
 namespace velmora {
 namespace {
@@ -85,6 +94,14 @@ protected:
         m_player = m_game.addCurrentPlayer(u"Mira");
         ASSERT_NE(m_player, nullptr);
         m_player->setInt("LevelIndex", levelIndex);
+        // Most tests play a level without its tutorials: the level tutorial is off and every
+        // introduction was seen before.
+        m_player->setBool("ShowTutorialOn", false);
+        for (const auto& script : std::filesystem::directory_iterator(
+                 std::filesystem::path(VELMORA_TEST_BUILD_DIR) / "assets/levels/tutorials"))
+            m_player->setBool(
+                string::plusChars(string("ShownTutorial"), script.path().stem().string().c_str()),
+                true);
         if (prepare) prepare(m_player);
         SceneManager* main = m_game.app()->getMainSceneManager();
         for (int i = 0; i < 3000 && !isMenuShown(); ++i)
@@ -106,9 +123,56 @@ protected:
         m_hud = RefPtr<GGamePlayScene>::adopt(dynamic_cast<GGamePlayScene*>(loaded));
         ASSERT_TRUE(m_hud);
         ASSERT_TRUE(m_hud->startLevel(m_level.get(), m_opening->getCatalogue()));
+        if (beforeShow) beforeShow();
         ASSERT_TRUE(main->getCurrentScene()->showScene(m_hud.get()));
         settle();
+        if (!m_passPopups) return;
+        passStartPopups();
         ASSERT_EQ(main->getCurrentScene(), m_hud.get());
+    }
+
+    // The player closes the briefing and the new-client pop-up with their buttons.
+    void passStartPopups() {
+        SceneManager* main = m_game.app()->getMainSceneManager();
+        for (int i = 0; i < 4 && main->getCurrentScene() != m_hud.get(); ++i) {
+            SceneNode* popup = main->getCurrentScene();
+            BaseNode* button = popup->findChild(NameId("BackButton"), 0);
+            ASSERT_NE(button, nullptr) << toUtf8(popup->getClassName()).c_str();
+            clickOn(button);
+            settle();
+        }
+    }
+
+    // A left click in the window at the middle of the node, as the window system reports it.
+    void clickOn(BaseNode* node) {
+        vector3d at(node->getBounds().x * 0.5f, node->getBounds().y * 0.5f, 0.0f);
+        for (BaseNode* n = node; n != nullptr && n->getParent() != nullptr; n = n->getParent())
+            at = at + n->getPosition();
+        clickAt(at);
+    }
+
+    // A left click at a point of the design area.
+    void clickAt(const vector3d& at) {
+        const vector3d& scale = m_game.app()->getViewScale();
+        const vector3d& offset = m_game.app()->getViewOffset();
+        clickAtWindow(static_cast<int32_t>(at.x * scale.x + offset.x),
+                      static_cast<int32_t>(at.y * scale.y + offset.y));
+    }
+
+    void clickAtWindow(int32_t x, int32_t y) {
+        for (PlatformMessageType type :
+             {PlatformMessageType::MouseMove, PlatformMessageType::MouseButtonDown,
+              PlatformMessageType::MouseButtonUp}) {
+            PlatformMessage message;
+            message.type = type;
+            message.x = x;
+            message.y = y;
+            if (type == PlatformMessageType::MouseMove) m_game.backend()->movePointer(x, y);
+            m_game.backend()->pushMessage(message);
+            while (m_game.backend()->getPendingMessageCount() > 0)
+                m_game.device()->run();
+            m_game.update(30);
+        }
     }
 
     bool isMenuShown() const {
@@ -151,6 +215,8 @@ protected:
     RefPtr<GGamePlayScene> m_hud;
     RecordingAwards m_awards;
     bool m_brokenBriefing = false;
+    bool m_passPopups = true;
+    std::function<void()> beforeShow;
 };
 
 TEST(GamePlaySceneText, LevelNumbersCountWithinTheirAct) {
@@ -426,6 +492,257 @@ TEST_F(HudTest, ABriefingThatCannotOpenDoesNotHoldTheClientsBack) {
     for (const TrackedClient& tracked : m_level->getTrackedClients())
         released = released || tracked.TimeBeforeInGame >= 0 || tracked.WasInGame;
     EXPECT_TRUE(released);
+}
+
+bool anyClientReleased(const GGameLevelScene* level) {
+    for (const TrackedClient& tracked : level->getTrackedClients())
+        if (tracked.TimeBeforeInGame >= 0 || tracked.WasInGame) return true;
+    return false;
+}
+
+// A new level: the briefing first; closing it opens the new client's pop-up and releases the
+// queued clients in the same step; they come once that pop-up has closed too.
+TEST_F(HudTest, TheBriefingThenTheNewClientThenTheClients) {
+    m_passPopups = false;
+    start(1);
+    SceneManager* main = m_game.app()->getMainSceneManager();
+    ASSERT_EQ(main->getCurrentScene()->getTypeId(), kNodeTypeIdGameBriefingScene);
+    EXPECT_TRUE(m_level->isPaused());
+    EXPECT_FALSE(anyClientReleased(m_level.get()));
+    clickOn(main->getCurrentScene()->findChild(NameId("BackButton"), 0));
+    settle();
+    EXPECT_TRUE(m_hud->isBriefingDone());
+    ASSERT_EQ(main->getCurrentScene()->getTypeId(), kNodeTypeIdGameNewClientScene);
+    EXPECT_TRUE(anyClientReleased(m_level.get()));
+    EXPECT_TRUE(m_level->isPaused()) << "the level waits under the pop-up";
+    clickOn(main->getCurrentScene()->findChild(NameId("BackButton"), 0));
+    settle();
+    EXPECT_EQ(main->getCurrentScene(), m_hud.get());
+    EXPECT_TRUE(m_hud->isNewClientDone());
+    EXPECT_FALSE(m_level->isPaused());
+}
+
+// With the level's tutorial on, the pop-ups release no client (the tutorial does); the skip
+// button ends the tutorial and switches tutorials off for the levels to come.
+TEST_F(HudTest, TheLevelTutorialRunsAfterThePopupsUntilSkipped) {
+    start(1, [](CProfile* player) { player->setBool("ShowTutorialOn", true); });
+    ASSERT_TRUE(m_hud->hasLevelTutorial());
+    EXPECT_TRUE(m_hud->isTutorialStarted());
+    EXPECT_EQ(m_hud->getTutorialCount(), 1u);
+    EXPECT_TRUE(m_level->isTutorialMode());
+    EXPECT_NE(m_level->getTutorial(), nullptr);
+    BaseNode* skip = m_hud->getSkipTutorialButton();
+    ASSERT_TRUE(skip->isVisible());
+    clickOn(skip);
+    settle();
+    EXPECT_EQ(m_hud->getTutorialCount(), 0u);
+    EXPECT_FALSE(skip->isVisible());
+    EXPECT_FALSE(m_level->isTutorialMode());
+    EXPECT_EQ(m_level->getTutorial(), nullptr);
+    EXPECT_FALSE(m_player->getBool("ShowTutorialOn"));
+    EXPECT_FALSE(m_hud->isRestartPending()) << "the level's own tutorial ends without a restart";
+}
+
+// An introduction runs before the briefing; its end restarts the level behind the dark
+// foreground. The massage table's introduction is remembered as the masseur's.
+TEST_F(HudTest, AnIntroductionRunsFirstAndRestartsTheLevelBehindTheDarkForeground) {
+    m_passPopups = false;
+    beforeShow = [this] {
+        m_level->pushPendingHint(NameId("MassageTable1"));
+        m_level->pushPendingHint(NameId("NoSuchObject"));
+    };
+    start(1, [](CProfile* player) {
+        player->setBool("ShownTutorialMasseur1", false);
+        player->setBool("ShownTutorialMassageTable1", false);
+    });
+    SceneManager* main = m_game.app()->getMainSceneManager();
+    EXPECT_EQ(main->getCurrentScene(), m_hud.get()) << "no briefing before the introduction";
+    ASSERT_EQ(m_hud->getTutorialCount(), 1u);
+    EXPECT_TRUE(m_level->isTutorialMode());
+    EXPECT_TRUE(m_player->getBool("ShownTutorialMasseur1"));
+    EXPECT_FALSE(m_player->getBool("ShownTutorialMassageTable1"));
+    EXPECT_TRUE(m_player->getBool("ShownTutorialNoSuchObject")) << "stored though it has no file";
+
+    // The introduction's one hint waits for a click anywhere; the click ends it.
+    clickOn(m_hud->getSkipTutorialButton());
+    for (int i = 0; i < 10 && m_hud->getTutorialCount() > 0; ++i)
+        m_game.update(30);
+    EXPECT_EQ(m_hud->getTutorialCount(), 0u);
+    EXPECT_TRUE(m_hud->isRestartPending());
+    EXPECT_EQ(m_hud->getDarkForeground()->getCurrentState()->getName(), NameId("RestartBefore"));
+    settle();
+    EXPECT_FALSE(m_hud->isRestartPending());
+    EXPECT_EQ(m_hud->getDarkForeground()->getCurrentState()->getName(), NameId("RestartAfter"));
+    EXPECT_FALSE(m_level->isTutorialMode());
+    EXPECT_EQ(main->getCurrentScene()->getTypeId(), kNodeTypeIdGameBriefingScene);
+}
+
+// The restart used to wait for the dark foreground to be exactly opaque black: a fade that
+// ends one step short held the level dark for ever.
+TEST_F(HudTest, AFadeThatEndsShortOfBlackStillRestartsTheLevel) {
+    m_passPopups = false;
+    beforeShow = [this] {
+        m_level->pushPendingHint(NameId("DancePad2"));
+        NodeState* fade = m_hud->getDarkForeground()->findState(NameId("RestartBefore"));
+        ASSERT_NE(fade, nullptr);
+        auto* frames = static_cast<KeyFrame*>(fade->getAnimator(0));
+        ASSERT_TRUE(frames->setFrameValue(
+            frames->getFrameCount() - 1, 0,
+            RefPtr<IPropertyData>::adopt(new CPropertyDataColor(color(0xFE000000u)))));
+    };
+    start(1, [](CProfile* player) { player->setBool("ShownTutorialDancePad2", false); });
+    ASSERT_EQ(m_hud->getTutorialCount(), 1u);
+    clickOn(m_hud->getSkipTutorialButton());
+    for (int i = 0; i < 10 && m_hud->getTutorialCount() > 0; ++i)
+        m_game.update(30);
+    ASSERT_TRUE(m_hud->isRestartPending());
+    m_game.update(30, 40);
+    EXPECT_EQ(m_hud->getDarkForeground()->getTintColor().getAlpha(), 0u) << "faded back out";
+    EXPECT_FALSE(m_hud->isRestartPending());
+    EXPECT_EQ(m_game.app()->getMainSceneManager()->getCurrentScene()->getTypeId(),
+              kNodeTypeIdGameBriefingScene);
+}
+
+// The level's own end: the award it unlocked shows first; the result screen follows only once
+// the award's pop-up has closed and the HUD is on top again.
+TEST_F(HudTest, TheLevelCompletedScreenComesAfterTheLastAward) {
+    // A level whose tutorial was skipped lets no client in: it closes after its one second.
+    beforeShow = [this] { m_level->getLevelConfig()->LevelTime = 1; };
+    start(1, [](CProfile* player) { player->setBool("ShowTutorialOn", true); });
+    clickOn(m_hud->getSkipTutorialButton());
+    for (int i = 0; i < 10 && m_hud->getTutorialCount() > 0; ++i)
+        m_game.update(30);
+    ASSERT_EQ(m_hud->getTutorialCount(), 0u);
+    m_awards.unlocking = {14};
+    m_level->addMoney(m_level->getLevelConfig()->TargetMoney + 5.0f, 5, vector3d(), stringw());
+    SceneManager* main = m_game.app()->getMainSceneManager();
+    for (int i = 0; i < 400 && main->getCurrentScene() == m_hud.get(); ++i)
+        m_game.update(30);
+    ASSERT_TRUE(m_level->isLevelFinishedPosted());
+    ASSERT_EQ(main->getCurrentScene()->getTypeId(), kNodeTypeIdAwardUnlockedScene);
+    m_game.update(30, 20);
+    EXPECT_EQ(main->getCurrentScene()->getTypeId(), kNodeTypeIdAwardUnlockedScene);
+    EXPECT_EQ(m_player->getInt("LevelIndex"), 2);
+    clickOn(main->getCurrentScene()->findChild(NameId("BackButton"), 0));
+    settle();
+    EXPECT_EQ(main->getCurrentScene()->getTypeId(), kNodeTypeIdLevelCompletedScene);
+}
+
+// Escape, the menu button and the window losing the focus open the in-game menu; with the
+// cheats off Escape is the only key that does anything.
+TEST_F(HudTest, TheInGameMenuOpensFromEscapeTheMenuButtonAndFocusLoss) {
+    start();
+    SceneManager* main = m_game.app()->getMainSceneManager();
+    const auto menuShown = [&] {
+        return main->getCurrentScene()->getTypeId() == kNodeTypeIdInGameMenuScene;
+    };
+    const auto closeMenu = [&] {
+        ASSERT_TRUE(main->getCurrentScene()->closeScenes(0));
+        settle();
+        ASSERT_EQ(main->getCurrentScene(), m_hud.get());
+    };
+    key(kVkEscape);
+    settle();
+    EXPECT_TRUE(menuShown());
+    EXPECT_TRUE(m_level->isPaused());
+    closeMenu();
+    clickOn(m_hud->getGameMenu()->findChild(NameId("MenuButton"), 1));
+    settle();
+    EXPECT_TRUE(menuShown());
+    closeMenu();
+    auto lost = RefPtr<CEvent>::adopt(new CEventWindowActivated(false));
+    m_game.device()->dispatch(kDispatchOwnThenChildren, lost.get());
+    m_game.update(30);
+    EXPECT_TRUE(menuShown());
+}
+
+// The music of the level's setting plays while the HUD is shown, also when the sound settings
+// are applied again (the options opened from the in-game menu).
+TEST_F(HudTest, TheApplicationKeepsTheLevelMusicWhileTheHudIsShown) {
+    start();
+    EXPECT_EQ(m_hud->getMusicCue(), NameId("GameMusicSetting1"));
+    CSoundManager* sounds = m_game.device()->getSoundManager();
+    ASSERT_NE(sounds, nullptr);
+    // Counting stand-ins for the two music cues.
+    sounds->clear();
+    int32_t levelPlays = 0;
+    int32_t menuPlays = 0;
+    std::vector<RefPtr<Sound>> cues;
+    for (const auto& [cue, plays] :
+         {std::pair{"GameMusicSetting1", &levelPlays}, std::pair{"MenuMusic", &menuPlays}}) {
+        cues.push_back(RefPtr<Sound>::adopt(new Sound(NameId(cue))));
+        cues.back()->setGroupId(1);
+        auto variant = RefPtr<test::CountingSound>::adopt(new test::CountingSound(plays));
+        cues.back()->addVariant(variant.get());
+        ASSERT_TRUE(sounds->addSound(cues.back().get()));
+    }
+    m_game.app()->applySoundSettings();
+    EXPECT_EQ(levelPlays, 1);
+    EXPECT_EQ(menuPlays, 0);
+    sounds->clear();
+}
+
+// Control + L keeps the level to load after the restart and goes back to the loading scene;
+// the next HUD loads the level save on its first showing.
+TEST_F(HudTest, ControlLReloadsTheSavedLevelInTheNextHud) {
+    if (!kCheatsBuilt) GTEST_SKIP() << "no cheat keys in this build";
+    start();
+    g_cheatsEnabled = true;
+    m_level->addMoney(321.0f, 5, vector3d(), stringw());
+    for (int i = 0; i < 100 && m_level->getMoney(5) < 321.0f; ++i)
+        m_game.update(30);
+    key('S', false, true);
+    key('L', false, true);
+    EXPECT_TRUE(m_player->getBool("Cheat_LoadAfterRestart"));
+
+    // The loading scene's part: the level restarted and a new HUD shown.
+    ASSERT_TRUE(m_opening->restartLevel(false));
+    EXPECT_EQ(m_level->getRealMoney(5), 0.0f);
+    ContentObject* loaded = m_game.app()->getContentManager()->load(
+        kContentTypeSceneNode, stringw(GGamePlayScene::kSceneFile), false);
+    RefPtr<GGamePlayScene> next =
+        RefPtr<GGamePlayScene>::adopt(dynamic_cast<GGamePlayScene*>(loaded));
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(next->startLevel(m_level.get(), m_opening->getCatalogue()));
+    ASSERT_TRUE(m_game.app()->getMainSceneManager()->getCurrentScene()->showScene(next.get()));
+    settle();
+    EXPECT_FALSE(m_player->getBool("Cheat_LoadAfterRestart"));
+    EXPECT_EQ(m_level->getRealMoney(5), 321.0f);
+}
+
+// A click inside the HUD's frame reaches the level hung into it: the first client at the door is
+// clicked.
+TEST_F(HudTest, AClickOnAClientReachesTheLevelInsideTheHud) {
+    start(1);
+    GClientNode* client = nullptr;
+    for (int i = 0; i < 600 && client == nullptr; ++i) {
+        m_game.update(30);
+        const TrackedClient& first = m_level->getTrackedClients()[0];
+        if (first.WasInGame && !first.inGame.empty() && first.inGame[0] != nullptr &&
+            first.inGame[0]->getStateTime() > 500)
+            client = first.inGame[0];
+    }
+    ASSERT_NE(client, nullptr) << "no client came in";
+    vector3d aim;
+    bool found = false;
+    const vector3d at = client->getPosition();
+    for (int32_t dy = -120; dy <= 20 && !found; dy += 4) {
+        for (int32_t dx = -30; dx <= 30 && !found; dx += 4) {
+            const vector3d point(at.x + static_cast<float>(dx), at.y + static_cast<float>(dy), 0);
+            if (GGameLevelScene::isNodeHit(client, point)) {
+                aim = point;
+                found = true;
+            }
+        }
+    }
+    ASSERT_TRUE(found);
+    // The null driver loads no pictures: the level tests the client's stand-in rectangle in its
+    // own coordinates, which are the window's only in an unscaled window.
+    auto recorder = RefPtr<test::GameMessageRecorder>::adopt(new test::GameMessageRecorder());
+    m_level->addHandlerBefore(recorder.get());
+    clickAtWindow(static_cast<int32_t>(aim.x), static_cast<int32_t>(aim.y));
+    m_level->removeHandlerBefore(recorder.get());
+    EXPECT_GE(recorder->count(kMsgClientClick), 1);
 }
 
 }  // namespace
