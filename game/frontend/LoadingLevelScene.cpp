@@ -12,14 +12,8 @@
 #include "game/level/LevelOpening.h"
 #include "game/level/LevelsConfiguration.h"
 
-#if __has_include("game/screens/ShopScene.h")
-#include "game/screens/ShopScene.h"
-#define VELMORA_HAS_SHOP_SCENE 1
-#endif
-#if __has_include("game/screens/GamePlayScene.h")
 #include "game/screens/GamePlayScene.h"
-#define VELMORA_HAS_GAME_PLAY_SCENE 1
-#endif
+#include "game/screens/ShopScene.h"
 
 namespace velmora {
 
@@ -178,41 +172,31 @@ bool GLoadingLevelScene::handOverLevel() {
 bool GLoadingLevelScene::openShopScene() {
     if (!m_opening) return false;
     if (!levelHasShop(m_opening->getLevelIndex())) return true;
-#ifdef VELMORA_HAS_SHOP_SCENE
     RefPtr<GGameShopScene> shop =
         loadSceneOfKind<GGameShopScene>(kShopScene, kNodeTypeIdGameShopScene);
     if (!shop || !handOverLevel()) return false;
     if (!shop->open(m_opening->getLevelScene(), m_opening->getCatalogue())) return false;
     m_nextScene = RefPtr<SceneNode>::share(shop.get());
     return true;
-#else
-    return false;
-#endif
 }
 
 bool GLoadingLevelScene::openGamePlayScene() {
     if (m_nextScene) return true;
     if (!m_opening) return false;
-#ifdef VELMORA_HAS_GAME_PLAY_SCENE
     RefPtr<GGamePlayScene> play =
         loadSceneOfKind<GGamePlayScene>(kGamePlayScene, kNodeTypeIdGamePlayScene);
     if (!play || !handOverLevel()) return false;
     m_nextScene = RefPtr<SceneNode>::share(play.get());
     return true;
-#else
-    return false;
-#endif
 }
 
 bool GLoadingLevelScene::showLevel() {
     if (!m_nextScene || !m_opening) return false;
     if (!m_opening->showLevel()) return false;
-#ifdef VELMORA_HAS_GAME_PLAY_SCENE
     if (m_nextScene->isKindOf(kNodeTypeIdGamePlayScene)) {
         static_cast<GGamePlayScene*>(m_nextScene.get())
             ->startLevel(m_opening->getLevelScene(), m_opening->getCatalogue());
     }
-#endif
     const RefPtr<SceneNode> next = m_nextScene;
     m_nextScene.release();
     return showScene(next.get(), false, NameId("NavFrom"), NameId("NavTo"));

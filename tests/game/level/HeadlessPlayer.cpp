@@ -551,7 +551,7 @@ PlayResult HeadlessPlayer::play(int32_t maxFrames) {
         frame();
         ++result.frames;
         countSuperDances(result);
-        if (i % kFramesPerDecision == 0) act(result);
+        if (i % kFramesPerDecision == 0 && m_host->beforeDecision()) act(result);
     }
     // Let the queued finished message and the money catch up settle.
     m_host->settle();

@@ -59,6 +59,9 @@ public:
     virtual void mouse(Mouse what, const vyk::vector2di& levelPoint) = 0;
     // Events posted by the controls are delivered.
     virtual void settle() = 0;
+    // Before each of the person's decisions: false when the host used the moment itself (a
+    // pop-up closed, a hint followed), so the person does nothing in the level this time.
+    virtual bool beforeDecision() { return true; }
 };
 
 class HeadlessPlayer {
