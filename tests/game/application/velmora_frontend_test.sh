@@ -67,10 +67,18 @@ profile_text | grep -q 'Name="Bo"' && fail "a cancelled player was made"
 
 # ---- main menu ----
 shot main_menu
-# Play builds the player's level (no city map yet); without the gameplay screen the
-# loading scene gives up and closes back to the menu.
+# Play builds the player's level (no city map yet) and shows it in the HUD; its pop-ups are
+# closed and the in-game menu leads back to the main menu.
 click 240 358
 wait_scene GLoadingLevelScene
+wait_scene GGameBriefingScene
+click 512 608
+wait_scene GGameNewClientScene
+click 512 608
+wait_scene GGamePlayScene 3
+xdotool key Escape
+wait_scene GInGameMenuScene
+click 512 584
 wait_scene GMainMenuScene 4
 click 240 646 # credits
 wait_scene GCreditsScene

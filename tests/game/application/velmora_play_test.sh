@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A new player's first level through the real velmora program, played with xdotool on a
 # private Xvfb server in a fresh home: a player typed in, Play in the main menu, the level
-# loading screen with its bar growing, then what the game has beyond it. Screens are saved as
+# loading screen with its bar growing, the briefing and the new client closed by their buttons,
+# the level running in the HUD, the in-game menu back to the main menu. Screens are saved as
 # screenshots and checked; the log must have no error line.
 #
 #   velmora_play_test.sh <velmora binary> <folder holding assets/> <screenshot folder>
@@ -44,11 +45,30 @@ done
 [[ -n $loading_seen ]] || fail "no screenshot shows the level loading picture"
 echo "loading screen in loading_$loading_seen.png"
 
-# Without the gameplay screen the loading scene gives up and closes back to the menu.
-wait_scene GMainMenuScene 3
-shot menu_after_loading
+# ---- the level: briefing, new client, the HUD ----
+wait_scene GGamePlayScene
+wait_scene GGameBriefingScene
+shot briefing
+# The briefing's panel and its accent button over the dimmed level.
+expect_pixel briefing 400 625 157,33,78 "briefing start button"
+click 512 608
+wait_scene GGameNewClientScene
+shot new_client
+click 512 608
+wait_scene GGamePlayScene 3
+shot level_in_hud
+# The level runs inside the HUD: the dance floor shows through, no pop-up dims it.
+expect_pixel_changed level_in_hud 400 625 157,33,78 "the briefing's button after closing it"
+(($(scene_count GLevelCompletedScene) == 0)) || fail "the level ended at once"
 
+# Escape opens the in-game menu; its last button leads back to the main menu.
 xdotool key Escape
+wait_scene GInGameMenuScene
+shot in_game_menu
+click 512 584
+wait_scene GMainMenuScene 3
+shot menu_after_level
+
 click 240 718 # Quit
 wait_exit
 expect_no_errors
