@@ -18,16 +18,14 @@ function(vyk_add_library name)
 endfunction()
 
 # vyk_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>]
-#              [SHARDS <n>] [COST <seconds>] [TIMEOUT <seconds>] [ALONE <gtest filter>])
+#              [SHARDS <n>] [COST <seconds>] [TIMEOUT <seconds>])
 # One test binary per module, run whole by CTest: a process per case spent most of the suite's
 # time starting ASan processes. A heavy binary is split by GoogleTest's own sharding into SHARDS
 # tests (<name>/<index>) so that ctest -j spreads it over the cores; COST (the binary's whole run
 # time) lets ctest start the heavy ones first on a fresh build that has no timings yet. A failing
-# case is named in the binary's output, which --output-on-failure shows. ALONE names cases run
-# in a process of their own (<name>/alone), in the same order on every build: the played levels
-# still depend on what earlier cases of their process left in the engine's name table.
+# case is named in the binary's output, which --output-on-failure shows.
 function(vyk_add_test name)
-  cmake_parse_arguments(ARG "" "SHARDS;COST;TIMEOUT;ALONE" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST;TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VYK_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vyk_test_support GTest::gtest GTest::gtest_main)
@@ -40,14 +38,6 @@ function(vyk_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
-  set(filter "")
-  if(ARG_ALONE)
-    set(filter "--gtest_filter=-${ARG_ALONE}")
-    add_test(NAME ${name}/alone COMMAND ${name} --gtest_color=no "--gtest_filter=${ARG_ALONE}"
-             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name}/alone PROPERTIES
-      LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} COST ${ARG_COST})
-  endif()
   math(EXPR last "${ARG_SHARDS} - 1")
   math(EXPR cost "(${ARG_COST} + ${ARG_SHARDS} - 1) / ${ARG_SHARDS}")
   foreach(index RANGE ${last})
@@ -58,7 +48,7 @@ function(vyk_add_test name)
       set(test ${name}/${index})
       set(environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
     endif()
-    add_test(NAME ${test} COMMAND ${name} --gtest_color=no ${filter}
+    add_test(NAME ${test} COMMAND ${name} --gtest_color=no
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${test} PROPERTIES
       LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} COST ${cost} ENVIRONMENT "${environment}")

@@ -17,7 +17,6 @@
 #include "engine/core/RefCounted.h"
 #include "engine/core/Utf.h"
 #include "engine/device/Device.h"
-#include "engine/device/DeviceCreationParameters.h"
 #include "engine/io/DiskFile.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/io/WriteFile.h"
@@ -32,8 +31,7 @@
 #include "engine/video/Image.h"
 #include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
-#include "engine/video/opengl/RegisterOpenGL.h"
-#include "tests/support/XvfbDisplay.h"
+#include "tests/support/OpenGLTestDevice.h"
 
 namespace vyk {
 namespace {
@@ -98,24 +96,11 @@ bool writePng(const CImage* image, const std::string& path) {
 class OpenGLDemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ASSERT_TRUE(test::ensureDisplay()) << "could not start a private Xvfb server";
-        registerOpenGLDriver();
         // The scene's node factory must exist before the device hands it to its processors.
         ASSERT_NE(getNodeFactory(), nullptr);
-
-        DeviceCreationParameters parameters;
-        parameters.driverType = kDriverOpenGL;
-        parameters.width = kWidth;
-        parameters.height = kHeight;
-        parameters.bits = 32;
-        parameters.zBufferBits = 24;
-        parameters.fullscreen = false;
-        m_device = RefPtr<CVYKDevice>::adopt(createDevice(parameters));
-        ASSERT_TRUE(m_device) << "no OpenGL device";
+        m_device = test::createOpenGLTestDevice();
+        ASSERT_TRUE(m_device);
         m_driver = m_device->getVideoDriver();
-        ASSERT_NE(m_driver, nullptr);
-        ASSERT_EQ(m_driver->getDriverType(), kDriverOpenGL);
 
         ASSERT_TRUE(registerSceneContentProcessors(m_device->getContentProcessorsManager()));
         ASSERT_NE(m_device->getFileSystem()->addArchive(wide(VYK_ASSETS_DIR), nullptr), nullptr);

@@ -103,7 +103,7 @@ sleep 2
 xdotool windowfocus --sync "$window"
 shot options_window
 expect_screen_pixel options_window 4 4 0,0,0 "the screen beside the window"
-[[ $(player_value FullScreen) == false ]] || fail "full screen off was not saved"
+wait_profile "full screen off was not saved" eval '[[ $(player_value FullScreen) == false ]]'
 
 # Full screen on again: the picture covers the screen to its corners, as it did before.
 click 612 414
@@ -116,7 +116,7 @@ for corner in "3 3" "1276 3" "3 1020" "1276 1020"; do
   before=$(pixel "$shots/options_full.png" "$x" "$y")
   expect_screen_pixel options_full_again "$x" "$y" "$before" "the picture's corner after full screen"
 done
-[[ $(player_value FullScreen) == true ]] || fail "full screen on was not saved"
+wait_profile "full screen on was not saved" eval '[[ $(player_value FullScreen) == true ]]'
 
 click 512 612 # Back
 wait_scene GMainMenuScene 6

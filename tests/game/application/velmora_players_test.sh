@@ -46,17 +46,6 @@ has_player() {
   fi
 }
 
-# Waits up to ten seconds for a condition on the profile file.
-wait_profile() {
-  local what=$1
-  shift
-  for _ in $(seq 1 100); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  fail "$what"
-}
-
 # The value of a player's setting in the profile file ("" when absent).
 player_value() {
   profile_text | tr -d '\n' | sed -e "s/<Profile /\n<Profile /g" | grep "<Profile Name=\"$1\"" |

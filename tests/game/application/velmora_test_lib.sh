@@ -47,6 +47,17 @@ wait_scene() {
   fail "$name was not shown $count time(s)"
 }
 
+# Waits up to ten seconds for a condition on the profile file: a loaded machine may save late.
+wait_profile() {
+  local what=$1
+  shift
+  for _ in $(seq 1 100); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  fail "$what"
+}
+
 # Fails on any error line of the log: a normal run logs none.
 expect_no_errors() {
   local errors

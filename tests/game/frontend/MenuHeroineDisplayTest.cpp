@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -15,7 +14,6 @@
 #include "engine/core/Logger.h"
 #include "engine/core/Utf.h"
 #include "engine/device/Device.h"
-#include "engine/device/DeviceCreationParameters.h"
 #include "engine/device/TimerManager.h"
 #include "engine/io/DiskFile.h"
 #include "engine/io/LinuxFileSystem.h"
@@ -29,12 +27,11 @@
 #include "engine/video/Image.h"
 #include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
-#include "engine/video/opengl/RegisterOpenGL.h"
 #include "game/frontend/FrontendNodeClasses.h"
 #include "game/frontend/MainMenuScene.h"
 #include "game/widgets/WidgetNodeClasses.h"
 #include "tests/support/LogFileCapture.h"
-#include "tests/support/XvfbDisplay.h"
+#include "tests/support/OpenGLTestDevice.h"
 
 namespace velmora {
 namespace {
@@ -61,20 +58,9 @@ std::string imageName(const SpriteNode* sprite) {
 class MenuHeroineDisplayTest : public testing::Test {
 protected:
     void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ASSERT_TRUE(vyk::test::ensureDisplay()) << "could not start a private Xvfb server";
-        registerOpenGLDriver();
-        DeviceCreationParameters parameters;
-        parameters.driverType = kDriverOpenGL;
-        parameters.width = 1024;
-        parameters.height = 768;
-        parameters.bits = 32;
-        parameters.zBufferBits = 24;
-        parameters.fullscreen = false;
-        device = RefPtr<CVYKDevice>::adopt(createDevice(parameters));
-        ASSERT_TRUE(device) << "no OpenGL device";
+        device = vyk::test::createOpenGLTestDevice();
+        ASSERT_TRUE(device);
         driver = device->getVideoDriver();
-        ASSERT_NE(driver, nullptr);
         registerUiNodeClasses(getNodeFactory());
         registerFrontendNodeClasses(getNodeFactory());
         registerWidgetNodeClasses();

@@ -56,7 +56,12 @@ bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed) {
     }
     if (!m_setup.open(m_device.get(), levelIndex)) return false;
     CEngineServices* services = getEngineServices();
-    if (services != nullptr && services->getRandom() != nullptr) services->getRandom()->seed(seed);
+    if (CRandom* random = services != nullptr ? services->getRandom() : nullptr) {
+        // Seeding keeps the second multiply-with-carry word, which every earlier draw of the
+        // process moved on: a fresh generator first, so a seed plays the same game in any process.
+        *random = CRandom();
+        random->seed(seed);
+    }
     m_host = &m_ownLevel;
     m_level = m_setup.level.get();
     m_configs = m_setup.configs.get();
@@ -179,11 +184,17 @@ bool HeadlessPlayer::dragClientTo(GClientNode* client, GLocationNode* target, Ba
     moveTo(from);
     m_host->mouse(PlayerHost::Mouse::Down, from);
     if (level()->getDraggedClient() == nullptr) return false;
+    GClientNode* second = level()->getDraggedClient()->getFollower();
+    // Once a sweep has found placements, later drags need not repeat it.
+    if (second != nullptr && m_pairPlacements.found == 0) checkPairPlacements();
     // The hand travels in a few steps.
     for (int32_t step = 1; step <= 4; ++step) {
         moveTo(vector2di(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4));
     }
     m_host->mouse(PlayerHost::Mouse::Up, to);
+    // A pair lands with either member on the target, the other on its neighbour.
+    if (second != nullptr && (client->getLocation() == target || second->getLocation() == target))
+        ++m_pairsSeated;
     return client->getLocation() == target;
 }
 
@@ -539,6 +550,33 @@ void HeadlessPlayer::frame() {
     m_host->advance(kFrameMs);
 }
 
+void HeadlessPlayer::checkPairPlacements() {
+    GGameLevelScene* scene = level();
+    array<GClientNode*> members;
+    array<GLocationNode*> targets;
+    for (const LocationPair& pair : scene->getLocationPairs()) {
+        // A pair takes no one unless both its places are free.
+        if (!pair.a->isFree() || !pair.b->isFree()) continue;
+        for (float x = pair.x0; x <= pair.x1; x += 4.0f) {
+            for (float y = pair.y0; y <= pair.y1; y += 4.0f) {
+                if (!scene->findPairPlacement(vector3d(x, y, 0.0f), members, targets)) continue;
+                ++m_pairPlacements.found;
+                for (GLocationNode* target : targets)
+                    m_pairPlacements.hidden += !target->isVisible();
+            }
+        }
+    }
+    // Far from every pair: the search forgets its pair and the members their targets.
+    scene->findPairPlacement(vector3d(-1.0e6f, -1.0e6f, 0.0f), members, targets);
+}
+
+void HeadlessPlayer::countClientsAtHiddenPlaces(PlayResult& result) {
+    for (GLocationNode* location : level()->getLocations()) {
+        if (!location->isVisible() && location->hasClients())
+            ++result.framesWithClientsAtHiddenPlaces;
+    }
+}
+
 void HeadlessPlayer::wait(int32_t frames) {
     for (int32_t i = 0; i < frames; ++i)
         frame();
@@ -546,12 +584,15 @@ void HeadlessPlayer::wait(int32_t frames) {
 
 PlayResult HeadlessPlayer::play(int32_t maxFrames) {
     PlayResult result;
+    m_pairsSeated = 0;
+    m_pairPlacements = {};
     GGameLevelScene* scene = level();
     for (int32_t i = 0; i < maxFrames && !scene->isLevelFinishedPosted(); ++i) {
         frame();
         ++result.frames;
         countSuperDances(result);
         if (i % kFramesPerDecision == 0 && m_host->beforeDecision()) act(result);
+        countClientsAtHiddenPlaces(result);
     }
     // Let the queued finished message and the money catch up settle.
     m_host->settle();
@@ -562,6 +603,8 @@ PlayResult HeadlessPlayer::play(int32_t maxFrames) {
     result.served = scene->getServedClients();
     result.lost = scene->getLostClients();
     result.rank = scene->moneyRank(result.money);
+    result.pairsSeated = m_pairsSeated;
+    result.pairPlacements = m_pairPlacements;
     for (GLocationNode* location : scene->getLocations()) {
         if (auto* bin = dynamic_cast<GRecycleNode*>(location))
             result.recycled += bin->getThrowCount();

@@ -20,6 +20,13 @@ class GSandwichMachineNode;
 
 namespace velmora::test {
 
+// Every point of every pair's area tried while a pair was dragged, until one drag found a
+// placement: the placements found and their targets that the level does not show.
+struct PairPlacements {
+    int32_t found = 0;
+    int32_t hidden = 0;
+};
+
 struct PlayResult {
     bool finished = false;
     bool success = false;
@@ -43,6 +50,11 @@ struct PlayResult {
     int32_t itemsDelivered = 0;
     // Clients still inside at the end that wait for something (an item, a service, a place).
     int32_t waitingAtEnd = 0;
+    // Frames in which a client stood at a place the level does not show (not bought).
+    int32_t framesWithClientsAtHiddenPlaces = 0;
+    // Groups of two seated on a pair of places by one drop.
+    int32_t pairsSeated = 0;
+    PairPlacements pairPlacements;
 };
 
 // Where the player's hand and clock act: the player's own level on the null driver, or the game
@@ -107,6 +119,9 @@ private:
     // A dance on a super pad: its lit button is clicked; false when no pad dances.
     bool playSuperPad(PlayResult& result);
     void countSuperDances(PlayResult& result);
+    void countClientsAtHiddenPlaces(PlayResult& result);
+    // While a pair is dragged: tries every point of every pair's area (PairPlacements).
+    void checkPairPlacements();
     // A client asks for a sandwich during its service that no machine offers: it is made.
     bool makeWantedSandwich(PlayResult& result);
     // A made sandwich is fetched by the heroine (a click on the machine).
@@ -164,6 +179,8 @@ private:
     Level1Setup m_setup;
     // Super pads whose dance ran at the last frame.
     vyk::array<GLocationNode*> m_dancingPads;
+    int32_t m_pairsSeated = 0;
+    PairPlacements m_pairPlacements;
 };
 
 }  // namespace velmora::test

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/EngineServices.h"
+#include "engine/core/NameRegistry.h"
+#include "engine/core/Random.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/NodeTypes.h"
 #include "tests/game/level/HeadlessPlayer.h"
@@ -34,6 +37,7 @@ TEST_P(HeadlessPlayerTest, PlaysTheLevelToItsEnd) {
     EXPECT_GE(result.hearts, static_cast<float>(result.served));
     EXPECT_TRUE(result.success) << "money " << result.money;
     EXPECT_GE(result.rank, 1);
+    EXPECT_EQ(result.framesWithClientsAtHiddenPlaces, 0);
     std::printf(
         "level %d seed %d: frames %d money %.0f rank %d hearts %.0f served %d lost %d "
         "drags %d clicks %d pad %d fetched %d delivered %d waiting %d\n",
@@ -60,9 +64,16 @@ TEST_P(HeadlessPlayerWinTest, WinsTheLevel) {
     const PlayResult result = player.play(40000);
     EXPECT_TRUE(result.finished) << "frames " << result.frames;
     EXPECT_TRUE(result.success) << "money " << result.money;
-    std::printf("level %d: money %.0f rank %d served %d lost %d fetched %d delivered %d\n",
-                GetParam(), static_cast<double>(result.money), result.rank, result.served,
-                result.lost, result.itemsFetched, result.itemsDelivered);
+    // Pairs are dragged over pads that are not bought (hidden): none is offered as a target and
+    // no client ever stands there.
+    EXPECT_EQ(result.pairPlacements.hidden, 0);
+    EXPECT_EQ(result.framesWithClientsAtHiddenPlaces, 0);
+    std::printf(
+        "level %d: money %.0f rank %d served %d lost %d fetched %d delivered %d pairs %d "
+        "placements %d\n",
+        GetParam(), static_cast<double>(result.money), result.rank, result.served, result.lost,
+        result.itemsFetched, result.itemsDelivered, result.pairsSeated,
+        result.pairPlacements.found);
     player.close();
 }
 
@@ -70,6 +81,33 @@ INSTANTIATE_TEST_SUITE_P(Act1, HeadlessPlayerWinTest, testing::Range(2, 11),
                          [](const testing::TestParamInfo<int32_t>& caseInfo) {
                              return "Level" + std::to_string(caseInfo.param);
                          });
+
+// A seed plays the same game whatever the process did before: other code drew from the shared
+// generator and interned names of its own.
+TEST(HeadlessPlayerRepeat, ASeedPlaysTheSameGameWhateverRanBefore) {
+    const auto playLevel3 = [] {
+        HeadlessPlayer player;
+        EXPECT_TRUE(player.open(3, 7)) << player.failure();
+        const PlayResult result = player.play(40000);
+        player.close();
+        return result;
+    };
+    const PlayResult first = playLevel3();
+    vyk::CRandom* random = vyk::getEngineServices()->getRandom();
+    for (int32_t i = 0; i < 1000; ++i)
+        random->randMwc();
+    for (int32_t i = 300; i-- > 0;)
+        vyk::NameId(("Unrelated" + std::to_string(i)).c_str());
+    const PlayResult again = playLevel3();
+    EXPECT_TRUE(first.finished);
+    EXPECT_EQ(again.frames, first.frames);
+    EXPECT_EQ(again.money, first.money);
+    EXPECT_EQ(again.served, first.served);
+    EXPECT_EQ(again.lost, first.lost);
+    EXPECT_EQ(again.drags, first.drags);
+    EXPECT_EQ(again.clicks, first.clicks);
+    EXPECT_EQ(again.itemsDelivered, first.itemsDelivered);
+}
 
 // Level 9 has the super pad: its hip-hop dancers are dragged onto it and the player clicks the
 // lit buttons of their dances.

@@ -20,7 +20,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Utf.h"
 #include "engine/device/Device.h"
-#include "engine/device/DeviceCreationParameters.h"
 #include "engine/device/TimerManager.h"
 #include "engine/io/DiskFile.h"
 #include "engine/io/WriteFile.h"
@@ -30,7 +29,6 @@
 #include "engine/video/Image.h"
 #include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
-#include "engine/video/opengl/RegisterOpenGL.h"
 #include "game/level/RecycleNode.h"
 #include "game/level/SandwichMachineNode.h"
 #include "game/level/StaffNode.h"
@@ -39,7 +37,7 @@
 #include "tests/game/level/ClientTestSupport.h"
 #include "tests/game/level/Level1Setup.h"
 #include "tests/support/LogFileCapture.h"
-#include "tests/support/XvfbDisplay.h"
+#include "tests/support/OpenGLTestDevice.h"
 
 namespace velmora {
 namespace {
@@ -91,21 +89,10 @@ bool writePng(const CImage* image, const std::string& path) {
 class Level1DisplayTest : public testing::Test {
 protected:
     void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ASSERT_TRUE(vyk::test::ensureDisplay()) << "could not start a private Xvfb server";
-        registerOpenGLDriver();
         ASSERT_NE(getNodeFactory(), nullptr);
-        DeviceCreationParameters parameters;
-        parameters.driverType = kDriverOpenGL;
-        parameters.width = 1024;
-        parameters.height = 768;
-        parameters.bits = 32;
-        parameters.zBufferBits = 24;
-        parameters.fullscreen = false;
-        device = RefPtr<CVYKDevice>::adopt(createDevice(parameters));
-        ASSERT_TRUE(device) << "no OpenGL device";
+        device = vyk::test::createOpenGLTestDevice();
+        ASSERT_TRUE(device);
         driver = device->getVideoDriver();
-        ASSERT_NE(driver, nullptr);
         ASSERT_TRUE(setup.open(device.get())) << setup.failure;
     }
     void TearDown() override {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/content/Dictionary.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/ClientColors.h"
 #include "tests/game/level/ClientQueueFixture.h"
@@ -146,8 +147,14 @@ TEST_F(MoneyRulesTest, TheSwapBonusIsShownAboveTheTarget) {
 }
 
 TEST_F(MoneyRulesTest, ChainsReportTheirLengthToTheThreeChainAwards) {
+    // The label's text comes from the shared dictionary, which earlier tests of the process may
+    // have made and filled: the key is this test's own.
+    vyk::CDictionary* dictionary = vyk::getDictionary();
+    ASSERT_NE(dictionary, nullptr);
+    dictionary->setText("MoneyRulesTestChain", vyk::stringw(u"Chain"));
     ChainBonuses bonuses;
-    bonuses[NameId("Dance")] = ChainBonus{NameId("Dance"), vyk::string("Chain"), 5.0f};
+    bonuses[NameId("Dance")] =
+        ChainBonus{NameId("Dance"), vyk::string("MoneyRulesTestChain"), 5.0f};
     config->chainBonuses = &bonuses;
     Awards awards;
     awards.unlockIndex = 4;

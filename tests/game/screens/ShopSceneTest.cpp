@@ -657,7 +657,9 @@ TEST_F(ShopTutorialTest, RunsOncePerPlayerAndLevelEveryTimeWithTheCheats) {
         EXPECT_EQ(shop->getSkipTutorialButton()->isVisible(), row.runs) << label;
         EXPECT_EQ(level->isTutorialMode(), row.runs) << label;
         EXPECT_EQ(level->getTutorial() != nullptr, row.runs) << label;
-        if (row.runs) EXPECT_TRUE(player->getBool("ShownTutorialShopLevel3")) << label;
+        if (row.runs) {
+            EXPECT_TRUE(player->getBool("ShownTutorialShopLevel3")) << label;
+        }
         shop.release();
         game.app()->getMainSceneManager()->showScene(nullptr);
         game.update(20, 2);
