@@ -66,7 +66,7 @@ Content* loadContent() {
     velmora::registerApplicationNodeClasses(factory);
     velmora::registerFrontendNodeClasses(factory);
     auto* content = new Content();
-    const std::string level = readContent("levels/setting1/LevelTemplates.vscn");
+    const std::string level = readContent("levels/setting1/TemplateCollection.vscn");
     const std::string frontend = readContent("scenes/TemplateCollection.vscn");
     content->levelTemplates = readNode(level.data(), level.size());
     content->frontendTemplates = readNode(frontend.data(), frontend.size());

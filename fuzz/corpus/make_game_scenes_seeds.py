@@ -11,7 +11,7 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 CONTENT = ROOT / 'content'
 SOURCES = [
     'levels/setting1/Level.vscn',
-    'levels/setting1/LevelTemplates.vscn',
+    'levels/setting1/TemplateCollection.vscn',
     *sorted(str(p.relative_to(CONTENT)) for p in (CONTENT / 'levels/setting1/effects').glob('*.vscn')),
     *sorted(str(p.relative_to(CONTENT)) for p in (CONTENT / 'scenes').glob('*Scene.vscn')),
     'scenes/TemplateCollection.vscn',

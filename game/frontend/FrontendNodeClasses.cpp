@@ -3,6 +3,7 @@
 #include "engine/scene/NodeFactory.h"
 #include "game/frontend/AwardsScene.h"
 #include "game/frontend/CreditsScene.h"
+#include "game/frontend/LoadingLevelScene.h"
 #include "game/frontend/InGameMenuScene.h"
 #include "game/frontend/MainMenuScene.h"
 #include "game/frontend/OptionsScene.h"
@@ -19,6 +20,7 @@ void registerFrontendNodeClasses(vyk::NodeFactory* factory) {
         {u"GSelectPlayerInputNameScene", &vyk::createNodeOfClass<GSelectPlayerInputNameScene>},
         {u"GOptionsScene", &vyk::createNodeOfClass<GOptionsScene>},
         {u"GCreditsScene", &vyk::createNodeOfClass<GCreditsScene>},
+        {u"GLoadingLevelScene", &vyk::createNodeOfClass<GLoadingLevelScene>},
         {u"GAwardsScene", &vyk::createNodeOfClass<GAwardsScene>},
         {u"GInGameMenuScene", &vyk::createNodeOfClass<GInGameMenuScene>},
         {u"GHelpScene", &vyk::createNodeOfClass<GHelpScene>},

@@ -8,6 +8,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/Random.h"
 #include "engine/device/Device.h"
+#include "engine/io/LinuxFileSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
@@ -15,6 +16,7 @@
 #include "game/app/LinkFile.h"
 #include "game/app/SoundCues.h"
 #include "game/frontend/FrontendHelpers.h"
+#include "game/frontend/LoadingLevelScene.h"
 #include "game/screens/LevelCompletedScene.h"
 
 namespace velmora {
@@ -165,13 +167,22 @@ bool GMainMenuScene::OnButtonPressed(CEventNodeControlSignal* event) {
     if (hasName(sender, "NewGameButton")) {
         CProfile* player = currentPlayer();
         if (player == nullptr) return true;
-        // The map comes with its own work; until then the player stays on the menu.
-        SceneNode* map = openScene(stringw(kMapScene), false);
-        if (map == nullptr) {
-            getLogger()->logNarrow("Main menu: the city map is not available yet", kLogInformation);
+        const bool newPlayer = player->getInt("MaxUnlockedLevelIndex") < 1;
+        CVYKDevice* device = appDevice();
+        IFileSystem* files = device != nullptr ? device->getFileSystem() : nullptr;
+        if (files == nullptr || !files->existFile(stringw(kMapScene), true)) {
+            // Until the city map exists, Play builds the player's level at once.
+            if (newPlayer) player->setInt("LevelIndex", 1);
+            openOver(GLoadingLevelScene::kSceneFile, false);
             return true;
         }
-        if (player->getInt("MaxUnlockedLevelIndex") < 1) {
+        SceneNode* map = openScene(stringw(kMapScene), false);
+        if (map == nullptr) {
+            getLogger()->write(stringw::concat(u"Main menu: cannot open ", stringw(kMapScene)),
+                               kLogWarning);
+            return true;
+        }
+        if (newPlayer) {
             player->setInt("LevelIndex", 1);
             if (map->openScene(stringw(kFirstComicScene), false) == nullptr) {
                 getLogger()->logNarrow("Main menu: the opening comic is not available yet",

@@ -111,14 +111,25 @@ bool LevelOpening::fail(const stringw& file, const char* why) {
     return false;
 }
 
+void LevelOpening::setConfigurations(ObjectConfigurations* objects, LevelsConfiguration* levels) {
+    m_configs = RefPtr<ObjectConfigurations>::share(objects);
+    m_levels = RefPtr<LevelsConfiguration>::share(levels);
+}
+
 bool LevelOpening::loadConfigurations() {
     IFileSystem* fileSystem = fileSystemOf(m_device);
-    m_configs = RefPtr<ObjectConfigurations>::adopt(new ObjectConfigurations());
+    if (m_configs)
+        m_configs->clear();
+    else
+        m_configs = RefPtr<ObjectConfigurations>::adopt(new ObjectConfigurations());
     if (!m_configs->load(fileSystem))
         return fail(stringw(u"levels/common/ResourceConfigs.xml"),
                     "is missing, and so is every other object configuration");
 
-    m_levels = RefPtr<LevelsConfiguration>::adopt(new LevelsConfiguration());
+    if (m_levels)
+        m_levels->releaseRecords();
+    else
+        m_levels = RefPtr<LevelsConfiguration>::adopt(new LevelsConfiguration());
     const stringw document(LevelsConfiguration::documentFor(m_player));
     IReadFile* file = fileSystem != nullptr ? fileSystem->createAndOpenFile(document) : nullptr;
     if (file == nullptr) return fail(document, "is missing");
@@ -128,8 +139,12 @@ bool LevelOpening::loadConfigurations() {
         return fail(document, "is damaged: it ends before its closing tag");
     if (!chooseLevel()) return false;
 
-    m_catalogue = RefPtr<UpgradeCatalogue>::adopt(new UpgradeCatalogue());
-    // A setting without a catalogue sells nothing; its chains stay empty.
+    if (m_catalogueSource)
+        m_catalogue = RefPtr<UpgradeCatalogue>::share(m_catalogueSource(getSettingIndex()));
+    else
+        m_catalogue = RefPtr<UpgradeCatalogue>::adopt(new UpgradeCatalogue());
+    if (!m_catalogue) return true;
+    // A setting without a catalogue file sells nothing; its chains stay empty.
     m_catalogue->loadFile(fileSystem, getSettingIndex(), m_player);
     // An opening fits what was bought before this level's shop; the first level of an act has
     // no shop, and a restart has been through it.
@@ -147,6 +162,7 @@ bool LevelOpening::chooseLevel() {
 }
 
 void LevelOpening::loadPurchases(int32_t purchasesLevel) {
+    if (!m_catalogue) return;
     string key("Level");
     key.append(string::fromInt(purchasesLevel));
     m_catalogue->loadPurchases(m_levelIndex, key, m_player);
@@ -170,7 +186,7 @@ bool LevelOpening::loadSettingAtlas() {
 
 bool LevelOpening::loadTemplates() {
     stringw path = settingFolder(getSettingIndex());
-    path.append(stringw(u"LevelTemplates.vscn"));
+    path.append(stringw(u"TemplateCollection.vscn"));
     if (m_content == nullptr) return fail(path, "has no content manager to load it");
     ContentObject* object = nullptr;
     {
@@ -223,7 +239,6 @@ bool LevelOpening::prepareLevel() {
     m_levelScene->setLevelConfig(m_levelConfig);
     m_levelScene->setObjectConfigurations(m_configs.get());
     m_levelScene->createQueueClients(m_levelConfig->Queue, m_templates.get());
-    m_levelScene->resetLevel(!m_restart);
     return true;
 }
 
@@ -233,6 +248,7 @@ bool LevelOpening::showLevel() {
         m_error = "the level scene manager did not show the level";
         return false;
     }
+    if (m_restart) m_levelScene->resetLevel(false);
     return true;
 }
 
@@ -251,7 +267,9 @@ bool LevelOpening::switchLevel(int32_t levelIndex) {
     m_levelIndex = levelIndex;
     m_error = string();
     if (!m_levelScene || !m_catalogue) return false;
-    return chooseLevel() && prepareLevel() && startLevel();
+    if (!chooseLevel() || !prepareLevel()) return false;
+    m_levelScene->resetLevel(true);
+    return startLevel();
 }
 
 bool LevelOpening::restartLevel(bool fresh) {

@@ -6,6 +6,8 @@
 // its start as the HUD makes it. The level loading scene runs the steps one at a time by their
 // weights; tests, the benchmark and tools run them all with runAll().
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "engine/core/RefCounted.h"
 #include "engine/core/String.h"
@@ -50,6 +52,14 @@ public:
     // A restart of a level opened before: the purchases of this level, a reset that skips the
     // level-start pop-ups.
     void setRestart(bool restart) { m_restart = restart; }
+    bool isRestart() const { return m_restart; }
+    // The game's own configurations, emptied and read again by loadConfigurations; without
+    // them the opening reads its own.
+    void setConfigurations(ObjectConfigurations* objects, LevelsConfiguration* levels);
+    // Where a setting's catalogue comes from (null there: the setting sells nothing and the
+    // level has no catalogue); without a source the opening makes its own.
+    using CatalogueSource = std::function<UpgradeCatalogue*(int32_t setting)>;
+    void setCatalogueSource(CatalogueSource source) { m_catalogueSource = std::move(source); }
 
     // The steps in their order with their weights.
     static uint32_t getStepCount();
@@ -67,15 +77,18 @@ public:
     bool loadSettingAtlas();
     bool loadTemplates();
     bool loadLevelScene();
-    // The configurations handed to the level, its queue's clients made and the level reset.
+    // The level configuration and the object configurations handed to the level, and its
+    // queue's clients made from the templates.
     bool prepareLevel();
+    // The level shown at the top of the level scene manager; a restart resets it there, which
+    // also skips the level-start pop-ups.
     bool showLevel();
-    // As the HUD starts the level: normal input, the purchases of this level fitted as
-    // upgrades, the dance pads laid out, the level running.
+    // As the HUD starts the level on its first showing: normal input, the purchases of this
+    // level fitted as upgrades, the dance pads laid out, the level running.
     bool startLevel();
 
     // Another level of the loaded documents on the same level scene (tests and tools): chosen,
-    // prepared and started as by an opening. The setting must stay the same.
+    // prepared, reset and started. The setting must stay the same.
     bool switchLevel(int32_t levelIndex);
     // The HUD's restart of the running level: the queue made again, reset and started.
     bool restartLevel(bool fresh);
@@ -106,6 +119,7 @@ private:
     bool m_restart = false;
     uint32_t m_nextStep = 0;
     vyk::string m_error;
+    CatalogueSource m_catalogueSource;
 
     vyk::RefPtr<ObjectConfigurations> m_configs;
     vyk::RefPtr<LevelsConfiguration> m_levels;

@@ -1,21 +1,62 @@
 #include "tests/game/application/AppTestSupport.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileManager.h"
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/Utf.h"
 #include "engine/particles/ParticleProcessors.h"
+#include "engine/platform/PlatformMessage.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNodeProcessor.h"
 #include "engine/ui/SoundNode.h"
 #include "engine/ui/UiNodeClasses.h"
+#include "engine/video/Image.h"
 #include "engine/video/NullDriver.h"
+#include "engine/video/Texture.h"
+#include "engine/video/VideoDriver.h"
 #include "game/level/ClientNode.h"
 
 namespace velmora::test {
 
 using namespace vyk;
 
+namespace {
+
+// Pictures without pixels: a sprite is hit on its whole rectangle.
+class SizedTexture : public ITexture {
+public:
+    explicit SizedTexture(const dimension2du& size) : m_size(size) {}
+    void* lock(bool) override { return nullptr; }
+    void unlock() override {}
+    const dimension2du& getImageSize() const override { return m_size; }
+    const dimension2du& getSize() const override { return m_size; }
+    DriverType getDriverType() const override { return kDriverNull; }
+    PixelFormat getColorFormat() const override { return A8R8G8B8; }
+    uint32_t getPitch() const override { return 0; }
+
+private:
+    dimension2du m_size;
+};
+
+class TexturedNullDriver : public CNullDriver {
+public:
+    TexturedNullDriver(IFileSystem* fileSystem, const dimension2du& size, uint32_t bits)
+        : CNullDriver(fileSystem, size, bits) {}
+    ITexture* createDeviceTexture(CImage* image) override {
+        if (image == nullptr) return nullptr;
+        return new SizedTexture(dimension2du(static_cast<uint32_t>(image->m_width),
+                                             static_cast<uint32_t>(image->m_height)));
+    }
+};
+
+}  // namespace
+
+bool FakeOpenGL::textures = false;
 bool FakeOpenGL::failing = false;
 int32_t FakeOpenGL::failWidth = 0;
 int32_t FakeOpenGL::calls = 0;
@@ -24,6 +65,12 @@ IVideoDriver* FakeOpenGL::create(const DeviceCreationParameters& parameters,
                                  IFileSystem* fileSystem, IPlatformBackend*) {
     ++calls;
     if (failing || (failWidth != 0 && parameters.width == failWidth)) return nullptr;
+    if (textures) {
+        return new TexturedNullDriver(fileSystem,
+                                      dimension2du(static_cast<uint32_t>(parameters.width),
+                                                   static_cast<uint32_t>(parameters.height)),
+                                      static_cast<uint32_t>(parameters.bits));
+    }
     return createNullDriver(fileSystem,
                             dimension2du(static_cast<uint32_t>(parameters.width),
                                          static_cast<uint32_t>(parameters.height)),
@@ -36,6 +83,7 @@ GameHarness::GameHarness(int32_t desktopHeight)
     FakeOpenGL::failing = false;
     FakeOpenGL::failWidth = 0;
     FakeOpenGL::calls = 0;
+    FakeOpenGL::textures = false;
     m_previousGL = CVYKDevice::registerVideoDriverCreator(kDriverOpenGL, &FakeOpenGL::create);
     registerSceneLayer();
     registerUiNodeClasses(getNodeFactory());
@@ -66,9 +114,9 @@ GameHarness::~GameHarness() {
     GClientNode::setShowNames(false);
 }
 
-bool GameHarness::init() {
+bool GameHarness::init(const stringw& extraContentFolder) {
     m_app = RefPtr<GApplication>::adopt(new GApplication(m_device.get()));
-    return m_app->init(stringw(), stringw());
+    return m_app->init(stringw(), extraContentFolder);
 }
 
 CProfile* GameHarness::addCurrentPlayer(const char16_t* name) {
@@ -85,6 +133,79 @@ void GameHarness::update(uint32_t dt, int count) {
         auto render = RefPtr<CEvent>::adopt(new CEventRender());
         m_device->dispatch(kDispatchOwnThenChildren, render.get());
     }
+}
+
+SceneNode* GameHarness::currentScene() const {
+    SceneManager* layer = m_app ? m_app->getMainSceneManager() : nullptr;
+    return layer != nullptr ? layer->getCurrentScene() : nullptr;
+}
+
+SceneNode* GameHarness::waitForScene(int32_t typeId, int maxUpdates) {
+    for (int i = 0; i < maxUpdates; ++i) {
+        SceneNode* scene = currentScene();
+        if (scene != nullptr && scene->getTypeId() == typeId) return scene;
+        update(30);
+    }
+    SceneNode* scene = currentScene();
+    return scene != nullptr && scene->getTypeId() == typeId ? scene : nullptr;
+}
+
+void GameHarness::click(float designX, float designY) {
+    const vector3d& scale = m_app->getViewScale();
+    const vector3d& offset = m_app->getViewOffset();
+    clickPixel(static_cast<int32_t>(designX * scale.x + offset.x + 0.5f),
+               static_cast<int32_t>(designY * scale.y + offset.y + 0.5f));
+}
+
+void GameHarness::clickPixel(int32_t x, int32_t y) {
+    m_backend->movePointer(x, y);
+    for (const PlatformMessageType type :
+         {PlatformMessageType::MouseMove, PlatformMessageType::MouseButtonDown,
+          PlatformMessageType::MouseButtonUp}) {
+        m_backend->pushMessage(makeMouseMessage(type, x, y));
+        while (m_backend->getPendingMessageCount() > 0)
+            m_device->run();
+    }
+}
+
+bool GameHarness::clickNode(BaseNode* node) {
+    IVideoDriver* driver = m_device->getVideoDriver();
+    if (node == nullptr || driver == nullptr) return false;
+    // Nodes are placed in window pixels (the design area scaled into the window): the window
+    // in steps of 4 pixels, then the middle of the box of the points that hit.
+    const dimension2du size = driver->getScreenSize();
+    int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+    for (int32_t y = 2; y < static_cast<int32_t>(size.height); y += 4) {
+        for (int32_t x = 2; x < static_cast<int32_t>(size.width); x += 4) {
+            if (node->hitTestTree(vector3d(static_cast<float>(x), static_cast<float>(y), 0.0f)) ==
+                nullptr)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < left) return false;
+    clickPixel((left + right) / 2, (top + bottom) / 2);
+    return true;
+}
+
+BaseNode* GameHarness::findNode(BaseNode* scene, const char* name) {
+    if (scene == nullptr) return nullptr;
+    const NameId wanted(name);
+    if (scene->getName() == wanted) return scene;
+    if (const auto* control = kindCast<ControlNode>(scene)) {
+        if (BaseNode* found = findNode(control->getTemplateRoot(), name)) return found;
+    }
+    for (BaseNode* child : scene->getChildren()) {
+        if (BaseNode* found = findNode(child, name)) return found;
+    }
+    return nullptr;
+}
+
+bool GameHarness::clickNamed(const char* name) {
+    return clickNode(findNode(currentScene(), name));
 }
 
 }  // namespace velmora::test

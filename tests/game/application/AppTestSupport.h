@@ -6,6 +6,7 @@
 #include "engine/core/RefCounted.h"
 #include "engine/device/Device.h"
 #include "engine/platform/fake/FakePlatformBackend.h"
+#include "engine/scene/SceneNode.h"
 #include "game/application/Application.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
@@ -18,6 +19,9 @@ struct FakeOpenGL {
     // Only a driver of this width fails (0: none).
     static int32_t failWidth;
     static int32_t calls;
+    // The driver makes pixel-less textures of the images' sizes, so that pictures are hit where
+    // they are drawn and a click finds its button (reset by each harness).
+    static bool textures;
     static vyk::IVideoDriver* create(const vyk::DeviceCreationParameters& parameters,
                                      vyk::IFileSystem* fileSystem, vyk::IPlatformBackend* backend);
 };
@@ -35,12 +39,31 @@ public:
     GApplication* app() const { return m_app.get(); }
     const vyk::test::TempDir& home() const { return m_home; }
 
-    // Makes the application and runs its start-up.
-    bool init();
+    // Makes the application and runs its start-up; files of the extra content folder (a path
+    // under the build folder, or relative to it) come before the built assets.
+    bool init(const vyk::stringw& extraContentFolder = vyk::stringw());
     // Adds a player, makes it current and gives it the values.
     vyk::CProfile* addCurrentPlayer(const char16_t* name);
     // Posts update events of dt milliseconds (count of them).
     void update(uint32_t dt, int count = 1);
+
+    // ---- playing through the window, as a player does ----
+    // The main scene manager's current scene.
+    vyk::SceneNode* currentScene() const;
+    // Updates in 30 ms steps until the current scene is of the type (at most maxUpdates);
+    // null when it never is.
+    vyk::SceneNode* waitForScene(int32_t typeId, int maxUpdates = 2000);
+    // Mouse move, press and release at a design point, through the fake window system.
+    void click(float designX, float designY);
+    // The same at a window pixel.
+    void clickPixel(int32_t x, int32_t y);
+    // Clicks the middle of the area where the node is hit (a button's picture and text);
+    // false when it is hit nowhere.
+    bool clickNode(vyk::BaseNode* node);
+    // The named node anywhere under the scene, also inside its controls' templates.
+    static vyk::BaseNode* findNode(vyk::BaseNode* scene, const char* name);
+    // Finds the named node in the current scene and clicks it.
+    bool clickNamed(const char* name);
 
 private:
     vyk::test::TempDir m_home;

@@ -37,12 +37,12 @@ constexpr GameClassRow kGameClasses[] = {
     {u"GSelectPlayerInputNameScene", 1105},
     {u"GOptionsScene", 1106},
     {u"GCreditsScene", 1107},
-    // The screens around a level.
-    {u"GGamePlayScene", 1114},
+    {u"GLoadingLevelScene", 1111},
     {u"GInGameMenuScene", 1118},
     {u"GAwardsScene", 1119},
     {u"GHelpScene", 1120},
     // The gameplay screens.
+    {u"GGamePlayScene", 1114},
     {u"GGameNewClientScene", 1115},
     {u"GGameBriefingScene", 1116},
     {u"GLevelCompletedScene", 1117},

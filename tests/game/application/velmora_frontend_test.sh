@@ -67,14 +67,24 @@ profile_text | grep -q 'Name="Bo"' && fail "a cancelled player was made"
 
 # ---- main menu ----
 shot main_menu
-click 240 358 # play: stays on the menu until the city map exists
-sleep 1
-(($(scene_count GMainMenuScene) == 3)) || fail "play left the menu"
+# Play builds the player's level (no city map yet) and shows it in the HUD; its pop-ups are
+# closed and the in-game menu leads back to the main menu.
+click 240 358
+wait_scene GLoadingLevelScene
+wait_scene GGameBriefingScene
+click 512 608
+wait_scene GGameNewClientScene
+click 512 608
+wait_scene GGamePlayScene 3
+xdotool key Escape
+wait_scene GInGameMenuScene
+click 512 584
+wait_scene GMainMenuScene 4
 click 240 646 # credits
 wait_scene GCreditsScene
 shot credits
 click 512 612 # Back
-wait_scene GMainMenuScene 4
+wait_scene GMainMenuScene 5
 
 # ---- options ----
 click 240 502
@@ -109,13 +119,13 @@ done
 wait_profile "full screen on was not saved" eval '[[ $(player_value FullScreen) == true ]]'
 
 click 512 612 # Back
-wait_scene GMainMenuScene 5
+wait_scene GMainMenuScene 6
 
 # ---- change player, cancelled ----
 click 240 430
 wait_scene GSelectPlayerScene 5
 click 512 596 # Cancel: Ada stays current, so the menu stays
-wait_scene GMainMenuScene 6
+wait_scene GMainMenuScene 7
 sleep 1
 (($(scene_count GSelectPlayerScene) == 5)) || fail "the selection came back with a player current"
 

@@ -62,7 +62,10 @@ bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed) {
         *random = CRandom();
         random->seed(seed);
     }
-    GGameLevelScene* scene = m_setup.level.get();
+    m_host = &m_ownLevel;
+    m_level = m_setup.level.get();
+    m_configs = m_setup.configs.get();
+    GGameLevelScene* scene = m_level;
     restart();
     if (scene->getHero() == nullptr) {
         m_setup.failure = "no heroine after the restart";
@@ -75,35 +78,79 @@ bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed) {
     return true;
 }
 
+bool HeadlessPlayer::attach(GGameLevelScene* level, ObjectConfigurations* configs,
+                            PlayerHost* host) {
+    close();
+    if (level == nullptr || configs == nullptr || host == nullptr) {
+        m_setup.failure = "nothing to attach to";
+        return false;
+    }
+    m_level = level;
+    m_configs = configs;
+    m_host = host;
+    level->addHandlerBefore(m_messages.get());
+    return true;
+}
+
 void HeadlessPlayer::restart() {
     // As the HUD starts a level, then the first entries of the queue released.
+    if (!m_setup.opening) return;
     m_setup.opening->restartLevel(true);
     m_setup.level->releaseAllWaitingClients();
 }
 
 void HeadlessPlayer::close() {
     if (m_setup.layer) m_setup.layer->removeHandlerBefore(&m_hud);
-    if (m_setup.level) m_setup.level->removeHandlerBefore(m_messages.get());
+    if (m_level != nullptr) m_level->removeHandlerBefore(m_messages.get());
     m_setup.close();
     m_device.release();
+    m_level = nullptr;
+    m_configs = nullptr;
+    m_host = &m_ownLevel;
 }
 
-void HeadlessPlayer::send(CEvent* event) {
-    m_setup.layer->passToChildren(kDispatchChildrenThenOwn, event);
+void HeadlessPlayer::OwnLevel::advance(int32_t ms) {
+    // The level's clock: the level, its characters and locations are registered on it, and it
+    // runs the looks' animations, whose ends move the clients on.
+    GGameLevelScene* scene = m_player.level();
+    if (CTimerManager* timers = scene->getTimerManager()) {
+        timers->update(static_cast<uint32_t>(ms));
+    } else {
+        scene->OnUpdate(ms);
+    }
+    m_player.m_setup.layer->OnUpdate(ms);
+}
+
+void HeadlessPlayer::OwnLevel::mouse(Mouse what, const vector2di& point) {
+    RefPtr<CEvent> event;
+    switch (what) {
+        case Mouse::Move:
+            if (CCursorControl* cursor = m_player.m_device->getCursorControl())
+                cursor->setPosition(point.x, point.y);
+            event = RefPtr<CEvent>::adopt(new CEventMouseMove(point.x, point.y));
+            break;
+        case Mouse::Down:
+            event = RefPtr<CEvent>::adopt(new CEventMouseLeftDown(point.x, point.y));
+            break;
+        case Mouse::Up:
+            event = RefPtr<CEvent>::adopt(new CEventMouseLeftUp(point.x, point.y));
+            break;
+    }
+    m_player.m_setup.layer->passToChildren(kDispatchChildrenThenOwn, event.get());
+}
+
+void HeadlessPlayer::OwnLevel::settle() {
+    m_player.m_setup.layer->OnUpdate(0);
 }
 
 void HeadlessPlayer::moveTo(const vector2di& point) {
-    if (CCursorControl* cursor = m_device->getCursorControl()) cursor->setPosition(point.x, point.y);
-    RefPtr<CEvent> move = RefPtr<CEvent>::adopt(new CEventMouseMove(point.x, point.y));
-    send(move.get());
+    m_host->mouse(PlayerHost::Mouse::Move, point);
 }
 
 void HeadlessPlayer::clickAt(const vector2di& point) {
     moveTo(point);
-    RefPtr<CEvent> down = RefPtr<CEvent>::adopt(new CEventMouseLeftDown(point.x, point.y));
-    send(down.get());
-    RefPtr<CEvent> up = RefPtr<CEvent>::adopt(new CEventMouseLeftUp(point.x, point.y));
-    send(up.get());
+    m_host->mouse(PlayerHost::Mouse::Down, point);
+    m_host->mouse(PlayerHost::Mouse::Up, point);
 }
 
 bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out) const {
@@ -135,8 +182,7 @@ bool HeadlessPlayer::dragClientTo(GClientNode* client, GLocationNode* target, Ba
     vector2di to;
     if (!hitPoint(client, from) || !hitPoint(aim != nullptr ? aim : target, to)) return false;
     moveTo(from);
-    RefPtr<CEvent> down = RefPtr<CEvent>::adopt(new CEventMouseLeftDown(from.x, from.y));
-    send(down.get());
+    m_host->mouse(PlayerHost::Mouse::Down, from);
     if (level()->getDraggedClient() == nullptr) return false;
     GClientNode* second = level()->getDraggedClient()->getFollower();
     // Once a sweep has found placements, later drags need not repeat it.
@@ -145,8 +191,7 @@ bool HeadlessPlayer::dragClientTo(GClientNode* client, GLocationNode* target, Ba
     for (int32_t step = 1; step <= 4; ++step) {
         moveTo(vector2di(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4));
     }
-    RefPtr<CEvent> up = RefPtr<CEvent>::adopt(new CEventMouseLeftUp(to.x, to.y));
-    send(up.get());
+    m_host->mouse(PlayerHost::Mouse::Up, to);
     // A pair lands with either member on the target, the other on its neighbour.
     if (second != nullptr && (client->getLocation() == target || second->getLocation() == target))
         ++m_pairsSeated;
@@ -154,7 +199,7 @@ bool HeadlessPlayer::dragClientTo(GClientNode* client, GLocationNode* target, Ba
 }
 
 bool HeadlessPlayer::isMachine(GLocationNode* location) const {
-    ObjectConfigurations* configs = m_setup.configs.get();
+    ObjectConfigurations* configs = m_configs;
     for (const ProvidedResource& provided : location->getProvidedResources()) {
         const ResourceConfig* resource = configs->findResource(provided.name);
         const int32_t kind = resource != nullptr ? resource->ItemType : 0;
@@ -220,7 +265,7 @@ void HeadlessPlayer::pressButton(ControlNode* button) {
     button->addHandlerBefore(&watch);
     clickAt(point);
     // Posted presses arrive with the layer's next round of events.
-    m_setup.layer->OnUpdate(0);
+    m_host->settle();
     button->removeHandlerBefore(&watch);
     if (pressed) return;
     RefPtr<CEvent> signal = RefPtr<CEvent>::adopt(new CEventNodeControlSignal(button));
@@ -257,8 +302,10 @@ bool HeadlessPlayer::makeWantedSandwich(PlayResult& result) {
     }
     if (machine == nullptr || machine->getState() != kLocationWantsRecharge) return false;
     array<GLocationNode*> places;
-    for (GLocationNode* location : scene->getLocations()) places.push_back(location);
-    for (GLocationNode* place : scene->getClientAppearLocations()) places.push_back(place);
+    for (GLocationNode* location : scene->getLocations())
+        places.push_back(location);
+    for (GLocationNode* place : scene->getClientAppearLocations())
+        places.push_back(place);
     for (GLocationNode* location : places) {
         for (GClientNode* client : location->getClients()) {
             // A sandwich asked for during a service.
@@ -268,12 +315,13 @@ bool HeadlessPlayer::makeWantedSandwich(PlayResult& result) {
             if (const ResourceConfig* current = client->currentResource())
                 orders.push_back(current->Name);
             for (NameId name : orders) {
-                const ResourceConfig* wish = m_setup.configs->findResource(name);
+                const ResourceConfig* wish = m_configs->findResource(name);
                 if (wish == nullptr || wish->UnmodifiedResource != NameId("Sandwich")) continue;
                 // Already in the heroine's hands on its way.
                 bool carried = false;
                 if (GStaffNode* hero = scene->getHero())
-                    for (const NameId& item : hero->getCarriedItems()) carried |= item == name;
+                    for (const NameId& item : hero->getCarriedItems())
+                        carried |= item == name;
                 if (carried) continue;
                 const std::string text(name.getString().c_str());
                 if (text.size() < 2) continue;
@@ -359,8 +407,10 @@ bool HeadlessPlayer::fetchWantedItem(PlayResult& result) {
     GGameLevelScene* scene = level();
     if (!heroHasAFreeHand()) return false;
     array<GLocationNode*> places;
-    for (GLocationNode* location : scene->getLocations()) places.push_back(location);
-    for (GLocationNode* place : scene->getClientAppearLocations()) places.push_back(place);
+    for (GLocationNode* location : scene->getLocations())
+        places.push_back(location);
+    for (GLocationNode* place : scene->getClientAppearLocations())
+        places.push_back(place);
     for (GLocationNode* place : places) {
         for (GClientNode* client : place->getClients()) {
             const ResourceConfig* item = askedItem(client);
@@ -370,7 +420,8 @@ bool HeadlessPlayer::fetchWantedItem(PlayResult& result) {
                 if (!machine->isVisible() || config == nullptr) continue;
                 bool has = false;
                 for (const ProvidedResource& provided : config->ProvidedResources)
-                    has = has || provided.name == item->Name || provided.name == item->UnmodifiedResource;
+                    has = has || provided.name == item->Name ||
+                          provided.name == item->UnmodifiedResource;
                 if (!has) continue;
                 if (machine->getState() == kLocationWantsRecharge) {
                     pressLocation(machine);
@@ -412,9 +463,8 @@ void HeadlessPlayer::act(PlayResult& result) {
                 state != WaitingForItem)
                 continue;
             // An item from a machine is brought once the heroine holds it.
-            const ResourceConfig* item = state == WantsItem || state == WaitingForItem
-                                             ? client->currentResource()
-                                             : nullptr;
+            const ResourceConfig* item =
+                state == WantsItem || state == WaitingForItem ? client->currentResource() : nullptr;
             if (item != nullptr && item->ItemType == 1 ? !heroCarries(item->Name)
                                                        : state == WaitingForItem)
                 continue;
@@ -432,8 +482,10 @@ void HeadlessPlayer::act(PlayResult& result) {
     // Then move on a client done at its place, and seat the waiting client with the fewest
     // hearts, each at a place that serves its wish (machines are the heroine's business).
     array<GLocationNode*> from;
-    for (GLocationNode* location : scene->getLocations()) from.push_back(location);
-    for (GLocationNode* place : scene->getClientAppearLocations()) from.push_back(place);
+    for (GLocationNode* location : scene->getLocations())
+        from.push_back(location);
+    for (GLocationNode* place : scene->getClientAppearLocations())
+        from.push_back(place);
     array<GClientNode*> waiting;
     for (GLocationNode* place : from)
         for (GClientNode* client : place->getClients())
@@ -495,15 +547,7 @@ bool HeadlessPlayer::swapWaitingClients(PlayResult& result) {
 }
 
 void HeadlessPlayer::frame() {
-    GGameLevelScene* scene = level();
-    // The level's clock: the level, its characters and locations are registered on it, and it
-    // runs the looks' animations, whose ends move the clients on.
-    if (CTimerManager* timers = scene->getTimerManager()) {
-        timers->update(kFrameMs);
-    } else {
-        scene->OnUpdate(kFrameMs);
-    }
-    m_setup.layer->OnUpdate(kFrameMs);
+    m_host->advance(kFrameMs);
 }
 
 void HeadlessPlayer::checkPairPlacements() {
@@ -534,7 +578,8 @@ void HeadlessPlayer::countClientsAtHiddenPlaces(PlayResult& result) {
 }
 
 void HeadlessPlayer::wait(int32_t frames) {
-    for (int32_t i = 0; i < frames; ++i) frame();
+    for (int32_t i = 0; i < frames; ++i)
+        frame();
 }
 
 PlayResult HeadlessPlayer::play(int32_t maxFrames) {
@@ -546,11 +591,11 @@ PlayResult HeadlessPlayer::play(int32_t maxFrames) {
         frame();
         ++result.frames;
         countSuperDances(result);
-        if (i % kFramesPerDecision == 0) act(result);
+        if (i % kFramesPerDecision == 0 && m_host->beforeDecision()) act(result);
         countClientsAtHiddenPlaces(result);
     }
     // Let the queued finished message and the money catch up settle.
-    m_setup.layer->OnUpdate(0);
+    m_host->settle();
     result.finished = scene->isLevelFinishedPosted();
     result.money = scene->getMoney(kMoneyCategoryCount);
     result.success = result.money >= scene->getLevelConfig()->TargetMoney;
@@ -561,7 +606,8 @@ PlayResult HeadlessPlayer::play(int32_t maxFrames) {
     result.pairsSeated = m_pairsSeated;
     result.pairPlacements = m_pairPlacements;
     for (GLocationNode* location : scene->getLocations()) {
-        if (auto* bin = dynamic_cast<GRecycleNode*>(location)) result.recycled += bin->getThrowCount();
+        if (auto* bin = dynamic_cast<GRecycleNode*>(location))
+            result.recycled += bin->getThrowCount();
     }
     // A client reports an item brought to it as the change from waiting for it to 0.
     for (const ClientStateChange& change : m_messages->changes) {

@@ -57,6 +57,25 @@ struct PlayResult {
     PairPlacements pairPlacements;
 };
 
+// Where the player's hand and clock act: the player's own level on the null driver, or the game
+// around a level it has opened and shows.
+class PlayerHost {
+public:
+    enum class Mouse { Move, Down, Up };
+
+    virtual ~PlayerHost() = default;
+    // Time passes: ms milliseconds of the level's clock.
+    virtual void advance(int32_t ms) = 0;
+    // The pointer at a point of the level's coordinates: moved, or the left button pressed or
+    // released there.
+    virtual void mouse(Mouse what, const vyk::vector2di& levelPoint) = 0;
+    // Events posted by the controls are delivered.
+    virtual void settle() = 0;
+    // Before each of the person's decisions: false when the host used the moment itself (a
+    // pop-up closed, a hint followed), so the person does nothing in the level this time.
+    virtual bool beforeDecision() { return true; }
+};
+
 class HeadlessPlayer {
 public:
     HeadlessPlayer();
@@ -65,19 +84,22 @@ public:
     // Opens the level of act 1 with that 1-based index, its shop steps bought, the shared
     // random generator seeded; false with the reason in failure().
     bool open(int32_t levelIndex, int32_t seed);
+    // Plays a level the game has opened and shows, through the host (kept by the caller); the
+    // random generator is left as it is.
+    bool attach(GGameLevelScene* level, ObjectConfigurations* configs, PlayerHost* host);
     // Plays 20 ms frames until the level finishes or maxFrames have passed.
     PlayResult play(int32_t maxFrames);
     // Lets frames pass without the person doing anything.
     void wait(int32_t frames);
     void close();
-    // Starts the level again as the HUD does: queue clients made, reset, upgrades, the first
-    // entries released.
+    // Starts the player's own level again as the HUD does: queue clients made, reset, upgrades,
+    // the first entries released.
     void restart();
 
     const std::string& failure() const { return m_setup.failure; }
-    GGameLevelScene* level() const { return m_setup.level.get(); }
+    GGameLevelScene* level() const { return m_level; }
     vyk::CVYKDevice* device() const { return m_device.get(); }
-    ObjectConfigurations* configs() const { return m_setup.configs.get(); }
+    ObjectConfigurations* configs() const { return m_configs; }
 
     // The person's hand on a machine button: the pointer moves onto the button and clicks it.
     // The null driver draws no images for the button to be hit by, so a click that does not
@@ -120,7 +142,6 @@ private:
     // Two clients each waiting for the other's place are swapped by a drag.
     bool swapWaitingClients(PlayResult& result);
     void clickAt(const vyk::vector2di& point);
-    void send(vyk::CEvent* event);
     void moveTo(const vyk::vector2di& point);
     // A window point inside the node's hit area, searched on a grid around its position.
     bool hitPoint(vyk::BaseNode* node, vyk::vector2di& out) const;
@@ -135,9 +156,24 @@ private:
         HeadlessPlayer& m_player;
     };
 
+    // The player's own level: its layer takes the mouse events, its timer manager the time.
+    class OwnLevel : public PlayerHost {
+    public:
+        explicit OwnLevel(HeadlessPlayer& player) : m_player(player) {}
+        void advance(int32_t ms) override;
+        void mouse(Mouse what, const vyk::vector2di& levelPoint) override;
+        void settle() override;
+
+    private:
+        HeadlessPlayer& m_player;
+    };
 
     vyk::RefPtr<vyk::CVYKDevice> m_device;
     MoneyHud m_hud{*this};
+    OwnLevel m_ownLevel{*this};
+    PlayerHost* m_host = &m_ownLevel;
+    GGameLevelScene* m_level = nullptr;
+    ObjectConfigurations* m_configs = nullptr;
     // The level's messages as they go up, for the served wishes that were items.
     vyk::RefPtr<GameMessageRecorder> m_messages;
     Level1Setup m_setup;

@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(m_configs->load(m_device->getFileSystem()));
 
         m_templates = adoptLoaded<TemplateCollectionNode>(m_content->load(
-            kContentTypeSceneNode, stringw(u"levels/setting1/LevelTemplates.vscn"), false));
+            kContentTypeSceneNode, stringw(u"levels/setting1/TemplateCollection.vscn"), false));
         ASSERT_TRUE(m_templates);
         m_level = adoptLoaded<GGameLevelScene>(m_content->load(
             kContentTypeSceneNode, stringw(u"levels/setting1/Level.vscn"), false));

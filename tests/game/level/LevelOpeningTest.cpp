@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/content/ContentManager.h"
+#include "engine/device/TimerManager.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
@@ -17,6 +18,7 @@
 #include "game/level/LevelNodeClasses.h"
 #include "game/level/LevelOpening.h"
 #include "game/level/LevelsConfiguration.h"
+#include "game/level/ObjectConfigurations.h"
 #include "game/widgets/WidgetNodeClasses.h"
 #include "tests/game/level/NullLevelDevice.h"
 #include "tests/support/LogFileCapture.h"
@@ -95,6 +97,48 @@ TEST(LevelOpeningTest, ALevelPastTheLastStopsAtItsFirstStep) {
     }
 }
 
+// The game's restart: the configurations the game holds are emptied and read again while the
+// level, its clients and places still stand; the level is prepared, shown and reset over them.
+TEST(LevelOpeningTest, ARestartReadsTheGamesConfigurationsAgainUnderTheRunningLevel) {
+    Opening open{fs::path(VYK_ASSETS_DIR)};
+    LevelOpening& opening = *open.opening;
+    const auto objects = RefPtr<ObjectConfigurations>::adopt(new ObjectConfigurations());
+    const auto levels = RefPtr<LevelsConfiguration>::adopt(new LevelsConfiguration());
+    opening.setConfigurations(objects.get(), levels.get());
+    opening.setLevelIndex(3);
+    ASSERT_TRUE(opening.runAll()) << opening.getError().c_str();
+    EXPECT_EQ(opening.getObjectConfigurations(), objects.get());
+    EXPECT_EQ(opening.getLevelsConfiguration(), levels.get());
+    GGameLevelScene* level = opening.getLevelScene();
+    ASSERT_NE(level, nullptr);
+    EXPECT_FALSE(level->isRestarted());
+    auto play = [&](int32_t ms) {
+        level->releaseAllWaitingClients();
+        for (; ms > 0; ms -= 20) {
+            level->getTimerManager()->update(20);
+            open.layer->OnUpdate(20);
+        }
+    };
+    play(30000);
+    uint32_t came = 0;
+    for (const TrackedClient& tracked : level->getTrackedClients())
+        came += tracked.created.size();
+    ASSERT_GT(came, 0u) << "clients stand in the club when the restart comes";
+
+    opening.setRestart(true);
+    ASSERT_TRUE(opening.loadConfigurations());
+    EXPECT_EQ(levels->getLevelCount(), 11u);
+    ASSERT_TRUE(opening.prepareLevel());
+    ASSERT_TRUE(opening.showLevel());
+    // The restart's reset skips the level-start pop-ups.
+    EXPECT_TRUE(level->isRestarted());
+    ASSERT_TRUE(opening.startLevel());
+    EXPECT_EQ(level->getLevelConfig(), levels->getLevel(2));
+    EXPECT_EQ(level->getTrackedClients().size(), levels->getLevel(2)->Queue.size());
+    EXPECT_EQ(level->getMoney(kMoneyCategoryCount), 0.0f);
+    play(30000);
+}
+
 struct BrokenFile {
     const char* file;      // inside the assets folder
     const char* damage;    // written over it; null: the file is removed
@@ -162,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BrokenFile{"levels/common/LevelConfigs.xml", nullptr, 0},
                     BrokenFile{"levels/common/LevelConfigs.xml",
                                "<LevelsConfiguration SwapBonus=\"10\">\n<Level ", 0},
-                    BrokenFile{"levels/setting1/LevelTemplates.vscn", nullptr, 2},
+                    BrokenFile{"levels/setting1/TemplateCollection.vscn", nullptr, 2},
                     BrokenFile{"levels/setting1/Level.vscn", nullptr, 3},
                     BrokenFile{"levels/setting1/Level.vscn", "\x01\x02 not a scene", 3},
                     BrokenFile{"levels/setting1/wgrid.bin", nullptr, kOpens},

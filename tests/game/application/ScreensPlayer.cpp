@@ -1,0 +1,200 @@
+#include "tests/game/application/ScreensPlayer.h"
+
+#include "engine/content/Profile.h"
+#include "engine/core/Matrix4.h"
+#include "engine/platform/PlatformMessage.h"
+#include "engine/scene/SceneManager.h"
+#include "game/app/BaseSceneNode.h"
+#include "game/app/GameNodeTypes.h"
+#include "game/application/Application.h"
+#include "game/level/GameLevelScene.h"
+#include "game/level/LevelsConfiguration.h"
+#include "game/screens/GamePlayScene.h"
+
+namespace velmora::test {
+
+using namespace vyk;
+
+namespace {
+
+// The scenes the loading scene may show over itself.
+bool isLevelScreen(const SceneNode* scene) {
+    return scene != nullptr && (scene->getTypeId() == kNodeTypeIdGamePlayScene ||
+                                scene->getTypeId() == kNodeTypeIdGameShopScene);
+}
+
+// The pop-ups of a level, each closed by its back button.
+bool isPopup(const SceneNode* scene) {
+    if (scene == nullptr) return false;
+    const int32_t type = scene->getTypeId();
+    return type == kNodeTypeIdGameBriefingScene || type == kNodeTypeIdGameNewClientScene ||
+           type == kNodeTypeIdAwardUnlockedScene;
+}
+
+}  // namespace
+
+ScreensPlayer::~ScreensPlayer() {
+    m_player.close();
+}
+
+bool ScreensPlayer::fail(const std::string& why) {
+    m_failure = why;
+    return false;
+}
+
+SceneNode* ScreensPlayer::findScene(int32_t typeId) const {
+    for (SceneNode* scene = m_game.currentScene(); scene != nullptr;
+         scene = scene->getPreviousScene()) {
+        if (scene->getTypeId() == typeId) return scene;
+    }
+    return nullptr;
+}
+
+GGamePlayScene* ScreensPlayer::hud() const {
+    return static_cast<GGamePlayScene*>(findScene(kNodeTypeIdGamePlayScene));
+}
+
+GGameLevelScene* ScreensPlayer::level() const {
+    GGamePlayScene* play = hud();
+    return play != nullptr ? play->getLevelScene() : nullptr;
+}
+
+bool ScreensPlayer::playFromMenu() {
+    if (m_game.waitForScene(kNodeTypeIdMainMenuScene, 2000) == nullptr)
+        return fail("not on the main menu");
+    // The menu's transition ends before its buttons take a click.
+    m_game.update(30, 40);
+    if (!m_game.clickNamed("NewGameButton")) return fail("no Play button to click");
+    if (m_game.waitForScene(kNodeTypeIdLoadingLevelScene, 20) == nullptr)
+        return fail("Play did not open the level loading scene");
+    for (int i = 0; i < 300 && !isLevelScreen(findScene(kNodeTypeIdGamePlayScene)) &&
+                    !isLevelScreen(findScene(kNodeTypeIdGameShopScene));
+         ++i) {
+        m_game.update(30);
+        if (m_game.currentScene() != nullptr &&
+            m_game.currentScene()->getTypeId() == kNodeTypeIdMainMenuScene)
+            return fail("the loading scene closed back to the menu");
+    }
+    if (findScene(kNodeTypeIdGamePlayScene) == nullptr &&
+        findScene(kNodeTypeIdGameShopScene) == nullptr)
+        return fail("the loading scene showed neither the shop nor the HUD");
+    m_game.update(30, 20);
+    return true;
+}
+
+void ScreensPlayer::advance(int32_t ms) {
+    m_game.update(static_cast<uint32_t>(ms));
+}
+
+void ScreensPlayer::mouse(Mouse what, const vector2di& levelPoint) {
+    GGameLevelScene* scene = level();
+    if (scene == nullptr) return;
+    // Where the player sees the level's point on the window.
+    vector3d at(static_cast<float>(levelPoint.x), static_cast<float>(levelPoint.y), 0.0f);
+    scene->getAbsoluteTransform().transformVector(at);
+    const auto x = static_cast<int32_t>(at.x + 0.5f);
+    const auto y = static_cast<int32_t>(at.y + 0.5f);
+    PlatformMessageType type = PlatformMessageType::MouseMove;
+    if (what == Mouse::Down) type = PlatformMessageType::MouseButtonDown;
+    if (what == Mouse::Up) type = PlatformMessageType::MouseButtonUp;
+    if (what == Mouse::Move) m_game.backend()->movePointer(x, y);
+    m_game.backend()->pushMessage(makeMouseMessage(type, x, y));
+    while (m_game.backend()->getPendingMessageCount() > 0)
+        m_game.device()->run();
+}
+
+void ScreensPlayer::settle() {
+    if (SceneManager* layer = m_game.app()->getMainSceneManager()) layer->OnUpdate(0);
+    if (SceneManager* layer = m_game.app()->getLevelSceneManager()) layer->OnUpdate(0);
+}
+
+bool ScreensPlayer::closePopup() {
+    SceneNode* top = m_game.currentScene();
+    if (!isPopup(top)) return false;
+    // Its opening transition ends before the button takes the click.
+    if (static_cast<GBaseSceneNode*>(top)->getSceneTime() < 600 || top == m_closing) return true;
+    // One click: a second one while it closes would reach what lies below.
+    if (m_game.clickNode(GameHarness::findNode(top, "BackButton"))) {
+        ++m_popupsClosed;
+        m_closing = top;
+    }
+    return true;
+}
+
+bool ScreensPlayer::followHint() {
+    GGamePlayScene* play = hud();
+    if (play == nullptr || m_game.currentScene() != play) return false;
+    for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
+        BaseNode* window = GameHarness::findNode(play, name);
+        if (window == nullptr || !window->isVisible()) continue;
+        // A hint that waits for a click anywhere takes one on its window; one that waits for
+        // something done in the level lets the player do it.
+        if (!m_game.clickNode(window)) return false;
+        ++m_hintsFollowed;
+        return true;
+    }
+    return false;
+}
+
+bool ScreensPlayer::waitForHint(int32_t maxFrames) {
+    for (int32_t i = 0; i < maxFrames; ++i) {
+        GGamePlayScene* play = hud();
+        if (play != nullptr && m_game.currentScene() == play) {
+            for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
+                BaseNode* window = GameHarness::findNode(play, name);
+                if (window != nullptr && window->isVisible()) return true;
+            }
+        }
+        closePopup();
+        m_game.update(20);
+    }
+    return false;
+}
+
+bool ScreensPlayer::beforeDecision() {
+    if (closePopup()) return false;
+    if (m_game.currentScene() != hud()) return false;
+    followHint();
+    return true;
+}
+
+bool ScreensPlayer::playLevel(int32_t maxFrames) {
+    GGamePlayScene* play = hud();
+    if (play == nullptr) return fail("no HUD to play in");
+    GGameLevelScene* scene = level();
+    if (scene == nullptr) return fail("the HUD has no level");
+    ObjectConfigurations* configs = m_game.app()->getObjectConfigurations();
+    if (!m_player.attach(scene, configs, this)) return fail("the player could not attach");
+    m_result = m_player.play(maxFrames);
+    m_player.close();
+    if (!m_result.finished) return fail("the level did not finish");
+    for (int i = 0; i < 600 && findScene(kNodeTypeIdLevelCompletedScene) == nullptr; ++i) {
+        closePopup();
+        m_game.update(30);
+    }
+    if (findScene(kNodeTypeIdLevelCompletedScene) == nullptr)
+        return fail("no level-completed screen after the level");
+    m_game.update(30, 40);
+    return true;
+}
+
+bool ScreensPlayer::next() {
+    SceneNode* completed = findScene(kNodeTypeIdLevelCompletedScene);
+    if (completed == nullptr) return fail("no level-completed screen");
+    // An award won at the end may stand over it.
+    for (int i = 0; i < 300 && m_game.currentScene() != completed; ++i) {
+        closePopup();
+        m_game.update(30);
+    }
+    if (!m_game.clickNode(GameHarness::findNode(completed, "NextButton")))
+        return fail("no Next button to click");
+    if (m_game.waitForScene(kNodeTypeIdMainMenuScene, 300) == nullptr)
+        return fail("Next did not lead back to the main menu");
+    return true;
+}
+
+bool ScreensPlayer::buyOneUpgradeAndContinue() {
+    return fail("the shop is not played yet");
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,73 @@
+#pragma once
+
+// A player of the whole game on the fake window system: from the main menu through the level
+// loading scene, the level's pop-ups, its tutorial, the level itself (the headless player's
+// decisions), the level-completed screen and the shop, every click going in as a window
+// message at the point where the player sees the thing. A test helper only.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Vector.h"
+#include "tests/game/application/AppTestSupport.h"
+#include "tests/game/level/HeadlessPlayer.h"
+
+namespace velmora {
+class GGamePlayScene;
+class GGameLevelScene;
+}  // namespace velmora
+
+namespace velmora::test {
+
+class ScreensPlayer : public PlayerHost {
+public:
+    explicit ScreensPlayer(GameHarness& game) : m_game(game) {}
+    ~ScreensPlayer() override;
+
+    // Play in the main menu; true once the loading scene has shown the shop or the HUD.
+    bool playFromMenu();
+    // In the shop: the first upgrade offered bought, then Continue; true on the HUD.
+    bool buyOneUpgradeAndContinue();
+    // The level on the HUD to its end: pop-ups closed by their back button, the tutorial's
+    // hints followed, the level played; true once the level-completed screen is shown.
+    bool playLevel(int32_t maxFrames);
+    // Next on the level-completed screen; true back on the main menu (there is no city map).
+    bool next();
+    // Frames pass, pop-ups closed by their back button, until the HUD is on top with a hint
+    // window shown; false when none comes within maxFrames.
+    bool waitForHint(int32_t maxFrames);
+    // A shown hint window is clicked, as a hint that waits for a click anywhere asks; false
+    // when none is shown.
+    bool followHint();
+
+    GGamePlayScene* hud() const;
+    GGameLevelScene* level() const;
+    const PlayResult& result() const { return m_result; }
+    // What went wrong, for the test's message.
+    const std::string& failure() const { return m_failure; }
+    int32_t hintsFollowed() const { return m_hintsFollowed; }
+    int32_t popupsClosed() const { return m_popupsClosed; }
+
+    // ---- PlayerHost ----
+    void advance(int32_t ms) override;
+    void mouse(Mouse what, const vyk::vector2di& levelPoint) override;
+    void settle() override;
+    bool beforeDecision() override;
+
+private:
+    bool fail(const std::string& why);
+    // The shown scene of the type somewhere on the main stack, or null.
+    vyk::SceneNode* findScene(int32_t typeId) const;
+    // A pop-up over the HUD is closed with its back button; false when there is none.
+    bool closePopup();
+
+    GameHarness& m_game;
+    HeadlessPlayer m_player;
+    PlayResult m_result;
+    std::string m_failure;
+    int32_t m_hintsFollowed = 0;
+    int32_t m_popupsClosed = 0;
+    // The pop-up clicked closed, until it has gone (never dereferenced).
+    const vyk::SceneNode* m_closing = nullptr;
+};
+
+}  // namespace velmora::test

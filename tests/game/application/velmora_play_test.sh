@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# A new player's first level through the real velmora program, played with xdotool on a
+# private Xvfb server in a fresh home: a player typed in, Play in the main menu, the level
+# loading screen with its bar growing, the briefing and the new client closed by their buttons,
+# the level running in the HUD, the in-game menu back to the main menu. Screens are saved as
+# screenshots and checked; the log must have no error line.
+#
+#   velmora_play_test.sh <velmora binary> <folder holding assets/> <screenshot folder>
+#
+# Run it under xvfb-run (CTest does); the screen must be 1280 x 1024.
+set -euo pipefail
+binary=$1
+game_dir=$2
+shots=$3
+
+# shellcheck source=velmora_test_lib.sh
+source "$(dirname "$0")/velmora_test_lib.sh"
+
+start_game
+skip_logos
+wait_scene GSelectPlayerInputNameScene
+type_text Pia
+xdotool key Return
+wait_scene GSelectPlayerScene 2
+xdotool key Return
+wait_scene GMainMenuScene 2
+
+# ---- Play: the loading screen ----
+xdotool mousemove "$(sx 240)" "$(sy 358)"
+sleep 0.2
+xdotool click 1
+# Screenshots right away, while the level is being built (a step every 100 ms or so).
+for i in 1 2 3 4 5 6; do
+  import -window root "$shots/loading_$i.png"
+done
+(($(scene_count GLoadingLevelScene) == 1)) || fail "Play did not open the level loading scene"
+loading_seen=
+for i in 1 2 3 4 5 6; do
+  # The dark strip under the bar and the magenta dance pad of the loading picture.
+  if near "$(pixel "$shots/loading_$i.png" "$(sx 100)" "$(sy 740)")" 52,67,92 &&
+    near "$(pixel "$shots/loading_$i.png" "$(sx 300)" "$(sy 550)")" 214,51,108; then
+    loading_seen=$i
+  fi
+done
+[[ -n $loading_seen ]] || fail "no screenshot shows the level loading picture"
+echo "loading screen in loading_$loading_seen.png"
+
+# ---- the level: briefing, new client, the HUD ----
+wait_scene GGamePlayScene
+wait_scene GGameBriefingScene
+shot briefing
+# The briefing's panel and its accent button over the dimmed level.
+expect_pixel briefing 400 625 157,33,78 "briefing start button"
+click 512 608
+wait_scene GGameNewClientScene
+shot new_client
+click 512 608
+wait_scene GGamePlayScene 3
+shot level_in_hud
+# The level runs inside the HUD: the dance floor shows through, no pop-up dims it.
+expect_pixel_changed level_in_hud 400 625 157,33,78 "the briefing's button after closing it"
+(($(scene_count GLevelCompletedScene) == 0)) || fail "the level ended at once"
+
+# Escape opens the in-game menu; its last button leads back to the main menu.
+xdotool key Escape
+wait_scene GInGameMenuScene
+shot in_game_menu
+click 512 584
+wait_scene GMainMenuScene 3
+shot menu_after_level
+
+click 240 718 # Quit
+wait_exit
+expect_no_errors
+echo "velmora play test passed"
