@@ -4,9 +4,12 @@
 // until its window is clicked.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/content/Profile.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelsConfiguration.h"
+#include "game/level/UpgradeCatalogue.h"
 #include "game/screens/GamePlayScene.h"
 #include "tests/game/application/AppTestSupport.h"
 #include "tests/game/application/ScreensPlayer.h"
@@ -46,6 +49,52 @@ TEST(FirstLevel, PlayLeadsThroughThePopupsIntoTheTutorialOfLevelOne) {
     game.update(20, 25);
     EXPECT_FALSE(level->isPaused());
     EXPECT_EQ(hud->getTutorialCount(), 1u) << "the tutorial goes on after its welcome";
+}
+
+// A player who has won levels 1 and 2 presses Play: level 3 opens the shop, whose first-visit
+// hints are read with clicks; one affordable upgrade is pointed at and clicked on its card, and
+// Continue plays the level with it, stored in the player's profile.
+TEST(FirstLevels, TheThirdLevelOpensTheShopWhereACardClickBuysAnUpgrade) {
+    test::GameHarness game;
+    test::FakeOpenGL::textures = true;
+    ASSERT_TRUE(game.init());
+    CProfile* player = game.addCurrentPlayer(u"Ines");
+    ASSERT_NE(player, nullptr);
+    player->setBool("ShowTutorialOn", true);
+    player->setInt("LevelIndex", 3);
+    player->setInt("MaxUnlockedLevelIndex", 2);
+    player->setString("Level1Stats", "300;61000;12");
+    player->setString("Level2Stats", "250;58000;10");
+    test::ScreensPlayer screens(game);
+
+    ASSERT_TRUE(screens.playFromMenu()) << screens.failure();
+    ASSERT_EQ(screens.hud(), nullptr) << "level 3 opens the shop first";
+    ASSERT_TRUE(screens.buyOneUpgradeAndContinue()) << screens.failure();
+    EXPECT_EQ(screens.hintsFollowed(), 3) << "the shop's three first-visit hints";
+    const test::ScreensPlayer::Purchase& bought = screens.bought();
+    EXPECT_GT(bought.price, 0);
+    EXPECT_LE(bought.price, 550);
+
+    // Stored under the level's upgrade groups.
+    const std::string stored = std::string(player->getString("Level3Env").c_str()) + ";" +
+                               player->getString("Level3Locations").c_str() + ";" +
+                               player->getString("Level3Staff").c_str();
+    EXPECT_NE(stored.find(bought.type.getString().c_str()), std::string::npos) << stored;
+    const char* group = bought.environment ? "Level3Env" : "Level3Locations";
+    EXPECT_NE(std::string(player->getString(group).c_str()).find(bought.type.getString().c_str()),
+              std::string::npos);
+
+    // The level played on the HUD holds the step bought.
+    ASSERT_NE(screens.hud(), nullptr);
+    ASSERT_NE(screens.level(), nullptr);
+    EXPECT_EQ(screens.level()->getLevelConfig()->LevelIndex, 3);
+    UpgradeCatalogue* catalogue = screens.hud()->getCatalogue();
+    ASSERT_NE(catalogue, nullptr);
+    const UpgradeEntry* current = nullptr;
+    const UpgradeEntry* next = nullptr;
+    ASSERT_TRUE(catalogue->getValues(bought.chain, current, next));
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->Type, bought.type);
 }
 
 }  // namespace

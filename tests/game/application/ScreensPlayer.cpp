@@ -9,7 +9,10 @@
 #include "game/application/Application.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelsConfiguration.h"
+#include "game/level/UpgradeCatalogue.h"
 #include "game/screens/GamePlayScene.h"
+#include "game/screens/ShopScene.h"
+#include "game/widgets/ShopListNode.h"
 
 namespace velmora::test {
 
@@ -193,8 +196,88 @@ bool ScreensPlayer::next() {
     return true;
 }
 
+bool ScreensPlayer::followShopHint(GGameShopScene* shop) {
+    if (shop == nullptr || shop->getTutorial() == nullptr) return false;
+    for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
+        BaseNode* window = GameHarness::findNode(shop, name);
+        if (window == nullptr || !window->isVisible()) continue;
+        if (!m_game.clickNode(window)) return false;
+        ++m_hintsFollowed;
+        return true;
+    }
+    return false;
+}
+
+void ScreensPlayer::pointAt(const vector2di& at) {
+    m_game.backend()->movePointer(at.x, at.y);
+    m_game.backend()->pushMessage(makeMouseMessage(PlatformMessageType::MouseMove, at.x, at.y));
+    while (m_game.backend()->getPendingMessageCount() > 0)
+        m_game.device()->run();
+}
+
+bool ScreensPlayer::cardOf(GGameShopScene* shop, int32_t item, vector2di& out) const {
+    GShopListNode* list = shop->getItemsList();
+    if (list == nullptr) return false;
+    const int32_t element = list->getElementIndex(item);
+    if (element < 0) return false;
+    const BaseNode* card = list->getElement(element);
+    if (card == nullptr || !card->isVisible()) return false;
+    vector3d middle(card->getBounds().x * 0.5f, card->getBounds().y * 0.5f, 0.0f);
+    card->getAbsoluteTransform().transformVector(middle);
+    out = vector2di(static_cast<int32_t>(middle.x + 0.5f), static_cast<int32_t>(middle.y + 0.5f));
+    return true;
+}
+
 bool ScreensPlayer::buyOneUpgradeAndContinue() {
-    return fail("the shop is not played yet");
+    auto* shop = static_cast<GGameShopScene*>(findScene(kNodeTypeIdGameShopScene));
+    if (shop == nullptr) return fail("no shop to buy in");
+    // The shop's opening transition ends and its first-visit hints are read, each with a click.
+    for (int i = 0; i < 400; ++i) {
+        m_game.update(30);
+        if (m_game.currentScene() != shop || shop->getSceneTime() < 600) continue;
+        if (shop->getTutorial() == nullptr) break;
+        if (followShopHint(shop)) m_game.update(30, 10);
+    }
+    if (shop->getTutorial() != nullptr) return fail("the shop's hints did not end");
+    if (m_game.currentScene() != shop) return fail("the shop is not on top");
+    UpgradeCatalogue* catalogue = shop->getCatalogue();
+    if (catalogue == nullptr) return fail("the shop has no catalogue");
+
+    const int32_t money = shop->getMoney();
+    const auto& items = shop->getItems();
+    for (int32_t item = 0; item < static_cast<int32_t>(items.size()); ++item) {
+        const GShopItem* offer = items[static_cast<uint32_t>(item)].get();
+        if (offer->getNext() == nullptr || offer->getPrice() > money) continue;
+        vector2di at;
+        if (!cardOf(shop, item, at)) continue;
+        const NameId chain = offer->getNext()->Name;
+        const UpgradeEntry* offered = offer->getNext();
+        m_bought = Purchase{chain, offered->Type, offer->getPrice(), offer->isEnvironment()};
+
+        // Pointing at the card previews the offer on the level.
+        pointAt(at);
+        m_game.update(20, 5);
+        if (shop->getPreviewedItem() != item) return fail("pointing at a card previewed nothing");
+        m_game.clickPixel(at.x, at.y);
+        // A card signals once its press has played.
+        m_game.update(20, 20);
+        if (shop->getMoney() != money - m_bought.price)
+            return fail("the money did not fall by the price");
+        const UpgradeEntry* current = nullptr;
+        const UpgradeEntry* next = nullptr;
+        if (!catalogue->getValues(chain, current, next) || current != offered)
+            return fail("the catalogue does not hold the bought step");
+        break;
+    }
+    if (m_bought.price == 0) return fail("no affordable offer shown");
+
+    if (!m_game.clickNode(shop->getContinueButton())) return fail("no Continue button to click");
+    for (int i = 0; i < 300 && findScene(kNodeTypeIdGamePlayScene) == nullptr; ++i)
+        m_game.update(30);
+    if (findScene(kNodeTypeIdGamePlayScene) == nullptr)
+        return fail("Continue did not start the level on the HUD");
+    m_game.update(30, 20);
+    return true;
 }
 
 }  // namespace velmora::test

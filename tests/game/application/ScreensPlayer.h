@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/NameRegistry.h"
 #include "engine/core/Vector.h"
+#include "game/app/GameNodeTypes.h"
 #include "tests/game/application/AppTestSupport.h"
 #include "tests/game/level/HeadlessPlayer.h"
 
 namespace velmora {
 class GGamePlayScene;
+class GGameShopScene;
 class GGameLevelScene;
 }  // namespace velmora
 
@@ -25,8 +28,18 @@ public:
 
     // Play in the main menu; true once the loading scene has shown the shop or the HUD.
     bool playFromMenu();
-    // In the shop: the first upgrade offered bought, then Continue; true on the HUD.
+    // In the shop: its first-visit hints read, the first affordable offer pointed at and
+    // clicked on its card (the money falls by its price and the catalogue holds the step), then
+    // Continue; true on the HUD.
     bool buyOneUpgradeAndContinue();
+    // What buyOneUpgradeAndContinue bought.
+    struct Purchase {
+        vyk::NameId chain;
+        vyk::NameId type;
+        int32_t price = 0;
+        bool environment = false;
+    };
+    const Purchase& bought() const { return m_bought; }
     // The level on the HUD to its end: pop-ups closed by their back button, the tutorial's
     // hints followed, the level played; true once the level-completed screen is shown.
     bool playLevel(int32_t maxFrames);
@@ -41,6 +54,8 @@ public:
 
     GGamePlayScene* hud() const;
     GGameLevelScene* level() const;
+    // The level-completed screen somewhere on the main stack, or null.
+    vyk::SceneNode* completedScreen() const { return findScene(kNodeTypeIdLevelCompletedScene); }
     const PlayResult& result() const { return m_result; }
     // What went wrong, for the test's message.
     const std::string& failure() const { return m_failure; }
@@ -57,6 +72,12 @@ private:
     bool fail(const std::string& why);
     // The shown scene of the type somewhere on the main stack, or null.
     vyk::SceneNode* findScene(int32_t typeId) const;
+    // A shown hint window of the shop's tutorial clicked; false when none is shown.
+    bool followShopHint(GGameShopScene* shop);
+    // The pointer moved to a window pixel.
+    void pointAt(const vyk::vector2di& at);
+    // The middle of the card that shows the offer, in window pixels; false when not shown.
+    bool cardOf(GGameShopScene* shop, int32_t item, vyk::vector2di& out) const;
     // A pop-up over the HUD is closed with its back button; false when there is none.
     bool closePopup();
 
@@ -66,6 +87,7 @@ private:
     std::string m_failure;
     int32_t m_hintsFollowed = 0;
     int32_t m_popupsClosed = 0;
+    Purchase m_bought;
     // The pop-up clicked closed, until it has gone (never dereferenced).
     const vyk::SceneNode* m_closing = nullptr;
 };

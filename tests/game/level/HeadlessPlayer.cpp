@@ -153,6 +153,14 @@ void HeadlessPlayer::clickAt(const vector2di& point) {
     m_host->mouse(PlayerHost::Mouse::Up, point);
 }
 
+bool HeadlessPlayer::hitsAt(BaseNode* node, const vector3d& levelPoint) const {
+    // The level hit-tests the window's pixels: the point goes where the level is drawn (the
+    // player's own level is drawn unscaled, the game's scaled into its window).
+    vector3d shown(levelPoint);
+    if (m_level != nullptr) m_level->getAbsoluteTransform().transformVector(shown);
+    return GGameLevelScene::isNodeHit(node, shown);
+}
+
 bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out) const {
     if (node == nullptr) return false;
     const vector3d at = node->getPosition();
@@ -160,7 +168,7 @@ bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out) const {
     const float middle = node->getBounds().y * 0.5f;
     for (float dy : {-middle, -20.0f}) {
         const vector3d point(at.x, at.y + dy, 0);
-        if (GGameLevelScene::isNodeHit(node, point)) {
+        if (hitsAt(node, point)) {
             out = vector2di(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
             return true;
         }
@@ -168,7 +176,7 @@ bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out) const {
     for (int32_t dy = -120; dy <= 40; dy += 8) {
         for (int32_t dx = -40; dx <= 40; dx += 8) {
             const vector3d point(at.x + static_cast<float>(dx), at.y + static_cast<float>(dy), 0);
-            if (GGameLevelScene::isNodeHit(node, point)) {
+            if (hitsAt(node, point)) {
                 out = vector2di(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
                 return true;
             }

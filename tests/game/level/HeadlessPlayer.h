@@ -143,7 +143,10 @@ private:
     bool swapWaitingClients(PlayResult& result);
     void clickAt(const vyk::vector2di& point);
     void moveTo(const vyk::vector2di& point);
-    // A window point inside the node's hit area, searched on a grid around its position.
+    // Whether the node is hit at the point of the level's coordinates, where it is shown.
+    bool hitsAt(vyk::BaseNode* node, const vyk::vector3d& levelPoint) const;
+    // A point of the level's coordinates inside the node's hit area, searched on a grid around
+    // its position.
     bool hitPoint(vyk::BaseNode* node, vyk::vector2di& out) const;
 
     // The HUD's part in the money: labelled amounts are credited after their effect.
