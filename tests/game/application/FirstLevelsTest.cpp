@@ -8,9 +8,12 @@
 
 #include "engine/content/Profile.h"
 #include "game/level/GameLevelScene.h"
+#include "game/level/LevelProgression.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/UpgradeCatalogue.h"
 #include "game/screens/GamePlayScene.h"
+#include "game/screens/LevelCompletedScene.h"
+#include "game/widgets/CounterTextNode.h"
 #include "tests/game/application/AppTestSupport.h"
 #include "tests/game/application/ScreensPlayer.h"
 
@@ -95,6 +98,73 @@ TEST(FirstLevels, TheThirdLevelOpensTheShopWhereACardClickBuysAnUpgrade) {
     ASSERT_TRUE(catalogue->getValues(bought.chain, current, next));
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->Type, bought.type);
+}
+
+// After the win of level n: the player's place moved on and the level's record stored, and the
+// level-completed screen counts up to what the level earned.
+void expectWon(test::ScreensPlayer& screens, CProfile* player, int32_t n) {
+    SCOPED_TRACE(testing::Message() << "won level " << n);
+    EXPECT_TRUE(screens.result().success);
+    EXPECT_EQ(player->getInt("LevelIndex"), n + 1);
+    EXPECT_EQ(player->getInt("MaxUnlockedLevelIndex"), n);
+    string key("Level");
+    key.appendInt(n);
+    key.appendChars("Stats");
+    const string record = player->getString(key);
+    EXPECT_FALSE(record.empty());
+    const int32_t money = levelStatsMoney(record);
+    EXPECT_GT(money, 0);
+    EXPECT_EQ(money, static_cast<int32_t>(screens.result().money));
+
+    auto* completed = static_cast<GLevelCompletedScene*>(screens.completedScreen());
+    ASSERT_NE(completed, nullptr);
+    ASSERT_NE(completed->getMoneyCounter(), nullptr);
+    EXPECT_EQ(completed->getMoneyCounter()->getEndValue(), money);
+    ASSERT_NE(completed->getServedCounter(), nullptr);
+    EXPECT_GT(completed->getServedCounter()->getEndValue(), 0);
+    EXPECT_EQ(completed->getServedCounter()->getEndValue(), screens.result().served);
+    ASSERT_NE(completed->getLostCounter(), nullptr);
+    EXPECT_EQ(completed->getLostCounter()->getEndValue(), screens.result().lost);
+}
+
+// Levels 1 to 3 as a new player meets them: the first with its tutorial's hints followed, each
+// won and followed by Next back to the main menu (there is no city map yet), the third after the
+// shop, where one upgrade is bought with the mouse.
+TEST(FirstLevels, ANewPlayerPlaysTheFirstThreeLevelsThroughTheScreens) {
+    test::GameHarness game;
+    test::FakeOpenGL::textures = true;
+    ASSERT_TRUE(game.init());
+    CProfile* player = game.addCurrentPlayer(u"Ines");
+    ASSERT_NE(player, nullptr);
+    player->setBool("ShowTutorialOn", true);
+    test::ScreensPlayer screens(game);
+
+    for (int32_t n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(testing::Message() << "level " << n);
+        ASSERT_TRUE(screens.playFromMenu()) << screens.failure();
+        if (n == 3) {
+            ASSERT_EQ(screens.hud(), nullptr) << "level 3 opens the shop first";
+            ASSERT_TRUE(screens.buyOneUpgradeAndContinue()) << screens.failure();
+            UpgradeCatalogue* catalogue = screens.hud()->getCatalogue();
+            ASSERT_NE(catalogue, nullptr);
+            const UpgradeEntry* current = nullptr;
+            const UpgradeEntry* next = nullptr;
+            ASSERT_TRUE(catalogue->getValues(screens.bought().chain, current, next));
+            ASSERT_NE(current, nullptr);
+            EXPECT_EQ(current->Type, screens.bought().type);
+        }
+        ASSERT_NE(screens.hud(), nullptr);
+        ASSERT_NE(screens.level(), nullptr);
+        EXPECT_EQ(screens.level()->getLevelConfig()->LevelIndex, n);
+        ASSERT_TRUE(screens.playLevel(20000)) << screens.failure();
+        if (n == 1) {
+            // The welcome and the goals wait for a click on their window.
+            EXPECT_GE(screens.hintsFollowed(), 2);
+            EXPECT_EQ(screens.hud()->getTutorialCount(), 0u) << "the tutorial ran to its end";
+        }
+        expectWon(screens, player, n);
+        ASSERT_TRUE(screens.next()) << screens.failure();
+    }
 }
 
 }  // namespace

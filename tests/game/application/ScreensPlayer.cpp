@@ -2,6 +2,7 @@
 
 #include "engine/content/Profile.h"
 #include "engine/core/Matrix4.h"
+#include "engine/device/CursorControl.h"
 #include "engine/platform/PlatformMessage.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/BaseSceneNode.h"
@@ -100,7 +101,12 @@ void ScreensPlayer::mouse(Mouse what, const vector2di& levelPoint) {
     PlatformMessageType type = PlatformMessageType::MouseMove;
     if (what == Mouse::Down) type = PlatformMessageType::MouseButtonDown;
     if (what == Mouse::Up) type = PlatformMessageType::MouseButtonUp;
-    if (what == Mouse::Move) m_game.backend()->movePointer(x, y);
+    if (what == Mouse::Move) {
+        m_game.backend()->movePointer(x, y);
+        // The device reads the pointer at each frame of its own loop, which the test's updates
+        // do not run: the level asks where the pointer is when a client is clicked.
+        if (CCursorControl* cursor = m_game.device()->getCursorControl()) cursor->update();
+    }
     m_game.backend()->pushMessage(makeMouseMessage(type, x, y));
     while (m_game.backend()->getPendingMessageCount() > 0)
         m_game.device()->run();
