@@ -23,15 +23,8 @@ namespace velmora {
 namespace {
 
 using namespace vyk;
-
-std::string text(const TextNode* node) {
-    return node != nullptr ? std::string(toUtf8(node->getText()).c_str()) : std::string("<none>");
-}
-
-std::string stateName(const BaseNode* node) {
-    const NodeState* state = node != nullptr ? node->getCurrentState() : nullptr;
-    return state != nullptr ? state->getName().getString().c_str() : "";
-}
+using test::stateName;
+using test::text;
 
 class FrontEndPopups : public testing::Test {
 protected:

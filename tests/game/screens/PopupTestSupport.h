@@ -14,11 +14,25 @@
 #include "engine/platform/PlatformMessage.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/TextNode.h"
+#include "engine/core/Utf.h"
 #include "game/app/BaseSceneNode.h"
 #include "game/application/Application.h"
 #include "tests/game/application/AppTestSupport.h"
 
 namespace velmora::test {
+
+// A text node's text as UTF-8, "<none>" without the node.
+inline std::string text(const vyk::TextNode* node) {
+    return node != nullptr ? std::string(vyk::toUtf8(node->getText()).c_str())
+                           : std::string("<none>");
+}
+
+// The name of the node's current state; empty without one.
+inline std::string stateName(const vyk::BaseNode* node) {
+    const vyk::NodeState* state = node != nullptr ? node->getCurrentState() : nullptr;
+    return state != nullptr ? state->getName().getString().c_str() : "";
+}
 
 // A scene of any type id, standing where a screen of that type sits on the stack (the city
 // map, the level loading scene, the gameplay scene) in tests that only need the stack.
