@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every button of the front end clicked at least once, as a player would, in a fresh home on a
 # private Xvfb server: the name entry (edit field, both difficulties, Cancel, OK), the player
-# selection (new player, Cancel, a row, OK), the main menu (play, change player, options,
-# credits, quit), the credits (Back) and the options (both sliders' arrows, mute, full screen,
+# selection (new player, Cancel, a row, OK), the main menu (change player, options, credits,
+# quit; Play and the level behind it are velmora_play_test.sh's), the credits (Back) and the options (both sliders' arrows, mute, full screen,
 # cursor, dragging, Back). Full screen is switched off and on again from the options: the
 # window must then cover the whole screen with the picture, not a corner of it. The profile
 # must hold what was chosen, and the log no error line.
@@ -67,24 +67,11 @@ profile_text | grep -q 'Name="Bo"' && fail "a cancelled player was made"
 
 # ---- main menu ----
 shot main_menu
-# Play builds the player's level (no city map yet) and shows it in the HUD; its pop-ups are
-# closed and the in-game menu leads back to the main menu.
-click 240 358
-wait_scene GLoadingLevelScene
-wait_scene GGameBriefingScene
-click 512 608
-wait_scene GGameNewClientScene
-click 512 608
-wait_scene GGamePlayScene 3
-xdotool key Escape
-wait_scene GInGameMenuScene
-click 512 584
-wait_scene GMainMenuScene 4
 click 240 646 # credits
 wait_scene GCreditsScene
 shot credits
 click 512 612 # Back
-wait_scene GMainMenuScene 5
+wait_scene GMainMenuScene 4
 
 # ---- options ----
 click 240 502
@@ -119,13 +106,13 @@ done
 wait_profile "full screen on was not saved" eval '[[ $(player_value FullScreen) == true ]]'
 
 click 512 612 # Back
-wait_scene GMainMenuScene 6
+wait_scene GMainMenuScene 5
 
 # ---- change player, cancelled ----
 click 240 430
 wait_scene GSelectPlayerScene 5
 click 512 596 # Cancel: Ada stays current, so the menu stays
-wait_scene GMainMenuScene 7
+wait_scene GMainMenuScene 6
 sleep 1
 (($(scene_count GSelectPlayerScene) == 5)) || fail "the selection came back with a player current"
 
