@@ -613,7 +613,11 @@ bool GGamePlayScene::OnButtonPressed(CEventNodeControlSignal* event) {
     }
     if (hasName(sender, "SkipTutorialButton")) {
         stopTutorial(true);
-        if (CProfile* player = currentPlayer()) player->setBool("ShowTutorialOn", false);
+        // Saved at once: a player who quits before the level ends must not see them again.
+        if (CProfile* player = currentPlayer()) {
+            player->setBool("ShowTutorialOn", false);
+            player->save();
+        }
     }
     return false;
 }

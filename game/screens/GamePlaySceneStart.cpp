@@ -137,6 +137,7 @@ bool GGamePlayScene::showPendingIntroductions() {
         return false;
     CProfile* player = startPlayer();
     bool created = false;
+    bool stored = false;
     for (NameId name = m_level->popPendingHint(); !name.isEmpty();
          name = m_level->popPendingHint()) {
         const string text = name.getString();
@@ -149,8 +150,13 @@ bool GGamePlayScene::showPendingIntroductions() {
         file.append(stringw::concatChars(text.c_str(), stringw()));
         file.appendWide(u".xml");
         if (addTutorial(file, true)) created = true;
-        if (player != nullptr) player->setBool(key, true);
+        if (player != nullptr) {
+            player->setBool(key, true);
+            stored = true;
+        }
     }
+    // The shown flags hold even when the player quits before the level ends.
+    if (stored) player->save();
     if (!created) return false;
     startTutorial();
     m_level->setPaused(false);

@@ -265,6 +265,7 @@ void GGameShopScene::startTutorial() {
     m_tutorial->setScript(reader.get(), m_level.get());
     reader.release();
     profile->setBool(shownKey, true);
+    profile->save();
     addHandlerBefore(m_tutorial.get());
     m_level->addHandlerBefore(m_tutorial.get());
     m_level->setTutorialMode(true);
@@ -1055,7 +1056,10 @@ bool GGameShopScene::OnButtonPressed(CEventNodeControlSignal* event) {
         if (m_tutorial) {
             m_skipTutorialButton->setVisible(false);
             m_tutorial->skip();
-            if (CProfile* profile = player()) profile->setBool("ShowTutorialOn", false);
+            if (CProfile* profile = player()) {
+                profile->setBool("ShowTutorialOn", false);
+                profile->save();
+            }
         }
         return true;
     }

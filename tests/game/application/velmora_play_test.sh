@@ -61,6 +61,12 @@ shot level_in_hud
 expect_pixel_changed level_in_hud 400 625 157,33,78 "the briefing's button after closing it"
 (($(scene_count GLevelCompletedScene) == 0)) || fail "the level ended at once"
 
+# Skip tutorial: the choice is in the profile file at once, not only when the level ends.
+profile_text | grep -q 'ShowTutorialOn" Value="false"' && fail "tutorials were off before the skip"
+click 934 680
+wait_profile "skipping the tutorial was not saved" \
+  eval "profile_text | grep -q 'ShowTutorialOn\" Value=\"false\"'"
+
 # Escape opens the in-game menu; its last button leads back to the main menu.
 xdotool key Escape
 wait_scene GInGameMenuScene
