@@ -6,6 +6,9 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/Logger.h"
+#include "engine/core/Singleton.h"
+
 namespace vyk {
 
 namespace {
@@ -40,6 +43,11 @@ void addShutdownHandler(IShutdownHandler* handler) {
     list.push_back(handler);
     if (!g_exitHandlerRegistered) {
         g_exitHandlerRegistered = true;
+        // Exit handlers run in reverse order: the singleton lock and the logger must be made
+        // before the runner is registered, or a thread still logging at exit would find them
+        // freed before its handler joined it.
+        getSingletonLock();
+        getLogger();
         std::atexit(&runAtExit);
     }
 }
