@@ -111,8 +111,8 @@ protected:
         int n = 0;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                const uint32_t p = image->getPixel(static_cast<uint32_t>(x),
-                                                   static_cast<uint32_t>(y)).getArgb();
+                const uint32_t p =
+                    image->getPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y)).getArgb();
                 bool near = true;
                 for (int shift : {0, 8, 16}) {
                     const int a = static_cast<int>((p >> shift) & 0xFFu);
@@ -130,8 +130,8 @@ protected:
         double sum = 0.0;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                const uint32_t p = image->getPixel(static_cast<uint32_t>(x),
-                                                   static_cast<uint32_t>(y)).getArgb();
+                const uint32_t p =
+                    image->getPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y)).getArgb();
                 sum += ((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu);
             }
         }
@@ -174,9 +174,10 @@ TEST_F(ComicsDisplay, EachComicIsDrawnPanelByPanel) {
         EXPECT_LT(count(reading.get(), px + 20, py + 20, px + pw - 20, py + ph - 20, kPaper),
                   pw * ph / 4);
         // The current frame's box, with dark words on it.
-        const BaseNode* current = comic->getFrames()[static_cast<uint32_t>(comic->getFrameIndex())].get();
-        const vector3d fAt = current->getPosition() - vector3d(current->getPivot().x,
-                                                               current->getPivot().y, 0.0f);
+        const BaseNode* current =
+            comic->getFrames()[static_cast<uint32_t>(comic->getFrameIndex())].get();
+        const vector3d fAt =
+            current->getPosition() - vector3d(current->getPivot().x, current->getPivot().y, 0.0f);
         const vector3d fSize = current->getBounds();
         const int fx = px + static_cast<int>(fAt.x), fy = py + static_cast<int>(fAt.y);
         const int fx1 = fx + static_cast<int>(fSize.x), fy1 = fy + static_cast<int>(fSize.y);

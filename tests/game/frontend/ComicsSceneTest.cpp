@@ -45,30 +45,34 @@ std::string fade(const char* name, int ms) {
 std::string frame(const char* kind, bool visible = true) {
     return std::string("<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"") +
            kind + "\"/>" + (visible ? "" : "<bool Name=\"Visible\" Value=\"false\"/>") +
-           "</Properties><States>" +
-           fade("OnAppear", 100) + fade("OnDisappear", 100) + "</States></SceneNode>";
+           "</Properties><States>" + fade("OnAppear", 100) + fade("OnDisappear", 100) +
+           "</States></SceneNode>";
 }
 
 std::string part(const char* name, const std::string& bgChildren, bool withBg = true) {
-    std::string text = std::string("<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" "
-                                   "Value=\"") +
+    std::string text = std::string(
+                           "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" "
+                           "Value=\"") +
                        name + "\"/></Properties>";
     // A picture beside "Bg" that plays the part's states too.
-    text += "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Picture\"/>"
-            "</Properties><States>" +
-            fade("OnAppear", 600) + fade("OnDisappear", 200) + fade("Unhide", 200) +
-            "</States></SceneNode>";
+    text +=
+        "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Picture\"/>"
+        "</Properties><States>" +
+        fade("OnAppear", 600) + fade("OnDisappear", 200) + fade("Unhide", 200) +
+        "</States></SceneNode>";
     if (withBg) {
-        text += "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Bg\"/>"
-                "</Properties><States>" +
-                fade("OnAppear", 600) + fade("OnDisappear", 200) + fade("Unhide", 200) +
-                "</States>" + bgChildren + "</SceneNode>";
+        text +=
+            "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Bg\"/>"
+            "</Properties><States>" +
+            fade("OnAppear", 600) + fade("OnDisappear", 200) + fade("Unhide", 200) + "</States>" +
+            bgChildren + "</SceneNode>";
     }
     return text + "</SceneNode>";
 }
 
 std::string button(const char* name, int x, int y) {
-    return std::string("<SceneNode Type=\"ButtonNode\"><Properties><string Name=\"Name\" Value=\"") +
+    return std::string(
+               "<SceneNode Type=\"ButtonNode\"><Properties><string Name=\"Name\" Value=\"") +
            name + "\"/><vector3d Name=\"Position\" Value=\"" + std::to_string(x) + ";" +
            std::to_string(y) +
            ";10\"/><vector3d Name=\"Bounds\" Value=\"130;48;0\"/><string Name=\"TemplateName\" "
@@ -274,8 +278,8 @@ TEST_F(ComicsTest, TheNextButtonLeadsIntoLevelOneOrBack) {
         int32_t reached;
         int32_t levelIndex;
     };
-    for (const Row& row : {Row{3, kNodeTypeIdMainMenuScene, 7},
-                           Row{0, kNodeTypeIdLoadingLevelScene, 1}}) {
+    for (const Row& row :
+         {Row{3, kNodeTypeIdMainMenuScene, 7}, Row{0, kNodeTypeIdLoadingLevelScene, 1}}) {
         SCOPED_TRACE(row.maxUnlocked);
         player->setInt("MaxUnlockedLevelIndex", row.maxUnlocked);
         player->setInt("LevelIndex", 7);
@@ -343,8 +347,7 @@ TEST_F(ComicsTest, EveryInstalledComicPlaysToItsEnd) {
                 ASSERT_GT(key.size(), 2u);
                 ASSERT_EQ(key.front(), '%');
                 const std::string bare = key.substr(1, key.size() - 2);
-                const std::string words =
-                    toUtf8(dictionary->getText(string(bare.c_str()))).c_str();
+                const std::string words = toUtf8(dictionary->getText(string(bare.c_str()))).c_str();
                 EXPECT_FALSE(words.empty()) << key;
                 EXPECT_NE(words, bare);
             }
