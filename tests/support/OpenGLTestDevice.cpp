@@ -12,6 +12,10 @@
 namespace vyk::test {
 
 RefPtr<CVYKDevice> createOpenGLTestDevice() {
+    return createOpenGLTestDevice(DevicePlatform());
+}
+
+RefPtr<CVYKDevice> createOpenGLTestDevice(const DevicePlatform& platform) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     if (!ensureDisplay()) {
         ADD_FAILURE() << "could not start a private Xvfb server";
@@ -25,7 +29,7 @@ RefPtr<CVYKDevice> createOpenGLTestDevice() {
     parameters.bits = 32;
     parameters.zBufferBits = 24;
     parameters.fullscreen = false;
-    auto device = RefPtr<CVYKDevice>::adopt(createDevice(parameters));
+    auto device = RefPtr<CVYKDevice>::adopt(createDevice(parameters, platform));
     if (!device) {
         ADD_FAILURE() << "no OpenGL device";
         return device;

@@ -1,13 +1,17 @@
 #include "tests/game/minigames/MiniGameOpener.h"
 
+#include <SDL.h>
+
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
 #include "engine/core/EngineServices.h"
+#include "engine/core/InputEvents.h"
 #include "engine/core/Random.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/platform/PlatformMessage.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/video/VideoDriver.h"
 #include "engine/ui/UiNodeClasses.h"
 #include "game/level/ClientNode.h"
 #include "game/minigames/MiniGameConfiguration.h"
@@ -36,12 +40,28 @@ private:
     GGameLevelScene* m_level;
 };
 
+// Counts the left-button messages the device hands its listeners, before the level's layer
+// sees them; it takes none.
+class MiniGameOpener::ButtonCounter final : public CEventListener {
+public:
+    ButtonCounter() : CEventListener(kEventCategoryMouse) {}
+    bool onEvent(CEvent* event) override {
+        if (event->getTypeId() == CEventMouseLeftDown::kTypeId) ++downs;
+        if (event->getTypeId() == CEventMouseLeftUp::kTypeId) ++ups;
+        return false;
+    }
+    int32_t downs = 0;
+    int32_t ups = 0;
+};
+
 MiniGameOpener::MiniGameOpener() = default;
 
 MiniGameOpener::~MiniGameOpener() {
     if (m_returns && m_setup.level) m_setup.level->removeHandlerBefore(m_returns.get());
     m_returns.reset();
     m_game.release();
+    if (m_device && m_buttons) m_device->removeListener(m_buttons.get());
+    m_buttons.release();
     if (m_device && m_setup.layer) m_device->removeListener(m_setup.layer.get());
     if (m_setup.layer) m_setup.layer->setTimerManager(nullptr);
     m_setup.close();
@@ -97,6 +117,8 @@ bool MiniGameOpener::openLevel(int32_t levelIndex, int32_t seed, const std::stri
     m_layerTimer = RefPtr<CTimerManager>::adopt(new CTimerManager());
     m_setup.layer->setTimerManager(m_layerTimer.get());
     m_device->addListener(m_setup.layer.get(), 2);
+    m_buttons = RefPtr<ButtonCounter>::adopt(new ButtonCounter());
+    m_device->addListener(m_buttons.get(), 1);
     m_returns = std::make_unique<ReturnCounter>(m_setup.level.get());
     m_setup.level->addHandlerBefore(m_returns.get());
     if (m_backend != nullptr) {
@@ -161,7 +183,14 @@ void MiniGameOpener::frame(int32_t ms) {
             timers->update(static_cast<uint32_t>(ms));
     }
     // Drawing brings the transforms up to date, which the hit tests use.
-    m_setup.layer->render(m_device->getVideoDriver());
+    IVideoDriver* driver = m_device->getVideoDriver();
+    if (m_backend == nullptr && driver != nullptr) {
+        driver->beginScene(true, true, color(0xFF000000u));
+        m_setup.layer->render(driver);
+        driver->endScene();
+    } else {
+        m_setup.layer->render(driver);
+    }
 }
 
 void MiniGameOpener::frames(int32_t count) {
@@ -194,15 +223,64 @@ void MiniGameOpener::send(const PlatformMessage& message) {
     m_setup.layer->OnUpdate(0);
 }
 
-void MiniGameOpener::mouseDown(int32_t x, int32_t y) {
-    if (m_backend != nullptr) m_backend->movePointer(x, y);
-    send(makeMouseMessage(PlatformMessageType::MouseMove, x, y));
-    send(makeMouseMessage(PlatformMessageType::MouseButtonDown, x, y));
+// The X server's pointer is moved onto the point and the press goes into SDL's event queue for
+// the device's window, as SDL's X11 layer would put it there; it is always let go again, since a button still held would swallow the next press.
+bool MiniGameOpener::pressInWindow(int32_t x, int32_t y) {
+    uint32_t windowId = 0;
+    for (uint32_t id = 1; id < 64 && windowId == 0; ++id)
+        if (SDL_GetWindowFromID(id) != nullptr) windowId = id;
+    if (windowId == 0) {
+        failure = "no SDL window";
+        return false;
+    }
+    // Controls hit-test where the X server's pointer is, so it is put there first.
+    SDL_WarpMouseInWindow(SDL_GetWindowFromID(windowId), x, y);
+    SDL_Event motion = {};
+    motion.motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = windowId;
+    motion.motion.x = x;
+    motion.motion.y = y;
+    SDL_Event press = {};
+    press.button.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = windowId;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.clicks = 1;
+    press.button.x = x;
+    press.button.y = y;
+    SDL_Event release = press;
+    release.button.type = SDL_MOUSEBUTTONUP;
+    release.button.state = SDL_RELEASED;
+    const int32_t downs = m_buttons->downs + 1;
+    const int32_t ups = m_buttons->ups + 1;
+    if (SDL_PushEvent(&motion) != 1 || SDL_PushEvent(&press) != 1 ||
+        SDL_PushEvent(&release) != 1) {
+        failure = SDL_GetError();
+        return false;
+    }
+    for (int32_t i = 0; i < 1000 && (m_buttons->downs < downs || m_buttons->ups < ups); ++i)
+        m_device->run();
+    if (m_buttons->downs < downs || m_buttons->ups < ups) {
+        failure = "the press did not reach the device";
+        return false;
+    }
+    m_setup.layer->OnUpdate(0);
+    return true;
 }
 
-void MiniGameOpener::click(int32_t x, int32_t y) {
+bool MiniGameOpener::mouseDown(int32_t x, int32_t y) {
+    if (m_backend == nullptr) return pressInWindow(x, y);
+    m_backend->movePointer(x, y);
+    send(makeMouseMessage(PlatformMessageType::MouseMove, x, y));
+    send(makeMouseMessage(PlatformMessageType::MouseButtonDown, x, y));
+    return true;
+}
+
+bool MiniGameOpener::click(int32_t x, int32_t y) {
+    if (m_backend == nullptr) return pressInWindow(x, y);
     mouseDown(x, y);
     send(makeMouseMessage(PlatformMessageType::MouseButtonUp, x, y));
+    return true;
 }
 
 }  // namespace velmora::test

@@ -52,9 +52,13 @@ public:
     bool waitUntilClosed(int32_t maxFrames = 200);
     bool isLevelCurrent() const;
 
-    // The player's mouse through the window: moved, pressed and released at the point.
-    void click(int32_t x, int32_t y);
-    void mouseDown(int32_t x, int32_t y);
+    // The player's mouse through the window: moved, pressed and released at the point. On the
+    // fake platform the messages are queued there; on a real device (an OpenGL window on the
+    // private Xvfb) they go into SDL's event queue for the window, and the call returns once
+    // the device has taken them through its SDL backend (false when they did not arrive);
+    // there the button is always released again.
+    bool click(int32_t x, int32_t y);
+    bool mouseDown(int32_t x, int32_t y);
 
     GGameLevelScene* level() const { return m_setup.level.get(); }
     vyk::SceneManager* layer() const { return m_setup.layer.get(); }
@@ -69,8 +73,10 @@ public:
 
 private:
     void send(const vyk::PlatformMessage& message);
+    bool pressInWindow(int32_t x, int32_t y);
 
     class ReturnCounter;
+    class ButtonCounter;
 
     vyk::RefPtr<vyk::CVYKDevice> m_device;
     vyk::FakePlatformBackend* m_backend = nullptr;
@@ -78,6 +84,7 @@ private:
     vyk::RefPtr<vyk::CTimerManager> m_layerTimer;
     vyk::RefPtr<GMiniGameScene> m_game;
     std::unique_ptr<ReturnCounter> m_returns;
+    vyk::RefPtr<ButtonCounter> m_buttons;
 };
 
 }  // namespace velmora::test

@@ -1,0 +1,237 @@
+// The balls and dance games over level 1 in a real OpenGL window on the private Xvfb: pictures
+// load, so the balls are hit by their pictures and the dance strip's blocks carry their texture.
+// Every press goes into SDL's event queue for the window and through the engine's SDL backend.
+// The device's clock stands still; the tests step the games' time themselves.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/scene/SpriteNode.h"
+#include "engine/ui/ButtonNode.h"
+#include "game/level/ClientNode.h"
+#include "game/minigames/BallScene.h"
+#include "game/minigames/DanceScene.h"
+#include "tests/game/minigames/MiniGameOpener.h"
+#include "tests/game/minigames/MiniGameTestScenes.h"
+#include "tests/support/OpenGLTestDevice.h"
+#include "tests/support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using namespace vyk;
+using test::MiniGameOpener;
+
+RefPtr<CVYKDevice> frozenClockDevice() {
+    DevicePlatform platform;
+    platform.realTime = [] { return 0u; };
+    platform.sleep = [](uint32_t) {};
+    return vyk::test::createOpenGLTestDevice(platform);
+}
+
+class MiniGameWindowTest : public testing::Test {
+protected:
+    bool open(int32_t seed, bool withConfigurations = true) {
+        opener.reset();
+        device.release();
+        device = frozenClockDevice();
+        if (!device) return false;
+        opener = std::make_unique<MiniGameOpener>();
+        if (!opener->openLevel(1, seed, dir.path().string(), withConfigurations, device.get()))
+            return false;
+        client = opener->someClient();
+        return client != nullptr;
+    }
+    void TearDown() override {
+        opener.reset();
+        device.release();
+    }
+
+    vyk::test::TempDir dir;
+    RefPtr<CVYKDevice> device;
+    std::unique_ptr<MiniGameOpener> opener;
+    GClientNode* client = nullptr;
+};
+
+// --- Balls: four balls 120 pixels apart from (100, 300), 64 × 48 each.
+
+class BallsInWindow : public MiniGameWindowTest {
+protected:
+    void SetUp() override {
+        test::writeText(dir / "scenes/TestBalls.vscn", test::ballsScene(4));
+        test::writeText(dir / "levels/minigames/balls/MiniGameConfiguration.xml", R"(<MiniGame>
+  <level><CorrectImagePngPrefixPath value="pics/Ball"/>
+    <ImageFilenames value="pics/A.png"/><ImageFilenames value="pics/B.png"/></level>
+</MiniGame>)");
+        for (const char* colour : {"Neutral", "Blue", "Red", "Green", "Magenta", "Yellow"})
+            ASSERT_TRUE(
+                test::makePicture(dir / (std::string("pics/Ball") + colour + ".png"), "red"));
+        ASSERT_TRUE(test::makePicture(dir / "pics/A.png", "blue"));
+        ASSERT_TRUE(test::makePicture(dir / "pics/B.png", "green"));
+    }
+    static int32_t indexOf(GMiniGameBallScene* game, ButtonNode* ball) {
+        for (uint32_t i = 0; i < game->getBalls().size(); ++i)
+            if (game->getBalls()[i] == ball) return static_cast<int32_t>(i);
+        return -1;
+    }
+    bool clickBall(int32_t index) {
+        const bool delivered = opener->click(100 + 120 * index + 16, 300 + 16);
+        opener->frames(2);
+        return delivered;
+    }
+};
+
+// Each wrong ball clicked disappears and leaves the game open; the right one closes it and the
+// level takes the return, whatever ball the seed made the right one.
+TEST_F(BallsInWindow, OnlyAClickOnTheRightBallEndsTheGame) {
+    for (int32_t seed : {7, 2}) {
+        SCOPED_TRACE(seed);
+        ASSERT_TRUE(open(seed)) << (opener ? opener->failure : "no OpenGL device");
+        auto* game = static_cast<GMiniGameBallScene*>(
+            opener->openGame(u"scenes/TestBalls.vscn", 0, client));
+        ASSERT_NE(game, nullptr) << opener->failure;
+        opener->frames(15);
+        ASSERT_NE(game->getCorrectBall(), nullptr);
+        const int32_t correct = indexOf(game, game->getCorrectBall());
+        for (int32_t i = 0; i < 4; ++i) {
+            auto* image = static_cast<SpriteNode*>(
+                game->getBalls()[i]->findChild(NameId("Image"), 1));
+            ASSERT_NE(image->getImage(), nullptr) << "ball " << i << " shows no picture";
+        }
+
+        for (int32_t i = 0; i < 4; ++i) {
+            ButtonNode* b = game->getBalls()[i];
+            fprintf(stderr, "DBG ball %d hit=%d cur=%d trans=%d abs=%f,%f\n", i, b->hitTest(vector3d(100+120*i+16, 316, 0)), opener->layer()->getCurrentScene()==game, opener->layer()->isInTransition(game), b->getAbsoluteTransform().getTranslation().x, b->getAbsoluteTransform().getTranslation().y);
+        }
+        for (int32_t i = 0; i < 4; ++i) {
+            if (i == correct) continue;
+            ASSERT_TRUE(clickBall(i)) << opener->failure;
+            EXPECT_FALSE(game->getBalls()[i]->isVisible()) << "wrong ball " << i;
+            EXPECT_FALSE(game->isOver()) << "wrong ball " << i;
+        }
+        // The spot of a hidden ball and the empty floor take no press.
+        ASSERT_TRUE(clickBall((correct + 1) % 4)) << opener->failure;
+        ASSERT_TRUE(opener->click(20, 700)) << opener->failure;
+        opener->frames(2);
+        EXPECT_FALSE(game->isOver());
+        EXPECT_TRUE(game->getCorrectBall()->isVisible());
+
+        ASSERT_TRUE(clickBall(correct)) << opener->failure;
+        EXPECT_TRUE(game->isOver());
+        ASSERT_TRUE(opener->waitUntilClosed());
+        EXPECT_EQ(opener->levelReturns(), 1);
+    }
+}
+
+// --- Dance: the strip "Blocks" at x = 100 (400 wide), the line's left edge at x = 300, so the
+// line meets the strip 200 pixels into it. At 1000 pixels a second a frame of n milliseconds
+// moves the strip n pixels.
+
+constexpr float kLineInStrip = 200.0f;
+
+class DanceInWindow : public MiniGameWindowTest {
+protected:
+    void SetUp() override {
+        test::writeText(dir / "scenes/TestDance.vscn", test::danceScene(50));
+        test::writeText(dir / "scenes/TestDanceNoClient.vscn", test::danceScene(50, false));
+        // A block of 60, a gap of 40, a block of 30, no gap, a block of 50.
+        test::writeText(dir / "levels/minigames/dance/MiniGameConfiguration.xml", R"(<MiniGame>
+  <level><speed value="1000"/><BlockWidths value="60"/><BlockWidths value="40"/>
+    <BlockWidths value="30"/><BlockWidths value="0"/><BlockWidths value="50"/></level>
+</MiniGame>)");
+        ASSERT_TRUE(test::makePicture(dir / "levels/minigames/dance/block_c.png", "orange"));
+    }
+    GMiniGameDanceScene* start(const char16_t* scene) {
+        return static_cast<GMiniGameDanceScene*>(opener->openGame(scene, 0, client));
+    }
+    // Steps the game until the strip's start is at x (strip coordinates); the game fires every
+    // 20 ms, so the last step is between 20 and 39 ms.
+    bool scrollStripTo(GMiniGameDanceScene* game, float x) {
+        for (int32_t i = 0; i < 100 && game->getBlocks().empty(); ++i)
+            opener->frame();
+        if (game->getBlocks().empty()) return false;
+        const SpriteNode* first = game->getBlocks()[0];
+        for (int32_t i = 0; i < 100; ++i) {
+            if (game->getBlocks().empty() || game->getBlocks()[0] != first) return false;
+            const float rest = first->getPosition().x - x;
+            if (rest == 0.0f) return true;
+            if (rest < 20.0f) return false;
+            opener->frame(rest >= 40.0f ? 20 : static_cast<int32_t>(rest));
+        }
+        return false;
+    }
+    void press() { ASSERT_TRUE(opener->mouseDown(700, 100)) << opener->failure; }
+};
+
+// Where along the strip the line stands at the press, and whether that wins.
+TEST_F(DanceInWindow, APressWinsExactlyWhenTheLineIsOnATexturedBlock) {
+    struct Row {
+        float atStrip;
+        int32_t result;
+        const char* what;
+    };
+    const Row rows[] = {
+        {-1.0f, 0, "before the strip"},
+        {0.0f, 1, "the first block's left edge"},
+        {25.0f, 1, "inside the first block"},
+        {50.0f, 1, "where the first block's two pieces meet"},
+        {60.0f, 1, "the first block's right edge"},
+        {61.0f, 0, "just into the gap"},
+        {80.0f, 0, "the middle of the gap"},
+        {99.0f, 0, "the end of the gap"},
+        {100.0f, 1, "the second block's left edge"},
+        {130.0f, 1, "two blocks with no gap between"},
+        {155.0f, 1, "inside the last block"},
+    };
+    ASSERT_TRUE(open(11)) << (opener ? opener->failure : "no OpenGL device");
+    int32_t returns = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        GMiniGameDanceScene* game = start(u"scenes/TestDanceNoClient.vscn");
+        ASSERT_NE(game, nullptr) << opener->failure;
+        EXPECT_FLOAT_EQ(game->getSpeed(), 1000.0f);
+        ASSERT_TRUE(scrollStripTo(game, kLineInStrip - row.atStrip));
+        press();
+        EXPECT_EQ(game->getResult(), row.result);
+        EXPECT_TRUE(game->isOver()) << "without a client copy the press ends the game";
+        ASSERT_TRUE(opener->waitUntilClosed());
+        EXPECT_EQ(opener->levelReturns(), ++returns);
+        EXPECT_EQ(game->getResult(), row.result);
+    }
+}
+
+// Without its file the strip is one block of 100 at 250 pixels a second, and a press on it wins.
+TEST_F(DanceInWindow, WithoutItsFileAPressOnTheOneBlockWins) {
+    ASSERT_TRUE(open(11, false)) << (opener ? opener->failure : "no OpenGL device");
+    GMiniGameDanceScene* game = start(u"scenes/TestDanceNoClient.vscn");
+    ASSERT_NE(game, nullptr) << opener->failure;
+    EXPECT_FLOAT_EQ(game->getSpeed(), 250.0f);
+    // 5 pixels a frame: the block's left edge passes the line.
+    for (int32_t i = 0; i < 200; ++i) {
+        if (!game->getBlocks().empty() && game->getBlocks()[0]->getPosition().x <= 150.0f) break;
+        opener->frame();
+    }
+    ASSERT_FALSE(game->getBlocks().empty());
+    ASSERT_NE(game->getBlocks()[0]->getImage(), nullptr);
+    press();
+    EXPECT_EQ(game->getResult(), 1);
+    ASSERT_TRUE(opener->waitUntilClosed());
+    EXPECT_EQ(opener->levelReturns(), 1);
+}
+
+// A block whose picture does not load is no block to land on.
+TEST_F(DanceInWindow, ABlockWithoutItsPictureLoses) {
+    test::writeText(dir / "levels/minigames/dance/block_c.png", "not a picture");
+    ASSERT_TRUE(open(11)) << (opener ? opener->failure : "no OpenGL device");
+    GMiniGameDanceScene* game = start(u"scenes/TestDanceNoClient.vscn");
+    ASSERT_NE(game, nullptr) << opener->failure;
+    ASSERT_TRUE(scrollStripTo(game, kLineInStrip - 20.0f));
+    ASSERT_EQ(game->getBlocks()[0]->getImage(), nullptr);
+    press();
+    EXPECT_EQ(game->getResult(), 0);
+    ASSERT_TRUE(opener->waitUntilClosed());
+    EXPECT_EQ(opener->levelReturns(), 1);
+}
+
+}  // namespace
+}  // namespace velmora
