@@ -11,8 +11,8 @@
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/platform/PlatformMessage.h"
 #include "engine/scene/NodeFactory.h"
-#include "engine/video/VideoDriver.h"
 #include "engine/ui/UiNodeClasses.h"
+#include "engine/video/VideoDriver.h"
 #include "game/level/ClientNode.h"
 #include "game/minigames/MiniGameConfiguration.h"
 #include "game/minigames/MiniGameNodeClasses.h"
@@ -224,7 +224,8 @@ void MiniGameOpener::send(const PlatformMessage& message) {
 }
 
 // The X server's pointer is moved onto the point and the press goes into SDL's event queue for
-// the device's window, as SDL's X11 layer would put it there; it is always let go again, since a button still held would swallow the next press.
+// the device's window, as SDL's X11 layer would put it there; it is always let go again, since a
+// button still held would swallow the next press.
 bool MiniGameOpener::pressInWindow(int32_t x, int32_t y) {
     uint32_t windowId = 0;
     for (uint32_t id = 1; id < 64 && windowId == 0; ++id)
@@ -253,8 +254,7 @@ bool MiniGameOpener::pressInWindow(int32_t x, int32_t y) {
     release.button.state = SDL_RELEASED;
     const int32_t downs = m_buttons->downs + 1;
     const int32_t ups = m_buttons->ups + 1;
-    if (SDL_PushEvent(&motion) != 1 || SDL_PushEvent(&press) != 1 ||
-        SDL_PushEvent(&release) != 1) {
+    if (SDL_PushEvent(&motion) != 1 || SDL_PushEvent(&press) != 1 || SDL_PushEvent(&release) != 1) {
         failure = SDL_GetError();
         return false;
     }
