@@ -2,11 +2,13 @@
 
 #include "engine/scene/NodeFactory.h"
 #include "game/frontend/AwardsScene.h"
+#include "game/frontend/CarNode.h"
 #include "game/frontend/CreditsScene.h"
-#include "game/frontend/LoadingLevelScene.h"
 #include "game/frontend/InGameMenuScene.h"
+#include "game/frontend/LoadingLevelScene.h"
 #include "game/frontend/MainMenuScene.h"
 #include "game/frontend/OptionsScene.h"
+#include "game/frontend/PathMovableNode.h"
 #include "game/frontend/SelectPlayerScene.h"
 
 namespace velmora {
@@ -24,6 +26,9 @@ void registerFrontendNodeClasses(vyk::NodeFactory* factory) {
         {u"GAwardsScene", &vyk::createNodeOfClass<GAwardsScene>},
         {u"GInGameMenuScene", &vyk::createNodeOfClass<GInGameMenuScene>},
         {u"GHelpScene", &vyk::createNodeOfClass<GHelpScene>},
+        // The city map's movers.
+        {u"GPathMovableNode", &vyk::createNodeOfClass<GPathMovableNode>},
+        {u"GCarNode", &vyk::createNodeOfClass<GCarNode>},
     };
     factory->registerClasses(kFrontendNodeClasses);
 }
