@@ -7,7 +7,8 @@
 //                        [--jobs 3] [--json file]
 //
 // --setting shows another club's rooms for every level (its own configuration and shop stay);
-// --jobs plays that many levels at once in child processes.
+// Each level is played in a child process; --jobs plays that many at once.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,11 +120,7 @@ bool readRow(int fd, Row& row) {
 
 std::vector<Row> playAll(const std::vector<Run>& runs, int32_t setting, int32_t jobs) {
     std::vector<Row> rows(runs.size());
-    if (jobs <= 1) {
-        for (size_t i = 0; i < runs.size(); ++i)
-            rows[i] = play(runs[i], setting);
-        return rows;
-    }
+    if (jobs < 1) jobs = 1;
     struct Child {
         pid_t pid;
         int fd;
@@ -138,6 +135,9 @@ std::vector<Row> playAll(const std::vector<Run>& runs, int32_t setting, int32_t 
             const pid_t pid = ::fork();
             if (pid == 0) {
                 ::close(fds[0]);
+                // The engine's log lines would break up the table.
+                const int quiet = ::open("/dev/null", O_WRONLY);
+                if (quiet >= 0) ::dup2(quiet, STDOUT_FILENO);
                 writeRow(fds[1], play(runs[next], setting));
                 ::close(fds[1]);
                 std::_Exit(0);
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
     int32_t last = 43;
     bool normal = true;
     bool easy = true;
-    std::vector<int32_t> seeds{7};
+    std::vector<int32_t> seeds{7, 2024};
     int32_t setting = 0;
     int32_t jobs = 1;
     const char* json = nullptr;

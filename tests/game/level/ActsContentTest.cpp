@@ -421,8 +421,8 @@ TEST_P(ActsContentTest, EachActIsHarderThanTheOneBefore) {
 }
 
 // A player who opens an act has what the act before it ended with: every place, machine and
-// helper at the last step act 1's shop sells, free at the act's first level. The club's own looks
-// (Up1 to Up3) start again and are sold in its shop.
+// helper at the last step act 1's shop sells, free at the act's first level. The new room's
+// fourth dance pad and the club's own looks (Up1 to Up3) start again and are sold in its shop.
 TEST_P(ActsContentTest, AnActOpensWithEverythingTheActBeforeBrought) {
     UpgradeCatalogue& first = m_data->catalogues[0];
     first.loadPurchases(kLevelsPerAct - 1, string("Level0"), nullptr);
@@ -440,7 +440,7 @@ TEST_P(ActsContentTest, AnActOpensWithEverythingTheActBeforeBrought) {
             const UpgradeEntry* best = chain.value.entries[chain.value.entries.size() - 1];
             const UpgradeEntry* now = nullptr;
             ASSERT_TRUE(catalogue.getValues(chain.key, now, next)) << name;
-            if (name.rfind("Up", 0) == 0) {
+            if (name.rfind("Up", 0) == 0 || name == "DancePad4") {
                 EXPECT_TRUE(now->Type.isEmpty()) << name;
                 EXPECT_NE(next, nullptr) << name << " is not sold";
                 continue;
