@@ -89,7 +89,7 @@ protected:
 };
 
 TEST_F(LoadingFromTheMenu, ALevelThatDoesNotExistClosesAfterTheFirstStep) {
-    for (const int32_t index : {0, 12, -3}) {
+    for (const int32_t index : {0, 44, -3}) {
         SCOPED_TRACE(index);
         m_player->setInt("LevelIndex", index);
         GLoadingLevelScene* loading = play();

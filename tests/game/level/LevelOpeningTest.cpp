@@ -127,7 +127,7 @@ TEST(LevelOpeningTest, ARestartReadsTheGamesConfigurationsAgainUnderTheRunningLe
 
     opening.setRestart(true);
     ASSERT_TRUE(opening.loadConfigurations());
-    EXPECT_EQ(levels->getLevelCount(), 11u);
+    EXPECT_EQ(levels->getLevelCount(), 43u);  // read once, not appended
     ASSERT_TRUE(opening.prepareLevel());
     ASSERT_TRUE(opening.showLevel());
     // The restart's reset skips the level-start pop-ups.
