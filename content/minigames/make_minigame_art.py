@@ -364,6 +364,12 @@ def write_ball_parts(p, folder):
         'stroke-width="5" stroke-opacity="0.9"/>\n'
         f'  <circle cx="44" cy="44" r="40" fill="{p["gold_light"]}" fill-opacity="0.15"/>\n'
     )
+    socket = (
+        f'  <circle cx="42" cy="42" r="40" fill="{p["ink"]}" fill-opacity="0.35" '
+        f'stroke="{p["mist"]}" stroke-opacity="0.45" stroke-width="2.5"/>\n'
+    )
+    write(folder, "mg_ball_socket.svg",
+          svg(84, 84, socket, "The round socket a ball sits in; the ball's place to click."))
     write(folder, "mg_ball_glow.svg", svg(88, 88, glow, "The ring around the ball under the pointer."))
 
 

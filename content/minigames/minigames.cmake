@@ -4,7 +4,8 @@
 set(minigame_script ${CMAKE_CURRENT_LIST_DIR}/make_minigame_art.py)
 set(minigame_palette ${CMAKE_CURRENT_SOURCE_DIR}/style/palette.txt)
 set(minigame_svg_dir ${CMAKE_CURRENT_BINARY_DIR}/minigame_art)
-set(minigame_atlas_parts mg_arrow_left mg_arrow_right mg_ball_glow mg_ball_shadow mg_cup_1
+set(minigame_atlas_parts mg_arrow_left mg_arrow_right mg_ball_glow mg_ball_shadow mg_ball_socket
+    mg_cup_1
     mg_cup_2 mg_cup_3 mg_cup_4 mg_cup_5 mg_dial_rim mg_face_1 mg_face_2 mg_face_3 mg_line
     mg_needle mg_speaker mg_stage mg_strip_track mg_token)
 set(minigame_ball_pictures BallNeutral BallBlue BallRed BallGreen BallMagenta BallYellow Decoy1

@@ -39,8 +39,10 @@ protected:
     }
     void press(BaseNode* button) {
         ASSERT_NE(button, nullptr);
+        test::PressWatch watch(button);
         const test::ScreenPoint at = screenCentre(button);
         opener.click(at.x, at.y);
+        watch.completeByHand();
         opener.frames(2);
     }
     static BaseNode* button(GMiniGameDrinkScene* game, const char* name) {
@@ -96,7 +98,8 @@ TEST_F(DrinkGame, StepsThroughTheCupsBothWaysAndTakesTheBestOne) {
     }
     EXPECT_TRUE(face(game, "f1")->isVisible());
 
-    while (game->getValues()[static_cast<uint32_t>(game->getCursor())] != 5)
+    for (int32_t i = 0; i < 5 && game->getValues()[static_cast<uint32_t>(game->getCursor())] != 5;
+         ++i)
         press(button(game, "Button2"));
     EXPECT_TRUE(face(game, "f3")->isVisible());
     const int32_t taken = game->getCursor();
@@ -131,10 +134,8 @@ TEST_F(DrinkGame, ATakenCupIsNotChangedByPressesWhileTheGameCloses) {
     press(button(game, "Button3"));
     ASSERT_EQ(game->getValue(), 1);
     // The buttons are still drawn while the game fades out.
-    for (const char* name : {"Button2", "Button3", "Button2", "Button3"}) {
-        const test::ScreenPoint at = screenCentre(button(game, name));
-        opener.click(at.x, at.y);
-    }
+    for (const char* name : {"Button2", "Button3", "Button2", "Button3"})
+        press(button(game, name));
     EXPECT_EQ(game->getValue(), 1);
     ASSERT_TRUE(opener.waitUntilClosed());
     EXPECT_EQ(game->getValue(), 1);
@@ -152,25 +153,29 @@ std::string drinkScene(const std::string& cups, const std::string& tokens,
         "<vector3d Name=\"Bounds\" Value=\"1024;768;0\"/></Properties>"
         "<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" Value=\"Scene\"/>"
         "<vector3d Name=\"Bounds\" Value=\"1024;768;0\"/></Properties>";
-    xml += "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Face\"/>"
-           "</Properties>";
+    xml +=
+        "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Face\"/>"
+        "</Properties>";
     for (const std::string& name : faces)
         xml += "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"" + name +
                "\"/></Properties></SceneNode>";
     xml += "</SceneNode>";
     for (const auto& [group, letters] : {std::pair{"Cup", cups}, std::pair{"Money", tokens}}) {
         if (letters == "-") continue;
-        xml += std::string("<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" "
-                           "Value=\"") +
+        xml += std::string(
+                   "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" "
+                   "Value=\"") +
                group + "\"/></Properties>";
         for (char letter : letters)
-            xml += std::string("<SceneNode Type=\"BaseNode\"><Properties><bool Name=\"Visible\" "
-                               "Value=\"") +
+            xml += std::string(
+                       "<SceneNode Type=\"BaseNode\"><Properties><bool Name=\"Visible\" "
+                       "Value=\"") +
                    (letter == 'v' ? "true" : "false") + "\"/></Properties></SceneNode>";
         xml += "</SceneNode>";
     }
-    xml += "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Buttons\"/>"
-           "<vector3d Name=\"Bounds\" Value=\"1024;768;0\"/></Properties>";
+    xml +=
+        "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Buttons\"/>"
+        "<vector3d Name=\"Bounds\" Value=\"1024;768;0\"/></Properties>";
     for (int32_t i = 1; i <= 3; ++i)
         xml += "<SceneNode Type=\"ButtonNode\"><Properties><string Name=\"Name\" Value=\"Button" +
                std::to_string(i) + "\"/><vector3d Name=\"Position\" Value=\"" +
@@ -244,7 +249,9 @@ TEST_F(DrinkGame, SceneFilesWithTooFewNodes) {
         press(button(game, "Button3"));
         EXPECT_EQ(game->getResult(), 1);
         EXPECT_EQ(game->getValue(), game->getValues()[static_cast<uint32_t>(game->getCursor())]);
-        if (c.cupCount == 1) EXPECT_EQ(game->getValue(), 1);
+        if (c.cupCount == 1) {
+            EXPECT_EQ(game->getValue(), 1);
+        }
         ASSERT_TRUE(opener.waitUntilClosed());
         EXPECT_EQ(opener.levelReturns(), ++returns);
     }

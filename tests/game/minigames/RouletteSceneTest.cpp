@@ -39,7 +39,8 @@ protected:
         opener = std::make_unique<MiniGameOpener>();
         if (configurationText != nullptr)
             test::writeFile(folder, kConfigurationFile, *configurationText);
-        ASSERT_TRUE(opener->openLevel(1, seed, folder.path().string(), configurationText != nullptr))
+        ASSERT_TRUE(
+            opener->openLevel(1, seed, folder.path().string(), configurationText != nullptr))
             << opener->failure;
         client = opener->someClient();
         ASSERT_NE(client, nullptr);
@@ -54,8 +55,9 @@ protected:
     // The player clicks the middle of the dial.
     void click() { opener->click(512, 330); }
     static std::u16string infoText(GMiniGameRoulScene* game) {
-        return game->getInfoText() != nullptr ? std::u16string(game->getInfoText()->getText().c_str())
-                                              : std::u16string();
+        return game->getInfoText() != nullptr
+                   ? std::u16string(game->getInfoText()->getText().c_str())
+                   : std::u16string();
     }
 
     vyk::test::TempDir folder;
@@ -72,6 +74,8 @@ TEST_F(RouletteGame, AClickWhileTheNeedleIsInTheGreenWinsAndTheGameClosesHalfASe
         ASSERT_NE(game, nullptr);
         EXPECT_EQ(game->getWinFrom(), game->getStartAngle() + 90);
         EXPECT_EQ(game->getWinTo(), game->getStartAngle() + 150);
+        // The player sees the dial once it has faded in.
+        opener->frames(12);
         // The needle turns speed x 30 degrees a second: 1.2 degrees a frame, kept whole.
         int32_t frames = 0;
         auto inGreen = [&] {
@@ -165,7 +169,9 @@ TEST_F(RouletteGame, WithoutItsFileOrALevelElementTheDialUsesItsOwnAngles) {
             }
             EXPECT_EQ(game->getNeedleNode()->getRotation().z, static_cast<float>(turned + 225));
         }
-        if (c.speed == 10) EXPECT_TRUE(wrapped);
+        if (c.speed == 10) {
+            EXPECT_TRUE(wrapped);
+        }
         click();
         ASSERT_TRUE(opener->waitUntilClosed(60));
     }
@@ -188,8 +194,8 @@ TEST_F(RouletteGame, TheGreenSectorsEdgesLoseAndAnEmptyGreenSectorAlwaysLoses) {
         int32_t result;
     };
     const Case cases[] = {
-        {"inside", d - 1, d + 1, 1},    {"on its start", d, d + 20, 0},
-        {"on its end", d - 20, d, 0},   {"empty sector", d + 1, d - 1, 0},
+        {"inside", d - 1, d + 1, 1},   {"on its start", d, d + 20, 0},
+        {"on its end", d - 20, d, 0},  {"empty sector", d + 1, d - 1, 0},
         {"outside", d + 1, d + 40, 0},
     };
     std::string levels;
@@ -220,17 +226,21 @@ std::string rouletteScene(bool needle, bool info, const std::string& sectors) {
         "<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" Value=\"Scene\"/>"
         "<vector3d Name=\"Bounds\" Value=\"1024;768;0\"/></Properties>";
     if (needle)
-        xml += "<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"Fg\"/>"
-               "</Properties></SceneNode>";
+        xml +=
+            "<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"Fg\"/>"
+            "</Properties></SceneNode>";
     if (info)
-        xml += "<SceneNode Type=\"TextNode\"><Properties><string Name=\"Name\" "
-               "Value=\"InfoText\"/></Properties></SceneNode>";
+        xml +=
+            "<SceneNode Type=\"TextNode\"><Properties><string Name=\"Name\" "
+            "Value=\"InfoText\"/></Properties></SceneNode>";
     if (sectors != "-") {
-        xml += "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" "
-               "Value=\"sectorNode\"/></Properties>";
+        xml +=
+            "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" "
+            "Value=\"sectorNode\"/></Properties>";
         for (char n : sectors)
-            xml += std::string("<SceneNode Type=\"GEllipseSectorNode\"><Properties><string "
-                               "Name=\"Name\" Value=\"c") +
+            xml += std::string(
+                       "<SceneNode Type=\"GEllipseSectorNode\"><Properties><string "
+                       "Name=\"Name\" Value=\"c") +
                    n + "\"/></Properties></SceneNode>";
         xml += "</SceneNode>";
     }
@@ -265,11 +275,14 @@ TEST_F(RouletteGame, AScenesMissingNodesAreLeftOutAndTheGameStillPlays) {
         const int32_t before = game->getNeedle();
         opener->frames(20);
         EXPECT_NE(game->getNeedle(), before) << "the needle turns without its picture";
-        if (GEllipseSectorNode* green = game->getSector(1))
+        if (GEllipseSectorNode* green = game->getSector(1)) {
             EXPECT_EQ(green->getAngle1(), game->getWinFrom());
+        }
         click();
         EXPECT_FALSE(game->isSpinning());
-        if (c.info) EXPECT_FALSE(infoText(game).empty());
+        if (c.info) {
+            EXPECT_FALSE(infoText(game).empty());
+        }
         ASSERT_TRUE(opener->waitUntilClosed(60));
         EXPECT_EQ(opener->levelReturns(), ++returns);
     }
