@@ -2,6 +2,7 @@
 
 #include "engine/scene/NodeFactory.h"
 #include "game/frontend/AwardsScene.h"
+#include "game/frontend/ComicsScene.h"
 #include "game/frontend/CreditsScene.h"
 #include "game/frontend/LoadingLevelScene.h"
 #include "game/frontend/InGameMenuScene.h"
@@ -24,6 +25,7 @@ void registerFrontendNodeClasses(vyk::NodeFactory* factory) {
         {u"GAwardsScene", &vyk::createNodeOfClass<GAwardsScene>},
         {u"GInGameMenuScene", &vyk::createNodeOfClass<GInGameMenuScene>},
         {u"GHelpScene", &vyk::createNodeOfClass<GHelpScene>},
+        {u"GComicsScene", &vyk::createNodeOfClass<GComicsScene>},
     };
     factory->registerClasses(kFrontendNodeClasses);
 }
