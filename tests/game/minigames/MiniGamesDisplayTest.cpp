@@ -231,6 +231,9 @@ TEST_F(MiniGamesDisplayTest, DrinkShowsTheCupWorthOneWithItsFaceAndToken) {
     // The cup and the take button's caption.
     EXPECT_GT(colours(shot.get(), 452, 272, 572, 440), 100);
     EXPECT_GT(count(shot.get(), 420, 576, 604, 612, color(0xFFFFFFFFu), 30), 80);
+    // The two arrows beside the cup (teal).
+    EXPECT_GT(count(shot.get(), 350, 324, 414, 388, color(0xFF1FA3A3u), 40), 400);
+    EXPECT_GT(count(shot.get(), 610, 324, 674, 388, color(0xFF1FA3A3u), 40), 400);
     // A click on the caption takes the cup.
     press(game->findChild(NameId("Button3"), -1));
     EXPECT_EQ(game->getResult(), 1);
