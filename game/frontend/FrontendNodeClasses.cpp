@@ -6,6 +6,8 @@
 #include "game/frontend/LoadingLevelScene.h"
 #include "game/frontend/InGameMenuScene.h"
 #include "game/frontend/MainMenuScene.h"
+#include "game/frontend/MapLocationButton.h"
+#include "game/frontend/MapScene.h"
 #include "game/frontend/OptionsScene.h"
 #include "game/frontend/SelectPlayerScene.h"
 
@@ -24,6 +26,8 @@ void registerFrontendNodeClasses(vyk::NodeFactory* factory) {
         {u"GAwardsScene", &vyk::createNodeOfClass<GAwardsScene>},
         {u"GInGameMenuScene", &vyk::createNodeOfClass<GInGameMenuScene>},
         {u"GHelpScene", &vyk::createNodeOfClass<GHelpScene>},
+        {u"GMapScene", &vyk::createNodeOfClass<GMapScene>},
+        {u"GMapLocationButton", &vyk::createNodeOfClass<GMapLocationButton>},
     };
     factory->registerClasses(kFrontendNodeClasses);
 }
