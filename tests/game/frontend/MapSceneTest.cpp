@@ -251,6 +251,16 @@ TEST_F(MapScene, TheGoalsBubbleWaitsHalfASecond) {
     EXPECT_EQ(stateName(hint), "OnDisappear");
     game.settle();
     EXPECT_FALSE(hint->isVisible());
+
+    // Back on the same level, then on to the next one: the bubble follows.
+    for (int32_t slot : {1, 2}) {
+        SCOPED_TRACE(slot);
+        game.pointAt(button(slot));
+        game.game.update(30, 20);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_EQ(text(static_cast<TextNode*>(hint->findChild(NameId("LevelText"), 1))),
+                  "Level " + std::to_string(slot + 1));
+    }
 }
 
 class MapAfterResults : public MapScene {
