@@ -56,6 +56,7 @@ constexpr GameClassRow kGameClasses[] = {
     {u"GBaloonNode", 1138},
     {u"GBurstGravityNode", 1139},
     {u"GJumpingRowNode", 1141},
+    {u"GComicsScene", 1109},
     // The gameplay screens.
     {u"GGamePlayScene", 1114},
     {u"GGameNewClientScene", 1115},

@@ -1,0 +1,153 @@
+// The clubs of settings 2 to 4 as built into the assets: each keeps every node, state and
+// template name of the first club and draws only from its own atlas, and a level written for
+// the first club opens and plays in each of them exactly as in the first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/scene/TemplateCollectionNode.h"
+#include "tests/game/level/ClubLevel.h"
+#include "tests/game/level/HeadlessPlayer.h"
+#include "tests/game/level/NullLevelDevice.h"
+
+namespace velmora {
+namespace {
+
+using namespace vyk;
+namespace fs = std::filesystem;
+
+const fs::path kAssets(VYK_ASSETS_DIR);
+
+using test::readWholeFile;
+
+std::vector<std::string> matches(const std::string& text, const std::string& pattern) {
+    const std::regex re(pattern);
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re);
+         it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[1].str());
+    return found;
+}
+
+// ---- the built files --------------------------------------------------------------------------
+
+TEST(ClubSettings, EveryClubKeepsTheFirstClubsNamesAndDrawsFromItsOwnAtlas) {
+    const std::vector<std::string> scenes = {"Level.vscn", "TemplateCollection.vscn",
+                                             "effects/MoneyEffect.vscn",
+                                             "effects/HeartEffect.vscn"};
+    const fs::path first = kAssets / "levels" / "setting1";
+    for (const int setting : {2, 3, 4}) {
+        const std::string prefix = "s" + std::to_string(setting) + "_";
+        const fs::path folder = kAssets / "levels" / ("setting" + std::to_string(setting));
+        ASSERT_TRUE(fs::exists(folder / "wgrid.bin")) << folder;
+        EXPECT_EQ(readWholeFile(folder / "wgrid.bin"), readWholeFile(first / "wgrid.bin"))
+            << "every club has the first club's floor plan";
+
+        const std::string atlasName = "Setting" + std::to_string(setting);
+        // The atlas description is UTF-16: its ASCII names are found once the zero bytes go.
+        std::string atlas = readWholeFile(kAssets / "atlases" / (atlasName + ".xml"));
+        atlas.erase(std::remove(atlas.begin(), atlas.end(), '\0'), atlas.end());
+        ASSERT_FALSE(atlas.empty()) << atlasName;
+        ASSERT_TRUE(fs::exists(kAssets / "atlases" / (atlasName + ".png")));
+        for (const std::string& scene : scenes) {
+            SCOPED_TRACE("setting " + std::to_string(setting) + " " + scene);
+            const std::string mine = readWholeFile(folder / scene);
+            const std::string theirs = readWholeFile(first / scene);
+            ASSERT_FALSE(mine.empty());
+            // The same nodes, states, templates and properties in the same order.
+            for (const char* pattern :
+                 {"Name=\"Name\" Value=\"([^\"]*)\"", "<State Name=\"([^\"]*)\"",
+                  "Name=\"TemplateName\" Value=\"([^\"]*)\"", "<SceneNode ([^>]*)>",
+                  "<(?:vector3d|vector2d) Name=\"(\\w+\" Value=\"[^\"]*)\""}) {
+                std::vector<std::string> expected = matches(theirs, pattern);
+                for (std::string& name : expected) {
+                    if (name == "Level1Templates")
+                        name = "Level" + std::to_string(setting) + "Templates";
+                }
+                EXPECT_EQ(matches(mine, pattern), expected) << pattern;
+            }
+            // Every picture is the club's own, and its atlas holds it.
+            EXPECT_EQ(mine.find("s1_"), std::string::npos);
+            EXPECT_EQ(mine.find("Level1.xml"), std::string::npos);
+            const auto pictures = matches(mine, "Name=\"AtlasTexture\" Value=\"[./]*([^\"]*)\"");
+            EXPECT_EQ(pictures.size(),
+                      matches(theirs, "Name=\"AtlasTexture\" Value=\"([^\"]*)\"").size());
+            for (const std::string& picture : pictures) {
+                if (picture.rfind(prefix, 0) != 0) continue;
+                EXPECT_NE(atlas.find("\"" + picture + "\""), std::string::npos) << picture;
+            }
+            EXPECT_NE(mine.find("atlases/" + atlasName + ".xml"), std::string::npos);
+        }
+        // What the shop shows for this club: its first dance pad and its own upgrades.
+        for (const std::string icon : {"DancePad1_s", "S"}) {
+            const std::vector<std::string> names =
+                icon == "S" ? std::vector<std::string>{"Plants", "Mirrors", "DiscoBall", "Lights"}
+                            : std::vector<std::string>{""};
+            for (const std::string& name : names) {
+                const std::string file =
+                    icon == "S" ? "S" + std::to_string(setting) + name + ".png"
+                                : icon + std::to_string(setting) + ".png";
+                EXPECT_TRUE(
+                    fs::exists(kAssets / "scenes/images/GameMenu/ShopIcons" / file))
+                    << file;
+            }
+        }
+    }
+}
+
+// ---- a first-club level in every club ---------------------------------------------------------
+
+struct ClubCase {
+    int setting;
+    int32_t level;
+};
+
+class ClubSettingsPlay : public testing::TestWithParam<ClubCase> {};
+
+// Drinks (level 3), the masseur (6) and the super pad (9): the same seed plays the same day in
+// the other club as in the first, and the player wins it.
+TEST_P(ClubSettingsPlay, AFirstClubLevelPlaysTheSameDayInTheClub) {
+    const ClubCase c = GetParam();
+    test::PlayResult results[2];
+    for (const int setting : {1, c.setting}) {
+        SCOPED_TRACE("setting " + std::to_string(setting));
+        const RefPtr<CVYKDevice> device = test::makeNullDevice();
+        test::ClubLevel club(device.get(), setting, c.level);
+        ASSERT_TRUE(club.open(7)) << club.opening->getError().c_str();
+        GGameLevelScene* level = club.level();
+        EXPECT_EQ(club.opening->getSettingIndex(), setting);
+        ASSERT_NE(level->getHero(), nullptr);
+        ASSERT_NE(club.opening->getTemplates(), nullptr);
+        EXPECT_EQ(std::string(club.opening->getTemplates()->getName().getString().c_str()),
+                  "Level" + std::to_string(setting) + "Templates");
+        test::HeadlessPlayer player;
+        ASSERT_TRUE(player.attach(level, club.opening->getObjectConfigurations(), &club));
+        results[setting == 1 ? 0 : 1] = player.play(20000);
+        player.close();
+    }
+    const test::PlayResult& first = results[0];
+    const test::PlayResult& other = results[1];
+    EXPECT_TRUE(other.finished);
+    EXPECT_TRUE(other.success) << "money " << other.money;
+    EXPECT_GT(other.served, 0);
+    EXPECT_EQ(other.framesWithClientsAtHiddenPlaces, 0);
+    EXPECT_EQ(other.frames, first.frames);
+    EXPECT_EQ(other.money, first.money);
+    EXPECT_EQ(other.served, first.served);
+    EXPECT_EQ(other.lost, first.lost);
+    EXPECT_EQ(other.superDances, first.superDances);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clubs, ClubSettingsPlay,
+                         testing::Values(ClubCase{2, 3}, ClubCase{3, 6}, ClubCase{4, 9}),
+                         [](const testing::TestParamInfo<ClubCase>& param) {
+                             return "Setting" + std::to_string(param.param.setting) + "Level" +
+                                    std::to_string(param.param.level);
+                         });
+
+}  // namespace
+}  // namespace velmora
