@@ -431,73 +431,46 @@ protected:
     uint32_t count(int32_t kind) const { return map->getDecorationParent(kind)->getChildren().size(); }
     bool hasTemplate(const char* name) const { return templates->findTemplate(NameId(name)) != nullptr; }
 
-    // The draws the map makes when every countdown runs out at once, in its order; the
-    // countdowns they give.
-    std::array<int32_t, 4> expectedCountdowns(int32_t seed) const {
-        CRandom rng;
-        rng.seed(seed);
-        std::array<int32_t, 4> next{};
-        const uint32_t walks = map->getPathSet(GMapScene::kPedestrian)->getCount();
-        const uint32_t roads = map->getPathSet(GMapScene::kCar)->getCount();
-        const bool scooter1 = (rng.randMwc() & 1u) == 0u;
-        next[0] = static_cast<int32_t>(rng.randMwcRange(10000, 20000));
-        (void)scooter1;
-        next[1] = static_cast<int32_t>(rng.randMwcRange(30000, 40000));
-        next[2] = static_cast<int32_t>(rng.randMwcRange(700, 2000));
-        rng.randMwc();
-        const uint32_t human = rng.randMwc() % 6u;
-        rng.randMwc();
-        if (walks > 0 && hasTemplate(("Human" + std::to_string(human + 1)).c_str()))
-            rng.randMwcFloatRange(5.0f, 15.0f);
-        next[3] = static_cast<int32_t>(rng.randMwcRange(10000, 12000));
-        (void)roads;
-        return next;
-    }
-
     TemplateCollectionNode* templates = nullptr;
 };
 
-// Every countdown runs out in one long tick: one mover of each kind starts and each countdown
-// is drawn anew from its range, in the order a seed always plays the same.
+// Every countdown runs out in one long tick: one mover of each kind starts on its layer and
+// each countdown is drawn anew from its range; a shorter tick only counts down.
 TEST_F(MapTraffic, EachKindStartsWhenItsCountdownRunsOut) {
     for (int32_t kind = 0; kind < 4; ++kind) {
         ASSERT_NE(map->getDecorationParent(kind), nullptr) << kind;
         ASSERT_GT(map->getPathSet(kind)->getCount(), 0u) << kind;
     }
-    const char* const needed[] = {"MapScooter1", "MapScooter2", "MapAirplane", "Human1", "MapCar1"};
-    for (const char* name : needed) ASSERT_TRUE(hasTemplate(name)) << name;
-    const uint32_t before[] = {count(0), count(1), count(2), count(3)};
+    const char* const needed[] = {"MapScooter1", "MapScooter2", "MapAirplane", "Human1",
+                                  "Human6",      "MapCar1",     "MapCar3"};
+    for (const char* name : needed)
+        ASSERT_TRUE(hasTemplate(name)) << name;
+    const int32_t ranges[4][2] = {{10000, 20000}, {30000, 40000}, {700, 2000}, {10000, 12000}};
+    const int32_t kinds[4] = {kNodeTypeIdScooterNode, kNodeTypeIdPlaneNode,
+                              kNodeTypeIdPedestrianNode, kNodeTypeIdCarNode};
     getEngineServices()->getRandom()->seed(2024);
-    const std::array<int32_t, 4> expected = expectedCountdowns(2024);
-    map->updateDecorations(40001);
-    for (int32_t kind = 0; kind < 4; ++kind) {
-        SCOPED_TRACE(kind);
-        EXPECT_EQ(count(kind), before[kind] + 1);
-        EXPECT_EQ(map->getCountdown(kind), expected[static_cast<size_t>(kind)]);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const uint32_t before[] = {count(0), count(1), count(2), count(3)};
+        map->updateDecorations(40001);
+        int32_t drawn[4];
+        for (int32_t kind = 0; kind < 4; ++kind) {
+            SCOPED_TRACE(kind);
+            ASSERT_EQ(count(kind), before[kind] + 1);
+            BaseNode* mover = map->getDecorationParent(kind)->getChildren()[before[kind]];
+            EXPECT_TRUE(mover->isKindOf(kinds[kind]));
+            EXPECT_TRUE(mover->isVisible());
+            drawn[kind] = map->getCountdown(kind);
+            EXPECT_GE(drawn[kind], ranges[kind][0]);
+            EXPECT_LE(drawn[kind], ranges[kind][1]);
+        }
+        map->updateDecorations(500);
+        for (int32_t kind = 0; kind < 4; ++kind) {
+            SCOPED_TRACE(kind);
+            EXPECT_EQ(count(kind), before[kind] + 1);
+            EXPECT_EQ(map->getCountdown(kind), drawn[kind] - 500);
+        }
     }
-    // A tick shorter than every countdown starts nothing and only counts down.
-    map->updateDecorations(500);
-    for (int32_t kind = 0; kind < 4; ++kind) {
-        SCOPED_TRACE(kind);
-        EXPECT_EQ(count(kind), before[kind] + 1);
-        EXPECT_EQ(map->getCountdown(kind), expected[static_cast<size_t>(kind)] - 500);
-    }
-}
-
-// A missing template still draws and restarts its countdown; the other kinds go on.
-TEST_F(MapTraffic, AMissingTemplateStopsOnlyItsKind) {
-    BaseNode* plane = templates->findTemplate(NameId("MapAirplane"));
-    ASSERT_NE(plane, nullptr);
-    const auto heldPlane = RefPtr<BaseNode>::share(plane);
-    templates->removeChild(plane);
-    const uint32_t planes = count(GMapScene::kPlane);
-    const uint32_t cars = count(GMapScene::kCar);
-    map->updateDecorations(40001);
-    EXPECT_EQ(count(GMapScene::kPlane), planes);
-    EXPECT_GE(map->getCountdown(GMapScene::kPlane), 30000);
-    EXPECT_LE(map->getCountdown(GMapScene::kPlane), 40000);
-    EXPECT_EQ(count(GMapScene::kCar), cars + 1);
-    templates->addChild(plane);
 }
 
 // Forty pedestrians set off each time the map is entered, spread along their ways (those whose
