@@ -22,6 +22,8 @@
 #include "game/level/LevelNodeClasses.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/ObjectConfigurations.h"
+#include "game/minigames/MiniGameConfiguration.h"
+#include "game/minigames/MiniGameNodeClasses.h"
 #include "game/screens/ScreenNodeClasses.h"
 #include "game/widgets/CounterTextNode.h"
 #include "game/widgets/WidgetNodeClasses.h"
@@ -149,10 +151,13 @@ void GIntroScene::registerGameNodeClasses(NodeFactory* factory) {
     registerWidgetNodeClasses(factory);
     registerLevelNodeClasses(factory);
     registerScreenNodeClasses(factory);
+    registerMiniGameNodeClasses(factory);
 }
 
 void GIntroScene::registerNodeClasses() {
     registerGameNodeClasses(getNodeFactory());
+    // The level scenes read the mini-games' files through the game's file system.
+    setMiniGameFileSystem(fileSystem());
 }
 
 void GIntroScene::holdAtlas(const char16_t* name) {

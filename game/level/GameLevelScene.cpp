@@ -115,10 +115,30 @@ NameId currentValue(const UpgradeCatalogue* catalogue, NameId upgrade) {
 
 VYK_DEFINE_NODE_CLASS_OWN_CLONE(GGameLevelScene, kNodeTypeIdSceneNode, kNodeTypeIdControlNode)
 
+namespace {
+
+array<GGameLevelScene::ConfigurationLoader>& configurationLoaders() {
+    static array<GGameLevelScene::ConfigurationLoader> loaders;
+    return loaders;
+}
+
+}  // namespace
+
 GGameLevelScene::GGameLevelScene(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : SceneNode(key, parent, sceneManager) {
     setUpdateInterval(kUpdateInterval);
     m_random = RefPtr<CRandom>::adopt(new CRandom());
+    // Each level start reads the mini-games' files afresh: nothing of an earlier level's files
+    // survives, and a file removed since leaves its game with its built-in values.
+    for (ConfigurationLoader loader : configurationLoaders())
+        loader();
+}
+
+void GGameLevelScene::addConfigurationLoader(ConfigurationLoader loader) {
+    if (loader == nullptr) return;
+    for (ConfigurationLoader listed : configurationLoaders())
+        if (listed == loader) return;
+    configurationLoaders().push_back(loader);
 }
 
 GGameLevelScene::~GGameLevelScene() {

@@ -66,6 +66,12 @@ public:
                     vyk::SceneManager* sceneManager);
     ~GGameLevelScene() override;
 
+    // Run in order by every new level scene: the mini-games' configuration loaders, which the
+    // game registers with its node classes (this library cannot name the games). A loader
+    // added twice runs once.
+    using ConfigurationLoader = void (*)();
+    static void addConfigurationLoader(ConfigurationLoader loader);
+
     // A new level scene with the prototype's name, its properties copied and its children bound.
     vyk::BaseNode* clone(vyk::BaseNode* parent, vyk::SceneManager* sceneManager) const override;
     void collectRenderables(vyk::RenderList& list) override;

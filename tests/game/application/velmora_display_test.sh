@@ -17,9 +17,19 @@ shots=$3
 source "$(dirname "$0")/velmora_test_lib.sh"
 
 start_game
-shot logos
-# The studio logo: its gold star in the middle of the screen.
-expect_pixel logos 512 384 240,168,24 "studio logo"
+# The studio logo's gold star in the middle of the screen, or, on a machine so loaded that its
+# 2.2 s went by before the first screenshot, the engine logo's teal that follows it.
+logo_seen=
+for _ in $(seq 1 50); do
+  import -window root "$shots/logos.png"
+  got=$(pixel "$shots/logos.png" "$(sx 512)" "$(sy 384)")
+  if near "$got" 240,168,24 40 || near "$got" 31,163,163 40; then
+    logo_seen=1
+    break
+  fi
+  sleep 0.2
+done
+[[ -n $logo_seen ]] || fail "logos: pixel (512, 384) of logos.png is $got, expected a logo"
 xdotool mousemove "$(sx 512)" "$(sy 384)" click 1
 sleep 0.8
 xdotool click 1

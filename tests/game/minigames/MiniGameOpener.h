@@ -1,0 +1,83 @@
+#pragma once
+
+// A mini-game opened over a level of act 1 as a game would open one: the scene file loaded
+// through the level's content manager, shown over the level scene on the level's scene manager,
+// set up with a level position and a client, and played with window messages through the fake
+// platform and the device. The level's scene manager runs on its own timer manager, as the
+// application's level scene manager does, so the game's update hook and the level's return
+// handling run as they do in the game. A test helper only.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/RefCounted.h"
+#include "engine/core/String.h"
+#include "engine/device/Device.h"
+#include "engine/device/TimerManager.h"
+#include "engine/platform/fake/FakePlatformBackend.h"
+#include "game/minigames/MiniGameScene.h"
+#include "tests/game/level/Level1Setup.h"
+
+namespace velmora::test {
+
+class MiniGameOpener {
+public:
+    static constexpr int32_t kFrameMs = 20;
+
+    MiniGameOpener();
+    ~MiniGameOpener();
+
+    // The device on the null driver (or the given one, for drawing), the mini-games registered
+    // with its file system, then level levelIndex of act 1 opened and started; the engine's
+    // random generator seeded afresh. extraFolder, when given, is searched for files first
+    // (test scene files). False with the reason in failure.
+    // Without configurations the games read their files from an empty file system: they are
+    // missing, and every game uses its built-in values.
+    bool openLevel(int32_t levelIndex, int32_t seed, const std::string& extraFolder = {},
+                   bool withConfigurations = true, vyk::CVYKDevice* device = nullptr);
+
+    // Loads the scene file, shows it over the level scene and sets it up with the level
+    // position and the client. Null when the file holds no mini-game.
+    GMiniGameScene* openGame(const vyk::stringw& sceneFile, uint32_t levelPosition,
+                             GClientNode* client);
+
+    // A client of the level: the first one that the queue has let in, after enough frames.
+    GClientNode* someClient();
+
+    // One frame of the game: the level's scene manager's timer (the game's hook and the
+    // layer's event queue), the level's and the game's own clocks.
+    void frame(int32_t ms = kFrameMs);
+    void frames(int32_t count);
+    // Frames until the game has closed and the level is the current scene again (or max).
+    bool waitUntilClosed(int32_t maxFrames = 200);
+    bool isLevelCurrent() const;
+
+    // The player's mouse through the window: moved, pressed and released at the point.
+    void click(int32_t x, int32_t y);
+    void mouseDown(int32_t x, int32_t y);
+
+    GGameLevelScene* level() const { return m_setup.level.get(); }
+    vyk::SceneManager* layer() const { return m_setup.layer.get(); }
+    vyk::CVYKDevice* device() const { return m_device.get(); }
+    vyk::CContentManager* content() const { return m_setup.content.get(); }
+    GMiniGameScene* game() const { return m_game.get(); }
+    // How often the level ran its handling of a return from a mini-game (transition 45 with
+    // the game as the scene left and the level entered).
+    int32_t levelReturns() const;
+
+    std::string failure;
+
+private:
+    void send(const vyk::PlatformMessage& message);
+
+    class ReturnCounter;
+
+    vyk::RefPtr<vyk::CVYKDevice> m_device;
+    vyk::FakePlatformBackend* m_backend = nullptr;
+    Level1Setup m_setup;
+    vyk::RefPtr<vyk::CTimerManager> m_layerTimer;
+    vyk::RefPtr<GMiniGameScene> m_game;
+    std::unique_ptr<ReturnCounter> m_returns;
+};
+
+}  // namespace velmora::test
