@@ -41,6 +41,9 @@ constexpr GameClassRow kGameClasses[] = {
     {u"GInGameMenuScene", 1118},
     {u"GAwardsScene", 1119},
     {u"GHelpScene", 1120},
+    // The city map.
+    {u"GMapScene", 1108},
+    {u"GMapLocationButton", 1127},
     // The city map's movers.
     {u"GPathMovableNode", 1130},
     {u"GCircularBirdNode", 1131},

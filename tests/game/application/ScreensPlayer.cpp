@@ -64,12 +64,15 @@ GGameLevelScene* ScreensPlayer::level() const {
 }
 
 bool ScreensPlayer::playFromMenu() {
-    if (m_game.waitForScene(kNodeTypeIdMainMenuScene, 2000) == nullptr)
-        return fail("not on the main menu");
-    // The menu's transition ends before its buttons take a click.
-    m_game.update(30, 40);
-    if (!m_game.clickNamed("NewGameButton")) return fail("no Play button to click");
-    if (m_game.waitForScene(kNodeTypeIdLoadingLevelScene, 20) == nullptr)
+    // Back from a level the player is on the city map; otherwise on the main menu.
+    SceneNode* scene = m_game.currentScene();
+    if (scene == nullptr || scene->getTypeId() != kNodeTypeIdMapScene) {
+        if (m_game.waitForScene(kNodeTypeIdMainMenuScene, 2000) == nullptr)
+            return fail("not on the main menu");
+        // The menu's transition ends before its buttons take a click.
+        m_game.update(30, 40);
+    }
+    if (m_game.playToLoadingScene() == nullptr)
         return fail("Play did not open the level loading scene");
     for (int i = 0; i < 300 && !isLevelScreen(findScene(kNodeTypeIdGamePlayScene)) &&
                     !isLevelScreen(findScene(kNodeTypeIdGameShopScene));
@@ -197,9 +200,14 @@ bool ScreensPlayer::next() {
     }
     if (!m_game.clickNode(GameHarness::findNode(completed, "NextButton")))
         return fail("no Next button to click");
-    if (m_game.waitForScene(kNodeTypeIdMainMenuScene, 300) == nullptr)
-        return fail("Next did not lead back to the main menu");
-    return true;
+    // Back to the city map below (the main menu while there is none).
+    for (int i = 0; i < 300; ++i) {
+        SceneNode* scene = m_game.currentScene();
+        const int32_t type = scene != nullptr ? scene->getTypeId() : 0;
+        if (type == kNodeTypeIdMapScene || type == kNodeTypeIdMainMenuScene) return true;
+        m_game.update(30);
+    }
+    return fail("Next did not lead back to the map or the main menu");
 }
 
 bool ScreensPlayer::followShopHint(GGameShopScene* shop) {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A new player's first level through the real velmora program, played with xdotool on a
-# private Xvfb server in a fresh home: a player typed in, Play in the main menu, the level
-# loading screen with its bar growing, the briefing and the new client closed by their buttons,
-# the level running in the HUD, the in-game menu back to the main menu. Screens are saved as
-# screenshots and checked; the log must have no error line.
+# private Xvfb server in a fresh home: a player typed in, Play in the main menu, the city map
+# and its Play, the level loading screen with its bar growing, the briefing and the new client
+# closed by their buttons, the level running in the HUD, the in-game menu back to the main
+# menu. Screens are saved as screenshots and checked; the log must have no error line.
 #
 #   velmora_play_test.sh <velmora binary> <folder holding assets/> <screenshot folder>
 #
@@ -25,8 +25,24 @@ wait_scene GSelectPlayerScene 2
 xdotool key Return
 wait_scene GMainMenuScene 2
 
-# ---- Play: the loading screen ----
-xdotool mousemove "$(sx 240)" "$(sy 358)"
+# ---- Play: the city map, then its Play: the loading screen ----
+click 240 358
+wait_scene GMapScene
+sleep 1.5
+if (($(scene_count GComicsScene) > 0)); then
+  # A new player's story comic over the map: its Next starts the first level.
+  wait_scene GComicsScene
+  shot comic
+  xdotool mousemove "$(sx 935)" "$(sy 728)"
+else
+  shot map
+  # The first level's badge is the current one (magenta), the second is locked (grey), and
+  # the sea shows on the right.
+  expect_pixel map 219 716 214,51,108 "the current level's badge"
+  expect_pixel map 289 716 145,150,158 "a locked level's badge"
+  expect_pixel map 980 300 31,140,140 "the sea" 50
+  xdotool mousemove "$(sx 955)" "$(sy 714)"
+fi
 sleep 0.2
 xdotool click 1
 # Screenshots right away, while the level is being built (a step every 100 ms or so).
