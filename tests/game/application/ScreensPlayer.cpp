@@ -2,9 +2,12 @@
 
 #include "engine/content/Profile.h"
 #include "engine/core/Matrix4.h"
+#include "engine/core/Utf.h"
 #include "engine/device/CursorControl.h"
 #include "engine/platform/PlatformMessage.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/ui/ButtonNode.h"
 #include "game/app/BaseSceneNode.h"
 #include "game/app/GameNodeTypes.h"
 #include "game/application/Application.h"
@@ -69,15 +72,30 @@ bool ScreensPlayer::playFromMenu() {
     // The menu's transition ends before its buttons take a click.
     m_game.update(30, 40);
     if (!m_game.clickNamed("NewGameButton")) return fail("no Play button to click");
-    if (m_game.waitForScene(kNodeTypeIdLoadingLevelScene, 20) == nullptr)
-        return fail("Play did not open the level loading scene");
+    for (int i = 0; i < 100 && map() == nullptr &&
+                    findScene(kNodeTypeIdLoadingLevelScene) == nullptr;
+         ++i)
+        m_game.update(30);
+    if (findScene(kNodeTypeIdLoadingLevelScene) != nullptr) return waitForLevelScreen();
+    if (map() == nullptr) return fail("Play opened neither the map nor the level loading scene");
+    m_game.update(30, 40);
+    const SceneNode* top = m_game.currentScene();
+    if (top != nullptr && top->getTypeId() == kNodeTypeIdComicsScene) {
+        if (!readComicAndNext()) return false;
+        if (findScene(kNodeTypeIdLoadingLevelScene) != nullptr) return waitForLevelScreen();
+    }
+    return playFromMap();
+}
+
+bool ScreensPlayer::waitForLevelScreen() {
     for (int i = 0; i < 300 && !isLevelScreen(findScene(kNodeTypeIdGamePlayScene)) &&
                     !isLevelScreen(findScene(kNodeTypeIdGameShopScene));
          ++i) {
         m_game.update(30);
-        if (m_game.currentScene() != nullptr &&
-            m_game.currentScene()->getTypeId() == kNodeTypeIdMainMenuScene)
-            return fail("the loading scene closed back to the menu");
+        const SceneNode* top = m_game.currentScene();
+        if (top != nullptr && (top->getTypeId() == kNodeTypeIdMainMenuScene ||
+                               top->getTypeId() == kNodeTypeIdMapScene))
+            return fail("the loading scene closed back to the menu or the map");
     }
     if (findScene(kNodeTypeIdGamePlayScene) == nullptr &&
         findScene(kNodeTypeIdGameShopScene) == nullptr)
@@ -188,6 +206,7 @@ bool ScreensPlayer::playLevel(int32_t maxFrames) {
 }
 
 bool ScreensPlayer::next() {
+    if (map() != nullptr) return nextToMap();
     SceneNode* completed = findScene(kNodeTypeIdLevelCompletedScene);
     if (completed == nullptr) return fail("no level-completed screen");
     // An award won at the end may stand over it.
@@ -235,6 +254,15 @@ bool ScreensPlayer::cardOf(GGameShopScene* shop, int32_t item, vector2di& out) c
 }
 
 bool ScreensPlayer::buyOneUpgradeAndContinue() {
+    return shopAndContinue(true);
+}
+
+bool ScreensPlayer::shopAndContinue() {
+    return shopAndContinue(false);
+}
+
+bool ScreensPlayer::shopAndContinue(bool mustBuy) {
+    m_bought = Purchase{};
     auto* shop = static_cast<GGameShopScene*>(findScene(kNodeTypeIdGameShopScene));
     if (shop == nullptr) return fail("no shop to buy in");
     // The shop's opening transition ends and its first-visit hints are read, each with a click.
@@ -275,7 +303,7 @@ bool ScreensPlayer::buyOneUpgradeAndContinue() {
             return fail("the catalogue does not hold the bought step");
         break;
     }
-    if (m_bought.price == 0) return fail("no affordable offer shown");
+    if (mustBuy && m_bought.price == 0) return fail("no affordable offer shown");
 
     if (!m_game.clickNode(shop->getContinueButton())) return fail("no Continue button to click");
     for (int i = 0; i < 300 && findScene(kNodeTypeIdGamePlayScene) == nullptr; ++i)
@@ -284,6 +312,123 @@ bool ScreensPlayer::buyOneUpgradeAndContinue() {
         return fail("Continue did not start the level on the HUD");
     m_game.update(30, 20);
     return true;
+}
+
+bool ScreensPlayer::followHintIn(SceneNode* scene) {
+    if (scene == nullptr || m_game.currentScene() != scene) return false;
+    for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
+        BaseNode* window = GameHarness::findNode(scene, name);
+        if (window == nullptr || !window->isVisible()) continue;
+        if (!m_game.clickNode(window)) return false;
+        ++m_hintsFollowed;
+        return true;
+    }
+    return false;
+}
+
+bool ScreensPlayer::openMapFromMenu() {
+    if (m_game.waitForScene(kNodeTypeIdMainMenuScene, 2000) == nullptr)
+        return fail("not on the main menu");
+    m_game.update(30, 40);
+    if (!m_game.clickNamed("NewGameButton")) return fail("no Play button to click");
+    for (int i = 0; i < 100 && map() == nullptr; ++i) m_game.update(30);
+    if (map() == nullptr) return fail("Play did not open the city map");
+    m_game.update(30, 40);
+    return true;
+}
+
+bool ScreensPlayer::readComicAndNext() {
+    SceneNode* comic = m_game.currentScene();
+    for (int i = 0; i < 100 && (comic == nullptr || comic->getTypeId() != kNodeTypeIdComicsScene);
+         ++i) {
+        m_game.update(30);
+        comic = m_game.currentScene();
+    }
+    if (comic == nullptr || comic->getTypeId() != kNodeTypeIdComicsScene)
+        return fail("no comic on top");
+    // Each frame comes with a click on the picture; the replay button shows after the last part.
+    BaseNode* replay = GameHarness::findNode(comic, "ReplayButton");
+    for (int i = 0; i < 400 && (replay == nullptr || !replay->isVisible()); ++i) {
+        m_game.update(30, 10);
+        if (m_game.currentScene() != comic) return fail("the comic left before its end");
+        m_game.click(512.0f, 300.0f);
+        ++m_comicClicks;
+    }
+    if (replay == nullptr || !replay->isVisible())
+        return fail("the comic never reached its replay button");
+    m_game.update(30, 20);
+    if (!m_game.clickNode(GameHarness::findNode(comic, "NextButton")))
+        return fail("no Next button on the comic");
+    for (int i = 0; i < 200 && findScene(kNodeTypeIdComicsScene) == comic; ++i) {
+        m_game.update(30);
+        // Before the first level Next goes on into the loading scene over the comic.
+        if (findScene(kNodeTypeIdLoadingLevelScene) != nullptr) return true;
+    }
+    if (findScene(kNodeTypeIdComicsScene) == comic) return fail("Next did not leave the comic");
+    return true;
+}
+
+bool ScreensPlayer::playFromMap() {
+    SceneNode* shown = map();
+    if (shown == nullptr || m_game.currentScene() != shown) return fail("the map is not on top");
+    auto* base = static_cast<GBaseSceneNode*>(shown);
+    for (int i = 0; i < 100 && base->getSceneTime() < 600; ++i) m_game.update(30);
+    for (int attempt = 0; attempt < 40 && findScene(kNodeTypeIdLoadingLevelScene) == nullptr;
+         ++attempt) {
+        // The map's tutorial may hold the map until its hints are read.
+        if (followHintIn(shown)) {
+            m_game.update(30, 10);
+            continue;
+        }
+        if (!m_game.clickNamed("PlayButton")) return fail("no Play button on the map");
+        for (int i = 0; i < 20 && findScene(kNodeTypeIdLoadingLevelScene) == nullptr; ++i)
+            m_game.update(30);
+    }
+    if (findScene(kNodeTypeIdLoadingLevelScene) == nullptr)
+        return fail("the map's Play did not open the level loading scene");
+    return waitForLevelScreen();
+}
+
+bool ScreensPlayer::nextToMap() {
+    SceneNode* completed = findScene(kNodeTypeIdLevelCompletedScene);
+    if (completed == nullptr) return fail("no level-completed screen");
+    for (int i = 0; i < 300 && m_game.currentScene() != completed; ++i) {
+        closePopup();
+        m_game.update(30);
+    }
+    if (!m_game.clickNode(GameHarness::findNode(completed, "NextButton")))
+        return fail("no Next button to click");
+    for (int i = 0; i < 300; ++i) {
+        m_game.update(30);
+        const SceneNode* top = m_game.currentScene();
+        if (top == nullptr || findScene(kNodeTypeIdLevelCompletedScene) != nullptr) continue;
+        if (top->getTypeId() == kNodeTypeIdMapScene) break;
+        if (top->getTypeId() == kNodeTypeIdComicsScene && map() != nullptr) break;
+    }
+    if (map() == nullptr || findScene(kNodeTypeIdLevelCompletedScene) != nullptr)
+        return fail("Next did not lead back to the map");
+    m_game.update(30, 40);
+    return true;
+}
+
+bool ScreensPlayer::readMapButtons(MapButtons& out) const {
+    out = MapButtons{};
+    BaseNode* buttons = GameHarness::findNode(map(), "LevelButtons");
+    if (buttons == nullptr) return false;
+    for (BaseNode* child : buttons->getChildren()) {
+        if (!child->isKindOf(kNodeTypeIdMapLocationButton)) continue;
+        auto* button = kindCast<ButtonNode>(child);
+        if (button == nullptr) continue;
+        out.captions.push_back(toUtf8(button->getText()).c_str());
+        out.enabled.push_back(button->isEnabled());
+        const BaseNode* star = GameHarness::findNode(button->getTemplateRoot(), "Star");
+        const auto* sprite = kindCast<const SpriteNode>(star);
+        out.starred.push_back(sprite != nullptr && sprite->isVisible() &&
+                              sprite->getImage() != nullptr);
+        if (button->getTemplateName() == NameId("MapButtonCurrent"))
+            out.current = static_cast<int32_t>(out.captions.size()) - 1;
+    }
+    return !out.captions.empty();
 }
 
 }  // namespace velmora::test
