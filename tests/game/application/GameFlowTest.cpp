@@ -6,7 +6,7 @@
 //
 // The act is split into chapters so that CTest can run them side by side: a chapter that does
 // not start at level 1 starts from the profile the earlier levels leave (their results at the
-// first goal, the place moved on), which the game itself writes.
+// first goal, the place moved on, the tutorials turned off), as the game itself writes it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,7 +85,11 @@ TEST_P(ActOne, EachLevelIsOpenedFromTheMapAndWonThroughTheScreens) {
     ASSERT_TRUE(game.init());
     CProfile* player = game.addCurrentPlayer(u"Ines");
     ASSERT_NE(player, nullptr);
-    player->setBool("ShowTutorialOn", true);
+    // A new player follows the tutorials' hints; one who has come this far has seen the
+    // introductions of the club's places and turned the tutorials off.
+    player->setBool("ShowTutorialOn", chapter.first == 1);
+    // The intro reads the player's level configurations on the way to the menu.
+    ASSERT_NE(game.waitForScene(kNodeTypeIdMainMenuScene, 2000), nullptr);
     if (chapter.first > 1) wonUpTo(game.app(), player, chapter.first - 1);
     test::ScreensPlayer screens(game);
 

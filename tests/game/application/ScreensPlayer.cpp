@@ -7,6 +7,7 @@
 #include "engine/platform/PlatformMessage.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
+#include "engine/scene/TextNode.h"
 #include "engine/ui/ButtonNode.h"
 #include "game/app/BaseSceneNode.h"
 #include "game/app/GameNodeTypes.h"
@@ -194,7 +195,16 @@ bool ScreensPlayer::playLevel(int32_t maxFrames) {
     if (!m_player.attach(scene, configs, this)) return fail("the player could not attach");
     m_result = m_player.play(maxFrames);
     m_player.close();
-    if (!m_result.finished) return fail("the level did not finish");
+    if (!m_result.finished) {
+        const SceneNode* top = m_game.currentScene();
+        GGameLevelScene* running = level();
+        return fail("the level did not finish: on top " +
+                    std::to_string(top != nullptr ? top->getTypeId() : -1) + ", paused " +
+                    std::to_string(running != nullptr && running->isPaused()) + ", tutorials " +
+                    std::to_string(hud() != nullptr ? hud()->getTutorialCount() : 0u) +
+                    ", time " + std::to_string(running != nullptr ? running->getElapsedTime() : -1) +
+                    shownHints());
+    }
     for (int i = 0; i < 600 && findScene(kNodeTypeIdLevelCompletedScene) == nullptr; ++i) {
         closePopup();
         m_game.update(30);
@@ -314,6 +324,19 @@ bool ScreensPlayer::shopAndContinue(bool mustBuy) {
     return true;
 }
 
+std::string ScreensPlayer::shownHints() const {
+    std::string out;
+    SceneNode* play = hud();
+    for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
+        BaseNode* window = GameHarness::findNode(play, name);
+        if (window == nullptr) continue;
+        out += std::string(", ") + name + (window->isVisible() ? " shown" : " hidden");
+        if (auto* text = kindCast<TextNode>(GameHarness::findNode(window, "Text")))
+            out += " \"" + std::string(toUtf8(text->getText()).c_str()) + "\"";
+    }
+    return out;
+}
+
 bool ScreensPlayer::followHintIn(SceneNode* scene) {
     if (scene == nullptr || m_game.currentScene() != scene) return false;
     for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
@@ -373,16 +396,14 @@ bool ScreensPlayer::playFromMap() {
     if (shown == nullptr || m_game.currentScene() != shown) return fail("the map is not on top");
     auto* base = static_cast<GBaseSceneNode*>(shown);
     for (int i = 0; i < 100 && base->getSceneTime() < 600; ++i) m_game.update(30);
-    for (int attempt = 0; attempt < 40 && findScene(kNodeTypeIdLoadingLevelScene) == nullptr;
+    for (int attempt = 0; attempt < 20 && findScene(kNodeTypeIdLoadingLevelScene) == nullptr;
          ++attempt) {
-        // The map's tutorial may hold the map until its hints are read.
-        if (followHintIn(shown)) {
-            m_game.update(30, 10);
-            continue;
-        }
         if (!m_game.clickNamed("PlayButton")) return fail("no Play button on the map");
         for (int i = 0; i < 20 && findScene(kNodeTypeIdLoadingLevelScene) == nullptr; ++i)
             m_game.update(30);
+        // A hint of the map's tutorial that waits to be read held the press back.
+        if (findScene(kNodeTypeIdLoadingLevelScene) == nullptr && followHintIn(shown))
+            m_game.update(30, 10);
     }
     if (findScene(kNodeTypeIdLoadingLevelScene) == nullptr)
         return fail("the map's Play did not open the level loading scene");

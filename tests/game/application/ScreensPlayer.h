@@ -119,6 +119,8 @@ private:
     bool shopAndContinue(bool mustBuy);
     // A shown tutorial window under the scene clicked; false when none is shown.
     bool followHintIn(vyk::SceneNode* scene);
+    // The HUD's tutorial windows and their texts, for a failure's message.
+    std::string shownHints() const;
 
     GameHarness& m_game;
     HeadlessPlayer m_player;
