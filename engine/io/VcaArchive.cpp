@@ -37,7 +37,27 @@ uint32_t scrambleVcaBytes(uint8_t* data, uint32_t count, const string& password,
     if (length == 0) return 0;
     uint32_t k = keyIndex % length;
     const char* key = password.c_str();
-    for (uint32_t i = 0; i < count; ++i) {
+    uint32_t i = 0;
+    if (count >= 16) {
+        // The key repeated far enough that any 8 bytes from any start index can be read at once;
+        // whole archive entries go through here, so they are XORed a word at a time.
+        std::vector<uint8_t> stream(length + 8);
+        for (uint32_t j = 0; j < length + 8; ++j)
+            stream[j] = static_cast<uint8_t>(key[j % length]);
+        const uint8_t* keyBytes = stream.data();
+        for (; i + 8 <= count; i += 8) {
+            uint64_t word;
+            uint64_t mask;
+            std::memcpy(&word, data + i, 8);
+            std::memcpy(&mask, keyBytes + k, 8);
+            word ^= mask;
+            std::memcpy(data + i, &word, 8);
+            k += 8;
+            while (k >= length)
+                k -= length;
+        }
+    }
+    for (; i < count; ++i) {
         data[i] ^= static_cast<uint8_t>(key[k]);
         if (++k == length) k = 0;
     }

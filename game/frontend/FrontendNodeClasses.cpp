@@ -4,6 +4,7 @@
 #include "game/frontend/AwardsScene.h"
 #include "game/frontend/CarNode.h"
 #include "game/frontend/CircularMovers.h"
+#include "game/frontend/ComicsScene.h"
 #include "game/frontend/CreditsScene.h"
 #include "game/frontend/InGameMenuScene.h"
 #include "game/frontend/JumpingRowNode.h"
@@ -46,6 +47,7 @@ void registerFrontendNodeClasses(vyk::NodeFactory* factory) {
         {u"GBurstGravityNode", &vyk::createNodeOfClass<GBurstGravityNode>},
         {u"GWaveNode", &vyk::createNodeOfClass<GWaveNode>},
         {u"GJumpingRowNode", &vyk::createNodeOfClass<GJumpingRowNode>},
+        {u"GComicsScene", &vyk::createNodeOfClass<GComicsScene>},
     };
     factory->registerClasses(kFrontendNodeClasses);
 }

@@ -41,6 +41,7 @@ constexpr GameClassRow kGameClasses[] = {
     {u"GInGameMenuScene", 1118},
     {u"GAwardsScene", 1119},
     {u"GHelpScene", 1120},
+    {u"GComicsScene", 1109},
     // The gameplay screens.
     {u"GGamePlayScene", 1114},
     {u"GGameNewClientScene", 1115},
