@@ -49,6 +49,10 @@ Matrix4& Matrix4::makeIdentity() {
 
 bool Matrix4::isIdentity() const {
     if (m_isIdentity) return true;
+    // The translation is what most often differs; testing it first ends the usual miss early.
+    for (int index = 12; index < 15; ++index) {
+        if (!equalsWithTolerance(0.0f, m_elements[index], kFloatTolerance)) return false;
+    }
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 4; ++col) {
             const float element = m_elements[row * 4 + col];

@@ -352,6 +352,23 @@ vector3d BaseNode::getBounds() const {
 
 Matrix4 BaseNode::getLocalTransform() const {
     Matrix4 local;
+    // Most nodes never turn: with no rotation the product below reduces to a scaled diagonal and
+    // a translation, written directly (the same numbers, without the sines and cosines).
+    if (m_rotation.x == 0.0f && m_rotation.y == 0.0f && m_rotation.z == 0.0f) {
+        const bool scaled = !m_scale.equals(vector3d(1.0f, 1.0f, 1.0f));
+        const vector3d scale = scaled ? m_scale : vector3d(1.0f, 1.0f, 1.0f);
+        if (scaled) local.setScale(scale);
+        if (m_position.x != 0.0f || m_position.y != 0.0f || m_position.z != 0.0f ||
+            m_pivot.x != 0.0f || m_pivot.y != 0.0f) {
+            vector3d translation = m_position;
+            if (m_pivot.x != 0.0f || m_pivot.y != 0.0f) {
+                translation.x += scale.x * -m_pivot.x;
+                translation.y += scale.y * -m_pivot.y;
+            }
+            local.setTranslation(translation);
+        }
+        return local;
+    }
     local.setRotationDegrees(m_rotation);
     local.setTranslation(m_position);
     if (!m_scale.equals(vector3d(1.0f, 1.0f, 1.0f))) {
