@@ -142,8 +142,11 @@ TEST(FirstLevels, ANewPlayerPlaysTheFirstThreeLevelsThroughTheScreens) {
     for (int32_t n = 1; n <= 3; ++n) {
         SCOPED_TRACE(testing::Message() << "level " << n);
         // Next leads back to the city map, whose Play opens the next level.
-        if (screens.map() != nullptr) ASSERT_TRUE(screens.playFromMap()) << screens.failure();
-        else ASSERT_TRUE(screens.playFromMenu()) << screens.failure();
+        if (screens.map() != nullptr) {
+            ASSERT_TRUE(screens.playFromMap()) << screens.failure();
+        } else {
+            ASSERT_TRUE(screens.playFromMenu()) << screens.failure();
+        }
         if (n == 3) {
             ASSERT_EQ(screens.hud(), nullptr) << "level 3 opens the shop first";
             ASSERT_TRUE(screens.buyOneUpgradeAndContinue()) << screens.failure();

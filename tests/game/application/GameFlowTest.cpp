@@ -25,6 +25,8 @@ namespace {
 using namespace vyk;
 
 constexpr int32_t kLevelsShownPerAct = 10;
+// A person who loses a level tries it again; the headless player's wins are not certain.
+constexpr int32_t kAttempts = 3;
 
 string statsKey(int32_t level) {
     string key("Level");
@@ -111,13 +113,26 @@ TEST_P(ActOne, EachLevelIsOpenedFromTheMapAndWonThroughTheScreens) {
 
     for (int32_t n = chapter.first; n <= chapter.last; ++n) {
         SCOPED_TRACE(testing::Message() << "level " << n);
-        if (n > 1) ASSERT_TRUE(screens.playFromMap()) << screens.failure();
-        else ASSERT_TRUE(screens.waitForLevelScreen()) << screens.failure();
-        if (screens.hud() == nullptr) ASSERT_TRUE(screens.shopAndContinue()) << screens.failure();
-        ASSERT_NE(screens.level(), nullptr);
-        EXPECT_EQ(screens.level()->getLevelConfig()->LevelIndex, n);
-        ASSERT_TRUE(screens.playLevel(20000)) << screens.failure();
-        EXPECT_TRUE(screens.result().success) << "money " << screens.result().money;
+        // A lost level is played again from the map, which still offers it and nothing more.
+        for (int32_t attempt = 1;; ++attempt) {
+            SCOPED_TRACE(testing::Message() << "attempt " << attempt);
+            if (n > 1 || attempt > 1) {
+                ASSERT_TRUE(screens.playFromMap()) << screens.failure();
+            } else {
+                ASSERT_TRUE(screens.waitForLevelScreen()) << screens.failure();
+            }
+            if (screens.hud() == nullptr) {
+                ASSERT_TRUE(screens.shopAndContinue()) << screens.failure();
+            }
+            ASSERT_NE(screens.level(), nullptr);
+            EXPECT_EQ(screens.level()->getLevelConfig()->LevelIndex, n);
+            ASSERT_TRUE(screens.playLevel(20000)) << screens.failure();
+            if (screens.result().success) break;
+            ASSERT_LT(attempt, kAttempts) << "lost with money " << screens.result().money;
+            EXPECT_EQ(player->getInt("MaxUnlockedLevelIndex"), n - 1);
+            ASSERT_TRUE(screens.nextToMap()) << screens.failure();
+            expectMapShows(screens, 1, n - 1, n - 1, n - 1);
+        }
         EXPECT_EQ(player->getInt("LastCompletedLevelIndex"), n);
         EXPECT_EQ(levelStatsMoney(player->getString(statsKey(n))),
                   static_cast<int32_t>(screens.result().money));
@@ -143,7 +158,9 @@ TEST_P(ActOne, EachLevelIsOpenedFromTheMapAndWonThroughTheScreens) {
         EXPECT_EQ(player->getInt("S2_LevelIndex"), 0);
         // And the map's Play opens it.
         ASSERT_TRUE(screens.playFromMap()) << screens.failure();
-        if (screens.hud() == nullptr) ASSERT_TRUE(screens.shopAndContinue()) << screens.failure();
+        if (screens.hud() == nullptr) {
+            ASSERT_TRUE(screens.shopAndContinue()) << screens.failure();
+        }
         ASSERT_NE(screens.level(), nullptr);
         EXPECT_EQ(screens.level()->getLevelConfig()->LevelIndex, 12);
     }

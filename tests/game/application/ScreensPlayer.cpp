@@ -39,6 +39,20 @@ bool isPopup(const SceneNode* scene) {
            type == kNodeTypeIdAwardUnlockedScene;
 }
 
+// A shown tutorial window of that name under the scene. Every tutorial the scene holds has
+// windows of its own, hidden until it runs, so the first of the name may not be the shown one.
+BaseNode* shownWindow(BaseNode* node, const char* name) {
+    if (node == nullptr || !node->isVisible()) return nullptr;
+    if (node->getName() == NameId(name)) return node;
+    if (const auto* control = kindCast<ControlNode>(node)) {
+        if (BaseNode* found = shownWindow(control->getTemplateRoot(), name)) return found;
+    }
+    for (BaseNode* child : node->getChildren()) {
+        if (BaseNode* found = shownWindow(child, name)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 ScreensPlayer::~ScreensPlayer() {
@@ -153,8 +167,8 @@ bool ScreensPlayer::followHint() {
     GGamePlayScene* play = hud();
     if (play == nullptr || m_game.currentScene() != play) return false;
     for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
-        BaseNode* window = GameHarness::findNode(play, name);
-        if (window == nullptr || !window->isVisible()) continue;
+        BaseNode* window = shownWindow(play, name);
+        if (window == nullptr) continue;
         // A hint that waits for a click anywhere takes one on its window; one that waits for
         // something done in the level lets the player do it.
         if (!m_game.clickNode(window)) return false;
@@ -169,8 +183,7 @@ bool ScreensPlayer::waitForHint(int32_t maxFrames) {
         GGamePlayScene* play = hud();
         if (play != nullptr && m_game.currentScene() == play) {
             for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
-                BaseNode* window = GameHarness::findNode(play, name);
-                if (window != nullptr && window->isVisible()) return true;
+                if (shownWindow(play, name) != nullptr) return true;
             }
         }
         closePopup();
@@ -234,8 +247,8 @@ bool ScreensPlayer::next() {
 bool ScreensPlayer::followShopHint(GGameShopScene* shop) {
     if (shop == nullptr || shop->getTutorial() == nullptr) return false;
     for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
-        BaseNode* window = GameHarness::findNode(shop, name);
-        if (window == nullptr || !window->isVisible()) continue;
+        BaseNode* window = shownWindow(shop, name);
+        if (window == nullptr) continue;
         if (!m_game.clickNode(window)) return false;
         ++m_hintsFollowed;
         return true;
@@ -287,31 +300,37 @@ bool ScreensPlayer::shopAndContinue(bool mustBuy) {
     UpgradeCatalogue* catalogue = shop->getCatalogue();
     if (catalogue == nullptr) return fail("the shop has no catalogue");
 
-    const int32_t money = shop->getMoney();
-    const auto& items = shop->getItems();
-    for (int32_t item = 0; item < static_cast<int32_t>(items.size()); ++item) {
-        const GShopItem* offer = items[static_cast<uint32_t>(item)].get();
-        if (offer->getNext() == nullptr || offer->getPrice() > money) continue;
-        vector2di at;
-        if (!cardOf(shop, item, at)) continue;
-        const NameId chain = offer->getNext()->Name;
-        const UpgradeEntry* offered = offer->getNext();
-        m_bought = Purchase{chain, offered->Type, offer->getPrice(), offer->isEnvironment()};
+    // One purchase, or (a player spending what the results earned) every offer affordable.
+    for (int32_t round = 0; round < 30; ++round) {
+        const int32_t money = shop->getMoney();
+        const auto& items = shop->getItems();
+        bool bought = false;
+        for (int32_t item = 0; item < static_cast<int32_t>(items.size()); ++item) {
+            const GShopItem* offer = items[static_cast<uint32_t>(item)].get();
+            if (offer->getNext() == nullptr || offer->getPrice() > money) continue;
+            vector2di at;
+            if (!cardOf(shop, item, at)) continue;
+            const NameId chain = offer->getNext()->Name;
+            const UpgradeEntry* offered = offer->getNext();
+            m_bought = Purchase{chain, offered->Type, offer->getPrice(), offer->isEnvironment()};
 
-        // Pointing at the card previews the offer on the level.
-        pointAt(at);
-        m_game.update(20, 5);
-        if (shop->getPreviewedItem() != item) return fail("pointing at a card previewed nothing");
-        m_game.clickPixel(at.x, at.y);
-        // A card signals once its press has played.
-        m_game.update(20, 20);
-        if (shop->getMoney() != money - m_bought.price)
-            return fail("the money did not fall by the price");
-        const UpgradeEntry* current = nullptr;
-        const UpgradeEntry* next = nullptr;
-        if (!catalogue->getValues(chain, current, next) || current != offered)
-            return fail("the catalogue does not hold the bought step");
-        break;
+            // Pointing at the card previews the offer on the level.
+            pointAt(at);
+            m_game.update(20, 5);
+            if (shop->getPreviewedItem() != item) return fail("pointing at a card previewed nothing");
+            m_game.clickPixel(at.x, at.y);
+            // A card signals once its press has played.
+            m_game.update(20, 20);
+            if (shop->getMoney() != money - m_bought.price)
+                return fail("the money did not fall by the price");
+            const UpgradeEntry* current = nullptr;
+            const UpgradeEntry* next = nullptr;
+            if (!catalogue->getValues(chain, current, next) || current != offered)
+                return fail("the catalogue does not hold the bought step");
+            bought = true;
+            break;
+        }
+        if (!bought || mustBuy) break;
     }
     if (mustBuy && m_bought.price == 0) return fail("no affordable offer shown");
 
@@ -328,9 +347,9 @@ std::string ScreensPlayer::shownHints() const {
     std::string out;
     SceneNode* play = hud();
     for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
-        BaseNode* window = GameHarness::findNode(play, name);
+        BaseNode* window = shownWindow(play, name);
         if (window == nullptr) continue;
-        out += std::string(", ") + name + (window->isVisible() ? " shown" : " hidden");
+        out += std::string(", ") + name + " shown";
         if (auto* text = kindCast<TextNode>(GameHarness::findNode(window, "Text")))
             out += " \"" + std::string(toUtf8(text->getText()).c_str()) + "\"";
     }
@@ -340,8 +359,8 @@ std::string ScreensPlayer::shownHints() const {
 bool ScreensPlayer::followHintIn(SceneNode* scene) {
     if (scene == nullptr || m_game.currentScene() != scene) return false;
     for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
-        BaseNode* window = GameHarness::findNode(scene, name);
-        if (window == nullptr || !window->isVisible()) continue;
+        BaseNode* window = shownWindow(scene, name);
+        if (window == nullptr) continue;
         if (!m_game.clickNode(window)) return false;
         ++m_hintsFollowed;
         return true;

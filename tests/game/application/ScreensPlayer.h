@@ -62,8 +62,8 @@ public:
     // Next on the level-completed screen; true back on the map (with the act's comic over it
     // after an act's last level).
     bool nextToMap();
-    // In the shop: one affordable upgrade bought as buyOneUpgradeAndContinue does, or none
-    // when none is affordable, then Continue; true on the HUD.
+    // In the shop: every affordable upgrade shown bought, one by one as buyOneUpgradeAndContinue
+    // buys one, then Continue; true on the HUD.
     bool shopAndContinue();
     // Frames pass until the loading scene has shown the shop or the HUD.
     bool waitForLevelScreen();
