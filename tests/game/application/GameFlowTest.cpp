@@ -6,7 +6,7 @@
 //
 // The act is split into chapters so that CTest can run them side by side: a chapter that does
 // not start at level 1 starts from the profile the earlier levels leave (their results at the
-// first goal, the place moved on, the tutorials turned off), as the game itself writes it.
+// master goal, the place moved on, the tutorials turned off), as the game itself writes it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,7 +36,7 @@ string statsKey(int32_t level) {
 }
 
 // The player's place as the progression leaves it after levels 1 .. last of the first act were
-// won at their first money goal.
+// won at their master goal, whose money the shop then offers to spend.
 void wonUpTo(GApplication* app, CProfile* player, int32_t last) {
     LevelsConfiguration* levels = app->getLevelsConfiguration();
     ASSERT_NE(levels, nullptr);
@@ -45,7 +45,7 @@ void wonUpTo(GApplication* app, CProfile* player, int32_t last) {
         ASSERT_NE(config, nullptr) << "level " << n;
         LevelResult result;
         result.levelIndex = n;
-        result.totalMoney = config->TargetMoney;
+        result.totalMoney = config->TargetMasterMoney;
         result.elapsedTime = config->LevelTime;
         result.hearts = static_cast<float>(config->TargetHearts);
         player->setString(statsKey(n), formatLevelStats(result));

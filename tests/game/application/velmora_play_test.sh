@@ -37,8 +37,11 @@ expect_pixel comic 920 740 157,33,78 "the comic's Next button"
 xdotool key Escape
 wait_scene GMapScene 2
 shot map
-# The map's accent Play button, and the first level's button the current one.
+# The map's accent Play button; the first level's button in the current look (pink), the
+# second one still locked (grey).
 expect_pixel map 940 726 157,33,78 "the map's Play button"
+expect_pixel map 229 720 220,68,122 "level 1's button as the current level"
+expect_pixel map 299 720 153,158,166 "level 2's button locked"
 (($(scene_count GLoadingLevelScene) == 0)) || fail "the map opened a level by itself"
 
 # ---- the map's Play: the loading screen ----
