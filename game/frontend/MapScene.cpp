@@ -427,6 +427,18 @@ bool GMapScene::OnNodeUnhovered(CEventNodeHoverLeaveNotify* event) {
     if (GBaseSceneNode::OnNodeUnhovered(event)) return true;
     BaseNode* left = event->getFrom();
     if (left == nullptr) return false;
+    // A row left for another control loses its hover, but its hovered button would keep it
+    // (and never be entered again): let the button go too, which hides the bubble.
+    if (left == m_levelButtonsNode) {
+        for (GMapLocationButton* button : m_levelButtons)
+            button->setHovered(false);
+        return false;
+    }
+    if (left == m_actButtonsNode) {
+        for (ButtonNode* button : m_actButtons)
+            button->setHovered(false);
+        return false;
+    }
     if (m_actButtonsNode != nullptr && left->getParent() == m_actButtonsNode &&
         actButtonIndex(left) >= 0) {
         left->setTreeState(NameId("HLOff"));

@@ -82,6 +82,9 @@ GGameLevelScene* ScreensPlayer::level() const {
 }
 
 bool ScreensPlayer::playFromMenu() {
+    // Back from a level the player is on the city map.
+    const SceneNode* shown = m_game.currentScene();
+    if (shown != nullptr && shown->getTypeId() == kNodeTypeIdMapScene) return playFromMap();
     if (m_game.waitForScene(kNodeTypeIdMainMenuScene, 2000) == nullptr)
         return fail("not on the main menu");
     // The menu's transition ends before its buttons take a click.

@@ -42,6 +42,7 @@ shot map
 expect_pixel map 940 726 157,33,78 "the map's Play button"
 expect_pixel map 229 720 220,68,122 "level 1's button as the current level"
 expect_pixel map 299 720 153,158,166 "level 2's button locked"
+expect_pixel map 980 300 31,140,140 "the sea" 50
 (($(scene_count GLoadingLevelScene) == 0)) || fail "the map opened a level by itself"
 
 # ---- the map's Play: the loading screen ----

@@ -24,6 +24,8 @@ using namespace vyk;
 class MapLocationButtonTest : public testing::Test {
 protected:
     void SetUp() override {
+        // Pictures load (with their sizes only), so the stars have images.
+        test::FakeOpenGL::textures = true;
         ASSERT_TRUE(game.init());
         // The intro loads the template collection.
         for (int i = 0; i < 400 && templates() == nullptr; ++i)

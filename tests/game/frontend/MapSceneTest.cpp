@@ -13,12 +13,14 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
 #include "engine/platform/VirtualKeys.h"
+#include "engine/scene/NodeState.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/ui/ButtonNode.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/SceneNavigation.h"
 #include "game/frontend/MapLocationButton.h"
+#include "game/frontend/MapPath.h"
 #include "game/frontend/MapScene.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/screens/LevelCompletedScene.h"
@@ -37,6 +39,12 @@ std::string caption(const ButtonNode* button) {
     return std::string(toUtf8(button->getText()).c_str());
 }
 
+// The shown act's tab carries its bar ("Select"), the others not ("Deselect").
+bool isLit(const BaseNode* actButton) {
+    const BaseNode* mark = actButton->findChild(NameId("Mark"), 1);
+    return mark != nullptr && mark->isVisible();
+}
+
 std::string templateOf(const ControlNode* control) {
     return control->getTemplateName().getString().c_str();
 }
@@ -45,6 +53,8 @@ class MapScene : public testing::Test {
 protected:
     void SetUp() override {
         g_cheatsEnabled = false;
+        // Pictures with their sizes: the stars load, and clicks find the buttons.
+        test::FakeOpenGL::textures = true;
         ASSERT_TRUE(game.start());
         levels = game.game.app()->getLevelsConfiguration();
         ASSERT_NE(levels, nullptr);
@@ -98,7 +108,7 @@ TEST_F(MapScene, ANewPlayerSeesTheFirstLevelOfTheFirstActOnly) {
     ASSERT_EQ(map->getLevelButtons().size(), 10u);
     ASSERT_EQ(map->getActButtons().size(), 4u);
     EXPECT_EQ(map->getCurrentAct(), 0);
-    EXPECT_EQ(stateName(map->getActButtons()[0]), "Select");
+    EXPECT_TRUE(isLit(map->getActButtons()[0]));
     EXPECT_EQ(currentSlots(), "0");
     EXPECT_EQ(enabledSlots(), "0");
     EXPECT_EQ(map->getSelectedButton(), button(0));
@@ -164,8 +174,8 @@ TEST_F(MapScene, ActsRememberTheirLevels) {
     ASSERT_NE(openMap(), nullptr);
     game.click(map->getActButtons()[1]);
     EXPECT_EQ(map->getCurrentAct(), 1);
-    EXPECT_EQ(stateName(map->getActButtons()[1]), "Select");
-    EXPECT_EQ(stateName(map->getActButtons()[0]), "Deselect");
+    EXPECT_TRUE(isLit(map->getActButtons()[1]));
+    EXPECT_FALSE(isLit(map->getActButtons()[0]));
     EXPECT_EQ(caption(button(0)), "2.1");
     EXPECT_EQ(enabledSlots(), "01234");
     EXPECT_EQ(currentSlots(), "");
@@ -232,13 +242,25 @@ TEST_F(MapScene, TheGoalsBubbleWaitsHalfASecond) {
     EXPECT_EQ(text(static_cast<TextNode*>(hint->findChild(NameId("MoneyText"), 1))),
               dollars(second->TargetMoney) + "\n" + dollars(second->TargetExpertMoney) + "\n" +
                   dollars(second->TargetMasterMoney));
-    EXPECT_EQ(hint->getPosition().x, button(1)->getPosition().x);
-    EXPECT_EQ(hint->getPosition().y, button(1)->getPosition().y);
+    // On the button, in the map's space (the bubble's parts are drawn above that point).
+    const vector3d row = map->getLevelButtonsNode()->getPosition();
+    EXPECT_EQ(hint->getPosition().x, row.x + button(1)->getPosition().x);
+    EXPECT_EQ(hint->getPosition().y, row.y + button(1)->getPosition().y);
 
     game.pointAt(map->getActButtons()[0]);
     EXPECT_EQ(stateName(hint), "OnDisappear");
     game.settle();
     EXPECT_FALSE(hint->isVisible());
+
+    // Back on the same level, then on to the next one: the bubble follows.
+    for (int32_t slot : {1, 2}) {
+        SCOPED_TRACE(slot);
+        game.pointAt(button(slot));
+        game.game.update(30, 20);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_EQ(text(static_cast<TextNode*>(hint->findChild(NameId("LevelText"), 1))),
+                  "Level " + std::to_string(slot + 1));
+    }
 }
 
 class MapAfterResults : public MapScene {
@@ -263,8 +285,8 @@ TEST_F(MapAfterResults, TheLastLevelOfAnActOpensTheNextAct) {
     ASSERT_NE(openMap(), nullptr);
     returnFromResults(10, 12, 11);
     EXPECT_EQ(map->getCurrentAct(), 1);
-    EXPECT_EQ(stateName(map->getActButtons()[1]), "Select");
-    EXPECT_EQ(stateName(map->getActButtons()[0]), "Deselect");
+    EXPECT_TRUE(isLit(map->getActButtons()[1]));
+    EXPECT_FALSE(isLit(map->getActButtons()[0]));
     EXPECT_EQ(caption(button(0)), "2.1");
     EXPECT_EQ(currentSlots(), "0");
     EXPECT_EQ(enabledSlots(), "0");
