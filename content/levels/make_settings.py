@@ -184,7 +184,7 @@ def loft_room(p):
         out.append('<line x1="%d" y1="300" x2="%d" y2="768" stroke="%s" stroke-width="2" '
                    'opacity="0.4"/>' % (512 + i * 150, 512 + i * 260, p["floor_wood_dark"]))
     for cx, cy, rx in ((180, 420, 60), (760, 560, 80), (420, 690, 70), (900, 380, 40)):
-        out.append('<ellipse cx="%d" cy="%d" rx="%d" ry="%d" fill="%s" opacity="0.12"/>' %
+        out.append('<ellipse cx="%d" cy="%d" rx="%d" ry="%d" fill="%s" opacity="0.06"/>' %
                    (cx, cy, rx, rx // 3, p["ink"]))
     out.append('<rect y="290" width="1024" height="12" fill="%s" %s/>' % (p["slate_dark"],
                                                                          STROKE % p["ink"]))

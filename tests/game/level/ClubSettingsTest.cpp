@@ -5,34 +5,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "engine/content/ContentManager.h"
-#include "engine/core/EngineServices.h"
-#include "engine/core/Random.h"
-#include "engine/device/CursorControl.h"
-#include "engine/device/TimerManager.h"
-#include "engine/core/InputEvents.h"
-#include "engine/core/NodeEvents.h"
-#include "engine/io/LinuxFileSystem.h"
-#include "engine/scene/NodeFactory.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/SceneNodeProcessor.h"
 #include "engine/scene/TemplateCollectionNode.h"
-#include "game/level/GameLevelScene.h"
-#include "game/level/GameMessages.h"
-#include "game/level/LevelNodeClasses.h"
-#include "game/level/LevelOpening.h"
-#include "game/level/LevelsConfiguration.h"
-#include "game/widgets/WidgetNodeClasses.h"
+#include "tests/game/level/ClubLevel.h"
 #include "tests/game/level/HeadlessPlayer.h"
 #include "tests/game/level/NullLevelDevice.h"
-#include "tests/support/TempDir.h"
 
 namespace velmora {
 namespace {
@@ -42,15 +22,7 @@ namespace fs = std::filesystem;
 
 const fs::path kAssets(VYK_ASSETS_DIR);
 
-std::string readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeWhole(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using test::readWholeFile;
 
 std::vector<std::string> matches(const std::string& text, const std::string& pattern) {
     const std::regex re(pattern);
@@ -72,19 +44,19 @@ TEST(ClubSettings, EveryClubKeepsTheFirstClubsNamesAndDrawsFromItsOwnAtlas) {
         const std::string prefix = "s" + std::to_string(setting) + "_";
         const fs::path folder = kAssets / "levels" / ("setting" + std::to_string(setting));
         ASSERT_TRUE(fs::exists(folder / "wgrid.bin")) << folder;
-        EXPECT_EQ(readWhole(folder / "wgrid.bin"), readWhole(first / "wgrid.bin"))
+        EXPECT_EQ(readWholeFile(folder / "wgrid.bin"), readWholeFile(first / "wgrid.bin"))
             << "every club has the first club's floor plan";
 
         const std::string atlasName = "Setting" + std::to_string(setting);
         // The atlas description is UTF-16: its ASCII names are found once the zero bytes go.
-        std::string atlas = readWhole(kAssets / "atlases" / (atlasName + ".xml"));
+        std::string atlas = readWholeFile(kAssets / "atlases" / (atlasName + ".xml"));
         atlas.erase(std::remove(atlas.begin(), atlas.end(), '\0'), atlas.end());
         ASSERT_FALSE(atlas.empty()) << atlasName;
         ASSERT_TRUE(fs::exists(kAssets / "atlases" / (atlasName + ".png")));
         for (const std::string& scene : scenes) {
             SCOPED_TRACE("setting " + std::to_string(setting) + " " + scene);
-            const std::string mine = readWhole(folder / scene);
-            const std::string theirs = readWhole(first / scene);
+            const std::string mine = readWholeFile(folder / scene);
+            const std::string theirs = readWholeFile(first / scene);
             ASSERT_FALSE(mine.empty());
             // The same nodes, states, templates and properties in the same order.
             for (const char* pattern :
@@ -129,106 +101,6 @@ TEST(ClubSettings, EveryClubKeepsTheFirstClubsNamesAndDrawsFromItsOwnAtlas) {
 
 // ---- a first-club level in every club ---------------------------------------------------------
 
-// The level opened as the game opens it (LevelOpening) over the assets, with a folder mounted
-// in front of them that holds the level configurations with every level moved to one club and
-// that club's catalogue replaced by the first club's: a level written for the first club, run
-// unchanged elsewhere.
-class ClubLevel : public test::PlayerHost {
-public:
-    ClubLevel(int setting, int32_t levelIndex) {
-        device = test::makeNullDevice();
-        registerLevelNodeClasses(getNodeFactory());
-        registerWidgetNodeClasses();
-        registerSceneContentProcessors(device->getContentProcessorsManager());
-        if (setting != 1) {
-            std::string configs = readWhole(kAssets / "levels/common/LevelConfigs.xml");
-            const std::regex index("<SettingIndex\\s+Value=\"[0-9]+\"");
-            configs = std::regex_replace(
-                configs, index, "<SettingIndex Value=\"" + std::to_string(setting) + "\"");
-            writeWhole(overlay / "levels/common/LevelConfigs.xml", configs);
-            const std::string catalogue = readWhole(kAssets / "levels/setting1/Upgrades.xml");
-            writeWhole(overlay / ("levels/setting" + std::to_string(setting) + "/Upgrades.xml"),
-                       catalogue);
-            device->getFileSystem()->addArchive(stringw(overlay.path().c_str()), nullptr);
-        }
-        device->getFileSystem()->addArchive(stringw(kAssets.c_str()), nullptr);
-        content = RefPtr<CContentManager>::adopt(device->createContentManager());
-        layer = RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
-        layer->setDevice(device.get());
-        layer->setDepthSort(true);
-        layer->setEventMask(layer->getEventMask() | kEventCategoryGameMessage);
-        layer->addHandlerBefore(&hud);
-        opening = std::make_unique<LevelOpening>(device.get(), content.get(), layer.get());
-        opening->setLevelIndex(levelIndex);
-    }
-    ~ClubLevel() override {
-        layer->removeHandlerBefore(&hud);
-        layer->showScene(nullptr);
-        layer->OnUpdate(0);
-        layer->setTemplateCollection(nullptr);
-        opening.reset();
-    }
-
-    // Opened, the generator seeded, and started as the HUD starts a level.
-    bool open(int32_t seed) {
-        if (!opening->runAll()) return false;
-        if (CRandom* random = getEngineServices()->getRandom()) {
-            *random = CRandom();
-            random->seed(seed);
-        }
-        if (!opening->restartLevel(true)) return false;
-        opening->getLevelScene()->releaseAllWaitingClients();
-        return true;
-    }
-
-    void advance(int32_t ms) override {
-        GGameLevelScene* scene = opening->getLevelScene();
-        if (CTimerManager* timers = scene->getTimerManager())
-            timers->update(static_cast<uint32_t>(ms));
-        else
-            scene->OnUpdate(ms);
-        layer->OnUpdate(ms);
-    }
-    void mouse(Mouse what, const vector2di& point) override {
-        RefPtr<CEvent> event;
-        if (what == Mouse::Move) {
-            if (CCursorControl* cursor = device->getCursorControl())
-                cursor->setPosition(point.x, point.y);
-            event = RefPtr<CEvent>::adopt(new CEventMouseMove(point.x, point.y));
-        } else if (what == Mouse::Down) {
-            event = RefPtr<CEvent>::adopt(new CEventMouseLeftDown(point.x, point.y));
-        } else {
-            event = RefPtr<CEvent>::adopt(new CEventMouseLeftUp(point.x, point.y));
-        }
-        layer->passToChildren(kDispatchChildrenThenOwn, event.get());
-    }
-    void settle() override { layer->OnUpdate(0); }
-
-    // The HUD's part: the money a client earns is credited when its effect lands.
-    class MoneyHud : public IEventHandler {
-    public:
-        explicit MoneyHud(ClubLevel& owner) : m_owner(owner) {}
-        bool handle(CEvent* event) override {
-            GGameLevelScene* scene = m_owner.opening->getLevelScene();
-            if (event->getTypeId() != kMsgMoneyEarned || scene == nullptr) return false;
-            auto* earned = static_cast<GMoneyEarnedMessage*>(event);
-            scene->addMoneyDelayed(earned->getMoneyCategory(),
-                                   static_cast<int32_t>(earned->getAmount()), 600);
-            return true;
-        }
-
-    private:
-        ClubLevel& m_owner;
-    };
-
-    vyk::test::TempDir overlay;
-    RefPtr<CVYKDevice> device;
-    RefPtr<CContentManager> content;
-    RefPtr<SceneManager> layer;
-    MoneyHud hud{*this};
-    std::unique_ptr<LevelOpening> opening;
-};
-
 struct ClubCase {
     int setting;
     int32_t level;
@@ -243,9 +115,10 @@ TEST_P(ClubSettingsPlay, AFirstClubLevelPlaysTheSameDayInTheClub) {
     test::PlayResult results[2];
     for (const int setting : {1, c.setting}) {
         SCOPED_TRACE("setting " + std::to_string(setting));
-        ClubLevel club(setting, c.level);
+        const RefPtr<CVYKDevice> device = test::makeNullDevice();
+        test::ClubLevel club(device.get(), setting, c.level);
         ASSERT_TRUE(club.open(7)) << club.opening->getError().c_str();
-        GGameLevelScene* level = club.opening->getLevelScene();
+        GGameLevelScene* level = club.level();
         EXPECT_EQ(club.opening->getSettingIndex(), setting);
         ASSERT_NE(level->getHero(), nullptr);
         ASSERT_NE(club.opening->getTemplates(), nullptr);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/content/ContentManager.h"
@@ -21,7 +20,6 @@
 #include "game/screens/LevelCompletedScene.h"
 #include "game/widgets/CounterTextNode.h"
 #include "tests/game/screens/PopupTestSupport.h"
-#include "tests/support/TempDir.h"
 
 namespace velmora {
 namespace {
@@ -39,13 +37,6 @@ protected:
                                            game.game.app()->getLevelSceneManager());
         ASSERT_TRUE(opening->runAll()) << opening->getError().c_str();
         level = opening->getLevelScene();
-        // The act-2 comic, a scene of its own in an extra content folder.
-        std::filesystem::create_directories(comics.path() / "scenes");
-        std::ofstream(comics.path() / "scenes" / "ComicsScene2.vscn")
-            << "<SceneNode Type=\"SceneNode\"><Properties>"
-               "<string Name=\"Name\" Value=\"ActTwoComic\"/></Properties></SceneNode>";
-        game.game.device()->getFileSystem()->addArchive(fromUtf8(string(comics.path().c_str())),
-                                                        nullptr);
     }
     void TearDown() override {
         g_cheatsEnabled = false;
@@ -100,7 +91,6 @@ protected:
     }
 
     test::PopupGame game;
-    vyk::test::TempDir comics;
     std::unique_ptr<LevelOpening> opening;
     GGameLevelScene* level = nullptr;
     SceneNode* map = nullptr;
@@ -196,7 +186,9 @@ TEST_F(LevelCompleted, NextAfterLevelTenOpensTheActTwoComicOnlyTheFirstTime) {
     ASSERT_NE(results, nullptr);
     game.click(button(results, "NextButton"));
     ASSERT_NE(game.current(), nullptr);
-    EXPECT_EQ(game.current()->getName(), NameId("ActTwoComic"));
+    // The act-2 comic the build installs.
+    EXPECT_EQ(game.current()->getName(), NameId("ComicsScene2"));
+    EXPECT_EQ(game.current()->getTypeId(), kNodeTypeIdComicsScene);
     EXPECT_EQ(game.current()->getPreviousScene(), map);
     EXPECT_FALSE(game.layer->isInTransition(game.current()));
 }
@@ -214,7 +206,7 @@ TEST_F(LevelCompleted, NextAfterAReplayedLevelTenReturnsToTheMap) {
     ASSERT_NE(results, nullptr);
     g_cheatsEnabled = true;
     game.click(button(results, "NextButton"));
-    EXPECT_EQ(game.current()->getName(), NameId("ActTwoComic"));
+    EXPECT_EQ(game.current()->getName(), NameId("ComicsScene2"));
 }
 
 // The last level: the credits roll on the main menu only when the flag or the cheats say so; the
