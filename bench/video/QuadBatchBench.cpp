@@ -66,9 +66,15 @@ void BM_QuadBatchAddQuadBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_QuadBatchAddQuadBlock);
 
-// The game's sprite path: every sprite owns its material (set up as a sprite's is), sprites of
-// one texture lie next to each other as the render list sorts them, eight textures in turn, so
-// each quad is compared with a material it did not come from.
+// The game's sprite path: every sprite owns its material (set up as a sprite's is) with its quad
+// beside it, as a sprite node holds them; sprites of one texture lie next to each other as the
+// render list sorts them, eight textures in turn, so each quad is compared with a material it did
+// not come from.
+struct SpriteLike {
+    vyk::Material material;
+    vyk::QuadBlock quad;
+};
+
 void BM_QuadBatchSpritePath(benchmark::State& state) {
     vyk::RefPtr<vyk::CNullDriver> driver = makeDriver();
     constexpr uint32_t kTextures = 8;
@@ -76,10 +82,9 @@ void BM_QuadBatchSpritePath(benchmark::State& state) {
     for (uint32_t t = 0; t < kTextures; ++t)
         textures.push_back(vyk::RefPtr<vyk::CImageTexture>::adopt(
             new vyk::CImageTexture(vyk::NameKey(), vyk::stringw(), nullptr)));
-    std::vector<vyk::Material> materials(kQuads);
-    std::vector<vyk::QuadBlock> blocks(kQuads);
+    std::vector<SpriteLike> sprites(kQuads);
     for (uint32_t i = 0; i < kQuads; ++i) {
-        vyk::Material& material = materials[i];
+        vyk::Material& material = sprites[i].material;
         material.m_materialType = vyk::kMaterialSpriteColorModulate;
         material.m_layerCount = 1;
         material.m_textureLayers[0].m_wrapMode = vyk::kWrapClamp;
@@ -88,16 +93,17 @@ void BM_QuadBatchSpritePath(benchmark::State& state) {
         material.m_depthWrite = false;
         material.m_depthTest = vyk::kDepthTestOff;
         material.m_textureLayers[0].m_texture = textures[i * kTextures / kQuads].get();
-        blocks[i].material = &material;
+        sprites[i].quad.material = &material;
         for (uint32_t k = 0; k < 4; ++k)
-            blocks[i].vertices[k] = vyk::Vertex2D(static_cast<float>(i), static_cast<float>(k),
-                                                  0.0f, vyk::color(0xFFFFFFFFu), 0.0f, 0.0f);
+            sprites[i].quad.vertices[k] =
+                vyk::Vertex2D(static_cast<float>(i), static_cast<float>(k), 0.0f,
+                              vyk::color(0xFFFFFFFFu), 0.0f, 0.0f);
     }
     for (auto _ : state) {
         vyk::CQuadBatch2D* batch = driver->getQuadBatch2D();
         batch->begin();
-        for (const vyk::QuadBlock& block : blocks)
-            batch->addQuad(&block);
+        for (const SpriteLike& sprite : sprites)
+            batch->addQuad(&sprite.quad);
         batch->end();
     }
     state.SetItemsProcessed(state.iterations() * kQuads);
