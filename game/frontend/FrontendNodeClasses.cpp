@@ -2,12 +2,18 @@
 
 #include "engine/scene/NodeFactory.h"
 #include "game/frontend/AwardsScene.h"
+#include "game/frontend/CarNode.h"
+#include "game/frontend/CircularMovers.h"
 #include "game/frontend/ComicsScene.h"
 #include "game/frontend/CreditsScene.h"
-#include "game/frontend/LoadingLevelScene.h"
 #include "game/frontend/InGameMenuScene.h"
+#include "game/frontend/JumpingRowNode.h"
+#include "game/frontend/LoadingLevelScene.h"
 #include "game/frontend/MainMenuScene.h"
+#include "game/frontend/MapEffectNodes.h"
+#include "game/frontend/MapPathMovers.h"
 #include "game/frontend/OptionsScene.h"
+#include "game/frontend/PathMovableNode.h"
 #include "game/frontend/SelectPlayerScene.h"
 
 namespace velmora {
@@ -25,6 +31,18 @@ void registerFrontendNodeClasses(vyk::NodeFactory* factory) {
         {u"GAwardsScene", &vyk::createNodeOfClass<GAwardsScene>},
         {u"GInGameMenuScene", &vyk::createNodeOfClass<GInGameMenuScene>},
         {u"GHelpScene", &vyk::createNodeOfClass<GHelpScene>},
+        // The city map's movers.
+        {u"GPathMovableNode", &vyk::createNodeOfClass<GPathMovableNode>},
+        {u"GCarNode", &vyk::createNodeOfClass<GCarNode>},
+        {u"GPedestrianNode", &vyk::createNodeOfClass<GPedestrianNode>},
+        {u"GPlaneNode", &vyk::createNodeOfClass<GPlaneNode>},
+        {u"GScooterNode", &vyk::createNodeOfClass<GScooterNode>},
+        {u"GCircularBirdNode", &vyk::createNodeOfClass<GCircularBirdNode>},
+        {u"GCircularMovableNode", &vyk::createNodeOfClass<GCircularMovableNode>},
+        {u"GBaloonNode", &vyk::createNodeOfClass<GBaloonNode>},
+        {u"GBurstGravityNode", &vyk::createNodeOfClass<GBurstGravityNode>},
+        {u"GWaveNode", &vyk::createNodeOfClass<GWaveNode>},
+        {u"GJumpingRowNode", &vyk::createNodeOfClass<GJumpingRowNode>},
         {u"GComicsScene", &vyk::createNodeOfClass<GComicsScene>},
     };
     factory->registerClasses(kFrontendNodeClasses);

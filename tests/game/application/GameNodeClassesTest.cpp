@@ -41,6 +41,18 @@ constexpr GameClassRow kGameClasses[] = {
     {u"GInGameMenuScene", 1118},
     {u"GAwardsScene", 1119},
     {u"GHelpScene", 1120},
+    // The city map's movers.
+    {u"GPathMovableNode", 1130},
+    {u"GCircularBirdNode", 1131},
+    {u"GCircularMovableNode", 1132},
+    {u"GWaveNode", 1133},
+    {u"GScooterNode", 1134},
+    {u"GPlaneNode", 1135},
+    {u"GPedestrianNode", 1136},
+    {u"GCarNode", 1137},
+    {u"GBaloonNode", 1138},
+    {u"GBurstGravityNode", 1139},
+    {u"GJumpingRowNode", 1141},
     {u"GComicsScene", 1109},
     // The gameplay screens.
     {u"GGamePlayScene", 1114},
@@ -150,6 +162,12 @@ TEST(GameNodeClassesTest, KindChainsFollowTheBaseClasses) {
         {u"GClientMoneyEffectNode", kNodeTypeIdSplineMovableNode, true},
         {u"GGamePlayScene", kNodeTypeIdBaseScene, true},
         {u"GGamePlayScene", kNodeTypeIdSceneNode, true},
+        {u"GPedestrianNode", kNodeTypeIdPathMovableNode, true},
+        {u"GPlaneNode", kNodeTypeIdPathMovableNode, true},
+        {u"GScooterNode", kNodeTypeIdPathMovableNode, true},
+        // A car drives its own spline: it is no path mover.
+        {u"GCarNode", kNodeTypeIdPathMovableNode, false},
+        {u"GCircularBirdNode", kNodeTypeIdCircularMovableNode, false},
     };
     for (const KindRow& row : rows) {
         const RefPtr<BaseNode> node =

@@ -1,0 +1,301 @@
+#include "game/frontend/CircularMovers.h"
+
+#include <cmath>
+
+#include "engine/core/NodeEvents.h"
+#include "engine/core/Random.h"
+#include "engine/particles/ParticleMath.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/NodeState.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "game/app/NodeProperties.h"
+#include "game/frontend/PathMovableNode.h"
+#include "game/widgets/WidgetMath.h"
+
+namespace velmora {
+
+using namespace vyk;
+
+VYK_DEFINE_NODE_CLASS(GCircularBirdNode)
+VYK_DEFINE_NODE_CLASS(GCircularMovableNode)
+
+namespace {
+
+constexpr float kRadiansPerDegree = 0.017453292f;
+
+// The "_Flap" state of a direction state.
+NameId flapStateOf(NameId direction) {
+    return NameId(string::plusChars(direction.getString(), "_Flap"));
+}
+
+// Scans the child list rather than asking the node for its parent, so that a node removed and
+// destroyed by someone else is never touched.
+bool isChildOf(const BaseNode* parent, const BaseNode* node) {
+    for (const BaseNode* child : parent->getChildren()) {
+        if (child == node) return true;
+    }
+    return false;
+}
+
+template <class Node>
+void turnAngles(float& angle1, float& angle2, const Node& node, int32_t elapsed) {
+    const float seconds = static_cast<float>(static_cast<uint32_t>(elapsed)) * 0.001f;
+    angle1 += node.AngularVelocity1 * seconds;
+    angle2 += node.AngularVelocity2 * seconds;
+}
+
+template <class Self>
+auto ellipseRows() {
+    return std::make_tuple(
+        nodeProperty<CPropertyDataVector2d, &Self::Ellipse1Size>("Ellipse1Size", vector2d()),
+        nodeProperty<CPropertyDataVector2d, &Self::Ellipse2Size>("Ellipse2Size", vector2d()),
+        nodeProperty<CPropertyDataFloat, &Self::AngularVelocity1>("AngularVelocity1", 5.0f),
+        nodeProperty<CPropertyDataFloat, &Self::AngularVelocity2>("AngularVelocity2", 5.0f));
+}
+
+template <class Self>
+auto declareEllipseProperties() {
+    return std::apply([](auto... rows) { return declareNodeProperties(rows...); },
+                      ellipseRows<Self>());
+}
+
+}  // namespace
+
+vector3d ellipsePairPoint(const vector2d& size1, const vector2d& size2, float angle1,
+                          float angle2) {
+    const float a1 = angle1 * kRadiansPerDegree;
+    const float a2 = angle2 * kRadiansPerDegree;
+    return vector3d(size1.x * std::cos(a1) + size2.x * std::cos(a2),
+                    size1.y * std::sin(a1) + size2.y * std::sin(a2), 0.0f);
+}
+
+// ---- bird ------------------------------------------------------------------------------------
+
+const auto& GCircularBirdNode::properties() {
+    static const auto declared = declareEllipseProperties<GCircularBirdNode>();
+    return declared;
+}
+
+GCircularBirdNode::GCircularBirdNode(const NameKey& key, BaseNode* parent,
+                                     SceneManager* sceneManager)
+    : BaseNode(key, parent, sceneManager) {}
+
+GCircularBirdNode::~GCircularBirdNode() {
+    m_bodyTemplate.release();
+    GUpdatable::setUpdater(nullptr);
+}
+
+const PropertyTable& GCircularBirdNode::getPropertyTable() const {
+    static const PropertyTable table = properties().makeTable(PropertyTable(
+        BaseNode::getPropertyTable(),
+        {makeNamePropertyAccessor<&GCircularBirdNode::getBirdTemplate,
+                                  &GCircularBirdNode::setBirdTemplate>("BirdTemplateID")}));
+    return table;
+}
+
+void GCircularBirdNode::saveProperties(PropertyCollection* collection) const {
+    if (collection == nullptr) return;
+    BaseNode::saveProperties(collection);
+    if (!m_birdTemplateId.isEmpty())
+        collection->setString("BirdTemplateID", m_birdTemplateId.getString());
+    properties().save(*this, *collection);
+}
+
+void GCircularBirdNode::loadProperties(PropertyCollection* collection) {
+    if (collection == nullptr) return;
+    BaseNode::loadProperties(collection);
+    RefPtr<IPropertyData> value;
+    if (findPropertyKey(*collection, "BirdTemplateID", value))
+        setBirdTemplate(readNamePropertyValue(value));
+    properties().load(*this, *collection);
+}
+
+void GCircularBirdNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
+    if (source == nullptr || source == this) return;
+    BaseNode::copyFrom(source, sceneManager);
+    const auto* other = dynamic_cast<const GCircularBirdNode*>(source);
+    if (other == nullptr) return;
+    properties().copy(*this, *other);
+    m_angle1 = other->m_angle1;
+    m_angle2 = other->m_angle2;
+    setBirdTemplate(other->m_birdTemplateId);
+}
+
+void GCircularBirdNode::setBirdTemplate(NameId templateId) {
+    m_birdTemplateId = templateId;
+    m_bodyTemplate.release();
+    SceneManager* manager = getSceneManager();
+    TemplateCollectionNode* collection =
+        manager != nullptr ? manager->getTemplateCollection() : nullptr;
+    if (collection != nullptr && !templateId.isEmpty()) {
+        static const NameId kBody("Body");
+        if (BaseNode* found = collection->findTemplate(templateId))
+            m_bodyTemplate = RefPtr<BaseNode>::share(found->findChild(kBody, 1));
+    }
+    if (getUpdater() != nullptr) GUpdatable::setUpdater(nullptr);
+}
+
+bool GCircularBirdNode::onSceneChanged(CEventNodeSceneChanged*) {
+    setBirdTemplate(m_birdTemplateId);
+    return false;
+}
+
+bool GCircularBirdNode::onTemplateCollectionChanged(CEventNodeTemplateCollectionChanged*) {
+    setBirdTemplate(m_birdTemplateId);
+    return false;
+}
+
+vector2d GCircularBirdNode::facing() const {
+    const float a2 = m_angle2 * kRadiansPerDegree;
+    const float x2 = Ellipse2Size.x * std::cos(a2);
+    const float y2 = Ellipse2Size.y * std::sin(a2);
+    return vector2d(-y2 * Ellipse2Size.x, x2 * Ellipse2Size.y);
+}
+
+void GCircularBirdNode::collectRenderables(RenderList& list) {
+    BaseNode::collectRenderables(list);
+    if (getUpdater() != nullptr || !m_bodyTemplate) return;
+    CTimerManager* updater = sceneUpdater(this);
+    if (updater == nullptr) return;
+    if (m_bird != nullptr) {
+        if (isChildOf(this, m_bird)) m_bird->setParent(nullptr);
+        m_bird = nullptr;
+    }
+    m_bird = m_bodyTemplate->clone(this, getSceneManager());
+    if (m_bird == nullptr) return;
+    m_bird->setVisible(true);
+    m_bird->setGhost(true);
+    m_currentAnimation = NameId();
+    m_angle1 = randMwcFloatRange(0.0f, 360.0f);
+    m_angle2 = randMwcFloatRange(0.0f, 360.0f);
+    m_bird->setPosition(ellipsePairPoint(Ellipse1Size, Ellipse2Size, m_angle1, m_angle2));
+    CRandom* random = getSharedRandom();
+    m_flapTimer = static_cast<int32_t>(
+        (random != nullptr ? random->randMwcFloat() : 0.0f) * 3000.0f + 4000.0f);
+    GUpdatable::setUpdater(updater);
+}
+
+bool GCircularBirdNode::OnUpdate(int32_t elapsed) {
+    // The clone is a child: a bird that lost it has nothing left to fly.
+    if (m_bird == nullptr || !isChildOf(this, m_bird)) {
+        m_bird = nullptr;
+        return false;
+    }
+    turnAngles(m_angle1, m_angle2, *this, elapsed);
+
+    const NameId animation = animationForDirection(facing());
+    if (!(animation == m_currentAnimation)) {
+        m_currentAnimation = animation;
+        NodeState* state = m_bird->getCurrentState();
+        CAnimator* first =
+            state != nullptr && state->getAnimatorCount() > 0 ? state->getAnimator(0) : nullptr;
+        if (first != nullptr && first->isRunning()) {
+            // In the middle of a wing beat: carry it on in the new direction.
+            const auto time = static_cast<float>(static_cast<int32_t>(first->getElapsed()));
+            m_bird->setState(animation.isEmpty() ? NameId() : flapStateOf(animation));
+            NodeState* flap = m_bird->getCurrentState();
+            if (flap != nullptr && flap->getAnimatorCount() > 0 && flap->getAnimator(0) != nullptr)
+                flap->getAnimator(0)->reset(time, false);
+        } else {
+            m_bird->setState(animation);
+        }
+    }
+
+    m_bird->setPosition(ellipsePairPoint(Ellipse1Size, Ellipse2Size, m_angle1, m_angle2));
+
+    if (m_flapTimer > elapsed) {
+        m_flapTimer -= elapsed;
+    } else {
+        if (!m_currentAnimation.isEmpty()) m_bird->setState(flapStateOf(m_currentAnimation));
+        CRandom* random = getSharedRandom();
+        m_flapTimer += static_cast<int32_t>(
+            (random != nullptr ? random->randMwcFloat() : 0.0f) * 3000.0f + 4000.0f);
+    }
+    return true;
+}
+
+// ---- movable ---------------------------------------------------------------------------------
+
+const auto& GCircularMovableNode::properties() {
+    static const auto declared = declareEllipseProperties<GCircularMovableNode>();
+    return declared;
+}
+
+GCircularMovableNode::GCircularMovableNode(const NameKey& key, BaseNode* parent,
+                                           SceneManager* sceneManager)
+    : BaseNode(key, parent, sceneManager) {}
+
+GCircularMovableNode::~GCircularMovableNode() {
+    GUpdatable::setUpdater(nullptr);
+}
+
+const PropertyTable& GCircularMovableNode::getPropertyTable() const {
+    static const PropertyTable table = properties().makeTable(PropertyTable(
+        BaseNode::getPropertyTable(),
+        {makeNamePropertyAccessor<&GCircularMovableNode::getMovableName,
+                                  &GCircularMovableNode::setMovableName>("MovableName")}));
+    return table;
+}
+
+void GCircularMovableNode::saveProperties(PropertyCollection* collection) const {
+    if (collection == nullptr) return;
+    BaseNode::saveProperties(collection);
+    if (!m_movableName.isEmpty()) collection->setString("MovableName", m_movableName.getString());
+    properties().save(*this, *collection);
+}
+
+void GCircularMovableNode::loadProperties(PropertyCollection* collection) {
+    if (collection == nullptr) return;
+    BaseNode::loadProperties(collection);
+    RefPtr<IPropertyData> value;
+    if (findPropertyKey(*collection, "MovableName", value))
+        setMovableName(readNamePropertyValue(value));
+    properties().load(*this, *collection);
+}
+
+void GCircularMovableNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
+    if (source == nullptr || source == this) return;
+    BaseNode::copyFrom(source, sceneManager);
+    const auto* other = dynamic_cast<const GCircularMovableNode*>(source);
+    if (other == nullptr) return;
+    properties().copy(*this, *other);
+    m_angle1 = other->m_angle1;
+    m_angle2 = other->m_angle2;
+    setMovableName(other->m_movableName);
+}
+
+bool GCircularMovableNode::onLoaded() {
+    const bool loaded = BaseNode::onLoaded();
+    // A scene file sets the name before the children are read.
+    setMovableName(m_movableName);
+    return loaded;
+}
+
+void GCircularMovableNode::setMovableName(NameId name) {
+    m_movableName = name;
+    m_movable = name.isEmpty() ? nullptr : findChild(name, 1);
+}
+
+void GCircularMovableNode::collectRenderables(RenderList& list) {
+    BaseNode::collectRenderables(list);
+    if (getUpdater() != nullptr || m_movable == nullptr) return;
+    CTimerManager* updater = sceneUpdater(this);
+    if (updater == nullptr) return;
+    m_angle1 = randMwcFloatRange(0.0f, 360.0f);
+    m_angle2 = randMwcFloatRange(0.0f, 360.0f);
+    m_movable->setPosition(ellipsePairPoint(Ellipse1Size, Ellipse2Size, m_angle1, m_angle2));
+    GUpdatable::setUpdater(updater);
+}
+
+bool GCircularMovableNode::OnUpdate(int32_t elapsed) {
+    if (m_movable == nullptr || !isChildOf(this, m_movable)) {
+        m_movable = nullptr;
+        return false;
+    }
+    turnAngles(m_angle1, m_angle2, *this, elapsed);
+    m_movable->setPosition(ellipsePairPoint(Ellipse1Size, Ellipse2Size, m_angle1, m_angle2));
+    return true;
+}
+
+}  // namespace velmora

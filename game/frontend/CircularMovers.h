@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/RefCounted.h"
+#include "engine/core/Vector.h"
+#include "engine/device/Updatable.h"
+#include "engine/scene/BaseNode.h"
+#include "game/app/GameNodeTypes.h"
+
+namespace velmora {
+
+// The point at angle1 on the first ellipse plus the point at angle2 on the second (degrees;
+// with y downwards growing angles turn clockwise on screen).
+vyk::vector3d ellipsePairPoint(const vyk::vector2d& size1, const vyk::vector2d& size2, float angle1,
+                               float angle2);
+
+// A bird, cloned from the "Body" of a template, flying round two ellipses, facing its flight on
+// the second one and now and then beating its wings ("<direction>_Flap" states).
+class GCircularBirdNode : public vyk::BaseNode, public vyk::GUpdatable {
+public:
+    VYK_NODE_CLASS(kNodeTypeIdCircularBirdNode);
+
+    GCircularBirdNode(const vyk::NameKey& key, vyk::BaseNode* parent,
+                      vyk::SceneManager* sceneManager);
+    ~GCircularBirdNode() override;
+
+    const vyk::PropertyTable& getPropertyTable() const override;
+    void saveProperties(vyk::PropertyCollection* collection) const override;
+    void loadProperties(vyk::PropertyCollection* collection) override;
+    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    void collectRenderables(vyk::RenderList& list) override;
+    bool OnUpdate(int32_t elapsed) override;
+    bool onSceneChanged(vyk::CEventNodeSceneChanged* event) override;
+    bool onTemplateCollectionChanged(vyk::CEventNodeTemplateCollectionChanged* event) override;
+
+    // Resolves the template's "Body" in the scene's template collection; a running bird is
+    // rebuilt on its next drawing.
+    void setBirdTemplate(vyk::NameId templateId);
+    vyk::NameId getBirdTemplate() const { return m_birdTemplateId; }
+
+    vyk::BaseNode* getBird() const { return m_bird; }
+    vyk::BaseNode* getBodyTemplate() const { return m_bodyTemplate.get(); }
+    vyk::NameId getCurrentAnimation() const { return m_currentAnimation; }
+    int32_t getFlapTimer() const { return m_flapTimer; }
+    float getAngle1() const { return m_angle1; }
+    float getAngle2() const { return m_angle2; }
+    void setAngles(float angle1, float angle2) {
+        m_angle1 = angle1;
+        m_angle2 = angle2;
+    }
+
+    vyk::vector2d Ellipse1Size;
+    vyk::vector2d Ellipse2Size;
+    float AngularVelocity1 = 5.0f;
+    float AngularVelocity2 = 5.0f;
+
+    // The direction of flight on the second ellipse at its current angle.
+    vyk::vector2d facing() const;
+
+private:
+    static const auto& properties();
+
+    vyk::NameId m_birdTemplateId;
+    vyk::RefPtr<vyk::BaseNode> m_bodyTemplate;
+    // A child, so not held.
+    vyk::BaseNode* m_bird = nullptr;
+    int32_t m_flapTimer = 0;
+    vyk::NameId m_currentAnimation;
+    float m_angle1 = 0.0f;
+    float m_angle2 = 0.0f;
+};
+
+// Moves its child named MovableName round two ellipses, without animation.
+class GCircularMovableNode : public vyk::BaseNode, public vyk::GUpdatable {
+public:
+    VYK_NODE_CLASS(kNodeTypeIdCircularMovableNode);
+
+    GCircularMovableNode(const vyk::NameKey& key, vyk::BaseNode* parent,
+                         vyk::SceneManager* sceneManager);
+    ~GCircularMovableNode() override;
+
+    const vyk::PropertyTable& getPropertyTable() const override;
+    void saveProperties(vyk::PropertyCollection* collection) const override;
+    void loadProperties(vyk::PropertyCollection* collection) override;
+    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    bool onLoaded() override;
+    void collectRenderables(vyk::RenderList& list) override;
+    bool OnUpdate(int32_t elapsed) override;
+
+    void setMovableName(vyk::NameId name);
+    vyk::NameId getMovableName() const { return m_movableName; }
+    vyk::BaseNode* getMovable() const { return m_movable; }
+    float getAngle1() const { return m_angle1; }
+    float getAngle2() const { return m_angle2; }
+    void setAngles(float angle1, float angle2) {
+        m_angle1 = angle1;
+        m_angle2 = angle2;
+    }
+
+    vyk::vector2d Ellipse1Size;
+    vyk::vector2d Ellipse2Size;
+    float AngularVelocity1 = 5.0f;
+    float AngularVelocity2 = 5.0f;
+
+private:
+    static const auto& properties();
+
+    vyk::NameId m_movableName;
+    // A child, so not held.
+    vyk::BaseNode* m_movable = nullptr;
+    float m_angle1 = 0.0f;
+    float m_angle2 = 0.0f;
+};
+
+}  // namespace velmora
