@@ -11,7 +11,9 @@
 #include "game/frontend/LoadingLevelScene.h"
 #include "game/frontend/MainMenuScene.h"
 #include "game/frontend/MapEffectNodes.h"
+#include "game/frontend/MapLocationButton.h"
 #include "game/frontend/MapPathMovers.h"
+#include "game/frontend/MapScene.h"
 #include "game/frontend/OptionsScene.h"
 #include "game/frontend/PathMovableNode.h"
 #include "game/frontend/SelectPlayerScene.h"
@@ -31,6 +33,8 @@ void registerFrontendNodeClasses(vyk::NodeFactory* factory) {
         {u"GAwardsScene", &vyk::createNodeOfClass<GAwardsScene>},
         {u"GInGameMenuScene", &vyk::createNodeOfClass<GInGameMenuScene>},
         {u"GHelpScene", &vyk::createNodeOfClass<GHelpScene>},
+        {u"GMapScene", &vyk::createNodeOfClass<GMapScene>},
+        {u"GMapLocationButton", &vyk::createNodeOfClass<GMapLocationButton>},
         // The city map's movers.
         {u"GPathMovableNode", &vyk::createNodeOfClass<GPathMovableNode>},
         {u"GCarNode", &vyk::createNodeOfClass<GCarNode>},

@@ -4,12 +4,15 @@
 #include "game/level/GameLevelScene.h"
 #include "game/minigames/BallScene.h"
 #include "game/minigames/DanceScene.h"
+#include "game/minigames/DrinkScene.h"
+#include "game/minigames/RouletteScene.h"
 
 namespace velmora {
 
 void registerMiniGameNodeClasses(vyk::NodeFactory* factory) {
     // Every new level scene reloads the games' files, in the order roulette, dance, balls.
     static const GGameLevelScene::ConfigurationLoader kLoaders[] = {
+        &GMiniGameRoulScene::loadConfiguration,
         &GMiniGameDanceScene::loadConfiguration,
         &GMiniGameBallScene::loadConfiguration,
     };
@@ -21,6 +24,8 @@ void registerMiniGameNodeClasses(vyk::NodeFactory* factory) {
     static const vyk::NodeClassRegistration kMiniGameNodeClasses[] = {
         {u"GMiniGameBallScene", &vyk::createNodeOfClass<GMiniGameBallScene>},
         {u"GMiniGameDanceScene", &vyk::createNodeOfClass<GMiniGameDanceScene>},
+        {u"GMiniGameDrinkScene", &vyk::createNodeOfClass<GMiniGameDrinkScene>},
+        {u"GMiniGameRoulScene", &vyk::createNodeOfClass<GMiniGameRoulScene>},
     };
     factory->registerClasses(kMiniGameNodeClasses);
 }

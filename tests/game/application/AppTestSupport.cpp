@@ -19,6 +19,7 @@
 #include "engine/video/NullDriver.h"
 #include "engine/video/Texture.h"
 #include "engine/video/VideoDriver.h"
+#include "game/app/GameNodeTypes.h"
 #include "game/level/ClientNode.h"
 
 namespace velmora::test {
@@ -206,6 +207,27 @@ BaseNode* GameHarness::findNode(BaseNode* scene, const char* name) {
 
 bool GameHarness::clickNamed(const char* name) {
     return clickNode(findNode(currentScene(), name));
+}
+
+SceneNode* GameHarness::playToLoadingScene() {
+    const auto typeOf = [this]() {
+        SceneNode* scene = currentScene();
+        return scene != nullptr ? scene->getTypeId() : 0;
+    };
+    if (typeOf() == kNodeTypeIdMainMenuScene && !clickNamed("NewGameButton")) return nullptr;
+    for (int i = 0; i < 20; ++i) {
+        const int32_t type = typeOf();
+        if (type == kNodeTypeIdLoadingLevelScene) return currentScene();
+        if (type == kNodeTypeIdMapScene || type == kNodeTypeIdComicsScene) {
+            // Its transition ends before its buttons take a click.
+            update(30, 40);
+            if (!clickNamed(typeOf() == kNodeTypeIdComicsScene ? "NextButton" : "PlayButton"))
+                return nullptr;
+            return waitForScene(kNodeTypeIdLoadingLevelScene, 20);
+        }
+        update(30);
+    }
+    return nullptr;
 }
 
 }  // namespace velmora::test

@@ -64,6 +64,10 @@ public:
     static vyk::BaseNode* findNode(vyk::BaseNode* scene, const char* name);
     // Finds the named node in the current scene and clicks it.
     bool clickNamed(const char* name);
+    // Play as a player presses it from the main menu or the city map: the menu's Play leads
+    // to the map (a new player's story comic over it, whose Next starts the first level), the
+    // map's Play to the level loading scene, which is returned (null when it never comes).
+    vyk::SceneNode* playToLoadingScene();
 
 private:
     vyk::test::TempDir m_home;

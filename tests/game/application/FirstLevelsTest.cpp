@@ -128,8 +128,8 @@ void expectWon(test::ScreensPlayer& screens, CProfile* player, int32_t n) {
 }
 
 // Levels 1 to 3 as a new player meets them: the first with its tutorial's hints followed, each
-// won and followed by Next back to the main menu (there is no city map yet), the third after the
-// shop, where one upgrade is bought with the mouse.
+// won and followed by Next back to the city map, the third after the shop, where one upgrade is
+// bought with the mouse.
 TEST(FirstLevels, ANewPlayerPlaysTheFirstThreeLevelsThroughTheScreens) {
     test::GameHarness game;
     test::FakeOpenGL::textures = true;
@@ -141,7 +141,12 @@ TEST(FirstLevels, ANewPlayerPlaysTheFirstThreeLevelsThroughTheScreens) {
 
     for (int32_t n = 1; n <= 3; ++n) {
         SCOPED_TRACE(testing::Message() << "level " << n);
-        ASSERT_TRUE(screens.playFromMenu()) << screens.failure();
+        // Next leads back to the city map, whose Play opens the next level.
+        if (screens.map() != nullptr) {
+            ASSERT_TRUE(screens.playFromMap()) << screens.failure();
+        } else {
+            ASSERT_TRUE(screens.playFromMenu()) << screens.failure();
+        }
         if (n == 3) {
             ASSERT_EQ(screens.hud(), nullptr) << "level 3 opens the shop first";
             ASSERT_TRUE(screens.buyOneUpgradeAndContinue()) << screens.failure();

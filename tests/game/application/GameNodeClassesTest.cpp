@@ -41,6 +41,9 @@ constexpr GameClassRow kGameClasses[] = {
     {u"GInGameMenuScene", 1118},
     {u"GAwardsScene", 1119},
     {u"GHelpScene", 1120},
+    // The city map.
+    {u"GMapScene", 1108},
+    {u"GMapLocationButton", 1127},
     // The city map's movers.
     {u"GPathMovableNode", 1130},
     {u"GCircularBirdNode", 1131},
@@ -82,6 +85,8 @@ constexpr GameClassRow kGameClasses[] = {
     {u"GGameLevelScene", 1142},
     {u"GMiniGameBallScene", 1144},
     {u"GMiniGameDanceScene", 1145},
+    {u"GMiniGameDrinkScene", 1146},
+    {u"GMiniGameRoulScene", 1146},
     {u"GCharacterNode", 1148},
     {u"GClientNode", 1149},
     {u"GHeroNode", 1150},
@@ -95,8 +100,9 @@ constexpr GameClassRow kGameClasses[] = {
     {u"GSuperPadNode", 1160},
 };
 
-// The one pair of registered classes that answer the same id.
+// The two pairs of registered classes that answer the same id.
 const std::set<std::u16string> kSharedId1158 = {u"GConverterNode", u"GRecycleNode"};
+const std::set<std::u16string> kSharedId1146 = {u"GMiniGameDrinkScene", u"GMiniGameRoulScene"};
 
 std::string narrow(const char16_t* name) {
     return toUtf8(stringw(name)).c_str();
@@ -126,11 +132,12 @@ TEST(GameNodeClassesTest, EveryRegisteredClassAnswersItsOwnIdAndNoOtherClassShar
         namesById[node->getTypeId()].insert(row.name);
     }
     for (const auto& [id, names] : namesById) {
-        if (id != kNodeTypeIdConverterNode) {
+        if (id != kNodeTypeIdConverterNode && id != kNodeTypeIdMiniGameRoulScene) {
             EXPECT_EQ(names.size(), 1u) << "id " << id;
         }
     }
     EXPECT_EQ(namesById[kNodeTypeIdConverterNode], kSharedId1158);
+    EXPECT_EQ(namesById[kNodeTypeIdMiniGameRoulScene], kSharedId1146);
 }
 
 TEST(GameNodeClassesTest, KindChainsFollowTheBaseClasses) {
@@ -159,6 +166,10 @@ TEST(GameNodeClassesTest, KindChainsFollowTheBaseClasses) {
         {u"GMiniGameDanceScene", kNodeTypeIdMiniGameScene, true},
         {u"GMiniGameDanceScene", kNodeTypeIdSceneNode, true},
         {u"GMiniGameDanceScene", kNodeTypeIdMiniGameBallScene, false},
+        {u"GMiniGameDrinkScene", kNodeTypeIdMiniGameScene, true},
+        {u"GMiniGameDrinkScene", kNodeTypeIdMiniGameDanceScene, false},
+        {u"GMiniGameRoulScene", kNodeTypeIdMiniGameScene, true},
+        {u"GMiniGameRoulScene", kNodeTypeIdSceneNode, true},
         {u"GClientMoneyEffectNode", kNodeTypeIdSplineMovableNode, true},
         {u"GGamePlayScene", kNodeTypeIdBaseScene, true},
         {u"GGamePlayScene", kNodeTypeIdSceneNode, true},

@@ -2,9 +2,13 @@
 
 #include "engine/content/Profile.h"
 #include "engine/core/Matrix4.h"
+#include "engine/core/Utf.h"
 #include "engine/device/CursorControl.h"
 #include "engine/platform/PlatformMessage.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TextNode.h"
+#include "engine/ui/ButtonNode.h"
 #include "game/app/BaseSceneNode.h"
 #include "game/app/GameNodeTypes.h"
 #include "game/application/Application.h"
@@ -33,6 +37,20 @@ bool isPopup(const SceneNode* scene) {
     const int32_t type = scene->getTypeId();
     return type == kNodeTypeIdGameBriefingScene || type == kNodeTypeIdGameNewClientScene ||
            type == kNodeTypeIdAwardUnlockedScene;
+}
+
+// A shown tutorial window of that name under the scene. Every tutorial the scene holds has
+// windows of its own, hidden until it runs, so the first of the name may not be the shown one.
+BaseNode* shownWindow(BaseNode* node, const char* name) {
+    if (node == nullptr || !node->isVisible()) return nullptr;
+    if (node->getName() == NameId(name)) return node;
+    if (const auto* control = kindCast<ControlNode>(node)) {
+        if (BaseNode* found = shownWindow(control->getTemplateRoot(), name)) return found;
+    }
+    for (BaseNode* child : node->getChildren()) {
+        if (BaseNode* found = shownWindow(child, name)) return found;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -64,20 +82,38 @@ GGameLevelScene* ScreensPlayer::level() const {
 }
 
 bool ScreensPlayer::playFromMenu() {
+    // Back from a level the player is on the city map.
+    const SceneNode* shown = m_game.currentScene();
+    if (shown != nullptr && shown->getTypeId() == kNodeTypeIdMapScene) return playFromMap();
     if (m_game.waitForScene(kNodeTypeIdMainMenuScene, 2000) == nullptr)
         return fail("not on the main menu");
     // The menu's transition ends before its buttons take a click.
     m_game.update(30, 40);
     if (!m_game.clickNamed("NewGameButton")) return fail("no Play button to click");
-    if (m_game.waitForScene(kNodeTypeIdLoadingLevelScene, 20) == nullptr)
-        return fail("Play did not open the level loading scene");
+    for (int i = 0; i < 100 && map() == nullptr &&
+                    findScene(kNodeTypeIdLoadingLevelScene) == nullptr;
+         ++i)
+        m_game.update(30);
+    if (findScene(kNodeTypeIdLoadingLevelScene) != nullptr) return waitForLevelScreen();
+    if (map() == nullptr) return fail("Play opened neither the map nor the level loading scene");
+    m_game.update(30, 40);
+    const SceneNode* top = m_game.currentScene();
+    if (top != nullptr && top->getTypeId() == kNodeTypeIdComicsScene) {
+        if (!readComicAndNext()) return false;
+        if (findScene(kNodeTypeIdLoadingLevelScene) != nullptr) return waitForLevelScreen();
+    }
+    return playFromMap();
+}
+
+bool ScreensPlayer::waitForLevelScreen() {
     for (int i = 0; i < 300 && !isLevelScreen(findScene(kNodeTypeIdGamePlayScene)) &&
                     !isLevelScreen(findScene(kNodeTypeIdGameShopScene));
          ++i) {
         m_game.update(30);
-        if (m_game.currentScene() != nullptr &&
-            m_game.currentScene()->getTypeId() == kNodeTypeIdMainMenuScene)
-            return fail("the loading scene closed back to the menu");
+        const SceneNode* top = m_game.currentScene();
+        if (top != nullptr && (top->getTypeId() == kNodeTypeIdMainMenuScene ||
+                               top->getTypeId() == kNodeTypeIdMapScene))
+            return fail("the loading scene closed back to the menu or the map");
     }
     if (findScene(kNodeTypeIdGamePlayScene) == nullptr &&
         findScene(kNodeTypeIdGameShopScene) == nullptr)
@@ -134,8 +170,8 @@ bool ScreensPlayer::followHint() {
     GGamePlayScene* play = hud();
     if (play == nullptr || m_game.currentScene() != play) return false;
     for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
-        BaseNode* window = GameHarness::findNode(play, name);
-        if (window == nullptr || !window->isVisible()) continue;
+        BaseNode* window = shownWindow(play, name);
+        if (window == nullptr) continue;
         // A hint that waits for a click anywhere takes one on its window; one that waits for
         // something done in the level lets the player do it.
         if (!m_game.clickNode(window)) return false;
@@ -150,8 +186,7 @@ bool ScreensPlayer::waitForHint(int32_t maxFrames) {
         GGamePlayScene* play = hud();
         if (play != nullptr && m_game.currentScene() == play) {
             for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
-                BaseNode* window = GameHarness::findNode(play, name);
-                if (window != nullptr && window->isVisible()) return true;
+                if (shownWindow(play, name) != nullptr) return true;
             }
         }
         closePopup();
@@ -176,7 +211,16 @@ bool ScreensPlayer::playLevel(int32_t maxFrames) {
     if (!m_player.attach(scene, configs, this)) return fail("the player could not attach");
     m_result = m_player.play(maxFrames);
     m_player.close();
-    if (!m_result.finished) return fail("the level did not finish");
+    if (!m_result.finished) {
+        const SceneNode* top = m_game.currentScene();
+        GGameLevelScene* running = level();
+        return fail("the level did not finish: on top " +
+                    std::to_string(top != nullptr ? top->getTypeId() : -1) + ", paused " +
+                    std::to_string(running != nullptr && running->isPaused()) + ", tutorials " +
+                    std::to_string(hud() != nullptr ? hud()->getTutorialCount() : 0u) +
+                    ", time " + std::to_string(running != nullptr ? running->getElapsedTime() : -1) +
+                    shownHints());
+    }
     for (int i = 0; i < 600 && findScene(kNodeTypeIdLevelCompletedScene) == nullptr; ++i) {
         closePopup();
         m_game.update(30);
@@ -188,6 +232,7 @@ bool ScreensPlayer::playLevel(int32_t maxFrames) {
 }
 
 bool ScreensPlayer::next() {
+    if (map() != nullptr) return nextToMap();
     SceneNode* completed = findScene(kNodeTypeIdLevelCompletedScene);
     if (completed == nullptr) return fail("no level-completed screen");
     // An award won at the end may stand over it.
@@ -205,8 +250,8 @@ bool ScreensPlayer::next() {
 bool ScreensPlayer::followShopHint(GGameShopScene* shop) {
     if (shop == nullptr || shop->getTutorial() == nullptr) return false;
     for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
-        BaseNode* window = GameHarness::findNode(shop, name);
-        if (window == nullptr || !window->isVisible()) continue;
+        BaseNode* window = shownWindow(shop, name);
+        if (window == nullptr) continue;
         if (!m_game.clickNode(window)) return false;
         ++m_hintsFollowed;
         return true;
@@ -235,6 +280,15 @@ bool ScreensPlayer::cardOf(GGameShopScene* shop, int32_t item, vector2di& out) c
 }
 
 bool ScreensPlayer::buyOneUpgradeAndContinue() {
+    return shopAndContinue(true);
+}
+
+bool ScreensPlayer::shopAndContinue() {
+    return shopAndContinue(false);
+}
+
+bool ScreensPlayer::shopAndContinue(bool mustBuy) {
+    m_bought = Purchase{};
     auto* shop = static_cast<GGameShopScene*>(findScene(kNodeTypeIdGameShopScene));
     if (shop == nullptr) return fail("no shop to buy in");
     // The shop's opening transition ends and its first-visit hints are read, each with a click.
@@ -249,33 +303,39 @@ bool ScreensPlayer::buyOneUpgradeAndContinue() {
     UpgradeCatalogue* catalogue = shop->getCatalogue();
     if (catalogue == nullptr) return fail("the shop has no catalogue");
 
-    const int32_t money = shop->getMoney();
-    const auto& items = shop->getItems();
-    for (int32_t item = 0; item < static_cast<int32_t>(items.size()); ++item) {
-        const GShopItem* offer = items[static_cast<uint32_t>(item)].get();
-        if (offer->getNext() == nullptr || offer->getPrice() > money) continue;
-        vector2di at;
-        if (!cardOf(shop, item, at)) continue;
-        const NameId chain = offer->getNext()->Name;
-        const UpgradeEntry* offered = offer->getNext();
-        m_bought = Purchase{chain, offered->Type, offer->getPrice(), offer->isEnvironment()};
+    // One purchase, or (a player spending what the results earned) every offer affordable.
+    for (int32_t round = 0; round < 30; ++round) {
+        const int32_t money = shop->getMoney();
+        const auto& items = shop->getItems();
+        bool bought = false;
+        for (int32_t item = 0; item < static_cast<int32_t>(items.size()); ++item) {
+            const GShopItem* offer = items[static_cast<uint32_t>(item)].get();
+            if (offer->getNext() == nullptr || offer->getPrice() > money) continue;
+            vector2di at;
+            if (!cardOf(shop, item, at)) continue;
+            const NameId chain = offer->getNext()->Name;
+            const UpgradeEntry* offered = offer->getNext();
+            m_bought = Purchase{chain, offered->Type, offer->getPrice(), offer->isEnvironment()};
 
-        // Pointing at the card previews the offer on the level.
-        pointAt(at);
-        m_game.update(20, 5);
-        if (shop->getPreviewedItem() != item) return fail("pointing at a card previewed nothing");
-        m_game.clickPixel(at.x, at.y);
-        // A card signals once its press has played.
-        m_game.update(20, 20);
-        if (shop->getMoney() != money - m_bought.price)
-            return fail("the money did not fall by the price");
-        const UpgradeEntry* current = nullptr;
-        const UpgradeEntry* next = nullptr;
-        if (!catalogue->getValues(chain, current, next) || current != offered)
-            return fail("the catalogue does not hold the bought step");
-        break;
+            // Pointing at the card previews the offer on the level.
+            pointAt(at);
+            m_game.update(20, 5);
+            if (shop->getPreviewedItem() != item) return fail("pointing at a card previewed nothing");
+            m_game.clickPixel(at.x, at.y);
+            // A card signals once its press has played.
+            m_game.update(20, 20);
+            if (shop->getMoney() != money - m_bought.price)
+                return fail("the money did not fall by the price");
+            const UpgradeEntry* current = nullptr;
+            const UpgradeEntry* next = nullptr;
+            if (!catalogue->getValues(chain, current, next) || current != offered)
+                return fail("the catalogue does not hold the bought step");
+            bought = true;
+            break;
+        }
+        if (!bought || mustBuy) break;
     }
-    if (m_bought.price == 0) return fail("no affordable offer shown");
+    if (mustBuy && m_bought.price == 0) return fail("no affordable offer shown");
 
     if (!m_game.clickNode(shop->getContinueButton())) return fail("no Continue button to click");
     for (int i = 0; i < 300 && findScene(kNodeTypeIdGamePlayScene) == nullptr; ++i)
@@ -284,6 +344,134 @@ bool ScreensPlayer::buyOneUpgradeAndContinue() {
         return fail("Continue did not start the level on the HUD");
     m_game.update(30, 20);
     return true;
+}
+
+std::string ScreensPlayer::shownHints() const {
+    std::string out;
+    SceneNode* play = hud();
+    for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
+        BaseNode* window = shownWindow(play, name);
+        if (window == nullptr) continue;
+        out += std::string(", ") + name + " shown";
+        if (auto* text = kindCast<TextNode>(GameHarness::findNode(window, "Text")))
+            out += " \"" + std::string(toUtf8(text->getText()).c_str()) + "\"";
+    }
+    return out;
+}
+
+bool ScreensPlayer::followHintIn(SceneNode* scene) {
+    if (scene == nullptr || m_game.currentScene() != scene) return false;
+    for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
+        BaseNode* window = shownWindow(scene, name);
+        if (window == nullptr) continue;
+        if (!m_game.clickNode(window)) return false;
+        ++m_hintsFollowed;
+        return true;
+    }
+    return false;
+}
+
+bool ScreensPlayer::openMapFromMenu() {
+    if (m_game.waitForScene(kNodeTypeIdMainMenuScene, 2000) == nullptr)
+        return fail("not on the main menu");
+    m_game.update(30, 40);
+    if (!m_game.clickNamed("NewGameButton")) return fail("no Play button to click");
+    for (int i = 0; i < 100 && map() == nullptr; ++i) m_game.update(30);
+    if (map() == nullptr) return fail("Play did not open the city map");
+    m_game.update(30, 40);
+    return true;
+}
+
+bool ScreensPlayer::readComicAndNext() {
+    SceneNode* comic = m_game.currentScene();
+    for (int i = 0; i < 100 && (comic == nullptr || comic->getTypeId() != kNodeTypeIdComicsScene);
+         ++i) {
+        m_game.update(30);
+        comic = m_game.currentScene();
+    }
+    if (comic == nullptr || comic->getTypeId() != kNodeTypeIdComicsScene)
+        return fail("no comic on top");
+    // Each frame comes with a click on the picture; the replay button shows after the last part.
+    BaseNode* replay = GameHarness::findNode(comic, "ReplayButton");
+    for (int i = 0; i < 400 && (replay == nullptr || !replay->isVisible()); ++i) {
+        m_game.update(30, 10);
+        if (m_game.currentScene() != comic) return fail("the comic left before its end");
+        m_game.click(512.0f, 300.0f);
+        ++m_comicClicks;
+    }
+    if (replay == nullptr || !replay->isVisible())
+        return fail("the comic never reached its replay button");
+    m_game.update(30, 20);
+    if (!m_game.clickNode(GameHarness::findNode(comic, "NextButton")))
+        return fail("no Next button on the comic");
+    for (int i = 0; i < 200 && findScene(kNodeTypeIdComicsScene) == comic; ++i) {
+        m_game.update(30);
+        // Before the first level Next goes on into the loading scene over the comic.
+        if (findScene(kNodeTypeIdLoadingLevelScene) != nullptr) return true;
+    }
+    if (findScene(kNodeTypeIdComicsScene) == comic) return fail("Next did not leave the comic");
+    return true;
+}
+
+bool ScreensPlayer::playFromMap() {
+    SceneNode* shown = map();
+    if (shown == nullptr || m_game.currentScene() != shown) return fail("the map is not on top");
+    auto* base = static_cast<GBaseSceneNode*>(shown);
+    for (int i = 0; i < 100 && base->getSceneTime() < 600; ++i) m_game.update(30);
+    for (int attempt = 0; attempt < 20 && findScene(kNodeTypeIdLoadingLevelScene) == nullptr;
+         ++attempt) {
+        if (!m_game.clickNamed("PlayButton")) return fail("no Play button on the map");
+        for (int i = 0; i < 20 && findScene(kNodeTypeIdLoadingLevelScene) == nullptr; ++i)
+            m_game.update(30);
+        // A hint of the map's tutorial that waits to be read held the press back.
+        if (findScene(kNodeTypeIdLoadingLevelScene) == nullptr && followHintIn(shown))
+            m_game.update(30, 10);
+    }
+    if (findScene(kNodeTypeIdLoadingLevelScene) == nullptr)
+        return fail("the map's Play did not open the level loading scene");
+    return waitForLevelScreen();
+}
+
+bool ScreensPlayer::nextToMap() {
+    SceneNode* completed = findScene(kNodeTypeIdLevelCompletedScene);
+    if (completed == nullptr) return fail("no level-completed screen");
+    for (int i = 0; i < 300 && m_game.currentScene() != completed; ++i) {
+        closePopup();
+        m_game.update(30);
+    }
+    if (!m_game.clickNode(GameHarness::findNode(completed, "NextButton")))
+        return fail("no Next button to click");
+    for (int i = 0; i < 300; ++i) {
+        m_game.update(30);
+        const SceneNode* top = m_game.currentScene();
+        if (top == nullptr || findScene(kNodeTypeIdLevelCompletedScene) != nullptr) continue;
+        if (top->getTypeId() == kNodeTypeIdMapScene) break;
+        if (top->getTypeId() == kNodeTypeIdComicsScene && map() != nullptr) break;
+    }
+    if (map() == nullptr || findScene(kNodeTypeIdLevelCompletedScene) != nullptr)
+        return fail("Next did not lead back to the map");
+    m_game.update(30, 40);
+    return true;
+}
+
+bool ScreensPlayer::readMapButtons(MapButtons& out) const {
+    out = MapButtons{};
+    BaseNode* buttons = GameHarness::findNode(map(), "LevelButtons");
+    if (buttons == nullptr) return false;
+    for (BaseNode* child : buttons->getChildren()) {
+        if (!child->isKindOf(kNodeTypeIdMapLocationButton)) continue;
+        auto* button = kindCast<ButtonNode>(child);
+        if (button == nullptr) continue;
+        out.captions.push_back(toUtf8(button->getText()).c_str());
+        out.enabled.push_back(button->isEnabled());
+        const BaseNode* star = GameHarness::findNode(button->getTemplateRoot(), "Star");
+        const auto* sprite = kindCast<const SpriteNode>(star);
+        out.starred.push_back(sprite != nullptr && sprite->isVisible() &&
+                              sprite->getImage() != nullptr);
+        if (button->getTemplateName() == NameId("MapButtonCurrent"))
+            out.current = static_cast<int32_t>(out.captions.size()) - 1;
+    }
+    return !out.captions.empty();
 }
 
 }  // namespace velmora::test

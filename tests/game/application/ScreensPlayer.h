@@ -6,6 +6,7 @@
 // message at the point where the player sees the thing. A test helper only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/NameRegistry.h"
 #include "engine/core/Vector.h"
@@ -26,7 +27,9 @@ public:
     explicit ScreensPlayer(GameHarness& game) : m_game(game) {}
     ~ScreensPlayer() override;
 
-    // Play in the main menu; true once the loading scene has shown the shop or the HUD.
+    // Play in the main menu, then on the city map the opening comic read (a new player's Next
+    // starts level 1) or the map's Play; true once the loading scene has shown the shop or the
+    // HUD.
     bool playFromMenu();
     // In the shop: its first-visit hints read, the first affordable offer pointed at and
     // clicked on its card (the money falls by its price and the catalogue holds the step), then
@@ -43,8 +46,39 @@ public:
     // The level on the HUD to its end: pop-ups closed by their back button, the tutorial's
     // hints followed, the level played; true once the level-completed screen is shown.
     bool playLevel(int32_t maxFrames);
-    // Next on the level-completed screen; true back on the main menu (there is no city map).
+    // Next on the level-completed screen; true back on the main menu or the map.
     bool next();
+
+    // ---- the city map ----
+    // Play in the main menu; true once the city map is shown (for a new player the opening
+    // comic stands over it).
+    bool openMapFromMenu();
+    // The comic on top read to its end (a click on each frame until the replay button shows),
+    // then its Next clicked; true once the comic has gone.
+    bool readComicAndNext();
+    // The map's own hints followed with clicks, then its Play; true once the loading scene has
+    // shown the shop or the HUD.
+    bool playFromMap();
+    // Next on the level-completed screen; true back on the map (with the act's comic over it
+    // after an act's last level).
+    bool nextToMap();
+    // In the shop: every affordable upgrade shown bought, one by one as buyOneUpgradeAndContinue
+    // buys one, then Continue; true on the HUD.
+    bool shopAndContinue();
+    // Frames pass until the loading scene has shown the shop or the HUD.
+    bool waitForLevelScreen();
+    // What the map's level buttons show, read from the buttons themselves.
+    struct MapButtons {
+        // Captions in slot order ("1.1" .. "1.10").
+        std::vector<std::string> captions;
+        std::vector<bool> enabled;
+        // A star of some colour shown on the button.
+        std::vector<bool> starred;
+        // The slot whose button has the current look, -1 for none.
+        int32_t current = -1;
+    };
+    bool readMapButtons(MapButtons& out) const;
+    vyk::SceneNode* map() const { return findScene(kNodeTypeIdMapScene); }
     // Frames pass, pop-ups closed by their back button, until the HUD is on top with a hint
     // window shown; false when none comes within maxFrames.
     bool waitForHint(int32_t maxFrames);
@@ -61,6 +95,8 @@ public:
     const std::string& failure() const { return m_failure; }
     int32_t hintsFollowed() const { return m_hintsFollowed; }
     int32_t popupsClosed() const { return m_popupsClosed; }
+    // Clicks on comics' pictures so far.
+    int32_t comicClicks() const { return m_comicClicks; }
 
     // ---- PlayerHost ----
     void advance(int32_t ms) override;
@@ -80,6 +116,11 @@ private:
     bool cardOf(GGameShopScene* shop, int32_t item, vyk::vector2di& out) const;
     // A pop-up over the HUD is closed with its back button; false when there is none.
     bool closePopup();
+    bool shopAndContinue(bool mustBuy);
+    // A shown tutorial window under the scene clicked; false when none is shown.
+    bool followHintIn(vyk::SceneNode* scene);
+    // The HUD's tutorial windows and their texts, for a failure's message.
+    std::string shownHints() const;
 
     GameHarness& m_game;
     HeadlessPlayer m_player;
@@ -87,6 +128,7 @@ private:
     std::string m_failure;
     int32_t m_hintsFollowed = 0;
     int32_t m_popupsClosed = 0;
+    int32_t m_comicClicks = 0;
     Purchase m_bought;
     // The pop-up clicked closed, until it has gone (never dereferenced).
     const vyk::SceneNode* m_closing = nullptr;

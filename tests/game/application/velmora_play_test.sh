@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A new player's first level through the real velmora program, played with xdotool on a
-# private Xvfb server in a fresh home: a player typed in, Play in the main menu, the level
+# private Xvfb server in a fresh home: a player typed in, Play in the main menu opens the city
+# map with the opening comic over it, Escape closes the comic, the map's Play opens the level
 # loading screen with its bar growing, the briefing and the new client closed by their buttons,
-# the level running in the HUD, the in-game menu back to the main menu. Screens are saved as
-# screenshots and checked; the log must have no error line.
+# the level running in the HUD, the in-game menu's Map button back to the map, whose back button
+# leads to the main menu. Screens are saved as screenshots and checked; the log must have no
+# error line.
 #
 #   velmora_play_test.sh <velmora binary> <folder holding assets/> <screenshot folder>
 #
@@ -25,15 +27,33 @@ wait_scene GSelectPlayerScene 2
 xdotool key Return
 wait_scene GMainMenuScene 2
 
-# ---- Play: the loading screen ----
-xdotool mousemove "$(sx 240)" "$(sy 358)"
+# ---- Play: the city map, the opening comic over it ----
+click 240 358
+wait_scene GMapScene
+wait_scene GComicsScene
+shot comic
+# The comic's accent Next button in the bottom right corner.
+expect_pixel comic 920 740 157,33,78 "the comic's Next button"
+xdotool key Escape
+wait_scene GMapScene 2
+shot map
+# The map's accent Play button; the first level's button in the current look (pink), the
+# second one still locked (grey).
+expect_pixel map 940 726 157,33,78 "the map's Play button"
+expect_pixel map 229 720 220,68,122 "level 1's button as the current level"
+expect_pixel map 299 720 153,158,166 "level 2's button locked"
+expect_pixel map 980 300 31,140,140 "the sea" 50
+(($(scene_count GLoadingLevelScene) == 0)) || fail "the map opened a level by itself"
+
+# ---- the map's Play: the loading screen ----
+xdotool mousemove "$(sx 955)" "$(sy 714)"
 sleep 0.2
 xdotool click 1
 # Screenshots right away, while the level is being built (a step every 100 ms or so).
 for i in 1 2 3 4 5 6; do
   import -window root "$shots/loading_$i.png"
 done
-(($(scene_count GLoadingLevelScene) == 1)) || fail "Play did not open the level loading scene"
+(($(scene_count GLoadingLevelScene) == 1)) || fail "the map's Play did not open the level loading scene"
 loading_seen=
 for i in 1 2 3 4 5 6; do
   # The dark strip under the bar and the magenta dance pad of the loading picture.
@@ -67,11 +87,16 @@ click 934 680
 wait_profile "skipping the tutorial was not saved" \
   eval "profile_text | grep -q 'ShowTutorialOn\" Value=\"false\"'"
 
-# Escape opens the in-game menu; its last button leads back to the main menu.
+# Escape opens the in-game menu; its Map button leads back to the city map, whose back button
+# leads to the main menu.
 xdotool key Escape
 wait_scene GInGameMenuScene
 shot in_game_menu
-click 512 584
+click 512 514
+wait_scene GMapScene 3
+shot map_after_level
+expect_pixel map_after_level 940 726 157,33,78 "the map's Play button after the level"
+click 949 36
 wait_scene GMainMenuScene 3
 shot menu_after_level
 

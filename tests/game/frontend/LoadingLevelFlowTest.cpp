@@ -78,12 +78,12 @@ protected:
         m_game.update(30, 40);
     }
 
-    // Play in the menu, then the steps until the loading scene shows what comes next.
+    // Play in the menu and on the map, then the steps until the loading scene shows what comes
+    // next.
     RefPtr<GLoadingLevelScene> playLevel(int32_t level) {
         m_player->setInt("LevelIndex", level);
-        if (!m_game.clickNamed("NewGameButton")) return RefPtr<GLoadingLevelScene>();
-        const auto loading = RefPtr<GLoadingLevelScene>::share(static_cast<GLoadingLevelScene*>(
-            m_game.waitForScene(kNodeTypeIdLoadingLevelScene, 20)));
+        const auto loading = RefPtr<GLoadingLevelScene>::share(
+            static_cast<GLoadingLevelScene*>(m_game.playToLoadingScene()));
         if (loading) runUntilShown(loading.get());
         return loading;
     }

@@ -69,11 +69,10 @@ protected:
         m_game.update(30, 40);
     }
 
-    // Play clicked in the menu: the loading scene is shown, no step run yet.
+    // Play clicked in the menu and on the map: the loading scene is shown, no step run yet.
     GLoadingLevelScene* play() {
-        if (!m_game.clickNamed("NewGameButton")) return nullptr;
-        SceneNode* scene = m_game.waitForScene(kNodeTypeIdLoadingLevelScene, 20);
-        return static_cast<GLoadingLevelScene*>(scene);
+        // Through the city map, as a player goes.
+        return static_cast<GLoadingLevelScene*>(m_game.playToLoadingScene());
     }
 
     // Runs the steps one at a time until count steps have run in the scene.
@@ -89,7 +88,7 @@ protected:
 };
 
 TEST_F(LoadingFromTheMenu, ALevelThatDoesNotExistClosesAfterTheFirstStep) {
-    for (const int32_t index : {0, 12, -3}) {
+    for (const int32_t index : {0, 44, -3}) {
         SCOPED_TRACE(index);
         m_player->setInt("LevelIndex", index);
         GLoadingLevelScene* loading = play();
@@ -98,7 +97,8 @@ TEST_F(LoadingFromTheMenu, ALevelThatDoesNotExistClosesAfterTheFirstStep) {
         m_game.update(kStepTick);
         EXPECT_EQ(loading->getStepIndex(), 0u);
         EXPECT_EQ(loading->getLoaded(), 0.0f);
-        ASSERT_NE(m_game.waitForScene(kNodeTypeIdMainMenuScene, 100), nullptr);
+        // Back to the city map that opened it.
+        ASSERT_NE(m_game.waitForScene(kNodeTypeIdMapScene, 100), nullptr);
         // Nothing was built.
         EXPECT_EQ(levelLayer()->getCurrentScene(), nullptr);
         EXPECT_EQ(loading->getLevelScene(), nullptr);
@@ -183,9 +183,9 @@ TEST_F(LoadingFromTheMenu, TheStoredPurchasesOfTheRightLevelAreApplied) {
         const UpgradeEntry* next = nullptr;
         ASSERT_TRUE(catalogue->getValues(NameId("DancePad1"), current, next));
         EXPECT_STREQ(current->Type.getString().c_str(), row.type);
-        // Back to the menu for the next row.
+        // Back to the city map for the next row.
         loading->closeScenes(0);
-        ASSERT_NE(m_game.waitForScene(kNodeTypeIdMainMenuScene, 100), nullptr);
+        ASSERT_NE(m_game.waitForScene(kNodeTypeIdMapScene, 100), nullptr);
         m_game.update(30, 40);
     }
 }

@@ -48,13 +48,13 @@ HeadlessPlayer::~HeadlessPlayer() {
     close();
 }
 
-bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed) {
+bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed, const Level1Setup::Options& options) {
     m_device = makeNullDevice();
     if (!m_device) {
         m_setup.failure = "no null device";
         return false;
     }
-    if (!m_setup.open(m_device.get(), levelIndex)) return false;
+    if (!m_setup.open(m_device.get(), levelIndex, options)) return false;
     CEngineServices* services = getEngineServices();
     if (CRandom* random = services != nullptr ? services->getRandom() : nullptr) {
         // Seeding keeps the second multiply-with-carry word, which every earlier draw of the

@@ -1,6 +1,6 @@
 #pragma once
 
-// A player without a screen: opens a level of act 1 on the null driver and plays it the way a
+// A player without a screen: opens a level on the null driver and plays it the way a
 // person does, with presses, drags and releases of the mouse on the design coordinates of the
 // clients and locations, until the level reports that it has finished. A test helper only.
 #include <cstdint>
@@ -81,9 +81,10 @@ public:
     HeadlessPlayer();
     ~HeadlessPlayer();
 
-    // Opens the level of act 1 with that 1-based index, its shop steps bought, the shared
+    // Opens the level with that 1-based index, the free steps of its shop taken, the shared
     // random generator seeded; false with the reason in failure().
-    bool open(int32_t levelIndex, int32_t seed);
+    bool open(int32_t levelIndex, int32_t seed) { return open(levelIndex, seed, {}); }
+    bool open(int32_t levelIndex, int32_t seed, const Level1Setup::Options& options);
     // Plays a level the game has opened and shows, through the host (kept by the caller); the
     // random generator is left as it is.
     bool attach(GGameLevelScene* level, ObjectConfigurations* configs, PlayerHost* host);

@@ -82,6 +82,13 @@ INSTANTIATE_TEST_SUITE_P(Act1, HeadlessPlayerWinTest, testing::Range(2, 11),
                              return "Level" + std::to_string(caseInfo.param);
                          });
 
+// The later acts in their own clubs: the first level of acts 2, 3 and 4 and the last level of
+// the game (the long run in bench/ plays them all, on both difficulties).
+INSTANTIATE_TEST_SUITE_P(LaterActs, HeadlessPlayerWinTest, testing::Values(12, 23, 34, 43),
+                         [](const testing::TestParamInfo<int32_t>& caseInfo) {
+                             return "Level" + std::to_string(caseInfo.param);
+                         });
+
 // A seed plays the same game whatever the process did before: other code drew from the shared
 // generator and interned names of its own.
 TEST(HeadlessPlayerRepeat, ASeedPlaysTheSameGameWhateverRanBefore) {

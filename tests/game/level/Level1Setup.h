@@ -1,12 +1,13 @@
 #pragma once
 
-// The setting-1 level opened on a given device as the game opens it (LevelOpening), from the
-// built assets: the level scene shown on its own scene manager, started and fitted with the
-// free upgrades of its level. Used by the tests and the fuzzer.
+// A level opened on a given device as the game opens it (LevelOpening), from the built assets:
+// the level scene shown on its own scene manager, started and fitted with the free upgrades of
+// its level. Used by the tests, the fuzzer and the long run over every act.
 #include <memory>
 #include <string>
 
 #include "engine/content/ContentManager.h"
+#include "engine/content/Profile.h"
 #include "engine/device/Device.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/scene/NodeFactory.h"
@@ -29,8 +30,19 @@ class Level1Setup {
 public:
     ~Level1Setup() { close(); }
 
+    // How a level is opened besides its number: the player's difficulty (easy reads the easy
+    // documents), and a setting whose club is shown in place of the level's own (0: its own).
+    struct Options {
+        bool easy = false;
+        int32_t setting = 0;
+    };
+
     // False with the reason in failure when the level does not open.
     bool open(vyk::CVYKDevice* device, int32_t levelIndex = 1) {
+        return open(device, levelIndex, Options());
+    }
+
+    bool open(vyk::CVYKDevice* device, int32_t levelIndex, const Options& options) {
         using namespace vyk;
         registerLevelNodeClasses(getNodeFactory());
         // The level's looks use the game's widgets (sectors, progress), as the intro registers
@@ -47,6 +59,14 @@ public:
         layer->setDepthSort(true);
         opening = std::make_unique<LevelOpening>(device, content.get(), layer.get());
         opening->setLevelIndex(levelIndex);
+        // A player without purchases: the free steps of the level only.
+        player.setInt("PlayerDifficulty", options.easy ? 1 : 0);
+        opening->setPlayer(&player);
+        if (options.setting > 0) {
+            // The configurations and the level's own catalogue first, then the other club.
+            if (!opening->runNextStep()) return fail(opening->getError().c_str());
+            opening->getLevelConfig()->SettingIndex = options.setting;
+        }
         if (!opening->runAll()) return fail(opening->getError().c_str());
         take();
         if (level->getHero() == nullptr) return fail("the level has no heroine");
@@ -77,6 +97,7 @@ public:
 
     std::string failure;
 
+    vyk::CProfile player{nullptr, vyk::stringw(u"Player")};
     vyk::RefPtr<vyk::CContentManager> content;
     vyk::RefPtr<ObjectConfigurations> configs;
     vyk::RefPtr<LevelsConfiguration> levels;

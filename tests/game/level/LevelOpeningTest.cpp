@@ -112,6 +112,8 @@ TEST(LevelOpeningTest, ARestartReadsTheGamesConfigurationsAgainUnderTheRunningLe
     GGameLevelScene* level = opening.getLevelScene();
     ASSERT_NE(level, nullptr);
     EXPECT_FALSE(level->isRestarted());
+    const uint32_t levelCount = levels->getLevelCount();
+    ASSERT_GT(levelCount, 0u);
     auto play = [&](int32_t ms) {
         level->releaseAllWaitingClients();
         for (; ms > 0; ms -= 20) {
@@ -127,7 +129,8 @@ TEST(LevelOpeningTest, ARestartReadsTheGamesConfigurationsAgainUnderTheRunningLe
 
     opening.setRestart(true);
     ASSERT_TRUE(opening.loadConfigurations());
-    EXPECT_EQ(levels->getLevelCount(), 11u);
+    // Read again in place of the first reading, not beside it.
+    EXPECT_EQ(levels->getLevelCount(), levelCount);
     ASSERT_TRUE(opening.prepareLevel());
     ASSERT_TRUE(opening.showLevel());
     // The restart's reset skips the level-start pop-ups.

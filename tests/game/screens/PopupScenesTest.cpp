@@ -44,8 +44,8 @@ protected:
 
 // ---- briefing --------------------------------------------------------------------------------
 
-// LevelIndex 12 is the first level of act 2; the act-1 data has no such level, so the goals keep
-// what the scene file shows.
+// LevelIndex 12 is the first level of act 2: its number, text and goals. A level past the last
+// (44) has no configuration, so its goals keep what the scene file shows.
 TEST_F(PopupScenes, BriefingNamesTheActAndLevelOfTheLevelIndex) {
     // The goal as the scene file writes it.
     ContentObject* loaded = game.game.app()->getContentManager()->load(
@@ -55,12 +55,28 @@ TEST_F(PopupScenes, BriefingNamesTheActAndLevelOfTheLevelIndex) {
     const std::string shownGoal =
         text(static_cast<GGameBriefingScene*>(file.get())->getGoalText(3));
 
+    game.player->setInt("LevelIndex", 44);
+    auto* past = openPopup<GGameBriefingScene>(GGameBriefingScene::kSceneFile);
+    ASSERT_NE(past, nullptr);
+    EXPECT_EQ(text(past->getTitleText()), "Level 4.11");
+    EXPECT_EQ(text(past->getGoalText(3)), shownGoal);
+    BaseNode* back = past->findChild(NameId("BackButton"), -1);
+    ASSERT_NE(back, nullptr);
+    game.click(back);
+
     game.player->setInt("LevelIndex", 12);
     auto* briefing = openPopup<GGameBriefingScene>(GGameBriefingScene::kSceneFile);
     ASSERT_NE(briefing, nullptr);
     EXPECT_EQ(text(briefing->getTitleText()), "Level 2.1");
     EXPECT_EQ(text(briefing->getDescText()), "%Briefing2.1%");
-    EXPECT_EQ(text(briefing->getGoalText(3)), shownGoal);
+    const LevelConfig* level = game.game.app()->getLevelsConfiguration()->getLevel(11);
+    ASSERT_NE(level, nullptr);
+    // Whole dollars grouped by thousands, as the HUD's money.
+    std::string digits = std::to_string(static_cast<int32_t>(level->TargetMasterMoney));
+    for (int32_t at = static_cast<int32_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    EXPECT_EQ(text(briefing->getGoalText(3)), "$" + digits);
+    EXPECT_NE(text(briefing->getGoalText(3)), shownGoal);
 
     struct Row {
         int32_t levelIndex;

@@ -1,5 +1,5 @@
-// The act-1 level data as the build installs it (assets folder and assets.vca): it loads without
-// a warning and everything it names exists.
+// The level data of the four acts as the build installs it (assets folder and assets.vca): it
+// loads without a warning, everything it names exists, and the acts grow harder one by one.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,9 +8,11 @@
 #include <string>
 #include <utility>
 
+#include "engine/content/Dictionary.h"
 #include "engine/content/Profile.h"
 #include "engine/io/AssetPassword.h"
 #include "engine/io/LinuxFileSystem.h"
+#include "game/level/LevelProgression.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/UpgradeCatalogue.h"
@@ -25,26 +27,31 @@ using vyk::test::str;
 enum class Source { Folder, Archive };
 enum class Difficulty { Normal, Easy };
 
-struct Act1Case {
+constexpr int32_t kActs = 4;
+
+struct ActsCase {
     Source source;
     Difficulty difficulty;
 };
 
 // What the cases read, loaded once per source and difficulty: no case changes it, and each
 // loads the purchases it looks at before it reads them.
-struct Act1Data {
+struct ActsData {
     RefPtr<vyk::CLinuxFileSystem> fileSystem =
         RefPtr<vyk::CLinuxFileSystem>::adopt(new vyk::CLinuxFileSystem());
     vyk::CProfile player{nullptr, stringw(u"Player")};
     ObjectConfigurations objects;
     LevelsConfiguration levels;
-    UpgradeCatalogue catalogue;
+    // The shop of each setting (act a plays in setting a); catalogue is setting 1's.
+    UpgradeCatalogue catalogues[kActs];
+    UpgradeCatalogue& catalogue = catalogues[0];
+    vyk::CDictionary dictionary;
     std::string log;  // what loading it logged
     std::string failure;
 };
 
-std::unique_ptr<Act1Data> loadAct1(const Act1Case& row) {
-    auto data = std::make_unique<Act1Data>();
+std::unique_ptr<ActsData> loadActs(const ActsCase& row) {
+    auto data = std::make_unique<ActsData>();
     const vyk::test::LogFileCapture log;
     bool mounted = false;
     if (row.source == Source::Folder) {
@@ -61,20 +68,29 @@ std::unique_ptr<Act1Data> loadAct1(const Act1Case& row) {
         data->failure = "the object configurations do not load";
     else if (!data->levels.load(data->fileSystem.get(), &data->player, data->objects))
         data->failure = "the levels do not load";
-    else if (!data->catalogue.loadFile(data->fileSystem.get(), 1, &data->player))
-        data->failure = "the upgrade catalogue does not load";
+    for (int32_t setting = 1; setting <= kActs && data->failure.empty(); ++setting) {
+        if (!data->catalogues[setting - 1].loadFile(data->fileSystem.get(), setting, &data->player))
+            data->failure = "the upgrade catalogue of setting " + std::to_string(setting) +
+                            " does not load";
+    }
+    if (data->failure.empty()) {
+        auto reader = RefPtr<vyk::CXMLReader>::adopt(
+            data->fileSystem->createXMLReader(stringw(u"strings/Dictionary.xml")));
+        if (!reader || !data->dictionary.readXml(reader.get()))
+            data->failure = "the dictionary does not load";
+    }
     data->log = log.text();
     return data;
 }
 
-class Act1ContentTest : public testing::TestWithParam<Act1Case> {
+class ActsContentTest : public testing::TestWithParam<ActsCase> {
 protected:
     static void TearDownTestSuite() { s_loaded.clear(); }
 
     void SetUp() override {
-        std::unique_ptr<Act1Data>& slot = s_loaded[{static_cast<int>(GetParam().source),
+        std::unique_ptr<ActsData>& slot = s_loaded[{static_cast<int>(GetParam().source),
                                                     static_cast<int>(GetParam().difficulty)}];
-        if (!slot) slot = loadAct1(GetParam());
+        if (!slot) slot = loadActs(GetParam());
         m_data = slot.get();
         ASSERT_TRUE(m_data->failure.empty()) << m_data->failure << "\n" << m_data->log;
     }
@@ -98,20 +114,20 @@ protected:
         }
     }
 
-    Act1Data* m_data = nullptr;
-    static inline std::map<std::pair<int, int>, std::unique_ptr<Act1Data>> s_loaded;
+    ActsData* m_data = nullptr;
+    static inline std::map<std::pair<int, int>, std::unique_ptr<ActsData>> s_loaded;
 };
 
-TEST_P(Act1ContentTest, LoadsWithoutAWarning) {
+TEST_P(ActsContentTest, LoadsWithoutAWarning) {
     EXPECT_FALSE(m_data->log.find("WRN") != std::string::npos) << m_data->log;
     EXPECT_FALSE(m_data->log.find("ERR") != std::string::npos) << m_data->log;
-    // Ten levels to play and the eleventh slot that closes the act.
-    EXPECT_EQ(m_data->levels.getLevelCount(), 11u);
+    // Four acts of ten levels to play and an eleventh slot that closes each act but the last.
+    EXPECT_EQ(m_data->levels.getLevelCount(), 43u);
     EXPECT_EQ(m_data->objects.getClients().size(), 4u);
     EXPECT_NE(m_data->objects.findResource(NameId("Drink3")), nullptr);
 }
 
-TEST_P(Act1ContentTest, EverythingNamedExists) {
+TEST_P(ActsContentTest, EverythingNamedExists) {
     for (const auto& node : m_data->objects.getLocations()) {
         // The recycle bin only takes items.
         if (str(node.key) != "RecycleBin1") {
@@ -149,19 +165,24 @@ TEST_P(Act1ContentTest, EverythingNamedExists) {
     });
 }
 
-TEST_P(Act1ContentTest, LevelsNameWhatExistsAndCanBeReached) {
+TEST_P(ActsContentTest, LevelsNameWhatExistsAndCanBeReached) {
     // Every chain the upgrades offer: location types are location configurations, staff types
     // staff configurations.
-    m_data->catalogue.loadPurchases(1, string("Level0"), nullptr);
-    for (const UpgradeLevel& level : m_data->catalogue.getLevels()) {
-        for (const UpgradeEntry& entry : level.Locations) {
-            if (!entry.Type.isEmpty()) {
-                EXPECT_NE(m_data->objects.findLocation(entry.Type), nullptr) << str(entry.Type);
+    for (UpgradeCatalogue& catalogue : m_data->catalogues) {
+        ASSERT_FALSE(catalogue.getLevels().empty());
+        catalogue.loadPurchases(1, string("Level0"), nullptr);
+    }
+    for (const UpgradeCatalogue& catalogue : m_data->catalogues) {
+        for (const UpgradeLevel& level : catalogue.getLevels()) {
+            for (const UpgradeEntry& entry : level.Locations) {
+                if (!entry.Type.isEmpty()) {
+                    EXPECT_NE(m_data->objects.findLocation(entry.Type), nullptr) << str(entry.Type);
+                }
             }
-        }
-        for (const UpgradeEntry& entry : level.Staff) {
-            if (!entry.Type.isEmpty()) {
-                EXPECT_NE(m_data->objects.findStaff(entry.Type), nullptr) << str(entry.Type);
+            for (const UpgradeEntry& entry : level.Staff) {
+                if (!entry.Type.isEmpty()) {
+                    EXPECT_NE(m_data->objects.findStaff(entry.Type), nullptr) << str(entry.Type);
+                }
             }
         }
     }
@@ -169,8 +190,10 @@ TEST_P(Act1ContentTest, LevelsNameWhatExistsAndCanBeReached) {
     for (uint32_t i = 0; i < m_data->levels.getLevelCount(); ++i) {
         const LevelConfig& level = *m_data->levels.getLevel(i);
         const std::string where = "level " + std::to_string(i + 1);
+        const int32_t act = static_cast<int32_t>(i / kLevelsPerAct) + 1;
+        UpgradeCatalogue& catalogue = m_data->catalogues[act - 1];
         EXPECT_EQ(level.LevelIndex, static_cast<int32_t>(i + 1)) << where;
-        EXPECT_EQ(level.SettingIndex, 1) << where;
+        EXPECT_EQ(level.SettingIndex, act) << where;
         EXPECT_GT(level.LevelTime, 0) << where;
         EXPECT_LT(level.TargetMoney, level.TargetExpertMoney) << where;
         EXPECT_LT(level.TargetExpertMoney, level.TargetMasterMoney) << where;
@@ -186,20 +209,20 @@ TEST_P(Act1ContentTest, LevelsNameWhatExistsAndCanBeReached) {
             EXPECT_NE(m_data->objects.findClient(level.NewClientName), nullptr);
         }
         for (NameId upgrade : level.Upgrades)
-            EXPECT_TRUE(m_data->catalogue.hasChain(upgrade)) << where << " " << str(upgrade);
+            EXPECT_TRUE(catalogue.hasChain(upgrade)) << where << " " << str(upgrade);
         for (const LocationType& type : level.LocationTypes) {
-            EXPECT_TRUE(m_data->catalogue.hasChain(type.Place)) << where << " " << str(type.Place);
+            EXPECT_TRUE(catalogue.hasChain(type.Place)) << where << " " << str(type.Place);
             EXPECT_GE(type.Color, 1);
             EXPECT_LE(type.Color, level.ColorsCount);
         }
 
         // What the level's queue asks for is there once the upgrades of the level are taken.
-        m_data->catalogue.loadPurchases(level.LevelIndex, string("Level0"), nullptr);
+        catalogue.loadPurchases(level.LevelIndex, string("Level0"), nullptr);
         std::set<int32_t> offered;
-        for (const auto& chain : m_data->catalogue.getChains()) {
+        for (const auto& chain : catalogue.getChains()) {
             const UpgradeEntry* current = nullptr;
             const UpgradeEntry* next = nullptr;
-            if (!m_data->catalogue.getValues(chain.key, current, next) || current->Type.isEmpty())
+            if (!catalogue.getValues(chain.key, current, next) || current->Type.isEmpty())
                 continue;
             if (const LocationConfig* location = m_data->objects.findLocation(current->Type)) {
                 for (const ProvidedResource& provided : location->ProvidedResources)
@@ -243,7 +266,7 @@ TEST_P(Act1ContentTest, LevelsNameWhatExistsAndCanBeReached) {
 // Every resource a client can wish for (in a wish list or a level's queue) is timed by every
 // client kind, directly or through its base item (Drink1 by Drink): an untimed service never
 // starts and an untimed item is used up at once.
-TEST_P(Act1ContentTest, EveryWishIsTimedForEveryClientKind) {
+TEST_P(ActsContentTest, EveryWishIsTimedForEveryClientKind) {
     std::set<int32_t> wished;
     forEachWish([&wished](NameId, NameId wish) { wished.insert(wish.getId()); });
     for (uint32_t i = 0; i < m_data->levels.getLevelCount(); ++i) {
@@ -269,7 +292,7 @@ TEST_P(Act1ContentTest, EveryWishIsTimedForEveryClientKind) {
 // A client is placed at the places of the club, never at a machine: what it wishes for is a
 // service of a place, and the items it asks for come as requests during a service, which only
 // counts an item its resource offers.
-TEST_P(Act1ContentTest, WishesAreServicesAndItemsComeDuringThem) {
+TEST_P(ActsContentTest, WishesAreServicesAndItemsComeDuringThem) {
     const auto isService = [this](NameId name) {
         const ResourceConfig* resource = m_data->objects.findResource(name);
         return resource != nullptr && resource->ItemType != 1 && resource->ItemType != 2;
@@ -303,7 +326,7 @@ TEST_P(Act1ContentTest, WishesAreServicesAndItemsComeDuringThem) {
     EXPECT_GT(requests, 0) << "no client asks for an item";
 }
 
-TEST_P(Act1ContentTest, TheFirstLevelIsGentle) {
+TEST_P(ActsContentTest, TheFirstLevelIsGentle) {
     const LevelConfig& first = *m_data->levels.getLevel(0);
     std::set<int32_t> kinds;
     for (const ClientsQueueEntry& entry : first.Queue)
@@ -322,12 +345,142 @@ TEST_P(Act1ContentTest, TheFirstLevelIsGentle) {
     EXPECT_LE(first.ClientHappinessDecreaseMul, 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, Act1ContentTest,
-                         testing::Values(Act1Case{Source::Folder, Difficulty::Normal},
-                                         Act1Case{Source::Folder, Difficulty::Easy},
-                                         Act1Case{Source::Archive, Difficulty::Normal},
-                                         Act1Case{Source::Archive, Difficulty::Easy}),
-                         [](const testing::TestParamInfo<Act1Case>& row) {
+// What makes a level hard, summed up from its configuration.
+struct Load {
+    double clients = 0;  // clients in the queue
+    double gap = 0;      // mean wait between two entries (ms)
+    double wishes = 0;   // services a client asks for, on average
+    double colors = 0;
+    double patience = 0;  // ClientHappinessDecreaseMul
+    double money = 0;     // TargetMoney
+    double time = 0;      // LevelTime
+};
+
+Load loadOf(const LevelConfig& level) {
+    Load load;
+    double gaps = 0;
+    int32_t timed = 0;
+    double orders = 0;
+    for (const ClientsQueueEntry& entry : level.Queue) {
+        load.clients += static_cast<double>(entry.clients.size());
+        if (entry.RefClient.empty() && timed++ > 0) gaps += entry.Time;
+        for (const QueueClient& client : entry.clients)
+            orders += static_cast<double>(client.orders->orders.size());
+    }
+    load.gap = timed > 1 ? gaps / (timed - 1) : 0;
+    load.wishes = load.clients > 0 ? orders / load.clients : 0;
+    load.colors = level.ColorsCount;
+    load.patience = level.ClientHappinessDecreaseMul;
+    load.money = level.TargetMoney;
+    load.time = level.LevelTime;
+    return load;
+}
+
+// The mean load of an act's ten playable levels.
+Load actLoad(const LevelsConfiguration& levels, int32_t act) {
+    Load sum;
+    for (int32_t k = 1; k <= kLevelsPerAct - 1; ++k) {
+        const Load one = loadOf(*levels.getLevel(static_cast<uint32_t>((act - 1) * kLevelsPerAct + k - 1)));
+        sum.clients += one.clients / 10;
+        sum.gap += one.gap / 10;
+        sum.wishes += one.wishes / 10;
+        sum.colors += one.colors / 10;
+        sum.patience += one.patience / 10;
+        sum.money += one.money / 10;
+        sum.time += one.time / 10;
+    }
+    return sum;
+}
+
+// Each act asks more than the one before: more clients with shorter gaps between them, more
+// services per client, more colours, clients who lose their hearts faster, higher goals. Within
+// an act the last level asks more than the first.
+TEST_P(ActsContentTest, EachActIsHarderThanTheOneBefore) {
+    ASSERT_EQ(m_data->levels.getLevelCount(), 43u);
+    for (int32_t act = 2; act <= kActs; ++act) {
+        SCOPED_TRACE("act " + std::to_string(act));
+        const Load before = actLoad(m_data->levels, act - 1);
+        const Load now = actLoad(m_data->levels, act);
+        EXPECT_GT(now.clients, before.clients);
+        EXPECT_LT(now.gap, before.gap);
+        EXPECT_GT(now.wishes, before.wishes);
+        EXPECT_GE(now.colors, before.colors);
+        EXPECT_GT(now.patience, before.patience);
+        EXPECT_GT(now.money, before.money);
+    }
+    EXPECT_EQ(actLoad(m_data->levels, kActs).colors, 5.0);
+    for (int32_t act = 1; act <= kActs; ++act) {
+        SCOPED_TRACE("act " + std::to_string(act));
+        const uint32_t first = static_cast<uint32_t>((act - 1) * kLevelsPerAct);
+        const Load opening = loadOf(*m_data->levels.getLevel(first));
+        const Load closing = loadOf(*m_data->levels.getLevel(first + 9));
+        EXPECT_GT(closing.clients, opening.clients);
+        EXPECT_GT(closing.money, opening.money);
+        EXPECT_GE(closing.patience, opening.patience);
+    }
+}
+
+// A player who opens an act has what the act before it ended with: every place, machine and
+// helper at the last step act 1's shop sells, free at the act's first level. The new room's
+// fourth dance pad and the club's own looks (Up1 to Up3) start again and are sold in its shop.
+TEST_P(ActsContentTest, AnActOpensWithEverythingTheActBeforeBrought) {
+    UpgradeCatalogue& first = m_data->catalogues[0];
+    first.loadPurchases(kLevelsPerAct - 1, string("Level0"), nullptr);
+    for (int32_t act = 2; act <= kActs; ++act) {
+        SCOPED_TRACE("act " + std::to_string(act));
+        const int32_t opening = (act - 1) * kLevelsPerAct + 1;
+        UpgradeCatalogue& catalogue = m_data->catalogues[act - 1];
+        catalogue.loadPurchases(opening, string("Level0"), nullptr);
+        for (const auto& chain : first.getChains()) {
+            const std::string name = str(chain.key);
+            const UpgradeEntry* had = nullptr;
+            const UpgradeEntry* next = nullptr;
+            ASSERT_TRUE(first.getValues(chain.key, had, next)) << name;
+            // Act 1's best step of the chain, bought or free.
+            const UpgradeEntry* best = chain.value.entries[chain.value.entries.size() - 1];
+            const UpgradeEntry* now = nullptr;
+            ASSERT_TRUE(catalogue.getValues(chain.key, now, next)) << name;
+            if (name.rfind("Up", 0) == 0 || name == "DancePad4") {
+                EXPECT_TRUE(now->Type.isEmpty()) << name;
+                EXPECT_NE(next, nullptr) << name << " is not sold";
+                continue;
+            }
+            EXPECT_EQ(str(now->Type), str(best->Type)) << name;
+            EXPECT_EQ(now->Price, 0) << name;
+        }
+        // The shop of the act sells something from its second level on.
+        EXPECT_TRUE(catalogue.isNextStepAvailable(opening + 1));
+    }
+}
+
+// Every playable level has its briefing, and a level's new client has its name, description
+// and features, in the dictionary.
+TEST_P(ActsContentTest, EveryLevelHasItsBriefing) {
+    for (int32_t index = 1; index <= kLastLevelIndex; ++index) {
+        if (index % kLevelsPerAct == 0) continue;
+        const int32_t n = index - 1;
+        const std::string key = "Briefing" + std::to_string(n / kLevelsPerAct + 1) + "." +
+                                std::to_string(n % kLevelsPerAct + 1);
+        EXPECT_NE(m_data->dictionary.getText(string(key.c_str())),
+                  stringw(("%" + key + "%").c_str()))
+            << key;
+        const LevelConfig& level = *m_data->levels.getLevel(static_cast<uint32_t>(n));
+        if (level.NewClientName.isEmpty()) continue;
+        for (const char* suffix : {"", "_D", "_F"}) {
+            const std::string text = str(level.NewClientName) + suffix;
+            EXPECT_NE(m_data->dictionary.getText(string(text.c_str())),
+                      stringw(("%" + text + "%").c_str()))
+                << text;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ActsContentTest,
+                         testing::Values(ActsCase{Source::Folder, Difficulty::Normal},
+                                         ActsCase{Source::Folder, Difficulty::Easy},
+                                         ActsCase{Source::Archive, Difficulty::Normal},
+                                         ActsCase{Source::Archive, Difficulty::Easy}),
+                         [](const testing::TestParamInfo<ActsCase>& row) {
                              return std::string(row.param.source == Source::Folder ? "Folder"
                                                                                    : "Archive") +
                                     (row.param.difficulty == Difficulty::Easy ? "Easy" : "Normal");

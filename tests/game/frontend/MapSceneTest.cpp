@@ -1,0 +1,483 @@
+// The city map in the running game on the built content: what a new player and a player with
+// progress see, acts and their remembered levels, the stars, the goals bubble, the act change
+// after an act's last level, the star flight, the map tutorial, the traffic's countdowns, and
+// the map reached and left by clicks through the fake window system.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "engine/content/PropertyCollection.h"
+#include "engine/content/PropertyValues.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/Random.h"
+#include "engine/platform/VirtualKeys.h"
+#include "engine/scene/NodeState.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "engine/ui/ButtonNode.h"
+#include "game/app/AppGlobals.h"
+#include "game/app/SceneNavigation.h"
+#include "game/frontend/MapLocationButton.h"
+#include "game/frontend/MapPath.h"
+#include "game/frontend/MapScene.h"
+#include "game/level/LevelsConfiguration.h"
+#include "game/screens/LevelCompletedScene.h"
+#include "game/screens/Tutorial.h"
+#include "game/widgets/SplineMovableNode.h"
+#include "tests/game/screens/PopupTestSupport.h"
+
+namespace velmora {
+namespace {
+
+using namespace vyk;
+using test::stateName;
+using test::text;
+
+std::string caption(const ButtonNode* button) {
+    return std::string(toUtf8(button->getText()).c_str());
+}
+
+// The shown act's tab carries its bar ("Select"), the others not ("Deselect").
+bool isLit(const BaseNode* actButton) {
+    const BaseNode* mark = actButton->findChild(NameId("Mark"), 1);
+    return mark != nullptr && mark->isVisible();
+}
+
+std::string templateOf(const ControlNode* control) {
+    return control->getTemplateName().getString().c_str();
+}
+
+class MapScene : public testing::Test {
+protected:
+    void SetUp() override {
+        g_cheatsEnabled = false;
+        // Pictures with their sizes: the stars load, and clicks find the buttons.
+        test::FakeOpenGL::textures = true;
+        ASSERT_TRUE(game.start());
+        levels = game.game.app()->getLevelsConfiguration();
+        ASSERT_NE(levels, nullptr);
+        ASSERT_NE(levels->getLevel(0), nullptr);
+    }
+    void TearDown() override { g_cheatsEnabled = false; }
+
+    // Opens the map over the main menu, as its Play button does for a returning player.
+    GMapScene* openMap() {
+        SceneNode* scene = game.open(GMapScene::kSceneFile, false);
+        if (scene == nullptr || scene->getTypeId() != kNodeTypeIdMapScene) return nullptr;
+        map = static_cast<GMapScene*>(scene);
+        return map;
+    }
+
+    void progress(int32_t levelIndex, int32_t maxUnlocked) {
+        game.player->setInt("LevelIndex", levelIndex);
+        game.player->setInt("MaxUnlockedLevelIndex", maxUnlocked);
+    }
+
+    GMapLocationButton* button(int32_t slot) const {
+        return map->getLevelButtons()[static_cast<uint32_t>(slot)];
+    }
+    // The slots shown as current (the MapButtonCurrent look).
+    std::string currentSlots() const {
+        std::string slots;
+        for (uint32_t s = 0; s < map->getLevelButtons().size(); ++s) {
+            if (templateOf(button(static_cast<int32_t>(s))) == GMapLocationButton::kCurrentTemplate)
+                slots += std::to_string(s);
+        }
+        return slots;
+    }
+    std::string enabledSlots() const {
+        std::string slots;
+        for (uint32_t s = 0; s < map->getLevelButtons().size(); ++s) {
+            if (button(static_cast<int32_t>(s))->isEnabled()) slots += std::to_string(s);
+        }
+        return slots;
+    }
+    std::filesystem::path profileFile() const {
+        return game.game.home().path() / "data" / "Korvath" / "Velmora" / "profile.dat";
+    }
+
+    test::PopupGame game;
+    LevelsConfiguration* levels = nullptr;
+    GMapScene* map = nullptr;
+};
+
+TEST_F(MapScene, ANewPlayerSeesTheFirstLevelOfTheFirstActOnly) {
+    ASSERT_NE(openMap(), nullptr);
+    ASSERT_EQ(map->getLevelButtons().size(), 10u);
+    ASSERT_EQ(map->getActButtons().size(), 4u);
+    EXPECT_EQ(map->getCurrentAct(), 0);
+    EXPECT_TRUE(isLit(map->getActButtons()[0]));
+    EXPECT_EQ(currentSlots(), "0");
+    EXPECT_EQ(enabledSlots(), "0");
+    EXPECT_EQ(map->getSelectedButton(), button(0));
+    EXPECT_EQ(caption(button(0)), "1.1");
+    EXPECT_EQ(caption(button(9)), "1.10");
+    EXPECT_EQ(game.player->getInt("S1_LevelIndex"), 0);
+    EXPECT_EQ(game.player->getInt("LevelIndex"), 1);
+    // No result yet: no star, and a locked level shows none whatever it had.
+    EXPECT_EQ(button(0)->getStars(), 0);
+    ASSERT_NE(button(3)->getStarSprite(), nullptr);
+    EXPECT_FALSE(button(3)->getStarSprite()->isVisible());
+}
+
+// The first number of a level's result is its money; the stars compare it with the goals.
+TEST_F(MapScene, EachCompletedLevelShowsTheStarItsMoneyEarned) {
+    const LevelConfig* first = levels->getLevel(0);
+    const auto money = [](float goal, int32_t delta) {
+        return std::to_string(static_cast<int32_t>(goal) + delta) + ";90000;20";
+    };
+    struct Row {
+        std::string stats;  // "-" leaves the key out
+        int32_t rank;
+    };
+    const Row rows[] = {
+        {"-", 0},
+        {"", 0},
+        {"0;1000;30", 0},
+        {money(first->TargetMoney, -1), 0},
+        {money(first->TargetMoney, 0), 1},
+        {money(first->TargetExpertMoney, 0), 2},
+        {money(first->TargetMasterMoney, 0), 3},
+        {money(first->TargetMasterMoney, 0) + ";7", 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stats);
+        if (row.stats != "-") game.player->setString("Level1Stats", string(row.stats.c_str()));
+        progress(2, 1);
+        ASSERT_NE(openMap(), nullptr);
+        EXPECT_EQ(button(0)->getStars(), row.rank);
+        ASSERT_NE(button(0)->getStarSprite(), nullptr);
+        EXPECT_EQ(button(0)->getStarSprite()->getImage() != nullptr, row.rank > 0);
+        EXPECT_TRUE(button(0)->getStarSprite()->isVisible());
+        map->closeScenes(0);
+        game.settle();
+    }
+}
+
+TEST_F(MapScene, AProgressedPlayerSeesTheUnlockedLevelsAndTheCurrentOne) {
+    progress(5, 6);
+    game.player->setInt("S1_LevelIndex", 2);
+    ASSERT_NE(openMap(), nullptr);
+    EXPECT_EQ(map->getCurrentAct(), 0);
+    EXPECT_EQ(enabledSlots(), "0123456");
+    EXPECT_EQ(currentSlots(), "4");
+    // The act of LevelIndex remembers LevelIndex's slot.
+    EXPECT_EQ(game.player->getInt("S1_LevelIndex"), 4);
+}
+
+// Switching acts: an act without a remembered level leaves LevelIndex and shows no current
+// level; picking a level there remembers it; switching back restores each act's level.
+TEST_F(MapScene, ActsRememberTheirLevels) {
+    progress(3, 15);
+    ASSERT_NE(openMap(), nullptr);
+    game.click(map->getActButtons()[1]);
+    EXPECT_EQ(map->getCurrentAct(), 1);
+    EXPECT_TRUE(isLit(map->getActButtons()[1]));
+    EXPECT_FALSE(isLit(map->getActButtons()[0]));
+    EXPECT_EQ(caption(button(0)), "2.1");
+    EXPECT_EQ(enabledSlots(), "01234");
+    EXPECT_EQ(currentSlots(), "");
+    EXPECT_EQ(game.player->getInt("LevelIndex"), 3);
+
+    std::filesystem::remove(profileFile());
+    game.click(button(2));
+    EXPECT_EQ(game.player->getInt("LevelIndex"), 14);
+    EXPECT_EQ(game.player->getInt("S2_LevelIndex"), 2);
+    EXPECT_EQ(currentSlots(), "2");
+    EXPECT_TRUE(std::filesystem::exists(profileFile()));
+
+    game.click(map->getActButtons()[0]);
+    EXPECT_EQ(caption(button(0)), "1.1");
+    EXPECT_EQ(game.player->getInt("LevelIndex"), 3);
+    EXPECT_EQ(currentSlots(), "2");
+    EXPECT_EQ(enabledSlots(), "0123456789");
+
+    game.click(map->getActButtons()[1]);
+    EXPECT_EQ(game.player->getInt("LevelIndex"), 14);
+    EXPECT_EQ(currentSlots(), "2");
+    // Locked acts: nothing to pick, no level shown as current, LevelIndex kept.
+    game.click(map->getActButtons()[3]);
+    EXPECT_EQ(enabledSlots(), "");
+    EXPECT_EQ(currentSlots(), "");
+    EXPECT_EQ(game.player->getInt("LevelIndex"), 14);
+}
+
+TEST_F(MapScene, ALockedLevelCannotBePicked) {
+    progress(1, 0);
+    ASSERT_NE(openMap(), nullptr);
+    game.click(button(4));
+    EXPECT_EQ(game.player->getInt("LevelIndex"), 1);
+    EXPECT_EQ(currentSlots(), "0");
+}
+
+// Pointing at a level shows its goals after half a second; leaving hides them.
+TEST_F(MapScene, TheGoalsBubbleWaitsHalfASecond) {
+    progress(3, 4);
+    ASSERT_NE(openMap(), nullptr);
+    BaseNode* hint = map->getHint();
+    ASSERT_NE(hint, nullptr);
+    game.pointAt(button(1));
+    game.game.update(30, 10);
+    EXPECT_FALSE(hint->isVisible());
+    // Left before the delay: nothing shows, and nothing comes later.
+    game.pointAt(map->getActButtons()[0]);
+    game.game.update(30, 30);
+    EXPECT_FALSE(hint->isVisible());
+
+    game.pointAt(button(1));
+    game.game.update(30, 20);
+    ASSERT_TRUE(hint->isVisible());
+    EXPECT_EQ(stateName(hint), "OnAppear");
+    const LevelConfig* second = levels->getLevel(1);
+    const auto dollars = [](float goal) {
+        std::string digits = std::to_string(static_cast<int32_t>(goal));
+        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+            digits.insert(static_cast<size_t>(i), ",");
+        return "$" + digits;
+    };
+    EXPECT_EQ(text(static_cast<TextNode*>(hint->findChild(NameId("ActText"), 1))), "Act 1");
+    EXPECT_EQ(text(static_cast<TextNode*>(hint->findChild(NameId("LevelText"), 1))), "Level 2");
+    EXPECT_EQ(text(static_cast<TextNode*>(hint->findChild(NameId("MoneyText"), 1))),
+              dollars(second->TargetMoney) + "\n" + dollars(second->TargetExpertMoney) + "\n" +
+                  dollars(second->TargetMasterMoney));
+    // On the button, in the map's space (the bubble's parts are drawn above that point).
+    const vector3d row = map->getLevelButtonsNode()->getPosition();
+    EXPECT_EQ(hint->getPosition().x, row.x + button(1)->getPosition().x);
+    EXPECT_EQ(hint->getPosition().y, row.y + button(1)->getPosition().y);
+
+    game.pointAt(map->getActButtons()[0]);
+    EXPECT_EQ(stateName(hint), "OnDisappear");
+    game.settle();
+    EXPECT_FALSE(hint->isVisible());
+
+    // Back on the same level, then on to the next one: the bubble follows.
+    for (int32_t slot : {1, 2}) {
+        SCOPED_TRACE(slot);
+        game.pointAt(button(slot));
+        game.game.update(30, 20);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_EQ(text(static_cast<TextNode*>(hint->findChild(NameId("LevelText"), 1))),
+                  "Level " + std::to_string(slot + 1));
+    }
+}
+
+class MapAfterResults : public MapScene {
+protected:
+    // The result screen of a finished level over the map; its Map button goes back.
+    void returnFromResults(int32_t lastCompleted, int32_t levelIndex, int32_t maxUnlocked) {
+        SceneNode* results = map->openScene(stringw(GLevelCompletedScene::kSceneFile), false);
+        ASSERT_NE(results, nullptr);
+        game.settle();
+        game.player->setInt("LastCompletedLevelIndex", lastCompleted);
+        progress(levelIndex, maxUnlocked);
+        game.click(GameHarnessFind(results, "MapButton"));
+        ASSERT_EQ(game.current(), map);
+    }
+    static BaseNode* GameHarnessFind(BaseNode* scene, const char* name) {
+        return test::GameHarness::findNode(scene, name);
+    }
+};
+
+TEST_F(MapAfterResults, TheLastLevelOfAnActOpensTheNextAct) {
+    progress(10, 9);
+    ASSERT_NE(openMap(), nullptr);
+    returnFromResults(10, 12, 11);
+    EXPECT_EQ(map->getCurrentAct(), 1);
+    EXPECT_TRUE(isLit(map->getActButtons()[1]));
+    EXPECT_FALSE(isLit(map->getActButtons()[0]));
+    EXPECT_EQ(caption(button(0)), "2.1");
+    EXPECT_EQ(currentSlots(), "0");
+    EXPECT_EQ(enabledSlots(), "0");
+    EXPECT_EQ(game.player->getInt("S2_LevelIndex"), 0);
+    EXPECT_EQ(game.player->getInt("LevelIndex"), 12);
+}
+
+// Replaying an act's last level later: no act change (the map stays on the act shown).
+TEST_F(MapAfterResults, ReplayingTheLastLevelOfAnActKeepsTheAct) {
+    progress(10, 20);
+    ASSERT_NE(openMap(), nullptr);
+    ASSERT_EQ(map->getCurrentAct(), 0);
+    returnFromResults(10, 10, 20);
+    EXPECT_EQ(map->getCurrentAct(), 0);
+    EXPECT_EQ(currentSlots(), "9");
+    EXPECT_EQ(map->getEffects()->getChildren().size(), 0u);
+}
+
+// The star of the result screen flies from (259, 98) to the completed level's button.
+TEST_F(MapScene, TheStarFliesToTheCompletedLevel) {
+    progress(8, 8);
+    ASSERT_NE(openMap(), nullptr);
+    struct Row {
+        int32_t lastCompleted;
+        int32_t slot;  // -1: no flight
+        float startTangentX, endTangentX;
+    };
+    for (const Row& row : {Row{1, 0, -100.0f, 100.0f}, Row{6, 5, 100.0f, -100.0f},
+                           Row{13, 1, 100.0f, -100.0f}, Row{11, -1, 0, 0}, Row{22, -1, 0, 0}}) {
+        SCOPED_TRACE(row.lastCompleted);
+        game.player->setInt("LastCompletedLevelIndex", row.lastCompleted);
+        auto star = RefPtr<SpriteNode>::adopt(new SpriteNode(NameKey(), nullptr, nullptr));
+        star->setName(NameId("Star"));
+        star->setVisible(true);
+        const uint32_t before = map->getEffects()->getChildren().size();
+        map->playCompletedStarEffect(star.get());
+        if (row.slot < 0) {
+            EXPECT_EQ(map->getEffects()->getChildren().size(), before);
+            EXPECT_TRUE(star->isVisible());
+            continue;
+        }
+        ASSERT_EQ(map->getEffects()->getChildren().size(), before + 1);
+        BaseNode* node = map->getEffects()->getChildren()[before];
+        ASSERT_TRUE(node->isKindOf(kNodeTypeIdSplineMovableNode));
+        auto* flight = static_cast<GSplineMovableNode*>(node);
+        EXPECT_EQ(flight->startDelayMs, 350);
+        EXPECT_EQ(flight->durationMs, 1150);
+        ASSERT_EQ(flight->getPath().size(), 2u);
+        const PathPoint& a = flight->getPath()[0];
+        const PathPoint& b = flight->getPath()[1];
+        EXPECT_EQ(a.position, vector2d(259.0f, 98.0f));
+        EXPECT_EQ(a.tangent, vector2d(row.startTangentX, -100.0f));
+        EXPECT_EQ(b.position, vector2d(219.0f + 70.0f * static_cast<float>(row.slot), 712.0f));
+        EXPECT_EQ(b.tangent, vector2d(row.endTangentX, 300.0f));
+        ASSERT_EQ(flight->getChildren().size(), 1u);
+        EXPECT_EQ(flight->getChildren()[0]->getPosition(), vector3d(0.0f, 0.0f, 0.0f));
+        EXPECT_FALSE(star->isVisible());
+        EXPECT_EQ(stateName(button(row.slot)->getStarSprite()), "Appear");
+    }
+    // The flights end and leave the map.
+    game.game.update(30, 200);
+    EXPECT_EQ(map->getEffects()->getChildren().size(), 0u);
+}
+
+TEST_F(MapScene, TheMapTutorialShowsOncePerPlayer) {
+    ASSERT_TRUE(game.player->getBool("ShowTutorialOn"));
+    ASSERT_NE(openMap(), nullptr);
+    ASSERT_NE(map->getTutorial(), nullptr);
+    EXPECT_TRUE(game.player->getBool("ShownTutorialMapLevel-1"));
+    ASSERT_NE(map->getTutorial()->getWindow(), nullptr);
+    EXPECT_TRUE(map->getTutorial()->getWindow()->isVisible());
+    // The hint lets Play through: the level loading scene comes.
+    game.click(test::GameHarness::findNode(map, "PlayButton"));
+    EXPECT_EQ(game.current()->getTypeId(), kNodeTypeIdLoadingLevelScene);
+    game.current()->closeToSceneOfType(kNodeTypeIdMainMenuScene);
+    game.settle();
+
+    ASSERT_NE(openMap(), nullptr);
+    EXPECT_EQ(map->getTutorial(), nullptr);
+    map->closeScenes(0);
+    game.settle();
+    g_cheatsEnabled = true;
+    ASSERT_NE(openMap(), nullptr);
+    EXPECT_NE(map->getTutorial(), nullptr);
+}
+
+TEST_F(MapScene, NoTutorialWhenThePlayerTurnedThemOff) {
+    game.player->setBool("ShowTutorialOn", false);
+    ASSERT_NE(openMap(), nullptr);
+    EXPECT_EQ(map->getTutorial(), nullptr);
+    EXPECT_FALSE(game.player->getBool("ShownTutorialMapLevel-1"));
+}
+
+TEST_F(MapScene, TheUnlockKeyOpensEveryLevelOnlyWithCheats) {
+    game.player->setBool("ShowTutorialOn", false);
+    ASSERT_NE(openMap(), nullptr);
+    game.key('U');
+    EXPECT_EQ(game.player->getInt("MaxUnlockedLevelIndex"), 0);
+    g_cheatsEnabled = true;
+    game.key('U');
+    EXPECT_EQ(game.player->getInt("MaxUnlockedLevelIndex"), 1000);
+    EXPECT_EQ(enabledSlots(), "0123456789");
+}
+
+// ---- the way in and out -----------------------------------------------------------------------
+
+TEST_F(MapScene, PlayOpensTheLevelAndBackReturnsToTheMenu) {
+    game.player->setBool("ShowTutorialOn", false);
+    progress(4, 5);
+    // The menu's Play leads a returning player to the map.
+    game.click(game.menu->findChild(NameId("NewGameButton"), -1));
+    ASSERT_NE(game.current(), nullptr);
+    ASSERT_EQ(game.current()->getTypeId(), kNodeTypeIdMapScene);
+    map = static_cast<GMapScene*>(game.current());
+    EXPECT_EQ(currentSlots(), "3");
+
+    game.click(test::GameHarness::findNode(map, "BackButton"));
+    EXPECT_EQ(game.current(), game.menu);
+
+    game.click(game.menu->findChild(NameId("NewGameButton"), -1));
+    ASSERT_EQ(game.current()->getTypeId(), kNodeTypeIdMapScene);
+    map = static_cast<GMapScene*>(game.current());
+    game.click(button(1));
+    game.click(test::GameHarness::findNode(map, "PlayButton"));
+    ASSERT_EQ(game.current()->getTypeId(), kNodeTypeIdLoadingLevelScene);
+    EXPECT_EQ(game.player->getInt("LevelIndex"), 2);
+    EXPECT_TRUE(hasSceneOfTypeBelow(game.current(), kNodeTypeIdMapScene));
+}
+
+// ---- traffic ----------------------------------------------------------------------------------
+
+class MapTraffic : public MapScene {
+protected:
+    void SetUp() override {
+        MapScene::SetUp();
+        game.player->setBool("ShowTutorialOn", false);
+        ASSERT_NE(openMap(), nullptr);
+        templates = game.layer->getTemplateCollection();
+        ASSERT_NE(templates, nullptr);
+    }
+
+    uint32_t count(int32_t kind) const { return map->getDecorationParent(kind)->getChildren().size(); }
+    bool hasTemplate(const char* name) const { return templates->findTemplate(NameId(name)) != nullptr; }
+
+    TemplateCollectionNode* templates = nullptr;
+};
+
+// Every countdown runs out in one long tick: one mover of each kind starts on its layer and
+// each countdown is drawn anew from its range; a shorter tick only counts down.
+TEST_F(MapTraffic, EachKindStartsWhenItsCountdownRunsOut) {
+    for (int32_t kind = 0; kind < 4; ++kind) {
+        ASSERT_NE(map->getDecorationParent(kind), nullptr) << kind;
+        ASSERT_GT(map->getPathSet(kind)->getCount(), 0u) << kind;
+    }
+    const char* const needed[] = {"MapScooter1", "MapScooter2", "MapAirplane", "Human1",
+                                  "Human6",      "MapCar1",     "MapCar3"};
+    for (const char* name : needed)
+        ASSERT_TRUE(hasTemplate(name)) << name;
+    const int32_t ranges[4][2] = {{10000, 20000}, {30000, 40000}, {700, 2000}, {10000, 12000}};
+    const int32_t kinds[4] = {kNodeTypeIdScooterNode, kNodeTypeIdPlaneNode,
+                              kNodeTypeIdPedestrianNode, kNodeTypeIdCarNode};
+    getEngineServices()->getRandom()->seed(2024);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const uint32_t before[] = {count(0), count(1), count(2), count(3)};
+        map->updateDecorations(40001);
+        int32_t drawn[4];
+        for (int32_t kind = 0; kind < 4; ++kind) {
+            SCOPED_TRACE(kind);
+            ASSERT_EQ(count(kind), before[kind] + 1);
+            BaseNode* mover = map->getDecorationParent(kind)->getChildren()[before[kind]];
+            EXPECT_TRUE(mover->isKindOf(kinds[kind]));
+            EXPECT_TRUE(mover->isVisible());
+            drawn[kind] = map->getCountdown(kind);
+            EXPECT_GE(drawn[kind], ranges[kind][0]);
+            EXPECT_LE(drawn[kind], ranges[kind][1]);
+        }
+        map->updateDecorations(500);
+        for (int32_t kind = 0; kind < 4; ++kind) {
+            SCOPED_TRACE(kind);
+            EXPECT_EQ(count(kind), before[kind] + 1);
+            EXPECT_EQ(map->getCountdown(kind), drawn[kind] - 500);
+        }
+    }
+}
+
+// Forty pedestrians set off each time the map is entered, spread along their ways (those whose
+// head start took them past the end leave at once).
+TEST_F(MapTraffic, TheStreetsAreBusyWhenTheMapShows) {
+    EXPECT_GE(count(GMapScene::kPedestrian), 10u);
+}
+
+}  // namespace
+}  // namespace velmora
