@@ -16,6 +16,7 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNodeProcessor.h"
+#include "engine/video/NullDriver.h"
 #include "engine/video/VideoDriver.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
@@ -33,6 +34,9 @@ namespace {
 
 using namespace vyk;
 using namespace velmora;
+
+// The level the busy benchmark plays: the last of act 1.
+constexpr int32_t kBusyLevel = 11;
 
 // The null driver on the fake platform with the clock standing still.
 RefPtr<CVYKDevice> makeNullDevice() {
@@ -56,9 +60,13 @@ struct Level1 {
     GGameLevelScene* level = nullptr;
     array<GCharacterNode*> walkers;
 
-    bool open() {
+    // busy: textures are stand-ins of the images' sizes, the layer draws by depth as the game's
+    // level layer does, and no bare clients are put at the locations.
+    bool open(bool busy) {
         device = makeNullDevice();
         if (!device) return fail("no null device");
+        if (busy)
+            static_cast<CNullDriver*>(device->getVideoDriver())->setMakesStandInTextures(true);
         registerLevelNodeClasses(getNodeFactory());
         registerWidgetNodeClasses();
         if (!registerSceneContentProcessors(device->getContentProcessorsManager()))
@@ -68,7 +76,9 @@ struct Level1 {
         content = RefPtr<CContentManager>::adopt(device->createContentManager());
         layer = RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
         layer->setDevice(device.get());
+        if (busy) layer->setDepthSort(true);
         opening = std::make_unique<LevelOpening>(device.get(), content.get(), layer.get());
+        if (busy) opening->setLevelIndex(kBusyLevel);
         if (!opening->runAll()) return fail(opening->getError().c_str());
         level = opening->getLevelScene();
         UpgradeCatalogue* catalogue = opening->getCatalogue();
@@ -78,6 +88,7 @@ struct Level1 {
         level->applyUpgrades(catalogue, false);
         level->updateDancePadsLayout();
         if (level->getHero() == nullptr) return fail("no heroine");
+        if (busy) return true;
         for (GLocationNode* location : level->getLocations()) {
             auto* client = new GClientNode(NameKey(), nullptr, layer.get());
             level->getCharactersNode()->addChild(client);
@@ -88,7 +99,8 @@ struct Level1 {
             client->placeAt(vector2d(at.x, at.y - 20.0f));
         }
         walkers.push_back(level->getHero());
-        for (GStaffNode* staff : level->getStaffMembers()) walkers.push_back(staff);
+        for (GStaffNode* staff : level->getStaffMembers())
+            walkers.push_back(staff);
         return true;
     }
 
@@ -103,15 +115,16 @@ struct Level1 {
             GCharacterNode* walker = walkers[i];
             if (walker->isWalking()) continue;
             const vector3d& at = walker->getPosition();
-            const vector2d to = at.x < 512.0f ? vector2d(900.0f - 40.0f * static_cast<float>(i), 700.0f)
-                                              : vector2d(80.0f + 40.0f * static_cast<float>(i), 420.0f);
+            const vector2d to = at.x < 512.0f
+                                    ? vector2d(900.0f - 40.0f * static_cast<float>(i), 700.0f)
+                                    : vector2d(80.0f + 40.0f * static_cast<float>(i), 420.0f);
             walker->walkTo(vector2d(at.x, at.y), to, 1);
         }
     }
 
     // Opens the level, or marks the benchmark skipped with the reason.
-    bool openOrSkip(benchmark::State& state) {
-        if (open()) return true;
+    bool openOrSkip(benchmark::State& state, bool busy = false) {
+        if (open(busy)) return true;
         const std::string reason = failure + " (build the demo_content target)";
         state.SkipWithError(reason.c_str());
         close();
@@ -140,8 +153,10 @@ void BM_Level1UpdateAndRender(benchmark::State& state) {
     for (auto _ : state) {
         level1.keepWalking();
         level1.level->OnUpdate(20);
-        for (GCharacterNode* walker : level1.walkers) walker->OnUpdate(20);
-        for (GLocationNode* location : level1.level->getLocations()) location->OnUpdate(20);
+        for (GCharacterNode* walker : level1.walkers)
+            walker->OnUpdate(20);
+        for (GLocationNode* location : level1.level->getLocations())
+            location->OnUpdate(20);
         level1.layer->OnUpdate(20);
         driver->beginScene(true, true, color(0xFF000000u));
         level1.layer->render(driver);
@@ -153,74 +168,196 @@ void BM_Level1UpdateAndRender(benchmark::State& state) {
 }
 BENCHMARK(BM_Level1UpdateAndRender)->Unit(benchmark::kMicrosecond);
 
-// A busy level: the last level of act 1 with its queue made from the level templates, eight
-// clients brought into the club (waiting in the queue or standing at the locations), the
-// heroine and staff walking, and money labels posted on every frame.
-void BM_BusyLevelUpdateAndRender(benchmark::State& state) {
-    Level1 level1;
-    if (!level1.openOrSkip(state)) return;
-    GGameLevelScene* level = level1.level;
-    if (level->setLevelFromIndex(*level1.opening->getLevelsConfiguration(), 11)) {
-        level->createQueueClients(level->getLevelConfig()->Queue, level1.opening->getTemplates());
+// A busy level: the last level of act 1 with its queue repeated so that it never runs dry, the
+// textures stand-ins of the images' sizes so that every sprite reaches the render list and the
+// quad batch, and a quick player: every eighth frame it sends the heroine or staff to a client
+// ready for service or the check-out and seats a client waiting at the door. Clients come in
+// through the door, are served and leave while fewer than the target are inside; those the club
+// has no room for walk the floor between far corners. Counters: clients inside, the cost per
+// client, draw calls (batch flushes) per frame, and clients served and gone while timed.
+class BusyLevel {
+public:
+    bool open(benchmark::State& state, int32_t target) {
+        m_target = target;
+        if (!m_base.openOrSkip(state, true)) return false;
+        GGameLevelScene* level = m_base.level;
+        LevelConfig* config = level->getLevelConfig();
+        if (config == nullptr) return skip(state, "the level has no configuration");
+        const ClientsQueue once = config->Queue;
+        if (once.empty()) return skip(state, "the level has no queue");
+        ClientsQueue repeated;
+        while (repeated.size() < 400) {
+            for (const ClientsQueueEntry& entry : once) {
+                ClientsQueueEntry copy = entry;
+                // Nobody waits for an earlier client: the bench brings each in when there is room.
+                copy.Time = 0;
+                copy.RefClient.clear();
+                copy.RefClientInPair = -1;
+                copy.RefClientStartActions.clear();
+                copy.RefClientEndActions.clear();
+                repeated.push_back(copy);
+            }
+        }
+        config->Queue = repeated;
+        // The day never ends while timed.
+        config->LevelTime = 1000000;
+        // Started as the HUD starts a level, then the first entries released.
+        m_base.opening->restartLevel(true);
         level->releaseAllWaitingClients();
+        // Ten seconds of play fill the club before the clock starts.
+        for (int32_t frame = 0; frame < 500; ++frame)
+            this->frame(frame);
+        return true;
     }
-    // Every tracked group may come in at once: the countdowns are run out and the queue moved on
-    // until eight are in or nothing more comes.
-    int32_t entered = 0;
-    for (int32_t round = 0; round < 200 && entered < 8; ++round) {
-        for (TrackedClient& record : level->trackedClients()) {
-            if (!record.WasInGame && record.TimeBeforeInGame < 0) record.TimeBeforeInGame = 0;
+
+    // One 20 ms frame: the player's moves, the level's clock, the layer, the drawing.
+    void frame(int32_t index) {
+        GGameLevelScene* level = m_base.level;
+        if (index % 8 == 0) {
+            topUp();
+            play();
         }
-        level->updateQueueCountdown(1);
-        // A tenth of a second of the level's clock lets the newcomers walk in.
-        if (CTimerManager* timers = level->getTimerManager()) {
-            for (int32_t frame = 0; frame < 5; ++frame) timers->update(20);
+        keepStrollersWalking();
+        if (CTimerManager* timers = level->getTimerManager()) timers->update(20);
+        m_base.layer->OnUpdate(20);
+        IVideoDriver* driver = m_base.device->getVideoDriver();
+        driver->beginScene(true, true, color(0xFF000000u));
+        m_base.layer->render(driver);
+        driver->endScene();
+    }
+
+    int32_t clientsInside() const {
+        int32_t count = 0;
+        for (BaseNode* child : m_base.level->getCharactersNode()->getChildren())
+            count += child->isKindOf(kNodeTypeIdClient) ? 1 : 0;
+        return count;
+    }
+
+    uint32_t drawCalls() const {
+        return static_cast<CNullDriver*>(m_base.device->getVideoDriver())->getDrawCallCount();
+    }
+
+    GGameLevelScene* level() const { return m_base.level; }
+    void close() {
+        m_strollers.clear();
+        m_base.close();
+    }
+
+private:
+    bool skip(benchmark::State& state, const char* why) {
+        state.SkipWithError(why);
+        close();
+        return false;
+    }
+
+    // The next queued group comes in at the door; when the door is taken and the club is still
+    // short, the next created client strolls in instead.
+    void topUp() {
+        GGameLevelScene* level = m_base.level;
+        if (clientsInside() >= m_target) return;
+        array<TrackedClient>& records = level->trackedClients();
+        for (uint32_t i = 0; i < records.size(); ++i) {
+            TrackedClient& record = records[i];
+            if (record.WasInGame) continue;
+            record.TimeBeforeInGame = 0;
+            level->updateQueueCountdown(1);
+            if (record.WasInGame || clientsInside() >= m_target) return;
+            // The door is full: the group's clients stroll instead.
+            record.WasInGame = true;
+            for (const RefPtr<GClientNode>& created : record.created) {
+                GClientNode* client = created.get();
+                if (!client->prepareWishList(level)) continue;
+                level->getCharactersNode()->addChild(client);
+                client->setColor(level->pickColour(0));
+                client->setLevelScene(level);
+                client->placeAt(
+                    vector2d(120.0f + 60.0f * static_cast<float>(m_strollers.size() % 12), 460.0f));
+                m_strollers.push_back(RefPtr<GClientNode>::share(client));
+            }
+            return;
         }
-        // Those at the door are seated where they can be served, as the player's drop does.
+    }
+
+    // What a quick player does: serve the ready, take the paying, seat those at the door.
+    void play() {
+        GGameLevelScene* level = m_base.level;
+        if (level->getDraggedClient() != nullptr) return;
+        for (GLocationNode* location : level->getLocations()) {
+            for (GClientNode* client : location->getClients()) {
+                const int32_t state = client->getClientState();
+                if (state != ReadyForService && state != CheckingOut) continue;
+                if (state == ReadyForService && location->isClientHeld()) continue;
+                RefPtr<CEvent> click =
+                    RefPtr<CEvent>::adopt(new GClientClickMessage(client, client, 0));
+                level->handleLevelEvent(click.get());
+                return;
+            }
+        }
         for (GLocationNode* door : level->getClientAppearLocations()) {
             if (door->getClients().empty()) continue;
             GClientNode* client = door->getClients()[0];
+            if (client->getClientState() != Waiting) continue;
             for (GLocationNode* target : level->getLocations()) {
                 if (!target->isVisible() || !target->isFree() || !client->canBeServedAt(target))
                     continue;
                 RefPtr<CEvent> click =
                     RefPtr<CEvent>::adopt(new GClientClickMessage(client, client, 0));
                 level->handleLevelEvent(click.get());
-                RefPtr<CEvent> drop = RefPtr<CEvent>::adopt(new GLocationClickMessage(target, false));
+                RefPtr<CEvent> drop =
+                    RefPtr<CEvent>::adopt(new GLocationClickMessage(target, false));
                 level->handleLevelEvent(drop.get());
-                break;
+                return;
             }
         }
-        level->shiftQueue(false);
-        entered = 0;
-        for (BaseNode* child : level->getCharactersNode()->getChildren())
-            entered += child->isKindOf(kNodeTypeIdClient) ? 1 : 0;
-        if (!level->hasQueuedClients()) break;
     }
-    IVideoDriver* driver = level1.device->getVideoDriver();
-    const vyk::stringw label(u"Tip");
-    for (auto _ : state) {
-        level1.keepWalking();
-        level->addMoney(5.0f, 0, vector3d(400.0f, 300.0f, 0.0f), label);
-        level->addMoneyDelayed(1, 3, 40);
-        level->OnUpdate(20);
-        BaseNode* characters = level->getCharactersNode();
-        const array<BaseNode*> children(characters->getChildren());
-        for (BaseNode* child : children) {
-            if (child->isKindOf(kNodeTypeIdCharacter))
-                static_cast<GCharacterNode*>(child)->OnUpdate(20);
+
+    void keepStrollersWalking() {
+        for (uint32_t i = 0; i < m_strollers.size(); ++i) {
+            GClientNode* client = m_strollers[i].get();
+            if (client->isWalking()) continue;
+            const vector3d& at = client->getPosition();
+            const float lane = 20.0f * static_cast<float>(i % 10);
+            const vector2d to = at.x < 512.0f ? vector2d(860.0f - lane, 640.0f - lane)
+                                              : vector2d(140.0f + lane, 440.0f + lane);
+            client->walkTo(vector2d(at.x, at.y), to, 1);
         }
-        for (GLocationNode* location : level->getLocations()) location->OnUpdate(20);
-        level1.layer->OnUpdate(20);
-        driver->beginScene(true, true, color(0xFF000000u));
-        level1.layer->render(driver);
-        driver->endScene();
     }
-    state.counters["clients"] = static_cast<double>(entered);
-    state.counters["walkers"] = static_cast<double>(level1.walkers.size());
-    level1.close();
+
+    Level1 m_base;
+    int32_t m_target = 0;
+    array<RefPtr<GClientNode>> m_strollers;
+};
+
+void BM_BusyLevelUpdateAndRender(benchmark::State& state) {
+    const auto target = static_cast<int32_t>(state.range(0));
+    BusyLevel busy;
+    if (!busy.open(state, target)) return;
+    const int32_t servedBefore = busy.level()->getServedClients();
+    const int32_t lostBefore = busy.level()->getLostClients();
+    double clients = 0.0;
+    double drawCalls = 0.0;
+    int32_t frame = 0;
+    for (auto _ : state) {
+        busy.frame(frame++);
+        clients += busy.clientsInside();
+        drawCalls += busy.drawCalls();
+    }
+    const double frames = frame > 0 ? static_cast<double>(frame) : 1.0;
+    state.counters["clients"] = clients / frames;
+    state.counters["draws"] = drawCalls / frames;
+    state.counters["served"] = busy.level()->getServedClients() - servedBefore;
+    state.counters["lost"] = busy.level()->getLostClients() - lostBefore;
+    // The time per frame over the clients inside, in seconds.
+    state.counters["per_client"] =
+        benchmark::Counter(clients, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    busy.close();
 }
-BENCHMARK(BM_BusyLevelUpdateAndRender)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyLevelUpdateAndRender)
+    ->Arg(6)
+    ->Arg(14)
+    ->Arg(30)
+    ->Arg(62)
+    ->Unit(benchmark::kMicrosecond);
 
 // The full grid with a comb of walls, each with a gap at alternate ends, so that the search
 // opens most cells.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/core/RefCounted.h"
+#include "engine/core/String.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/video/Material.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/QuadBatch.h"
@@ -63,6 +65,51 @@ void BM_QuadBatchAddQuadBlock(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kQuads * kQuadBytes));
 }
 BENCHMARK(BM_QuadBatchAddQuadBlock);
+
+// The game's sprite path: every sprite owns its material (set up as a sprite's is) with its quad
+// beside it, as a sprite node holds them; sprites of one texture lie next to each other as the
+// render list sorts them, eight textures in turn, so each quad is compared with a material it did
+// not come from.
+struct SpriteLike {
+    vyk::Material material;
+    vyk::QuadBlock quad;
+};
+
+void BM_QuadBatchSpritePath(benchmark::State& state) {
+    vyk::RefPtr<vyk::CNullDriver> driver = makeDriver();
+    constexpr uint32_t kTextures = 8;
+    std::vector<vyk::RefPtr<vyk::CImageTexture>> textures;
+    for (uint32_t t = 0; t < kTextures; ++t)
+        textures.push_back(vyk::RefPtr<vyk::CImageTexture>::adopt(
+            new vyk::CImageTexture(vyk::NameKey(), vyk::stringw(), nullptr)));
+    std::vector<SpriteLike> sprites(kQuads);
+    for (uint32_t i = 0; i < kQuads; ++i) {
+        vyk::Material& material = sprites[i].material;
+        material.m_materialType = vyk::kMaterialSpriteColorModulate;
+        material.m_layerCount = 1;
+        material.m_textureLayers[0].m_wrapMode = vyk::kWrapClamp;
+        material.m_gouraudShading = false;
+        material.m_lighting = false;
+        material.m_depthWrite = false;
+        material.m_depthTest = vyk::kDepthTestOff;
+        material.m_textureLayers[0].m_texture = textures[i * kTextures / kQuads].get();
+        sprites[i].quad.material = &material;
+        for (uint32_t k = 0; k < 4; ++k)
+            sprites[i].quad.vertices[k] =
+                vyk::Vertex2D(static_cast<float>(i), static_cast<float>(k), 0.0f,
+                              vyk::color(0xFFFFFFFFu), 0.0f, 0.0f);
+    }
+    for (auto _ : state) {
+        vyk::CQuadBatch2D* batch = driver->getQuadBatch2D();
+        batch->begin();
+        for (const SpriteLike& sprite : sprites)
+            batch->addQuad(&sprite.quad);
+        batch->end();
+    }
+    state.SetItemsProcessed(state.iterations() * kQuads);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kQuads * kQuadBytes));
+}
+BENCHMARK(BM_QuadBatchSpritePath);
 
 // The floor: the same vertex bytes copied in batch-sized runs, with no material checks.
 void BM_MemcpyQuadVertices(benchmark::State& state) {

@@ -172,6 +172,7 @@ void BaseNode::copyFrom(const BaseNode* source, SceneManager*) {
     m_scale = source->m_scale;
     m_bounds = source->m_bounds;
     m_pivot = source->m_pivot;
+    m_localTransformDirty = true;
     m_tintColor = source->m_tintColor;
     m_layout = source->m_layout;
     m_canBeHit = source->m_canBeHit;
@@ -319,16 +320,19 @@ void BaseNode::setOwner(SceneManager* sceneManager, SceneNode* scene) {
 void BaseNode::setPosition(const vector3d& position) {
     m_position = position;
     m_transformDirty = true;
+    m_localTransformDirty = true;
 }
 
 void BaseNode::setRotation(const vector3d& degrees) {
     m_rotation = degrees;
     m_transformDirty = true;
+    m_localTransformDirty = true;
 }
 
 void BaseNode::setScale(const vector3d& scale) {
     m_scale = scale;
     m_transformDirty = true;
+    m_localTransformDirty = true;
 }
 
 void BaseNode::setBounds(const vector3d& bounds) {
@@ -339,6 +343,7 @@ void BaseNode::setBounds(const vector3d& bounds) {
 void BaseNode::setPivot(const vector2d& pivot) {
     m_pivot = pivot;
     m_transformDirty = true;
+    m_localTransformDirty = true;
 }
 
 void BaseNode::setTintColor(const color& tint) {
@@ -350,7 +355,15 @@ vector3d BaseNode::getBounds() const {
     return m_bounds;
 }
 
-Matrix4 BaseNode::getLocalTransform() const {
+const Matrix4& BaseNode::localTransform() const {
+    if (m_localTransformDirty) {
+        m_localTransform = computeLocalTransform();
+        m_localTransformDirty = false;
+    }
+    return m_localTransform;
+}
+
+Matrix4 BaseNode::computeLocalTransform() const {
     Matrix4 local;
     // Most nodes never turn: with no rotation the product below reduces to a scaled diagonal and
     // a translation, written directly (the same numbers, without the sines and cosines).
@@ -386,9 +399,9 @@ Matrix4 BaseNode::getLocalTransform() const {
 
 void BaseNode::updateTransform() {
     if (m_parent != nullptr)
-        composeAffine2D(m_absoluteTransform, m_parent->m_absoluteTransform, getLocalTransform());
+        composeAffine2D(m_absoluteTransform, m_parent->m_absoluteTransform, localTransform());
     else
-        m_absoluteTransform = getLocalTransform();
+        m_absoluteTransform = localTransform();
     for (uint32_t i = 0; i < m_children.size(); ++i)
         m_children[i]->updateTransform();
     m_transformDirty = false;

@@ -200,7 +200,7 @@ public:
     const color& getTintColor() const { return m_tintColor; }
 
     // T(Position) R(Rotation) S(Scale) T(-PivotPoint), the pivot applied first.
-    Matrix4 getLocalTransform() const;
+    Matrix4 getLocalTransform() const { return localTransform(); }
     const Matrix4& getAbsoluteTransform() const { return m_absoluteTransform; }
     const color& getAbsoluteTint() const { return m_absoluteTint; }
     bool isTransformDirty() const { return m_transformDirty; }
@@ -308,9 +308,14 @@ private:
     void reportStateStartAndEnd(NameId eventName);
     uint32_t getLayoutBits(uint32_t shift) const { return (m_layout >> shift) & 0xFu; }
     void setLayoutBits(uint32_t shift, int32_t value);
+    // The local matrix, rebuilt only after a setter changed position, rotation, scale or pivot:
+    // a moving node recomputes its subtree each frame, and most of that subtree stands still.
+    const Matrix4& localTransform() const;
+    Matrix4 computeLocalTransform() const;
 
     NameId m_name;
     Matrix4 m_absoluteTransform;
+    mutable Matrix4 m_localTransform;
     vector3d m_position;
     vector3d m_rotation;
     vector3d m_scale{1.0f, 1.0f, 1.0f};
@@ -320,6 +325,7 @@ private:
     color m_tintColor{0xFFFFFFFFu};
     uint32_t m_layout = 0;
     bool m_transformDirty = true;
+    mutable bool m_localTransformDirty = true;
     bool m_colorDirty = true;
     BaseNode* m_parent = nullptr;
     array<BaseNode*> m_children;

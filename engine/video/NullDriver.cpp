@@ -14,6 +14,7 @@
 #include "engine/video/Image.h"
 #include "engine/video/Material.h"
 #include "engine/video/MeshBuffer.h"
+#include "engine/video/NullTexture.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/Texture.h"
 
@@ -175,6 +176,7 @@ void CNullDriver::setTimer(CTimer* timer) {
 
 bool CNullDriver::beginScene(bool, bool, color, void*, void*) {
     m_primitivesDrawn = 0;
+    m_drawCalls = 0;
     return true;
 }
 
@@ -315,8 +317,9 @@ ITexture* CNullDriver::addRenderTargetTexture(const dimension2du&, PixelFormat) 
     return nullptr;
 }
 
-ITexture* CNullDriver::createDeviceTexture(CImage*) {
-    return nullptr;
+ITexture* CNullDriver::createDeviceTexture(CImage* image) {
+    if (!m_makesStandInTextures || image == nullptr) return nullptr;
+    return new CNullTexture(image);
 }
 
 CImage* CNullDriver::createScreenShot() {
@@ -437,6 +440,7 @@ void CNullDriver::drawVertexPrimitiveList(const void*, uint32_t, const void*,
                                           uint32_t primitiveCount, VertexType, IndexType,
                                           PrimitiveType) {
     m_primitivesDrawn += primitiveCount;
+    ++m_drawCalls;
 }
 
 void CNullDriver::drawIndexedTriangleList(const Vertex3DTangents* vertices, uint32_t vertexCount,

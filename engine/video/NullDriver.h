@@ -193,6 +193,14 @@ public:
     // The clock whose virtual time endScene registers frames at; the device hands in its own
     // (one reference held). Until then, or after null, the driver reads a clock of its own.
     void setTimer(CTimer* timer);
+    // Off by default: createDeviceTexture then makes nothing, as a driver without a device.
+    // On, it makes a pixel-less texture of the image's size (CNullTexture), so that benchmarks
+    // see sprites collected and quads batched. Derived drivers make their own textures.
+    void setMakesStandInTextures(bool on) { m_makesStandInTextures = on; }
+    bool makesStandInTextures() const { return m_makesStandInTextures; }
+    // The vertex lists handed to drawVertexPrimitiveList since beginScene (each a batch flush
+    // when drawing 2D), as counted here; drivers that do not pass their draws on count none.
+    uint32_t getDrawCallCount() const { return m_drawCalls; }
 
 protected:
     struct MaterialRendererEntry {
@@ -213,6 +221,7 @@ protected:
     uint32_t m_colorBits = 0;
     CFPSCounter m_fpsCounter;
     uint32_t m_primitivesDrawn = 0;
+    uint32_t m_drawCalls = 0;
     uint32_t m_textureCreationFlags = 0;
     FogSettings m_fog;
     VideoWindowData m_windowData;
@@ -225,6 +234,7 @@ private:
     RefPtr<CTimer> m_timer;
     // Set while m_timer is the driver's own clock, which nobody else refreshes.
     bool m_ownsTimer = false;
+    bool m_makesStandInTextures = false;
 };
 
 // A null driver with placeholder renderers for the 29 built-in material types (owned).

@@ -50,26 +50,42 @@ bool isAcceptableMesh(const IMeshBuffer& mesh) {
     return true;
 }
 
-// Branch-free, so that it compiles to a few wide compares instead of a call to memcmp.
-bool sameBytes(const void* a, const void* b) {
-    static_assert(sizeof(Material) % sizeof(uint64_t) == 0);
-    const auto* x = static_cast<const unsigned char*>(a);
-    const auto* y = static_cast<const unsigned char*>(b);
+// Branch-free over a run of whole words, so that it compiles to a few wide compares instead of
+// a call to memcmp.
+uint64_t wordDifference(const unsigned char* x, const unsigned char* y, size_t bytes) {
     uint64_t difference = 0;
-    for (size_t i = 0; i < sizeof(Material); i += sizeof(uint64_t)) {
+    for (size_t i = 0; i < bytes; i += sizeof(uint64_t)) {
         uint64_t u = 0;
         uint64_t v = 0;
         std::memcpy(&u, x + i, sizeof u);
         std::memcpy(&v, y + i, sizeof v);
         difference |= u ^ v;
     }
-    return difference == 0;
+    return difference;
+}
+
+// Where the layers sit in a material: the fields before them, and those after the last.
+struct MaterialSpan {
+    size_t layersBegin;
+    size_t layersEnd;
+};
+
+MaterialSpan materialSpan() {
+    static_assert(sizeof(Material) % sizeof(uint64_t) == 0);
+    static_assert(sizeof(MaterialLayer) % sizeof(uint64_t) == 0);
+    const Material probe;
+    const auto* base = reinterpret_cast<const unsigned char*>(&probe);
+    const auto* layers = reinterpret_cast<const unsigned char*>(&probe.m_textureLayers[0]);
+    const auto begin = static_cast<size_t>(layers - base);
+    return {begin, begin + sizeof(probe.m_textureLayers)};
 }
 
 }  // namespace
 
 CQuadBatch2D::CQuadBatch2D(IVideoDriver* driver)
     : m_driver(driver),
+      m_layersBegin(materialSpan().layersBegin),
+      m_layersEnd(materialSpan().layersEnd),
       m_vertices(new Vertex2D[kVertexCapacity]),
       m_indices(new uint16_t[kIndexCapacity]),
       m_quadIndices(new uint16_t[kIndexCapacity]) {
@@ -112,8 +128,18 @@ void CQuadBatch2D::flush() {
     m_primitiveCount = 0;
 }
 
+bool CQuadBatch2D::hasEqualBytes(const Material& material) const {
+    // Only the layers in use take part: the layer count sits after the layers, so equal trailing
+    // bytes mean the same count, and the layers beyond it never make materials differ.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&material);
+    const uint64_t difference = wordDifference(bytes, m_equalBytes, m_equalHeadBytes) |
+                                wordDifference(bytes + m_layersEnd, m_equalBytes + m_layersEnd,
+                                               sizeof(Material) - m_layersEnd);
+    return difference == 0;
+}
+
 void CQuadBatch2D::prepareQuad(const Material& material) {
-    if (m_equalBytesValid && m_quadMode && sameBytes(&material, m_equalBytes)) return;
+    if (m_equalBytesValid && m_quadMode && hasEqualBytes(material)) return;
     if (material != m_material || !m_quadMode) {
         flush();
         m_material.assign(material);
@@ -124,7 +150,10 @@ void CQuadBatch2D::prepareQuad(const Material& material) {
     // NaN, or a texture matrix (compared by address, and the batch keeps its own copy), never
     // does and keeps taking the full comparison, flushing as before.
     m_equalBytesValid = !(material != m_material);
-    if (m_equalBytesValid) std::memcpy(m_equalBytes, &material, sizeof(Material));
+    if (m_equalBytesValid) {
+        std::memcpy(m_equalBytes, &material, sizeof(Material));
+        m_equalHeadBytes = m_layersBegin + material.getActiveLayerCount() * sizeof(MaterialLayer);
+    }
 }
 
 Vertex2D* CQuadBatch2D::reserveQuad() {

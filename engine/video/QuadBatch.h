@@ -65,6 +65,9 @@ public:
 private:
     // Flushes and takes over material and mode when the next geometry cannot join the batch.
     void prepareQuad(const Material& material);
+    // The material's bytes before its layers, in its active layers and after its layers equal
+    // m_equalBytes.
+    bool hasEqualBytes(const Material& material) const;
     Vertex2D* reserveQuad();
 
     IVideoDriver* m_driver;
@@ -74,6 +77,10 @@ private:
     // field-by-field comparison.
     alignas(Material) unsigned char m_equalBytes[sizeof(Material)] = {};
     bool m_equalBytesValid = false;
+    // The bytes compared at the front: the fields before the layers and the active layers.
+    size_t m_equalHeadBytes = 0;
+    size_t m_layersBegin;
+    size_t m_layersEnd;
     PrimitiveType m_primitiveType = kPrimitiveTriangles;
     bool m_quadMode = true;
     uint32_t m_primitiveCount = 0;

@@ -177,6 +177,50 @@ TEST(BaseNodeTest, LocalTransformAppliesPivotScaleRotationThenPosition) {
     }
 }
 
+// The local matrix is kept between frames: every setter and a copy must replace it.
+TEST(BaseNodeTest, LocalTransformFollowsEveryChangeAfterItWasRead) {
+    const NodeRef node = makeNode();
+    const NodeRef fresh = makeNode();
+    const auto expectSame = [&] {
+        const NodeRef rebuilt = makeNode();
+        rebuilt->setPosition(node->getPosition());
+        rebuilt->setRotation(node->getRotation());
+        rebuilt->setScale(node->getScale());
+        rebuilt->setPivot(node->getPivot());
+        for (const vector3d& point : {vector3d(0, 0, 0), vector3d(3, -2, 0)}) {
+            expectNear(transformed(node->getLocalTransform(), point),
+                       transformed(rebuilt->getLocalTransform(), point));
+        }
+    };
+    expectSame();
+    const std::function<void(BaseNode&)> changes[] = {
+        [](BaseNode& n) { n.setPosition({10, 20, 1}); },
+        [](BaseNode& n) { n.setRotation({0, 0, 30}); },
+        [](BaseNode& n) { n.setScale({2, 3, 1}); },
+        [](BaseNode& n) { n.setPivot({4, 5}); },
+        [](BaseNode& n) { n.setRotation({0, 0, 0}); },
+        [](BaseNode& n) { n.setPosition({0, 0, 0}); },
+    };
+    for (const auto& change : changes) {
+        change(*node);
+        expectSame();
+    }
+    // A copy takes the source's placement, whatever the target showed before.
+    fresh->setPosition({-7, 8, 0});
+    (void)fresh->getLocalTransform();
+    fresh->copyFrom(node.get(), nullptr);
+    expectNear(transformed(fresh->getLocalTransform(), {1, 1, 0}),
+               transformed(node->getLocalTransform(), {1, 1, 0}));
+    // The absolute transform of a child follows a change of its own after the parent moved.
+    BaseNode* child = addChildNode(node.get(), "child");
+    RenderList list;
+    node->collectRenderables(list);
+    child->setPosition({1, 0, 0});
+    node->collectRenderables(list);
+    expectNear(transformed(child->getAbsoluteTransform(), {0, 0, 0}),
+               transformed(node->getAbsoluteTransform(), {1, 0, 0}));
+}
+
 TEST(BaseNodeTest, DefaultPlacementGivesTheIdentity) {
     const NodeRef node = makeNode();
     EXPECT_TRUE(node->getLocalTransform().isIdentity());

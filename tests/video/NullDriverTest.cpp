@@ -91,6 +91,38 @@ TEST(NullDriverTest, TheNullDriverMakesNoTexturesTargetsOrScreenShots) {
     EXPECT_FALSE(driver->setClipPlane(0, ClipPlane(), true));
 }
 
+// Benchmarks ask for stand-ins so that sprites reach the batch; the draws are counted per frame.
+TEST(NullDriverTest, StandInTexturesTakeTheImagesSizeAndDrawsAreCountedPerFrame) {
+    RefPtr<CNullDriver> driver = makeNullDriver();
+    EXPECT_FALSE(driver->makesStandInTextures());
+    driver->setMakesStandInTextures(true);
+    RefPtr<CImage> image = RefPtr<CImage>::adopt(new CImage(NameKey(), R8G8B8, 30, 7));
+    RefPtr<ITexture> texture = RefPtr<ITexture>::adopt(driver->addTexture(image.get()));
+    ASSERT_NE(texture.get(), nullptr);
+    EXPECT_EQ(texture->getImageSize(), dimension2du(30, 7));
+    EXPECT_EQ(texture->getSize(), dimension2du(30, 7));
+    EXPECT_EQ(texture->getColorFormat(), R8G8B8);
+    EXPECT_EQ(texture->getDriverType(), kDriverNull);
+    EXPECT_EQ(texture->lock(), nullptr);
+    EXPECT_EQ(texture->getImage(), nullptr);
+    EXPECT_EQ(driver->addTexture(nullptr), nullptr);
+    RefPtr<ITexture> blank =
+        RefPtr<ITexture>::adopt(driver->addTexture(dimension2du(16, 8), A8R8G8B8));
+    ASSERT_NE(blank.get(), nullptr);
+    EXPECT_EQ(blank->getSize(), dimension2du(16, 8));
+
+    Vertex2D quad[4];
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    driver->beginScene(true, true, color(0u));
+    for (int i = 0; i < 3; ++i)
+        driver->drawVertexPrimitiveList(quad, 4, indices, 2, kVertexType2D, kIndex16Bit,
+                                        kPrimitiveTriangles);
+    driver->endScene();
+    EXPECT_EQ(driver->getDrawCallCount(), 3u);
+    driver->beginScene(true, true, color(0u));
+    EXPECT_EQ(driver->getDrawCallCount(), 0u);
+}
+
 TEST(NullDriverTest, OutOfRangeStatesAndFeaturesAreIgnored) {
     RefPtr<CNullDriver> driver = makeNullDriver();
     driver->setFeatureEnabled(kFeatureStencilBuffer, false);
