@@ -172,7 +172,7 @@ def write_art(c, folder):
     for h, (skin, shirt, trousers, hair) in enumerate(HUMANS, 1):
         for view in ("front", "back", "right", "left"):
             for frame in (0, 1):
-                art["human%d_%s%d" % (h, view, frame)] = person(
+                art["human%d_%s%04d" % (h, view, frame)] = person(
                     c, view, frame, c[skin], c[shirt], c[trousers], c[hair])
     for wings in ("glide", "up", "down"):
         art["gull_" + wings] = gull(c, wings)
@@ -285,7 +285,7 @@ def human_template(h):
              "LeftUp": "left", "LeftDown": "left", "Up": "back", "Down": "front"}
     states = []
     for direction, view in views.items():
-        a, b = img("human%d_%s0" % (h, view)), img("human%d_%s1" % (h, view))
+        a, b = img("human%d_%s0000" % (h, view)), img("human%d_%s0001" % (h, view))
         states.append("\n".join([
             '\t\t\t<State Name="%s">' % direction, '\t\t\t\t<Animator Type="KeyFrame">',
             '\t\t\t\t\t<Properties>', '\t\t\t\t\t\t<atlasTexture Name="AtlasTexture" Value="%s"/>' % a,
@@ -294,13 +294,13 @@ def human_template(h):
             '\t\t\t\t\t<KeyFrame t="220" g="0" Value0="%s"/>' % a,
             '\t\t\t\t</Animator>', '\t\t\t</State>']))
         states.append(set_props_state(3, direction + "Stand", ['<atlasTexture Name="AtlasTexture" Value="%s"/>'
-                                                               % img("human%d_%s0" % (h, view))]))
+                                                               % img("human%d_%s0000" % (h, view))]))
     states.append(empty_states(3, ["Start", "Stop"]))
     return "\n".join([
         '\t<SceneNode Type="GPedestrianNode">',
         props(2, ['<string Name="Name" Value="Human%d"/>' % h, '<bool Name="Visible" Value="false"/>',
                   '<vector3d Name="Bounds" Value="1;1;0"/>']),
-        sprite(2, "Body", "human%d_front0" % h, 12, 22, ['<vector3d Name="Position" Value="0;-11;0"/>'],
+        sprite(2, "Body", "human%d_front0000" % h, 12, 22, ['<vector3d Name="Position" Value="0;-11;0"/>'],
                "\n".join(states)),
         '\t</SceneNode>'])
 
