@@ -107,6 +107,12 @@ void runSpritePath(benchmark::State& state, bool usedStorage) {
         material.m_depthTest = vyk::kDepthTestOff;
         material.m_textureLayers[0].m_texture = textures[i * kTextures / kQuads].get();
         sprites[i]->quad.material = &material;
+        // Keyed as a sprite node keys its material.
+        sprites[i]->quad.materialKey = {material.m_textureLayers[0].m_texture,
+                                        (uint64_t{0x5350} << 48) |
+                                            (uint64_t{material.m_materialType} << 16) |
+                                            (uint64_t{material.m_additiveBlending} << 8) |
+                                            material.m_textureLayers[0].m_wrapMode};
         for (uint32_t k = 0; k < 4; ++k)
             sprites[i]->quad.vertices[k] =
                 vyk::Vertex2D(static_cast<float>(i), static_cast<float>(k), 0.0f,

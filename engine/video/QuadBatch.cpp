@@ -199,6 +199,7 @@ inline bool CQuadBatch2D::joinsRun(const Material& material) const {
 void CQuadBatch2D::prepareQuad(const Material& material) {
     if (material != m_material || !m_quadMode) {
         flush();
+        m_runKey = QuadMaterialKey();
         m_material.assign(material);
         m_quadMode = true;
         m_primitiveType = kPrimitiveTriangles;
@@ -224,9 +225,17 @@ Vertex2D* CQuadBatch2D::reserveQuad() {
     return quad;
 }
 
+void CQuadBatch2D::joinByMaterial(const QuadBlock& block) {
+    if (!joinsRun(*block.material)) prepareQuad(*block.material);
+    // Without equal bytes the block's material may differ from the batch's (NaN, a texture
+    // matrix), and the next quad of that key must be compared again.
+    m_runKey = m_equalLayers != kNoEqualBytes ? block.materialKey : QuadMaterialKey();
+}
+
 void CQuadBatch2D::addQuad(const QuadBlock* block) {
     if (block == nullptr || block->material == nullptr) return;
-    if (!joinsRun(*block->material)) prepareQuad(*block->material);
+    // A sprite following one of the same key leaves its material unread.
+    if (block->materialKey.value == 0 || !(block->materialKey == m_runKey)) joinByMaterial(*block);
     std::memcpy(static_cast<void*>(reserveQuad()), block->vertices, sizeof block->vertices);
 }
 
@@ -252,6 +261,7 @@ void CQuadBatch2D::addMesh(const IMeshBuffer* mesh) {
     if (material != m_material || mesh->getPrimitiveType() != m_primitiveType || m_quadMode) {
         flush();
         m_equalLayers = kNoEqualBytes;
+        m_runKey = QuadMaterialKey();
         m_material.assign(material);
         m_quadMode = false;
         m_primitiveType = mesh->getPrimitiveType();

@@ -16,9 +16,21 @@ namespace vyk {
 class IMeshBuffer;
 class IVideoDriver;
 
-// One quad for CQuadBatch2D::addQuad: its material and four vertices in drawing order.
+// What a quad's owner vouches for about its material without the batch reading it: quads whose
+// keys are equal and set have equal materials. The owner's family tag in the top 16 bits of
+// value keeps different owners' keys apart; value 0 vouches for nothing.
+struct QuadMaterialKey {
+    const void* object = nullptr;
+    uint64_t value = 0;
+
+    bool operator==(const QuadMaterialKey& other) const = default;
+};
+
+// One quad for CQuadBatch2D::addQuad: its material and four vertices in drawing order. Whoever
+// changes the material sets materialKey again in the same step (or clears it).
 struct QuadBlock {
     const Material* material = nullptr;
+    QuadMaterialKey materialKey;
     Vertex2D vertices[4];
 };
 
@@ -73,6 +85,9 @@ private:
     bool hasEqualBytes(const Material& material) const;
     // A quad of this material joins the run collected so far without further checks.
     bool joinsRun(const Material& material) const;
+    // For a block whose key is not the run's: joins or starts a run by its material, and takes
+    // its key for the run when the batch's material now equals the block's.
+    void joinByMaterial(const QuadBlock& block);
     Vertex2D* reserveQuad();
 
     IVideoDriver* m_driver;
@@ -85,6 +100,8 @@ private:
     // when there is none, always so while collecting meshes.
     static constexpr uint32_t kNoEqualBytes = ~0u;
     uint32_t m_equalLayers = kNoEqualBytes;
+    // The key of a block whose material equals m_material; unset when none does.
+    QuadMaterialKey m_runKey;
     PrimitiveType m_primitiveType = kPrimitiveTriangles;
     bool m_quadMode = true;
     // Kept while collecting meshes; quads derive both from the vertex count.

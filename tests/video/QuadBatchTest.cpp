@@ -387,6 +387,68 @@ TEST_F(QuadBatchTest, AnyComparedFieldChangedInPlaceEndsTheRun) {
     }
 }
 
+// A keyed quad joins a run of its key without its material being read, so whatever else changes
+// the batch's material in between (a quad without key, one of another key, a mesh) must end
+// that run: the next quad of the first key starts a draw of its own.
+TEST_F(QuadBatchTest, AQuadKeyJoinsOnlyARunOfItsKeyAndMaterial) {
+    Material sprite;
+    sprite.m_materialType = kMaterialSpriteColorModulate;
+    sprite.m_layerCount = 1;
+    Material added = sprite;
+    added.m_materialType = kMaterialSpriteColorAdd;
+    static int texture;
+    const QuadMaterialKey spriteKey{&texture, 1};
+    const QuadMaterialKey addedKey{&texture, 2};
+    TestMesh mesh(4, quadIndices(1), 2);
+    mesh.m_material = added;
+
+    enum Step { kKeyedSprite, kKeyedAdded, kUnkeyedAdded, kUnkeyedSprite, kAddedByCorners, kMesh };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        size_t expectedDraws;
+    };
+    const Case cases[] = {
+        {"one key", {kKeyedSprite, kKeyedSprite, kKeyedSprite}, 1},
+        {"same material without key", {kKeyedSprite, kUnkeyedSprite, kKeyedSprite}, 1},
+        {"another key between", {kKeyedSprite, kKeyedAdded, kKeyedSprite}, 3},
+        {"another material without key", {kKeyedSprite, kUnkeyedAdded, kKeyedSprite}, 3},
+        {"another material by corners", {kKeyedSprite, kAddedByCorners, kKeyedSprite}, 3},
+        {"a mesh between", {kKeyedSprite, kMesh, kKeyedSprite}, 3},
+        {"after an unkeyed start", {kUnkeyedAdded, kKeyedSprite, kKeyedSprite}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_driver->clearRecords();
+        std::vector<Material> expected;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            QuadBlock block;
+            const auto x = static_cast<float>(i);
+            for (Vertex2D& vertex : block.vertices)
+                vertex = Vertex2D(x, 0.0f, 0.0f, color(0xFFFFFFFFu), 0.0f, 0.0f);
+            const Step step = c.steps[i];
+            block.material = step == kKeyedSprite || step == kUnkeyedSprite ? &sprite : &added;
+            if (step == kKeyedSprite) block.materialKey = spriteKey;
+            if (step == kKeyedAdded) block.materialKey = addedKey;
+            if (step == kMesh) {
+                m_batch->addMesh(&mesh);
+            } else if (step == kAddedByCorners) {
+                addQuads(1, added, static_cast<uint32_t>(i));
+            } else {
+                m_batch->addQuad(&block);
+            }
+        }
+        m_batch->flush();
+        ASSERT_EQ(draws().size(), c.expectedDraws);
+        // Every case ends with a keyed sprite quad, drawn with its own material.
+        EXPECT_EQ(draws().back().material, sprite);
+        EXPECT_EQ(draws().back().vertices.back().position.x,
+                  static_cast<float>(c.steps.size() - 1));
+        addQuads(1, m_material);
+        m_batch->flush();
+    }
+}
+
 TEST_F(QuadBatchTest, FlushOnAnEmptyBatchDoesNotReachTheDriver) {
     m_batch->flush();
     m_batch->end();
