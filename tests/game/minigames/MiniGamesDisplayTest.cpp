@@ -153,13 +153,16 @@ protected:
             device->run();
         opener.frames(2);
     }
-    // A control clicked in the window; a press the click did not make is completed as the
-    // control would have sent it.
+    // A control clicked in the window: the click itself presses it.
     void press(BaseNode* control) {
         ASSERT_NE(control, nullptr);
         test::PressWatch watch(control);
         const test::ScreenPoint at = test::screenCentre(control);
         click(at.x, at.y);
+        // The control signals once its press look has played.
+        for (int32_t i = 0; i < 50 && !watch.pressed; ++i)
+            opener.frame();
+        EXPECT_TRUE(watch.pressed) << "the click did not reach the control";
         watch.completeByHand();
         opener.frames(2);
     }
