@@ -54,10 +54,12 @@ private:
 
 // Once its texture holds the pixels, a decoded image that this load put into the "imag" cache
 // and that nothing but the cache holds any more only takes memory (an atlas page is 16 MiB): it
-// leaves the cache. A later load of the file decodes it again.
-void forgetUploadedImage(CContentManager* manager, RefPtr<CImage>& image, bool wasCached) {
+// leaves the cache. A later load of the file decodes it again. Without a texture it stays: an
+// atlas description asks again for every rectangle of an image that gave none.
+void forgetUploadedImage(CContentManager* manager, RefPtr<CImage>& image, bool wasCached,
+                         bool uploaded) {
     CImage* held = image.get();
-    if (wasCached || held == nullptr ||
+    if (wasCached || !uploaded || held == nullptr ||
         manager->findInCache(kContentTypeImage, held->getNameKey()) != held) {
         image.release();
         return;
@@ -76,7 +78,7 @@ RefPtr<ITexture> makeTexture(IVideoDriver* driver, CContentManager* manager,
     RefPtr<CImage> image = adoptAs<CImage>(manager->load(kContentTypeImage, fileName, false));
     if (!image) return {};
     auto texture = RefPtr<ITexture>::adopt(driver->createDeviceTexture(image.get()));
-    forgetUploadedImage(manager, image, wasCached);
+    forgetUploadedImage(manager, image, wasCached, static_cast<bool>(texture));
     return texture;
 }
 
@@ -140,7 +142,7 @@ ContentObject* CImageTextureProcessor::loadContent(CContentManager* manager, IRe
     if (!image) return nullptr;
     const RefPtr<ITexture> texture =
         RefPtr<ITexture>::adopt(m_videoDriver->createDeviceTexture(image.get()));
-    forgetUploadedImage(manager, image, wasCached);
+    forgetUploadedImage(manager, image, wasCached, static_cast<bool>(texture));
     if (!texture) return nullptr;
     return new CImageTexture(key, file->getFileName(), texture.get());
 }

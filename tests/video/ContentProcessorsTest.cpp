@@ -26,6 +26,7 @@
 #include "engine/video/Font.h"
 #include "engine/video/Image.h"
 #include "engine/video/ImageTexture.h"
+#include "engine/video/NullDriver.h"
 #include "tests/support/RecordingVideoDriver.h"
 #include "tests/support/TempDir.h"
 
@@ -321,6 +322,16 @@ TEST_F(ContentProcessorsTest, DecodedImageLeavesTheCacheOnceItsTextureHoldsThePi
     ASSERT_TRUE(imageTexture->m_texture);
     EXPECT_EQ(imageTexture->m_texture->getImageSize(), dimension2du(6, 2));
     EXPECT_FALSE(isImageCached(u"art/page.png"));
+    sendDeviceEvent(new CEventVideoDriverReleasing());
+
+    // A driver that makes no textures keeps the image cached: an atlas description asks for the
+    // image texture again for each of its rectangles, which must not decode the file each time.
+    m_manager->clearCache();
+    auto noTextures =
+        RefPtr<CNullDriver>::adopt(new CNullDriver(m_fileSystem.get(), dimension2du(64, 64), 32));
+    sendDeviceEvent(new CEventVideoDriverCreated(noTextures.get()));
+    EXPECT_FALSE(load<CImageTexture>(kContentTypeImageTexture, u"art/page.png"));
+    EXPECT_TRUE(isImageCached(u"art/page.png"));
     sendDeviceEvent(new CEventVideoDriverReleasing());
 }
 
