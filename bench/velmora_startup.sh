@@ -1,30 +1,43 @@
 #!/usr/bin/env bash
-# Start-up of the velmora program (release build, private Xvfb, null audio, a fresh home):
-# milliseconds from exec to the first drawn frame, to the logos on screen and to the main menu
-# (the logos skipped with clicks as soon as they show), and resident memory at the main menu.
-# Repeats the run and prints each result and the median.
+# Start-up of the velmora program (release build, private Xvfb, null audio, a fresh home) beside
+# a bare SDL2 + OpenGL window that only clears and swaps (bench/startup), run in turn in the same
+# environment: milliseconds from exec to the first drawn frame, to the logos on screen and to the
+# main menu (the logos skipped with clicks as soon as they show), and resident memory at the main
+# menu (the bare window's half a second after its first frame). Prints each run, the medians and
+# the game against the bare window.
 #
 #   bench/velmora_startup.sh [runs]      (builds the release preset first)
+#
+# VELMORA_BENCH_BEFORE=<a velmora binary> runs that build too, in turn with the others (from the
+# same folder and content), and prints it beside the current one: a change measured before and
+# after in the same run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 
 if [[ -z ${VELMORA_BENCH_INNER:-} ]]; then
   cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(nproc)" --target velmora demo_content >/dev/null
+  cmake --build --preset release -j "$(nproc)" --target velmora demo_content velmora_bare_window \
+    >/dev/null
   export VELMORA_BENCH_INNER=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$runs"
 fi
 
 game_dir=$PWD/build/release
 binary=$game_dir/game/application/velmora
+bare=$game_dir/bench/startup/velmora_bare_window
 export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null DBUS_SESSION_BUS_ADDRESS=disabled:
 unset XDG_DATA_HOME XDG_RUNTIME_DIR
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
+resident_kib() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
+stop() {
+  kill "$1"
+  wait "$1" 2>/dev/null || true
+}
 
-one_run() {
-  local home
+game_run() {
+  local binary=$1 home
   home=$(mktemp -d)
   local log=$home/.local/share/Korvath/Velmora/Velmora.log
   local start frame logos menu pid rss
@@ -42,24 +55,78 @@ one_run() {
   done
   menu=$(($(now_ms) - start))
   sleep 0.5
-  rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
+  rss=$(resident_kib "$pid")
+  stop "$pid"
+  if [[ -n ${VELMORA_BENCH_KEEP_LOG:-} ]]; then
+    iconv -f UTF-16 -t UTF-8 "$log" | tr -d '\r' >"$VELMORA_BENCH_KEEP_LOG"
+  fi
   rm -rf "$home"
   echo "$frame $logos $menu $rss"
 }
 
-results=()
+bare_run() {
+  local dir start frame pid rss
+  dir=$(mktemp -d)
+  start=$(now_ms)
+  "$bare" "$dir/frame" >/dev/null 2>&1 &
+  pid=$!
+  until grep -q "First frame drawn" "$dir/frame" 2>/dev/null; do sleep 0.005; done
+  frame=$(($(now_ms) - start))
+  sleep 0.5
+  rss=$(resident_kib "$pid")
+  stop "$pid"
+  rm -rf "$dir"
+  echo "$frame $rss"
+}
+
+before=${VELMORA_BENCH_BEFORE:-}
+game_results=()
+before_results=()
+bare_results=()
+print_game() {
+  local f l m k
+  read -r f l m k <<<"$2"
+  printf '  %-6s first frame %5d ms, logos %5d ms, main menu %5d ms (%5d after the logos), %6d KiB resident\n' \
+    "$1" "$f" "$l" "$m" $((m - l)) "$k"
+}
 for ((i = 1; i <= runs; ++i)); do
-  r=$(one_run)
-  results+=("$r")
-  read -r f l m k <<<"$r"
-  printf 'run %d: first frame %5d ms, logos %5d ms, main menu %5d ms (logos skipped), %6d KiB resident\n' \
-    "$i" "$f" "$l" "$m" "$k"
+  # The order turns each run, so that no program always follows the same one.
+  for ((turn = 0; turn < 3; ++turn)); do
+    case $(((i + turn) % 3)) in
+      0) b=$(bare_run) ;;
+      1) g=$(game_run "$binary") ;;
+      2) if [[ -n $before ]]; then p=$(game_run "$before"); fi ;;
+    esac
+  done
+  game_results+=("$g")
+  bare_results+=("$b")
+  read -r bf bk <<<"$b"
+  printf 'run %d: bare window first frame %4d ms, %6d KiB resident\n' "$i" "$bf" "$bk"
+  print_game game "$g"
+  if [[ -n $before ]]; then
+    before_results+=("$p")
+    print_game before "$p"
+  fi
 done
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
-for column in 1 2 3 4; do
-  values[column]=$(printf '%s\n' "${results[@]}" | awk -v c=$column '{print $c}' | median)
-done
-printf 'median: first frame %d ms, logos %d ms, main menu %d ms, %d KiB resident at the menu\n' \
-  "${values[1]}" "${values[2]}" "${values[3]}" "${values[4]}"
+column() { printf '%s\n' "${@:2}" | awk -v c="$1" '{print $c}' | median; }
+bare_frame=$(column 1 "${bare_results[@]}")
+bare_rss=$(column 2 "${bare_results[@]}")
+printf 'median bare window: first frame %d ms, %d KiB resident\n' "$bare_frame" "$bare_rss"
+summary() {
+  local name=$1
+  shift
+  local frame logos menu rss after
+  frame=$(column 1 "$@")
+  logos=$(column 2 "$@")
+  menu=$(column 3 "$@")
+  rss=$(column 4 "$@")
+  after=$(printf '%s\n' "$@" | awk '{print $3 - $2}' | median)
+  printf 'median %s: first frame %d ms, logos %d ms, main menu %d ms (%d ms after the logos), %d KiB resident at the menu\n' \
+    "$name" "$frame" "$logos" "$menu" "$after" "$rss"
+  awk -v n="$name" -v f="$frame" -v bf="$bare_frame" -v k="$rss" -v bk="$bare_rss" -v a="$after" 'BEGIN {
+    printf "%s against the bare window: first frame %.2fx (%+d ms), main menu %.2f s after the logos, %+.1f MiB resident\n",
+      n, f / bf, f - bf, a / 1000, (k - bk) / 1024 }'
+}
+summary game "${game_results[@]}"
+if [[ -n $before ]]; then summary before "${before_results[@]}"; fi

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <vector>
 
 #include "engine/content/PropertyCollection.h"
 #include "engine/core/DeviceEvents.h"
@@ -6,6 +7,7 @@
 #include "engine/core/Logger.h"
 #include "engine/device/CursorControl.h"
 #include "engine/device/Device.h"
+#include "engine/platform/GLContextCandidates.h"
 #include "engine/platform/PlatformMessage.h"
 #include "engine/platform/VirtualKeys.h"
 #include "engine/video/VideoDriver.h"
@@ -44,9 +46,13 @@ bool CVYKDevice::createWindow() {
     desc.resizable = m_parameters.resizable;
     // Every driver chain ends at OpenGL, so the window is made able to carry a context.
     desc.openGL = true;
-    desc.gl.depthBits = m_parameters.zBufferBits;
-    desc.gl.stencilBits = m_parameters.stencilBuffer ? 8 : 0;
-    desc.gl.multisampleSamples = m_parameters.antiAlias;
+    // The pixel format the OpenGL driver tries first: on X11 it is fixed when the window is
+    // made, and any other would make the driver replace the window (without a window manager
+    // each full-screen window costs SDL a tenth of a second of waiting).
+    const std::vector<GLContextCandidate> candidates =
+        buildGLContextCandidates(m_parameters.bits, m_parameters.zBufferBits,
+                                 m_parameters.stencilBuffer, m_parameters.antiAlias);
+    if (!candidates.empty()) desc.gl = candidates.front().attributes;
     if (!m_backend->createWindow(desc)) {
         logLine("Can't create window", kLogError);
         return false;

@@ -52,13 +52,34 @@ private:
     CContentManager* m_manager;
 };
 
+// Once its texture holds the pixels, a decoded image that this load put into the "imag" cache
+// and that nothing but the cache holds any more only takes memory (an atlas page is 16 MiB): it
+// leaves the cache. A later load of the file decodes it again. Without a texture it stays: an
+// atlas description asks again for every rectangle of an image that gave none.
+void forgetUploadedImage(CContentManager* manager, RefPtr<CImage>& image, bool wasCached,
+                         bool uploaded) {
+    CImage* held = image.get();
+    if (wasCached || !uploaded || held == nullptr ||
+        manager->findInCache(kContentTypeImage, held->getNameKey()) != held) {
+        image.release();
+        return;
+    }
+    const bool onlyCacheLeft = held->getReferenceCount() == 2;
+    image.release();
+    if (onlyCacheLeft) manager->removeFromCache(held);
+}
+
 // A device texture from the image of the named file, through the manager's "imag" cache.
 RefPtr<ITexture> makeTexture(IVideoDriver* driver, CContentManager* manager,
                              const stringw& fileName) {
     if (driver == nullptr || manager == nullptr) return {};
+    const bool wasCached =
+        manager->findInCache(kContentTypeImage, NameKey(manager, fileName)) != nullptr;
     RefPtr<CImage> image = adoptAs<CImage>(manager->load(kContentTypeImage, fileName, false));
     if (!image) return {};
-    return RefPtr<ITexture>::adopt(driver->createDeviceTexture(image.get()));
+    auto texture = RefPtr<ITexture>::adopt(driver->createDeviceTexture(image.get()));
+    forgetUploadedImage(manager, image, wasCached, static_cast<bool>(texture));
+    return texture;
 }
 
 }  // namespace
@@ -115,11 +136,13 @@ uint32_t CImageTextureProcessor::getContentType() const {
 ContentObject* CImageTextureProcessor::loadContent(CContentManager* manager, IReadFile* file,
                                                    const NameKey& key) {
     if (manager == nullptr || file == nullptr || m_videoDriver == nullptr) return nullptr;
+    const bool wasCached =
+        manager->findInCache(kContentTypeImage, NameKey(manager, file->getFileName())) != nullptr;
     RefPtr<CImage> image = adoptAs<CImage>(manager->loadFromFile(kContentTypeImage, file));
     if (!image) return nullptr;
     const RefPtr<ITexture> texture =
         RefPtr<ITexture>::adopt(m_videoDriver->createDeviceTexture(image.get()));
-    image.release();
+    forgetUploadedImage(manager, image, wasCached, static_cast<bool>(texture));
     if (!texture) return nullptr;
     return new CImageTexture(key, file->getFileName(), texture.get());
 }

@@ -22,6 +22,7 @@
 #include "engine/device/TimerManager.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/io/LinuxFileSystem.h"
+#include "engine/platform/GLContextCandidates.h"
 #include "engine/video/Image.h"
 #include "engine/video/VideoDriver.h"
 #include "tests/device/DeviceTestSupport.h"
@@ -202,6 +203,43 @@ TEST_F(DeviceTest, DriverTypesWithoutADriverAreLogged) {
         EXPECT_TRUE(log.contains(c.line));
     }
 }
+
+// The OpenGL driver first asks for a context with the first candidate format; a window made
+// with any other format has to be made again (a second full-screen window, which costs SDL a
+// tenth of a second of waiting without a window manager).
+struct WindowFormatCase {
+    int32_t bits;
+    uint8_t zBufferBits;
+    bool stencil;
+    uint8_t antiAlias;
+    bool fullscreen;
+};
+
+class DeviceWindowFormatTest : public FakeDeviceTest,
+                               public testing::WithParamInterface<WindowFormatCase> {};
+
+TEST_P(DeviceWindowFormatTest, WindowCarriesTheFormatTheOpenGLDriverAsksForFirst) {
+    const WindowFormatCase& c = GetParam();
+    DeviceCreationParameters parameters = windowed(1024, 768);
+    parameters.bits = c.bits;
+    parameters.zBufferBits = c.zBufferBits;
+    parameters.stencilBuffer = c.stencil;
+    parameters.antiAlias = c.antiAlias;
+    parameters.fullscreen = c.fullscreen;
+    ASSERT_TRUE(makeDevice(parameters));
+    ASSERT_EQ(m_backend->state().windowsCreated, 1);
+    const GLContextAttributes first =
+        buildGLContextCandidates(c.bits, c.zBufferBits, c.stencil, c.antiAlias).front().attributes;
+    EXPECT_TRUE(m_backend->state().createdDesc.gl == first);
+    ASSERT_TRUE(m_backend->createGLContext(first));
+    EXPECT_EQ(m_backend->state().windowsRemade, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DeviceWindowFormatTest,
+                         testing::Values(WindowFormatCase{32, 0, false, 0, true},  // the game's
+                                         WindowFormatCase{16, 16, false, 0, false},
+                                         WindowFormatCase{32, 24, true, 0, false},
+                                         WindowFormatCase{32, 16, false, 4, false}));
 
 TEST_F(DeviceTest, DesktopResolutionReplacesTheSizeInFullScreen) {
     ASSERT_TRUE(makeDevice(windowed()));

@@ -26,6 +26,7 @@
 #include "engine/video/Font.h"
 #include "engine/video/Image.h"
 #include "engine/video/ImageTexture.h"
+#include "engine/video/NullDriver.h"
 #include "tests/support/RecordingVideoDriver.h"
 #include "tests/support/TempDir.h"
 
@@ -275,6 +276,62 @@ TEST_F(ContentProcessorsTest, DriverChangeRebuildsCachedTexturesUnlessTheNewDriv
     EXPECT_EQ(imageTexture->m_texture->getDriverType(), kDriverOpenGL);
     EXPECT_EQ(imageTexture->m_texture->getImageSize(), dimension2du(6, 2));
     EXPECT_EQ(atlas->getPixelSize(), vector2d(6.0f, 2.0f));
+    sendDeviceEvent(new CEventVideoDriverReleasing());
+}
+
+TEST_F(ContentProcessorsTest, DecodedImageLeavesTheCacheOnceItsTextureHoldsThePixels) {
+    // As the game sets it: a texture does not keep the image it was made from.
+    m_driver->setTextureCreationFlag(kTextureReleaseImage, true);
+    convert("-size 6x2 xc:'#123456'", "art/page.png");
+    convert("-size 3x3 xc:'#654321'", "art/kept.png");
+    auto isImageCached = [&](const char16_t* name) {
+        return m_manager->findInCache(kContentTypeImage, NameKey(m_manager.get(), stringw(name))) !=
+               nullptr;
+    };
+
+    RefPtr<CAtlasTexture> atlas = load<CAtlasTexture>(kContentTypeAtlasTexture, u"art/page.png");
+    ASSERT_TRUE(atlas);
+    ASSERT_TRUE(atlas->m_imageTexture->m_texture);
+    EXPECT_EQ(atlas->m_imageTexture->m_texture->getImageSize(), dimension2du(6, 2));
+    EXPECT_FALSE(isImageCached(u"art/page.png"));
+    // Asked for as an image, the file is decoded again, whole.
+    RefPtr<CImage> again = load<CImage>(kContentTypeImage, u"art/page.png");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getPixel(5, 1).getArgb(), 0xFF123456u);
+
+    // An image someone loaded as an image before stays cached, and so does one still held.
+    RefPtr<CImage> kept = load<CImage>(kContentTypeImage, u"art/kept.png");
+    kept.release();
+    ASSERT_TRUE(load<CImageTexture>(kContentTypeImageTexture, u"art/kept.png"));
+    EXPECT_TRUE(isImageCached(u"art/kept.png"));
+    m_manager->clearCache();
+    m_driver->setTextureCreationFlag(kTextureReleaseImage, false);
+    atlas = load<CAtlasTexture>(kContentTypeAtlasTexture, u"art/page.png");
+    ASSERT_TRUE(atlas);
+    EXPECT_TRUE(isImageCached(u"art/page.png"));
+
+    // A new driver rebuilds the texture from the file and does not keep the image either.
+    m_manager->clearCache();
+    m_driver->setTextureCreationFlag(kTextureReleaseImage, true);
+    atlas = load<CAtlasTexture>(kContentTypeAtlasTexture, u"art/page.png");
+    CImageTexture* imageTexture = atlas->m_imageTexture.get();
+    sendDeviceEvent(new CEventVideoDriverReleasing());
+    auto realDriver = RefPtr<CRealTypeDriver>::adopt(new CRealTypeDriver());
+    realDriver->setTextureCreationFlag(kTextureReleaseImage, true);
+    sendDeviceEvent(new CEventVideoDriverCreated(realDriver.get()));
+    ASSERT_TRUE(imageTexture->m_texture);
+    EXPECT_EQ(imageTexture->m_texture->getImageSize(), dimension2du(6, 2));
+    EXPECT_FALSE(isImageCached(u"art/page.png"));
+    sendDeviceEvent(new CEventVideoDriverReleasing());
+
+    // A driver that makes no textures keeps the image cached: an atlas description asks for the
+    // image texture again for each of its rectangles, which must not decode the file each time.
+    m_manager->clearCache();
+    auto noTextures =
+        RefPtr<CNullDriver>::adopt(new CNullDriver(m_fileSystem.get(), dimension2du(64, 64), 32));
+    sendDeviceEvent(new CEventVideoDriverCreated(noTextures.get()));
+    EXPECT_FALSE(load<CImageTexture>(kContentTypeImageTexture, u"art/page.png"));
+    EXPECT_TRUE(isImageCached(u"art/page.png"));
     sendDeviceEvent(new CEventVideoDriverReleasing());
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/String.h"
 #include "engine/device/DeviceCreationParameters.h"
 #include "engine/platform/GLContext.h"
+#include "engine/platform/GLContextCandidates.h"
 #include "engine/platform/PlatformBackend.h"
 #include "engine/video/Material.h"
 #include "engine/video/MaterialRenderer.h"
@@ -35,17 +36,7 @@ enum OpenGLRenderMode : uint8_t {
     kRenderMode3D = 2,
 };
 
-// The OpenGL attributes tried, in order, to make a context for the given parameters: with
-// anti-aliasing first every sample count from min(antiAlias, 16) down to 2, then the plain
-// formats (with stencil when asked, then without, depth 24, then depth 16 unless the colour
-// depth is 16). Exposed for tests.
-struct GLContextCandidate {
-    GLContextAttributes attributes;
-    // The anti-aliasing level this candidate gives (its sample count, 0 without).
-    uint8_t antiAlias = 0;
-    // The warning to log before this candidate, or null.
-    const char* warning = nullptr;
-};
+// The candidates of buildGLContextCandidates for the parameters. Exposed for tests.
 std::vector<GLContextCandidate> buildGLContextCandidates(
     const DeviceCreationParameters& parameters);
 
