@@ -3,9 +3,9 @@
 // Writes <out-basename>.png and <out-basename>.xml. Every image becomes one atlas texture named
 // after its file ("hero_walk0001.png"); with --subfolders the images of the folders below are
 // packed too, named by their path below the input folder ("levels/common/Icons/Dance.png"), so
-// that a request for that loose image finds the atlas frame once the atlas is loaded. Images are placed on shelves, tallest first, with P
-// clear pixels (default 1) around each; the atlas is N x N, or without --size the smallest
-// power-of-two square that holds them. The same folder always gives the same bytes.
+// that a request for that loose image finds the atlas frame once the atlas is loaded. Images
+// are placed on shelves, tallest first, with P clear pixels (default 1) around each; the atlas
+// is N x N, or without --size the smallest power-of-two square that holds them. The same folder always gives the same bytes.
 #include <algorithm>
 #include <cerrno>
 #include <climits>

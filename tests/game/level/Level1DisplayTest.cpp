@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/content/ContentManager.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/InputEvents.h"
 #include "engine/core/Logger.h"
@@ -27,11 +26,12 @@
 #include "engine/io/WriteFile.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
+#include "engine/content/ContentManager.h"
 #include "engine/video/AtlasTexture.h"
-#include "engine/video/Image.h"
 #include "engine/video/ImageTexture.h"
-#include "engine/video/ImageWriterPNG.h"
 #include "engine/video/NullDriver.h"
+#include "engine/video/Image.h"
+#include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "game/level/RecycleNode.h"
 #include "game/level/SandwichMachineNode.h"
@@ -767,7 +767,8 @@ protected:
     void openBusyLevel9(std::vector<GClientNode*>& clients) {
         GGameLevelScene* level = setup.level.get();
         CEngineServices* services = getEngineServices();
-        if (services != nullptr && services->getRandom() != nullptr) services->getRandom()->seed(5);
+        if (services != nullptr && services->getRandom() != nullptr)
+            services->getRandom()->seed(5);
         setup.catalogue->loadPurchases(9, string("Level1"), nullptr);
         ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, 9));
         level->resetLevel(true);
@@ -878,10 +879,8 @@ TEST_F(Level1LooksTest, IconsStayOnScreenAndOffTheMachineButtons) {
         const char* where;
         float x, y;
     };
-    const Case cases[] = {{"left door", 50.0f, 330.0f},
-                          {"right door", 970.0f, 330.0f},
-                          {"left edge", 8.0f, 600.0f},
-                          {"right edge", 1016.0f, 700.0f},
+    const Case cases[] = {{"left door", 50.0f, 330.0f},   {"right door", 970.0f, 330.0f},
+                          {"left edge", 8.0f, 600.0f},    {"right edge", 1016.0f, 700.0f},
                           {"top edge", 600.0f, 150.0f}};
     std::vector<GClientNode*> placed;
     for (const Case& c : cases) {
@@ -904,8 +903,8 @@ TEST_F(Level1LooksTest, IconsStayOnScreenAndOffTheMachineButtons) {
             ASSERT_NE(holder, nullptr);
             if (!holder->isVisible()) continue;
             const Changed icons = drawnPart(holder, shot.get());
-            std::printf("%s: icons %d px in %d;%d-%d;%d\n", cases[i].where, icons.count, icons.left,
-                        icons.top, icons.right, icons.bottom);
+            std::printf("%s: icons %d px in %d;%d-%d;%d\n", cases[i].where, icons.count,
+                        icons.left, icons.top, icons.right, icons.bottom);
             EXPECT_GT(icons.count, 50) << cases[i].where;
             EXPECT_GT(icons.left, 0) << cases[i].where;
             EXPECT_GT(icons.top, 0) << cases[i].where;
@@ -921,9 +920,9 @@ TEST_F(Level1LooksTest, IconsStayOnScreenAndOffTheMachineButtons) {
         if (!holder->isVisible()) continue;
         Changed icons;
         spriteBox(holder, icons);
-        std::printf("dancer icons in %d;%d-%d;%d, buttons in %d;%d-%d;%d\n", icons.left, icons.top,
-                    icons.right, icons.bottom, buttons.left, buttons.top, buttons.right,
-                    buttons.bottom);
+        std::printf("dancer icons in %d;%d-%d;%d, buttons in %d;%d-%d;%d\n", icons.left,
+                    icons.top, icons.right, icons.bottom, buttons.left, buttons.top,
+                    buttons.right, buttons.bottom);
         const bool apart = icons.right < buttons.left || buttons.right < icons.left ||
                            icons.bottom < buttons.top || buttons.bottom < icons.top;
         EXPECT_TRUE(apart);
