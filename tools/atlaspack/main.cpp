@@ -5,7 +5,8 @@
 // packed too, named by their path below the input folder ("levels/common/Icons/Dance.png"), so
 // that a request for that loose image finds the atlas frame once the atlas is loaded. Images
 // are placed on shelves, tallest first, with P clear pixels (default 1) around each; the atlas
-// is N x N, or without --size the smallest power-of-two square that holds them. The same folder always gives the same bytes.
+// is N x N, or without --size the smallest power-of-two square that holds them. The same
+// folder always gives the same bytes.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -161,8 +162,8 @@ bool listImages(const fs::path& folder, const std::string& prefix, bool subfolde
             error = "folders nested too deep at " + (folder / name).string();
             return false;
         }
-        if (!listImages(folder / name, prefix + name + "/", subfolders, atlasPath, depth + 1,
-                        names, error))
+        if (!listImages(folder / name, prefix + name + "/", subfolders, atlasPath, depth + 1, names,
+                        error))
             return false;
     }
     return true;
