@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/content/ContentManager.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/InputEvents.h"
 #include "engine/core/Logger.h"
@@ -26,7 +27,6 @@
 #include "engine/io/WriteFile.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
-#include "engine/content/ContentManager.h"
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/video/NullDriver.h"
