@@ -1,16 +1,22 @@
 // What a level costs per frame: one update and render of the setting-1 level from the built
 // assets on the null driver, with a client at every location and the heroine and her staff
-// walking; and the walk grid's path search across the full 52 x 39 grid.
+// walking; and the walk grid's path search across the full 52 x 39 grid. The busy level is also
+// drawn through the OpenGL driver in a 1024 x 768 window (needs an X display; under Xvfb set
+// LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software renderer). VELMORA_BENCH_ASSETS names another
+// built assets folder to measure instead, so that two builds of the content compare in one run.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "engine/content/ContentManager.h"
 #include "engine/device/Device.h"
 #include "engine/device/TimerManager.h"
+#include "engine/core/Utf.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/platform/fake/FakePlatformBackend.h"
 #include "engine/scene/NodeFactory.h"
@@ -18,6 +24,7 @@
 #include "engine/scene/SceneNodeProcessor.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/VideoDriver.h"
+#include "engine/video/opengl/RegisterOpenGL.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/GameMessages.h"
@@ -49,6 +56,28 @@ RefPtr<CVYKDevice> makeNullDevice() {
     return RefPtr<CVYKDevice>::adopt(createDevice(parameters, platform));
 }
 
+// A 1024 x 768 window with the OpenGL driver on the real platform, or null without one.
+RefPtr<CVYKDevice> makeOpenGLDevice() {
+    if (std::getenv("DISPLAY") == nullptr) return RefPtr<CVYKDevice>();
+    registerOpenGLDriver();
+    DeviceCreationParameters parameters;
+    parameters.driverType = kDriverOpenGL;
+    parameters.width = 1024;
+    parameters.height = 768;
+    parameters.bits = 32;
+    auto device = RefPtr<CVYKDevice>::adopt(createDevice(parameters));
+    if (device && (device->getVideoDriver() == nullptr ||
+                   device->getVideoDriver()->getDriverType() != kDriverOpenGL))
+        device.release();
+    return device;
+}
+
+stringw assetsFolder() {
+    const char* chosen = std::getenv("VELMORA_BENCH_ASSETS");
+    const char* folder = chosen != nullptr && *chosen != 0 ? chosen : VYK_ASSETS_DIR;
+    return fromUtf8(folder, static_cast<uint32_t>(std::strlen(folder)));
+}
+
 // The setting-1 level opened as the game opens it, with what the shop gives up to the act's
 // last level and a client at every location.
 struct Level1 {
@@ -59,20 +88,22 @@ struct Level1 {
     std::string failure;
     GGameLevelScene* level = nullptr;
     array<GCharacterNode*> walkers;
+    // Drawn through the OpenGL driver in a window instead of the null driver.
+    bool openGL = false;
 
     // busy: textures are stand-ins of the images' sizes, the layer draws by depth as the game's
     // level layer does, and no bare clients are put at the locations.
     bool open(bool busy) {
-        device = makeNullDevice();
-        if (!device) return fail("no null device");
-        if (busy)
+        device = openGL ? makeOpenGLDevice() : makeNullDevice();
+        if (!device) return fail(openGL ? "no OpenGL window (needs DISPLAY)" : "no null device");
+        if (busy && !openGL)
             static_cast<CNullDriver*>(device->getVideoDriver())->setMakesStandInTextures(true);
         registerLevelNodeClasses(getNodeFactory());
         registerWidgetNodeClasses();
         if (!registerSceneContentProcessors(device->getContentProcessorsManager()))
             return fail("no scene content processors");
-        if (device->getFileSystem()->addArchive(stringw(VYK_ASSETS_DIR), nullptr) == nullptr)
-            return fail("no assets folder " VYK_ASSETS_DIR);
+        if (device->getFileSystem()->addArchive(assetsFolder(), nullptr) == nullptr)
+            return fail("no assets folder");
         content = RefPtr<CContentManager>::adopt(device->createContentManager());
         layer = RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
         layer->setDevice(device.get());
@@ -177,8 +208,9 @@ BENCHMARK(BM_Level1UpdateAndRender)->Unit(benchmark::kMicrosecond);
 // client, draw calls (batch flushes) per frame, and clients served and gone while timed.
 class BusyLevel {
 public:
-    bool open(benchmark::State& state, int32_t target) {
+    bool open(benchmark::State& state, int32_t target, bool openGL = false) {
         m_target = target;
+        m_base.openGL = openGL;
         if (!m_base.openOrSkip(state, true)) return false;
         GGameLevelScene* level = m_base.level;
         LevelConfig* config = level->getLevelConfig();
@@ -358,6 +390,34 @@ BENCHMARK(BM_BusyLevelUpdateAndRender)
     ->Arg(30)
     ->Arg(62)
     ->Unit(benchmark::kMicrosecond);
+
+// The busy level drawn by the OpenGL driver into a window, each frame ended by the buffer swap:
+// the milliseconds a frame takes and the draw calls it makes, which should follow the textures
+// drawn, not the clients.
+void BM_BusyLevelOpenGL(benchmark::State& state) {
+    const auto target = static_cast<int32_t>(state.range(0));
+    BusyLevel busy;
+    if (!busy.open(state, target, true)) return;
+    double clients = 0.0;
+    double drawCalls = 0.0;
+    int32_t frame = 0;
+    for (auto _ : state) {
+        busy.frame(frame++);
+        clients += busy.clientsInside();
+        drawCalls += busy.drawCalls();
+    }
+    const double frames = frame > 0 ? static_cast<double>(frame) : 1.0;
+    state.counters["clients"] = clients / frames;
+    state.counters["draws"] = drawCalls / frames;
+    busy.close();
+}
+BENCHMARK(BM_BusyLevelOpenGL)
+    ->Arg(6)
+    ->Arg(14)
+    ->Arg(30)
+    ->Arg(62)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The full grid with a comb of walls, each with a gap at alternate ends, so that the search
 // opens most cells.

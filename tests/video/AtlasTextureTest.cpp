@@ -723,7 +723,10 @@ protected:
 
     // Every input's pixels sit at its rectangle, at least padding pixels from the atlas edges
     // and from the other rectangles; every other pixel is clear.
-    void expectAtlasHoldsInputs(const std::string& description, int32_t padding) {
+    void expectAtlasHoldsInputs(const std::string& description, int32_t padding,
+                                const std::vector<std::string>& names = {"a.png", "b.png", "c.png",
+                                                                         "d.png",
+                                                                         "hero0001.png"}) {
         bool ok = false;
         auto collection = readDescription(description, &ok);
         EXPECT_TRUE(ok);
@@ -735,10 +738,9 @@ protected:
         ASSERT_NE(atlas, nullptr);
         const dimension2du size = texture->getSize();
 
-        const char* names[] = {"a.png", "b.png", "c.png", "d.png", "hero0001.png"};
-        ASSERT_EQ(collection->m_atlasTextures.size(), std::size(names));
+        ASSERT_EQ(collection->m_atlasTextures.size(), names.size());
         std::vector<recti> rects;
-        for (const char* name : names) {
+        for (const std::string& name : names) {
             SCOPED_TRACE(name);
             CAtlasTexture* entry = cachedAtlas(wide(name).c_str());
             ASSERT_NE(entry, nullptr);
@@ -747,7 +749,7 @@ protected:
                           static_cast<int32_t>(t.y1 * static_cast<float>(size.height)),
                           static_cast<int32_t>(t.x2 * static_cast<float>(size.width)),
                           static_cast<int32_t>(t.y2 * static_cast<float>(size.height)));
-            RefPtr<CImage> input = loadPng(std::string("in/") + name);
+            RefPtr<CImage> input = loadPng("in/" + name);
             ASSERT_TRUE(input);
             ASSERT_EQ(r.getWidth(), input->m_width);
             ASSERT_EQ(r.getHeight(), input->m_height);
@@ -801,6 +803,33 @@ TEST_F(AtlasPackTest, EveryInputImageAppearsAtItsRectangle) {
     ASSERT_EQ(runPacker("--padding 2 " + in + " '" + (m_dir / "fixed").string() + "' --size 64"),
               0);
     expectAtlasHoldsInputs("fixed.xml", 2);
+}
+
+// Images below the input folder are left out unless asked for; then each is named by its path
+// below the folder, so that a request for the loose file of that name finds the atlas frame,
+// drawn from the one atlas texture.
+TEST_F(AtlasPackTest, SubfolderImagesAreNamedByTheirPathBelowTheInput) {
+    makeInputs();
+    convert("-size 12x14 gradient:'#ff00ff'-'#00ffff'", "in/levels/Icons/Dance.png");
+    convert("-size 9x5 xc:'rgba(255,0,0,0.25)'", "in/levels/z.png");
+    const std::string in = "'" + (m_dir / "in").string() + "' ";
+    ASSERT_EQ(runPacker(in + "'" + (m_dir / "flat").string() + "'"), 0);
+    expectAtlasHoldsInputs("flat.xml", 1);
+    EXPECT_EQ(cachedAtlas(u"levels/Icons/Dance.png"), nullptr);
+    EXPECT_EQ(cachedAtlas(u"Dance.png"), nullptr);
+
+    m_manager->clearCache();
+    ASSERT_EQ(runPacker("--subfolders " + in + "'" + (m_dir / "deep").string() + "'"), 0);
+    expectAtlasHoldsInputs("deep.xml", 1,
+                           {"a.png", "b.png", "c.png", "d.png", "hero0001.png",
+                            "levels/Icons/Dance.png", "levels/z.png"});
+    ContentObject* found = m_manager->getAtlasTexture(stringw(u"levels/Icons/Dance.png"), true);
+    ASSERT_NE(found, nullptr);
+    auto* frame = dynamic_cast<CAtlasTexture*>(found);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame, cachedAtlas(u"levels/Icons/Dance.png"));
+    EXPECT_EQ(frame->m_imageTexture, cachedAtlas(u"a.png")->m_imageTexture);
+    found->drop();
 }
 
 TEST_F(AtlasPackTest, OutputDependsOnlyOnTheInputs) {

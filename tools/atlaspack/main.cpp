@@ -1,9 +1,12 @@
 // atlaspack: packs the PNG images of a folder into one atlas image and its atlas description.
-//   atlaspack <input-folder> <out-basename> [--size N] [--padding P]
+//   atlaspack <input-folder> <out-basename> [--size N] [--padding P] [--subfolders]
 // Writes <out-basename>.png and <out-basename>.xml. Every image becomes one atlas texture named
-// after its file ("hero_walk0001.png"). Images are placed on shelves, tallest first, with P
-// clear pixels (default 1) around each; the atlas is N x N, or without --size the smallest
-// power-of-two square that holds them. The same folder always gives the same bytes.
+// after its file ("hero_walk0001.png"); with --subfolders the images of the folders below are
+// packed too, named by their path below the input folder ("levels/common/Icons/Dance.png"), so
+// that a request for that loose image finds the atlas frame once the atlas is loaded. Images
+// are placed on shelves, tallest first, with P clear pixels (default 1) around each; the atlas
+// is N x N, or without --size the smallest power-of-two square that holds them. The same
+// folder always gives the same bytes.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -48,10 +51,11 @@ constexpr int32_t kSmallestAutoSide = 16;
 
 void printUsage(std::FILE* out) {
     std::fputs(
-        "usage: atlaspack <input-folder> <out-basename> [--size N] [--padding P]\n"
+        "usage: atlaspack <input-folder> <out-basename> [--size N] [--padding P] [--subfolders]\n"
         "Packs every .png file of the folder into <out-basename>.png and writes the atlas\n"
         "description <out-basename>.xml. N: the atlas side (default: the smallest power of two\n"
-        "that fits). P: clear pixels around each image (default 1).\n",
+        "that fits). P: clear pixels around each image (default 1). --subfolders: also the\n"
+        "images of the folders below, named by their path below the input folder.\n",
         out);
 }
 
@@ -81,6 +85,7 @@ struct Options {
     // 0: choose.
     int32_t side = 0;
     int32_t padding = kDefaultPadding;
+    bool subfolders = false;
 };
 
 bool parseArguments(int argc, char** argv, Options& options) {
@@ -93,6 +98,8 @@ bool parseArguments(int argc, char** argv, Options& options) {
         } else if (std::strcmp(arg, "--padding") == 0) {
             if (++i >= argc || !parseOption(argv[i], 0, vyk::kMaxImageSide, options.padding))
                 return false;
+        } else if (std::strcmp(arg, "--subfolders") == 0) {
+            options.subfolders = true;
         } else if (arg[0] == '-' && arg[1] == '-') {
             return false;
         } else {
@@ -106,7 +113,7 @@ bool parseArguments(int argc, char** argv, Options& options) {
 }
 
 struct InputImage {
-    // The file name, UTF-8, without folder.
+    // The file name, UTF-8, with the folders below the input folder ('/' between them).
     std::string name;
     vyk::RefPtr<vyk::CImage> image;
     vyk::recti placed;
@@ -120,28 +127,54 @@ bool hasPngExtension(const fs::path& path) {
     return extension == ".png";
 }
 
-// The .png files directly in folder, sorted by name (bytes), leaving out the atlas being
-// written so that packing twice into the same folder gives the same result.
-bool collectImages(const fs::path& folder, const fs::path& atlasPath,
-                   std::vector<InputImage>& images, std::string& error) {
+// Adds the .png files of folder (named prefix + file name), and with subfolders those of the
+// folders below, leaving out the atlas being written.
+bool listImages(const fs::path& folder, const std::string& prefix, bool subfolders,
+                const fs::path& atlasPath, int depth, std::vector<std::string>& names,
+                std::string& error) {
+    // Deep enough for any content tree; a link loop must not recurse forever.
+    constexpr int kMaxDepth = 16;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     const fs::directory_iterator end;
-    std::vector<std::string> names;
+    std::vector<std::string> below;
     for (; !ec && it != end; it.increment(ec)) {
         const fs::directory_entry& entry = *it;
+        const std::string fileName = entry.path().filename().string();
+        if (subfolders && entry.is_directory(ec) && !ec) {
+            below.push_back(fileName);
+            continue;
+        }
         if (!entry.is_regular_file(ec) || ec || !hasPngExtension(entry.path())) {
             ec.clear();
             continue;
         }
         if (fs::equivalent(entry.path(), atlasPath, ec)) continue;
         ec.clear();
-        names.push_back(entry.path().filename().string());
+        names.push_back(prefix + fileName);
     }
     if (ec) {
         error = "cannot read the folder " + folder.string() + ": " + ec.message();
         return false;
     }
+    for (const std::string& name : below) {
+        if (depth >= kMaxDepth) {
+            error = "folders nested too deep at " + (folder / name).string();
+            return false;
+        }
+        if (!listImages(folder / name, prefix + name + "/", subfolders, atlasPath, depth + 1, names,
+                        error))
+            return false;
+    }
+    return true;
+}
+
+// The images to pack, sorted by name (bytes), leaving out the atlas being written so that
+// packing twice into the same folder gives the same result.
+bool collectImages(const fs::path& folder, const fs::path& atlasPath, bool subfolders,
+                   std::vector<InputImage>& images, std::string& error) {
+    std::vector<std::string> names;
+    if (!listImages(folder, std::string(), subfolders, atlasPath, 0, names, error)) return false;
     std::sort(names.begin(), names.end());
 
     vyk::CImageLoaderRegistry* registry = vyk::getImageLoaderRegistry();
@@ -240,7 +273,8 @@ int run(const Options& options) {
     const std::string descriptionPath = options.output + ".xml";
     std::vector<InputImage> images;
     std::string error;
-    if (!collectImages(folder, fs::path(atlasPath), images, error)) return fail(error);
+    if (!collectImages(folder, fs::path(atlasPath), options.subfolders, images, error))
+        return fail(error);
     if (images.empty()) return fail("no .png images in " + options.input);
 
     // Tallest first packs shelves tightly; ties keep name order, so the layout is fixed.

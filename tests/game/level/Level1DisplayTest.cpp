@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/content/ContentManager.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/InputEvents.h"
 #include "engine/core/Logger.h"
@@ -27,7 +29,9 @@
 #include "engine/scene/TextNode.h"
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/Image.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/video/ImageWriterPNG.h"
+#include "engine/video/NullDriver.h"
 #include "engine/video/VideoDriver.h"
 #include "game/level/RecycleNode.h"
 #include "game/level/SandwichMachineNode.h"
@@ -185,6 +189,73 @@ TEST_F(Level1DisplayTest, AClientWaitsAtTheDancePadWithItsHeartsAndWish) {
     const int32_t top = pixelsAt(shot.get(), at.x, at.y, color(0xFFF7A1C4u), false);
     std::printf("client top pixels %d at %.0f;%.0f\n", top, at.x, at.y);
     EXPECT_GE(top, 40);
+}
+
+// The image textures of the sprites drawn in node's subtree (hidden branches left out).
+void collectDrawnTextures(BaseNode* node, std::vector<const CImageTexture*>& out) {
+    if (node == nullptr || !node->isVisible()) return;
+    if (node->isKindOf(kNodeTypeIdSpriteNode)) {
+        if (CAtlasTexture* image = static_cast<SpriteNode*>(node)->getImage())
+            out.push_back(image->m_imageTexture.get());
+    }
+    for (BaseNode* child : node->getChildren())
+        collectDrawnTextures(child, out);
+}
+
+// A client's figure, ring, hearts, wish bubble and wish icon come from one texture, so that the
+// quads drawn between two clients share a material and the frame's draw calls do not grow with
+// the clients; every wish icon a resource names is found there by the name the clients and staff
+// ask for it. A client added to the frame costs less than one draw call on average (it may land
+// between two of the club's own quads); with textures of their own its overlays cost two each.
+TEST_F(Level1DisplayTest, ClientsAndTheirOverlaysAreDrawnFromOneTexture) {
+    GGameLevelScene* level = setup.level.get();
+    const char* places[] = {"DancePad1", "DancePad2", "FitnessPlace1", "MassageTable1"};
+    const char* wishes[] = {"Dance", "Dance", "Fitness", "Massage"};
+    std::vector<GClientNode*> clients;
+    std::vector<uint32_t> draws;
+    for (size_t i = 0; i < std::size(places); ++i) {
+        GLocationNode* place = level->findLocation(NameId(places[i]));
+        if (place == nullptr) continue;
+        const auto tree = test::wishTreeOf({{wishes[i]}, {"CheckOut"}});
+        GClientNode* client = test::clientFromTemplate(
+            level, setup.layer.get(), setup.templates.get(), *setup.configs, "Waver", tree.get());
+        ASSERT_NE(client, nullptr);
+        client->setColor(static_cast<int32_t>(i % 4));
+        client->setHearts(3.5f);
+        client->arriveAtLocation(place);
+        client->placeAtLocation();
+        client->updateHeartIcons();
+        clients.push_back(client);
+        setup.layer->OnUpdate(0);
+        draw("level1_clients_one_texture.png");
+        draws.push_back(static_cast<CNullDriver*>(driver)->getDrawCallCount());
+        std::printf("%s: %u draw calls\n", places[i], draws.back());
+    }
+    ASSERT_GE(clients.size(), 2u) << "too few of the places in level 1";
+
+    std::vector<const CImageTexture*> textures;
+    for (GClientNode* client : clients)
+        collectDrawnTextures(client, textures);
+    ASSERT_GE(textures.size(), 4 * clients.size()) << "figure, ring, hearts and wish per client";
+    for (const CImageTexture* texture : textures)
+        EXPECT_EQ(texture, textures[0]);
+    EXPECT_LT(draws.back() - draws.front(), clients.size() - 1)
+        << "draw calls per frame grow with the clients";
+
+    CContentManager* content = setup.content.get();
+    for (const auto& node : setup.configs->getResources()) {
+        const std::string icon(node.value->IconName.c_str());
+        const std::string name = "levels/common/Icons/" + icon + ".png";
+        // Carried-only things (the rubbish) have no wish icon.
+        if (icon.empty() || !std::filesystem::exists(std::string(VYK_ASSETS_DIR) + "/" + name))
+            continue;
+        ContentObject* found = content->getAtlasTexture(
+            fromUtf8(name.c_str(), static_cast<uint32_t>(name.size())), true);
+        auto* frame = dynamic_cast<CAtlasTexture*>(found);
+        ASSERT_NE(frame, nullptr) << name;
+        EXPECT_EQ(frame->m_imageTexture.get(), textures[0]) << name;
+        found->drop();
+    }
 }
 
 // Level 9 brings the super pad: a hip-hop dancer on it, the dance running with its first step
