@@ -22,6 +22,7 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNodeProcessor.h"
+#include "engine/ui/UiNodeClasses.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/VideoDriver.h"
 #include "engine/video/opengl/RegisterOpenGL.h"
@@ -98,6 +99,8 @@ struct Level1 {
         if (!device) return fail(openGL ? "no OpenGL window (needs DISPLAY)" : "no null device");
         if (busy && !openGL)
             static_cast<CNullDriver*>(device->getVideoDriver())->setMakesStandInTextures(true);
+        // The club's templates hold nine-grid backgrounds, as in the game.
+        registerUiNodeClasses(getNodeFactory());
         registerLevelNodeClasses(getNodeFactory());
         registerWidgetNodeClasses();
         if (!registerSceneContentProcessors(device->getContentProcessorsManager()))
