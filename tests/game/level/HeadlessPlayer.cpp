@@ -537,15 +537,21 @@ void HeadlessPlayer::act(PlayResult& result) {
     });
     for (GClientNode* client : waiting) {
         GLocationNode* place = client->getLocation();
-        for (GLocationNode* target : scene->getLocations()) {
-            // Machines hand out items; clients ask for those during their services.
-            if (target == place || !target->isVisible() || !target->isFree() ||
-                !client->canBeServedAt(target) || isMachine(target) ||
-                target->isKindOf(kNodeTypeIdSandwichMachineNode))
-                continue;
-            if (dragClientTo(client, target)) {
-                ++result.drags;
-                return;
+        // A place of the client's colour first: matching colours earn more.
+        for (const bool sameColour : {true, false}) {
+            for (GLocationNode* target : scene->getLocations()) {
+                // Machines hand out items; clients ask for those during their services.
+                if (target == place || !target->isVisible() || !target->isFree() ||
+                    !client->canBeServedAt(target) || isMachine(target) ||
+                    target->isKindOf(kNodeTypeIdSandwichMachineNode))
+                    continue;
+                if (sameColour &&
+                    (client->getColor() == 0 || target->getColor() != client->getColor()))
+                    continue;
+                if (dragClientTo(client, target)) {
+                    ++result.drags;
+                    return;
+                }
             }
         }
     }
