@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/core/RefCounted.h"
@@ -75,16 +76,28 @@ struct SpriteLike {
     vyk::QuadBlock quad;
 };
 
-void BM_QuadBatchSpritePath(benchmark::State& state) {
+// Sprites in storage that held other bytes (fill) or in zeroed storage (a fresh vector); the
+// fields are set as a sprite's are, so only the padding between them differs.
+void runSpritePath(benchmark::State& state, bool usedStorage) {
     vyk::RefPtr<vyk::CNullDriver> driver = makeDriver();
     constexpr uint32_t kTextures = 8;
     std::vector<vyk::RefPtr<vyk::CImageTexture>> textures;
     for (uint32_t t = 0; t < kTextures; ++t)
         textures.push_back(vyk::RefPtr<vyk::CImageTexture>::adopt(
             new vyk::CImageTexture(vyk::NameKey(), vyk::stringw(), nullptr)));
-    std::vector<SpriteLike> sprites(kQuads);
+    struct alignas(SpriteLike) Storage {
+        unsigned char bytes[sizeof(SpriteLike)];
+    };
+    std::vector<Storage> storage(kQuads);
+    std::vector<SpriteLike*> sprites(kQuads);
     for (uint32_t i = 0; i < kQuads; ++i) {
-        vyk::Material& material = sprites[i].material;
+        if (usedStorage)
+            std::memset(storage[i].bytes, static_cast<int>(0x11 * (i % 15 + 1)), sizeof(Storage));
+        // Default-initialised: the padding keeps the bytes it found.
+        sprites[i] = new (storage[i].bytes) SpriteLike;
+    }
+    for (uint32_t i = 0; i < kQuads; ++i) {
+        vyk::Material& material = sprites[i]->material;
         material.m_materialType = vyk::kMaterialSpriteColorModulate;
         material.m_layerCount = 1;
         material.m_textureLayers[0].m_wrapMode = vyk::kWrapClamp;
@@ -93,23 +106,41 @@ void BM_QuadBatchSpritePath(benchmark::State& state) {
         material.m_depthWrite = false;
         material.m_depthTest = vyk::kDepthTestOff;
         material.m_textureLayers[0].m_texture = textures[i * kTextures / kQuads].get();
-        sprites[i].quad.material = &material;
+        sprites[i]->quad.material = &material;
+        // Keyed as a sprite node keys its material.
+        sprites[i]->quad.materialKey = {material.m_textureLayers[0].m_texture,
+                                        (uint64_t{0x5350} << 48) |
+                                            (uint64_t{material.m_materialType} << 16) |
+                                            (uint64_t{material.m_additiveBlending} << 8) |
+                                            material.m_textureLayers[0].m_wrapMode};
         for (uint32_t k = 0; k < 4; ++k)
-            sprites[i].quad.vertices[k] =
+            sprites[i]->quad.vertices[k] =
                 vyk::Vertex2D(static_cast<float>(i), static_cast<float>(k), 0.0f,
                               vyk::color(0xFFFFFFFFu), 0.0f, 0.0f);
     }
     for (auto _ : state) {
         vyk::CQuadBatch2D* batch = driver->getQuadBatch2D();
         batch->begin();
-        for (const SpriteLike& sprite : sprites)
-            batch->addQuad(&sprite.quad);
+        for (const SpriteLike* sprite : sprites)
+            batch->addQuad(&sprite->quad);
         batch->end();
     }
+    for (SpriteLike* sprite : sprites)
+        sprite->~SpriteLike();
     state.SetItemsProcessed(state.iterations() * kQuads);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kQuads * kQuadBytes));
 }
+
+void BM_QuadBatchSpritePath(benchmark::State& state) {
+    runSpritePath(state, false);
+}
 BENCHMARK(BM_QuadBatchSpritePath);
+
+// As the game's sprites, each allocated where other objects lived before.
+void BM_QuadBatchSpritePathUsedStorage(benchmark::State& state) {
+    runSpritePath(state, true);
+}
+BENCHMARK(BM_QuadBatchSpritePathUsedStorage);
 
 // The floor: the same vertex bytes copied in batch-sized runs, with no material checks.
 void BM_MemcpyQuadVertices(benchmark::State& state) {

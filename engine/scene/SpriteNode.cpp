@@ -100,11 +100,22 @@ SpriteNode::SpriteNode(const NameKey& key, BaseNode* parent, SceneManager* scene
     m_quad.material = &m_material;
     for (Vertex2D& vertex : m_quad.vertices)
         vertex = Vertex2D(0.0f, 0.0f, kQuadDepth, color(0u), 0.0f, 0.0f);
+    updateMaterialKey();
 }
 
 SpriteNode::~SpriteNode() {
     m_material.m_textureLayers[0].m_texture = nullptr;
+    updateMaterialKey();
     m_image.release();
+}
+
+void SpriteNode::updateMaterialKey() {
+    // "SP" names the family of sprite keys; no field the key holds reaches into those bits.
+    constexpr uint64_t kSpriteKeyFamily = uint64_t{0x5350} << 48;
+    const MaterialLayer& layer = m_material.m_textureLayers[0];
+    m_quad.materialKey.object = layer.m_texture;
+    m_quad.materialKey.value = kSpriteKeyFamily | (uint64_t{m_material.m_materialType} << 16) |
+                               (uint64_t{m_material.m_additiveBlending} << 8) | layer.m_wrapMode;
 }
 
 void SpriteNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
@@ -118,7 +129,7 @@ void SpriteNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
     m_flipY = sprite->m_flipY;
     m_imagePivot = sprite->m_imagePivot;
     setBlendType(sprite->m_blendType);
-    m_material.m_additiveBlending = sprite->m_material.m_additiveBlending;
+    setAdditiveBlending(sprite->m_material.m_additiveBlending);
     setImage(sprite->m_image.get());
 }
 
@@ -129,6 +140,7 @@ void SpriteNode::setImage(CAtlasTexture* image) {
     m_image = RefPtr<CAtlasTexture>::share(image);
     m_material.m_textureLayers[0].m_texture =
         image != nullptr ? image->m_imageTexture.get() : nullptr;
+    updateMaterialKey();
     rebuildQuad();
 }
 
@@ -152,12 +164,19 @@ void SpriteNode::setImagePivotPoint(const vector2d& pivot) {
 void SpriteNode::setWrapType(int32_t wrapMode) {
     if (static_cast<uint32_t>(wrapMode) > kWrapMirroredRepeat) return;
     m_material.m_textureLayers[0].m_wrapMode = static_cast<uint8_t>(wrapMode);
+    updateMaterialKey();
 }
 
 void SpriteNode::setBlendType(int32_t blendType) {
     m_blendType = static_cast<uint32_t>(blendType) > 1 ? 0 : blendType;
     m_material.m_materialType =
         m_blendType == 1 ? kMaterialSpriteColorAdd : kMaterialSpriteColorModulate;
+    updateMaterialKey();
+}
+
+void SpriteNode::setAdditiveBlending(bool additive) {
+    m_material.m_additiveBlending = additive;
+    updateMaterialKey();
 }
 
 // ---- the quad ---------------------------------------------------------------------------------
@@ -332,9 +351,7 @@ const PropertyTable& SpriteNode::getPropertyTable() const {
     return table;
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void SpriteNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
@@ -365,13 +382,16 @@ void SpriteNode::loadProperties(PropertyCollection* collection) {
         setImagePivotPoint(getPropertyValue<CPropertyDataVector2d>(value));
     if (findPropertyKey(*collection, "WrapType", value))
         setWrapType(getPropertyValue<CPropertyDataInt>(value));
-    if (findPropertyKey(*collection, "FlipX", value)) setFlipX(getPropertyValue<CPropertyDataBool>(value));
-    if (findPropertyKey(*collection, "FlipY", value)) setFlipY(getPropertyValue<CPropertyDataBool>(value));
+    if (findPropertyKey(*collection, "FlipX", value))
+        setFlipX(getPropertyValue<CPropertyDataBool>(value));
+    if (findPropertyKey(*collection, "FlipY", value))
+        setFlipY(getPropertyValue<CPropertyDataBool>(value));
     if (findPropertyKey(*collection, "BlendType", value))
         setBlendType(getPropertyValue<CPropertyDataInt>(value));
     if (findPropertyKey(*collection, "AdditiveBlending", value))
         setAdditiveBlending(getPropertyValue<CPropertyDataBool>(value));
-    if (findPropertyKey(*collection, "AtlasTexture", value)) setImage(getPropertyAtlasTexture(value));
+    if (findPropertyKey(*collection, "AtlasTexture", value))
+        setImage(getPropertyAtlasTexture(value));
 }
 
 }  // namespace vyk

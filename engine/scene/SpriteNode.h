@@ -82,7 +82,7 @@ public:
     // 0 modulates ("sprite_color_modulate"), 1 adds ("sprite_color_add"); other values give 0.
     void setBlendType(int32_t blendType);
     int32_t getBlendType() const { return m_blendType; }
-    void setAdditiveBlending(bool additive) { m_material.m_additiveBlending = additive; }
+    void setAdditiveBlending(bool additive);
     bool getAdditiveBlending() const { return m_material.m_additiveBlending; }
 
     // Recomputes the corners and texture coordinates from the image, the stretch modes, the
@@ -99,6 +99,10 @@ public:
 private:
     // The device texture when image, image texture and device texture all exist, else null.
     ITexture* getDeviceTexture() const;
+    // Every write to m_material ends here. Apart from what initSpriteMaterial sets, a sprite's
+    // material holds only its texture, type, additive blending and wrap, so these make a key
+    // that equals another sprite's exactly when the materials are equal.
+    void updateMaterialKey();
 
     RefPtr<CAtlasTexture> m_image;
     Material m_material;

@@ -1,5 +1,8 @@
 #include "engine/video/QuadBatch.h"
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -50,42 +53,82 @@ bool isAcceptableMesh(const IMeshBuffer& mesh) {
     return true;
 }
 
-// Branch-free over a run of whole words, so that it compiles to a few wide compares instead of
-// a call to memcmp.
-uint64_t wordDifference(const unsigned char* x, const unsigned char* y, size_t bytes) {
-    uint64_t difference = 0;
-    for (size_t i = 0; i < bytes; i += sizeof(uint64_t)) {
-        uint64_t u = 0;
-        uint64_t v = 0;
-        std::memcpy(&u, x + i, sizeof u);
-        std::memcpy(&v, y + i, sizeof v);
-        difference |= u ^ v;
+// The bytes of a material that take part in equality, as word masks per active layer count: the
+// fields before the layers, those of each active layer and those after the layers, never padding
+// (which copies and assignments leave as they found it, so equal materials may differ there).
+constexpr size_t kMaterialWords = sizeof(Material) / sizeof(uint64_t);
+using FieldMask = std::array<uint64_t, kMaterialWords>;
+
+// Offsets of members of classes that mix public and private members: fine with the compilers we
+// build with, whose layout is declaration order.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr size_t kLayersBegin = offsetof(Material, m_textureLayers);
+constexpr size_t kLayersEnd = kLayersBegin + sizeof(MaterialLayer) * kMaxTextureLayers;
+
+constexpr void markBytes(FieldMask& mask, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+        const size_t byte = i % sizeof(uint64_t);
+        const size_t shift =
+            8 * (std::endian::native == std::endian::little ? byte : sizeof(uint64_t) - 1 - byte);
+        mask[i / sizeof(uint64_t)] |= uint64_t{0xFF} << shift;
     }
+}
+
+constexpr FieldMask fieldMask(uint32_t activeLayers) {
+    FieldMask mask{};
+    markBytes(mask, offsetof(Material, m_materialType),
+              offsetof(Material, m_thickness) + sizeof(float));
+    for (uint32_t layer = 0; layer < activeLayers; ++layer) {
+        const size_t base = kLayersBegin + layer * sizeof(MaterialLayer);
+        markBytes(mask, base + offsetof(MaterialLayer, m_texture),
+                  base + offsetof(MaterialLayer, m_lodBias) + 1);
+    }
+    markBytes(mask, offsetof(Material, m_layerCount), offsetof(Material, m_antiAliasing) + 1);
+    return mask;
+}
+#pragma GCC diagnostic pop
+
+constexpr std::array<FieldMask, kMaxTextureLayers + 1> kFieldMasks = {
+    fieldMask(0), fieldMask(1), fieldMask(2), fieldMask(3), fieldMask(4)};
+
+static_assert(sizeof(Material) % sizeof(uint64_t) == 0);
+static_assert(kLayersEnd == kLayersBegin + sizeof(Material::m_textureLayers));
+
+// Words up to the end of layer 0 and from the start of the word holding the end of the layers:
+// the only ones with compared bytes for up to one active layer, a sprite's count.
+constexpr size_t kHeadWords = (kLayersBegin + sizeof(MaterialLayer) + 7) / sizeof(uint64_t);
+constexpr size_t kTailWord = kLayersEnd / sizeof(uint64_t);
+static_assert(kHeadWords <= kTailWord);
+
+uint64_t loadWord(const unsigned char* bytes, size_t word) {
+    uint64_t value = 0;
+    std::memcpy(&value, bytes + word * sizeof(uint64_t), sizeof value);
+    return value;
+}
+
+// Branch-free over a fixed run of words, so that it compiles to a few wide compares.
+template <size_t kFirst, size_t kEnd>
+uint64_t maskedDifference(const unsigned char* bytes, const uint64_t* equalWords,
+                          const FieldMask& mask) {
+    uint64_t difference = 0;
+    for (size_t i = kFirst; i < kEnd; ++i)
+        difference |= (loadWord(bytes, i) & mask[i]) ^ equalWords[i];
     return difference;
 }
 
-// Where the layers sit in a material: the fields before them, and those after the last.
-struct MaterialSpan {
-    size_t layersBegin;
-    size_t layersEnd;
-};
-
-MaterialSpan materialSpan() {
-    static_assert(sizeof(Material) % sizeof(uint64_t) == 0);
-    static_assert(sizeof(MaterialLayer) % sizeof(uint64_t) == 0);
-    const Material probe;
-    const auto* base = reinterpret_cast<const unsigned char*>(&probe);
-    const auto* layers = reinterpret_cast<const unsigned char*>(&probe.m_textureLayers[0]);
-    const auto begin = static_cast<size_t>(layers - base);
-    return {begin, begin + sizeof(probe.m_textureLayers)};
+// With the mask known at compile time, padding and inactive layers cost nothing.
+template <uint32_t kActiveLayers>
+uint64_t fixedDifference(const unsigned char* bytes, const uint64_t* equalWords) {
+    constexpr const FieldMask& mask = kFieldMasks[kActiveLayers];
+    return maskedDifference<0, kHeadWords>(bytes, equalWords, mask) |
+           maskedDifference<kTailWord, kMaterialWords>(bytes, equalWords, mask);
 }
 
 }  // namespace
 
 CQuadBatch2D::CQuadBatch2D(IVideoDriver* driver)
     : m_driver(driver),
-      m_layersBegin(materialSpan().layersBegin),
-      m_layersEnd(materialSpan().layersEnd),
       m_vertices(new Vertex2D[kVertexCapacity]),
       m_indices(new uint16_t[kIndexCapacity]),
       m_quadIndices(new uint16_t[kIndexCapacity]) {
@@ -115,11 +158,12 @@ void CQuadBatch2D::end() {
 }
 
 void CQuadBatch2D::flush() {
-    if (m_primitiveCount != 0) {
+    const uint32_t primitiveCount = getPrimitiveCount();
+    if (primitiveCount != 0) {
         m_driver->setMaterial(m_material);
         m_driver->drawVertexPrimitiveList(
             m_vertices.get(), m_vertexCount, m_quadMode ? m_quadIndices.get() : m_indices.get(),
-            m_primitiveCount, kVertexType2D, kIndex16Bit, m_primitiveType);
+            primitiveCount, kVertexType2D, kIndex16Bit, m_primitiveType);
     }
     // Also without primitives: vertices that never formed one must not pile up past the
     // capacity checks, which rely on a flush emptying the batch.
@@ -129,19 +173,33 @@ void CQuadBatch2D::flush() {
 }
 
 bool CQuadBatch2D::hasEqualBytes(const Material& material) const {
-    // Only the layers in use take part: the layer count sits after the layers, so equal trailing
-    // bytes mean the same count, and the layers beyond it never make materials differ.
     const auto* bytes = reinterpret_cast<const unsigned char*>(&material);
-    const uint64_t difference = wordDifference(bytes, m_equalBytes, m_equalHeadBytes) |
-                                wordDifference(bytes + m_layersEnd, m_equalBytes + m_layersEnd,
-                                               sizeof(Material) - m_layersEnd);
-    return difference == 0;
+    switch (m_equalLayers) {
+        case kNoEqualBytes:
+            return false;
+        case 0:
+            return fixedDifference<0>(bytes, m_equalWords) == 0;
+        case 1:
+            return fixedDifference<1>(bytes, m_equalWords) == 0;
+        default:
+            return maskedDifference<0, kMaterialWords>(bytes, m_equalWords,
+                                                       kFieldMasks[m_equalLayers]) == 0;
+    }
+}
+
+inline bool CQuadBatch2D::joinsRun(const Material& material) const {
+    // A sprite's single layer is tested here, in the caller, as most quads are sprites'.
+    if (m_equalLayers == 1) {
+        return fixedDifference<1>(reinterpret_cast<const unsigned char*>(&material),
+                                  m_equalWords) == 0;
+    }
+    return hasEqualBytes(material);
 }
 
 void CQuadBatch2D::prepareQuad(const Material& material) {
-    if (m_equalBytesValid && m_quadMode && hasEqualBytes(material)) return;
     if (material != m_material || !m_quadMode) {
         flush();
+        m_runKey = QuadMaterialKey();
         m_material.assign(material);
         m_quadMode = true;
         m_primitiveType = kPrimitiveTriangles;
@@ -149,10 +207,13 @@ void CQuadBatch2D::prepareQuad(const Material& material) {
     // Only bytes that compare equal to the batch's material may stand for it: a material holding
     // NaN, or a texture matrix (compared by address, and the batch keeps its own copy), never
     // does and keeps taking the full comparison, flushing as before.
-    m_equalBytesValid = !(material != m_material);
-    if (m_equalBytesValid) {
-        std::memcpy(m_equalBytes, &material, sizeof(Material));
-        m_equalHeadBytes = m_layersBegin + material.getActiveLayerCount() * sizeof(MaterialLayer);
+    m_equalLayers = kNoEqualBytes;
+    if (!(material != m_material)) {
+        m_equalLayers = material.getActiveLayerCount();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&material);
+        const FieldMask& mask = kFieldMasks[m_equalLayers];
+        for (size_t i = 0; i < kMaterialWords; ++i)
+            m_equalWords[i] = loadWord(bytes, i) & mask[i];
     }
 }
 
@@ -161,14 +222,20 @@ Vertex2D* CQuadBatch2D::reserveQuad() {
     if (m_vertexCount + 4 >= kVertexCapacity) flush();
     Vertex2D* quad = m_vertices.get() + m_vertexCount;
     m_vertexCount += 4;
-    m_indexCount += 6;
-    m_primitiveCount += 2;
     return quad;
+}
+
+void CQuadBatch2D::joinByMaterial(const QuadBlock& block) {
+    if (!joinsRun(*block.material)) prepareQuad(*block.material);
+    // Without equal bytes the block's material may differ from the batch's (NaN, a texture
+    // matrix), and the next quad of that key must be compared again.
+    m_runKey = m_equalLayers != kNoEqualBytes ? block.materialKey : QuadMaterialKey();
 }
 
 void CQuadBatch2D::addQuad(const QuadBlock* block) {
     if (block == nullptr || block->material == nullptr) return;
-    prepareQuad(*block->material);
+    // A sprite following one of the same key leaves its material unread.
+    if (block->materialKey.value == 0 || !(block->materialKey == m_runKey)) joinByMaterial(*block);
     std::memcpy(static_cast<void*>(reserveQuad()), block->vertices, sizeof block->vertices);
 }
 
@@ -177,7 +244,7 @@ void CQuadBatch2D::addQuad(const Material* material, const vector2d& p0, const v
                            const vector2d& t1, const vector2d& t2, const vector2d& t3, float z,
                            color vertexColor) {
     if (material == nullptr) return;
-    prepareQuad(*material);
+    if (!joinsRun(*material)) prepareQuad(*material);
     Vertex2D* quad = reserveQuad();
     quad[0] = Vertex2D(p0.x, p0.y, z, vertexColor, t0.x, t0.y);
     quad[1] = Vertex2D(p1.x, p1.y, z, vertexColor, t1.x, t1.y);
@@ -193,7 +260,8 @@ void CQuadBatch2D::addMesh(const IMeshBuffer* mesh) {
     const Material& material = mesh->getMaterial();
     if (material != m_material || mesh->getPrimitiveType() != m_primitiveType || m_quadMode) {
         flush();
-        m_equalBytesValid = false;
+        m_equalLayers = kNoEqualBytes;
+        m_runKey = QuadMaterialKey();
         m_material.assign(material);
         m_quadMode = false;
         m_primitiveType = mesh->getPrimitiveType();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -15,9 +16,21 @@ namespace vyk {
 class IMeshBuffer;
 class IVideoDriver;
 
-// One quad for CQuadBatch2D::addQuad: its material and four vertices in drawing order.
+// What a quad's owner vouches for about its material without the batch reading it: quads whose
+// keys are equal and set have equal materials. The owner's family tag in the top 16 bits of
+// value keeps different owners' keys apart; value 0 vouches for nothing.
+struct QuadMaterialKey {
+    const void* object = nullptr;
+    uint64_t value = 0;
+
+    bool operator==(const QuadMaterialKey& other) const = default;
+};
+
+// One quad for CQuadBatch2D::addQuad: its material and four vertices in drawing order. Whoever
+// changes the material sets materialKey again in the same step (or clears it).
 struct QuadBlock {
     const Material* material = nullptr;
+    QuadMaterialKey materialKey;
     Vertex2D vertices[4];
 };
 
@@ -56,33 +69,42 @@ public:
     const Material& getMaterial() const { return m_material; }
     PrimitiveType getPrimitiveType() const { return m_primitiveType; }
     bool isQuadMode() const { return m_quadMode; }
-    uint32_t getPrimitiveCount() const { return m_primitiveCount; }
+    uint32_t getPrimitiveCount() const { return m_quadMode ? m_vertexCount / 2 : m_primitiveCount; }
     uint32_t getVertexCount() const { return m_vertexCount; }
-    uint32_t getIndexCount() const { return m_indexCount; }
+    uint32_t getIndexCount() const { return m_quadMode ? m_vertexCount / 4 * 6 : m_indexCount; }
     // The shared pattern: quad q uses 4q, 4q+1, 4q+2, 4q, 4q+2, 4q+3.
     const uint16_t* getQuadIndices() const { return m_quadIndices.get(); }
 
 private:
+    static constexpr size_t kMaterialWords = sizeof(Material) / sizeof(uint64_t);
+
     // Flushes and takes over material and mode when the next geometry cannot join the batch.
     void prepareQuad(const Material& material);
-    // The material's bytes before its layers, in its active layers and after its layers equal
-    // m_equalBytes.
+    // The material's compared fields (those before the layers, its active layers and those after
+    // the layers) hold the bytes of m_equalWords. Padding takes no part.
     bool hasEqualBytes(const Material& material) const;
+    // A quad of this material joins the run collected so far without further checks.
+    bool joinsRun(const Material& material) const;
+    // For a block whose key is not the run's: joins or starts a run by its material, and takes
+    // its key for the run when the batch's material now equals the block's.
+    void joinByMaterial(const QuadBlock& block);
     Vertex2D* reserveQuad();
 
     IVideoDriver* m_driver;
     Material m_material;
-    // The bytes of the last material found equal to m_material: a material with exactly these
-    // bytes is equal too, so the quads that follow with the same unchanged material skip the
-    // field-by-field comparison.
-    alignas(Material) unsigned char m_equalBytes[sizeof(Material)] = {};
-    bool m_equalBytesValid = false;
-    // The bytes compared at the front: the fields before the layers and the active layers.
-    size_t m_equalHeadBytes = 0;
-    size_t m_layersBegin;
-    size_t m_layersEnd;
+    // The compared field bytes of the last material found equal to m_material, padding cleared: a
+    // material whose fields hold exactly these bytes is equal too, so the quads that follow skip
+    // the field-by-field comparison, whether they share one material or each own an equal one.
+    uint64_t m_equalWords[kMaterialWords] = {};
+    // The active layer count of that material, which its compared fields fix; kNoEqualBytes
+    // when there is none, always so while collecting meshes.
+    static constexpr uint32_t kNoEqualBytes = ~0u;
+    uint32_t m_equalLayers = kNoEqualBytes;
+    // The key of a block whose material equals m_material; unset when none does.
+    QuadMaterialKey m_runKey;
     PrimitiveType m_primitiveType = kPrimitiveTriangles;
     bool m_quadMode = true;
+    // Kept while collecting meshes; quads derive both from the vertex count.
     uint32_t m_primitiveCount = 0;
     std::unique_ptr<Vertex2D[]> m_vertices;
     uint32_t m_vertexCount = 0;

@@ -473,6 +473,79 @@ TEST_F(SpriteNodeTest, SpritesWithOneMaterialShareOneBatchedDraw) {
     EXPECT_TRUE(driver.getDraws().empty());
 }
 
+// Sprites drawn frame after frame through one batch: whatever a sprite's setters change in its
+// material between two frames, the next frame draws it apart from an unchanged neighbour, and
+// after the change is undone they share one draw again.
+TEST_F(SpriteNodeTest, AMaterialChangedBetweenFramesShowsInTheNextFramesDraws) {
+    auto otherImageTexture = RefPtr<CImageTexture>::adopt(new CImageTexture(
+        NameKey(nullptr, u"other.png"), stringw(u"other.png"), makeTexture(true).get()));
+    auto otherAtlas = RefPtr<CAtlasTexture>::adopt(new CAtlasTexture(
+        NameKey(nullptr, u"other.png"), otherImageTexture.get(), kRegion, vector2d(), vector2d()));
+    struct Case {
+        const char* name;
+        void (*change)(SpriteNode&, CAtlasTexture* other);
+        void (*undo)(SpriteNode&, CAtlasTexture* original);
+    };
+    const Case cases[] = {
+        {"texture", [](SpriteNode& s, CAtlasTexture* other) { s.setImage(other); },
+         [](SpriteNode& s, CAtlasTexture* original) { s.setImage(original); }},
+        {"blend type", [](SpriteNode& s, CAtlasTexture*) { s.setBlendType(1); },
+         [](SpriteNode& s, CAtlasTexture*) { s.setBlendType(0); }},
+        {"additive blending", [](SpriteNode& s, CAtlasTexture*) { s.setAdditiveBlending(true); },
+         [](SpriteNode& s, CAtlasTexture*) { s.setAdditiveBlending(false); }},
+        {"wrap", [](SpriteNode& s, CAtlasTexture*) { s.setWrapType(kWrapRepeat); },
+         [](SpriteNode& s, CAtlasTexture*) { s.setWrapType(kWrapClamp); }},
+        {"copied from a sprite that adds",
+         [](SpriteNode& s, CAtlasTexture*) {
+             auto adding = makeSprite();
+             adding->setImage(s.getImage());
+             adding->setBlendType(1);
+             s.copyFrom(adding.get(), nullptr);
+         },
+         [](SpriteNode& s, CAtlasTexture*) { s.setBlendType(0); }},
+    };
+    CRecordingVideoDriver driver;
+    CQuadBatch2D* batch = driver.getQuadBatch2D();
+    auto first = makeSprite();
+    auto second = makeSprite();
+    first->setImage(m_atlas.get());
+    second->setImage(m_atlas.get());
+    second->setPosition(vector3d(200, 0, 0));
+    // One frame: the sprites' quads in a row, as the render list hands them to the batch.
+    auto drawFrame = [&] {
+        driver.clearRecords();
+        refresh(first.get());
+        refresh(second.get());
+        batch->begin();
+        first->render(&driver, nullptr);
+        second->render(&driver, nullptr);
+        batch->end();
+        return driver.getDraws();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(drawFrame().size(), 1u);
+
+        c.change(*second, otherAtlas.get());
+        ASSERT_NE(second->getMaterial(), first->getMaterial());
+        const std::vector<test::RecordedDraw> changed = drawFrame();
+        ASSERT_EQ(changed.size(), 2u);
+        EXPECT_EQ(changed[0].material, first->getMaterial());
+        EXPECT_EQ(changed[1].material, second->getMaterial());
+        EXPECT_EQ(changed[1].vertices[0], second->getQuad().vertices[0]);
+
+        c.undo(*second, m_atlas.get());
+        const std::vector<test::RecordedDraw> undone = drawFrame();
+        ASSERT_EQ(undone.size(), 1u);
+        EXPECT_EQ(undone[0].vertices.size(), 8u);
+    }
+    // The tint lives in the vertices: the sprites keep sharing their draw, in the new colour.
+    second->setTintColor(color(0x80FF0000u));
+    const std::vector<test::RecordedDraw> tinted = drawFrame();
+    ASSERT_EQ(tinted.size(), 1u);
+    EXPECT_EQ(tinted[0].vertices[4].vertexColor.getArgb(), 0x80FF0000u);
+}
+
 // ---- hit tests ------------------------------------------------------------------------------
 
 class SpriteNodeHitTest : public SpriteNodeTest {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -256,6 +258,192 @@ TEST_F(QuadBatchTest, AMaterialChangedInPlaceBetweenQuadsStartsANewDraw) {
         m_batch->flush();
         EXPECT_EQ(draws().size(), c.expectedDraws);
         // Leave the batch holding the base material for the next case.
+        addQuads(1, m_material);
+        m_batch->flush();
+    }
+}
+
+// A material built in storage that held other bytes, as sprites allocated on a used heap get
+// theirs: construction and assignment leave the padding between fields as it was.
+class MaterialOnUsedStorage {
+public:
+    MaterialOnUsedStorage(const Material& source, unsigned char fill) {
+        std::memset(m_storage, fill, sizeof m_storage);
+        m_material = new (m_storage) Material(source);
+    }
+    ~MaterialOnUsedStorage() { m_material->~Material(); }
+    MaterialOnUsedStorage(const MaterialOnUsedStorage&) = delete;
+    MaterialOnUsedStorage& operator=(const MaterialOnUsedStorage&) = delete;
+
+    Material& get() { return *m_material; }
+
+private:
+    alignas(Material) unsigned char m_storage[sizeof(Material)];
+    Material* m_material;
+};
+
+// Each sprite owns an equal material, so the batch recognises an unchanged one by its bytes: a
+// change to any byte of any compared field, written in place after the batch has seen the
+// material, must end the run; changes outside the compared fields must not.
+TEST_F(QuadBatchTest, AnyComparedFieldChangedInPlaceEndsTheRun) {
+    struct Case {
+        const char* name;
+        uint32_t layerCount;
+        void (*change)(Material&);
+        size_t expectedDraws;
+    };
+    static int textureStandIn;
+    const Case cases[] = {
+        {"material type", 1, [](Material& m) { m.m_materialType = kMaterialSpriteColorAdd; }, 2},
+        {"ambient alpha", 1, [](Material& m) { m.m_ambientColor = color(0x7FFFFFFFu); }, 2},
+        {"diffuse blue", 1, [](Material& m) { m.m_diffuseColor = color(0xFFFFFFFEu); }, 2},
+        {"emissive", 1, [](Material& m) { m.m_emissiveColor = color(0x01000000u); }, 2},
+        {"specular", 1, [](Material& m) { m.m_specularColor = color(0xFFFF00FFu); }, 2},
+        {"shininess", 1, [](Material& m) { m.m_shininess = 2.0f; }, 2},
+        {"type parameter", 1, [](Material& m) { m.m_materialTypeParam = 0.5f; }, 2},
+        {"second type parameter", 1, [](Material& m) { m.m_materialTypeParam2 = 0.5f; }, 2},
+        {"thickness", 1, [](Material& m) { m.m_thickness = 3.0f; }, 2},
+        {"layer 0 texture", 1,
+         [](Material& m) { m.setTexture(0, reinterpret_cast<CImageTexture*>(&textureStandIn)); },
+         2},
+        {"layer 0 texture, high bits only", 1,
+         [](Material& m) {
+             const auto address = reinterpret_cast<uintptr_t>(m.getTexture(0));
+             m.setTexture(0, reinterpret_cast<CImageTexture*>(address ^ (uintptr_t{1} << 56)));
+         },
+         2},
+        {"layer 0 wrap", 1, [](Material& m) { m.m_textureLayers[0].m_wrapMode = kWrapRepeat; }, 2},
+        {"layer 0 bilinear", 1, [](Material& m) { m.m_textureLayers[0].m_bilinearFilter = false; },
+         2},
+        {"layer 0 trilinear", 1, [](Material& m) { m.m_textureLayers[0].m_trilinearFilter = true; },
+         2},
+        {"layer 0 anisotropy", 1, [](Material& m) { m.m_textureLayers[0].m_anisotropicFilter = 8; },
+         2},
+        {"layer 0 bias", 1, [](Material& m) { m.m_textureLayers[0].m_lodBias = -1; }, 2},
+        {"layer 0 texture matrix", 1, [](Material& m) { m.m_textureLayers[0].editTextureMatrix(); },
+         2},
+        {"layer count down to none", 1, [](Material& m) { m.m_layerCount = 0; }, 2},
+        {"layer count up to two", 1, [](Material& m) { m.m_layerCount = 2; }, 2},
+        {"layer count past the layers", 4, [](Material& m) { m.m_layerCount = 5; }, 2},
+        {"colour mask", 1, [](Material& m) { m.m_colorMask = kColorMaskRed; }, 2},
+        {"colour material", 1, [](Material& m) { m.m_colorMaterial = kColorMaterialNone; }, 2},
+        {"wireframe", 1, [](Material& m) { m.m_wireframe = true; }, 2},
+        {"point cloud", 1, [](Material& m) { m.m_pointCloud = true; }, 2},
+        {"gouraud shading", 1, [](Material& m) { m.m_gouraudShading = true; }, 2},
+        {"lighting", 1, [](Material& m) { m.m_lighting = true; }, 2},
+        {"depth write", 1, [](Material& m) { m.m_depthWrite = true; }, 2},
+        {"back-face culling", 1, [](Material& m) { m.m_backfaceCulling = false; }, 2},
+        {"front-face culling", 1, [](Material& m) { m.m_frontfaceCulling = true; }, 2},
+        {"fog", 1, [](Material& m) { m.m_fogEnable = true; }, 2},
+        {"normalize normals", 1, [](Material& m) { m.m_normalizeNormals = true; }, 2},
+        {"additive blending", 1, [](Material& m) { m.m_additiveBlending = true; }, 2},
+        {"depth test", 1, [](Material& m) { m.m_depthTest = kDepthTestLess; }, 2},
+        {"anti-aliasing", 1, [](Material& m) { m.m_antiAliasing = 0; }, 2},
+        {"layer 0 texture without layers", 0,
+         [](Material& m) { m.setTexture(0, reinterpret_cast<CImageTexture*>(&textureStandIn)); },
+         1},
+        {"layer 1 wrap with one layer", 1,
+         [](Material& m) { m.m_textureLayers[1].m_wrapMode = kWrapRepeat; }, 1},
+        {"layer 1 bias with two layers", 2, [](Material& m) { m.m_textureLayers[1].m_lodBias = 3; },
+         2},
+        {"layer 2 texture with three layers", 3,
+         [](Material& m) { m.setTexture(2, reinterpret_cast<CImageTexture*>(&textureStandIn)); },
+         2},
+        {"layer 3 anisotropy with four layers", 4,
+         [](Material& m) { m.m_textureLayers[3].m_anisotropicFilter = 4; }, 2},
+        {"layer 3 wrap with three layers", 3,
+         [](Material& m) { m.m_textureLayers[3].m_wrapMode = kWrapRepeat; }, 1},
+    };
+    static int baseTexture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_driver->clearRecords();
+        // A sprite's material, on every layer in use the same stand-in texture.
+        Material base;
+        base.m_materialType = kMaterialSpriteColorModulate;
+        base.m_gouraudShading = false;
+        base.m_lighting = false;
+        base.m_depthWrite = false;
+        base.m_depthTest = kDepthTestOff;
+        for (uint32_t layer = 0; layer < kMaxTextureLayers; ++layer) {
+            base.setTexture(layer, reinterpret_cast<CImageTexture*>(&baseTexture));
+            base.m_textureLayers[layer].m_wrapMode = kWrapClamp;
+        }
+        base.m_layerCount = c.layerCount;
+        MaterialOnUsedStorage first(base, 0x00);
+        MaterialOnUsedStorage second(base, 0xA5);
+        addQuads(1, first.get());
+        addQuads(1, second.get(), 1);
+        c.change(second.get());
+        addQuads(1, second.get(), 2);
+        m_batch->flush();
+        ASSERT_EQ(draws().size(), c.expectedDraws);
+        EXPECT_EQ(draws()[0].vertexCount, c.expectedDraws == 1 ? 12u : 8u);
+        if (c.expectedDraws == 2) {
+            EXPECT_EQ(draws()[1].vertices[0].position.x, 2.0f);
+        }
+        addQuads(1, m_material);
+        m_batch->flush();
+    }
+}
+
+// A keyed quad joins a run of its key without its material being read, so whatever else changes
+// the batch's material in between (a quad without key, one of another key, a mesh) must end
+// that run: the next quad of the first key starts a draw of its own.
+TEST_F(QuadBatchTest, AQuadKeyJoinsOnlyARunOfItsKeyAndMaterial) {
+    Material sprite;
+    sprite.m_materialType = kMaterialSpriteColorModulate;
+    sprite.m_layerCount = 1;
+    Material added = sprite;
+    added.m_materialType = kMaterialSpriteColorAdd;
+    static int texture;
+    const QuadMaterialKey spriteKey{&texture, 1};
+    const QuadMaterialKey addedKey{&texture, 2};
+    TestMesh mesh(4, quadIndices(1), 2);
+    mesh.m_material = added;
+
+    enum Step { kKeyedSprite, kKeyedAdded, kUnkeyedAdded, kUnkeyedSprite, kAddedByCorners, kMesh };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        size_t expectedDraws;
+    };
+    const Case cases[] = {
+        {"one key", {kKeyedSprite, kKeyedSprite, kKeyedSprite}, 1},
+        {"same material without key", {kKeyedSprite, kUnkeyedSprite, kKeyedSprite}, 1},
+        {"another key between", {kKeyedSprite, kKeyedAdded, kKeyedSprite}, 3},
+        {"another material without key", {kKeyedSprite, kUnkeyedAdded, kKeyedSprite}, 3},
+        {"another material by corners", {kKeyedSprite, kAddedByCorners, kKeyedSprite}, 3},
+        {"a mesh between", {kKeyedSprite, kMesh, kKeyedSprite}, 3},
+        {"after an unkeyed start", {kUnkeyedAdded, kKeyedSprite, kKeyedSprite}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_driver->clearRecords();
+        std::vector<Material> expected;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            QuadBlock block;
+            const auto x = static_cast<float>(i);
+            for (Vertex2D& vertex : block.vertices)
+                vertex = Vertex2D(x, 0.0f, 0.0f, color(0xFFFFFFFFu), 0.0f, 0.0f);
+            const Step step = c.steps[i];
+            block.material = step == kKeyedSprite || step == kUnkeyedSprite ? &sprite : &added;
+            if (step == kKeyedSprite) block.materialKey = spriteKey;
+            if (step == kKeyedAdded) block.materialKey = addedKey;
+            if (step == kMesh) {
+                m_batch->addMesh(&mesh);
+            } else if (step == kAddedByCorners) {
+                addQuads(1, added, static_cast<uint32_t>(i));
+            } else {
+                m_batch->addQuad(&block);
+            }
+        }
+        m_batch->flush();
+        ASSERT_EQ(draws().size(), c.expectedDraws);
+        // Every case ends with a keyed sprite quad, drawn with its own material.
+        EXPECT_EQ(draws().back().material, sprite);
+        EXPECT_EQ(draws().back().vertices.back().position.x,
+                  static_cast<float>(c.steps.size() - 1));
         addQuads(1, m_material);
         m_batch->flush();
     }
