@@ -14,6 +14,8 @@
 #include <string>
 
 #include "engine/content/ContentManager.h"
+#include "engine/core/InputEvents.h"
+#include "engine/device/CursorControl.h"
 #include "engine/device/Device.h"
 #include "engine/device/TimerManager.h"
 #include "engine/core/Utf.h"
@@ -37,6 +39,7 @@
 #include "game/level/UpgradeCatalogue.h"
 #include "game/level/WalkGrid.h"
 #include "game/widgets/WidgetNodeClasses.h"
+#include "tests/game/level/HeadlessPlayer.h"
 
 namespace {
 
@@ -204,12 +207,13 @@ BENCHMARK(BM_Level1UpdateAndRender)->Unit(benchmark::kMicrosecond);
 
 // A busy level: the last level of act 1 with its queue repeated so that it never runs dry, the
 // textures stand-ins of the images' sizes so that every sprite reaches the render list and the
-// quad batch, and a quick player: every eighth frame it sends the heroine or staff to a client
-// ready for service or the check-out and seats a client waiting at the door. Clients come in
-// through the door, are served and leave while fewer than the target are inside; those the club
-// has no room for walk the floor between far corners. Counters: clients inside, the cost per
-// client, draw calls (batch flushes) per frame, and clients served and gone while timed.
-class BusyLevel {
+// quad batch, and the tests' headless player making a decision every eighth frame with the
+// mouse (off the clock): it seats clients, fetches and makes what they ask for, serves them and
+// takes them to the check-out. Clients come in through the door, are served and leave while
+// fewer than the target are inside; those the club has no room for walk the floor between far
+// corners. Counters: clients inside, the cost per client, draw calls (batch flushes) per frame,
+// and clients served and gone while timed.
+class BusyLevel : public test::PlayerHost {
 public:
     bool open(benchmark::State& state, int32_t target, bool openGL = false) {
         m_target = target;
@@ -236,12 +240,15 @@ public:
         config->Queue = repeated;
         // The day never ends while timed.
         config->LevelTime = 1000000;
+        if (!m_player.attach(level, m_base.opening->getObjectConfigurations(), this))
+            return skip(state, m_player.failure().c_str());
         // Started as the HUD starts a level, then the first entries released.
         m_base.opening->restartLevel(true);
         level->releaseAllWaitingClients();
         // Ten seconds of play fill the club before the clock starts.
         for (int32_t frame = 0; frame < 500; ++frame)
             this->frame(frame);
+        m_clock = &state;
         return true;
     }
 
@@ -249,8 +256,11 @@ public:
     void frame(int32_t index) {
         GGameLevelScene* level = m_base.level;
         if (index % 8 == 0) {
+            // The player's search for what to click is the test's work, not the game's.
+            if (m_clock != nullptr) m_clock->PauseTiming();
             topUp();
-            play();
+            m_player.act(m_played);
+            if (m_clock != nullptr) m_clock->ResumeTiming();
         }
         keepStrollersWalking();
         if (CTimerManager* timers = level->getTimerManager()) timers->update(20);
@@ -274,9 +284,31 @@ public:
 
     GGameLevelScene* level() const { return m_base.level; }
     void close() {
+        m_player.close();
         m_strollers.clear();
         m_base.close();
     }
+
+    // The player's hand: the frame advances the clock, the mouse goes to the level's layer.
+    void advance(int32_t) override {}
+    void mouse(Mouse what, const vector2di& point) override {
+        RefPtr<CEvent> event;
+        switch (what) {
+            case Mouse::Move:
+                if (CCursorControl* cursor = m_base.device->getCursorControl())
+                    cursor->setPosition(point.x, point.y);
+                event = RefPtr<CEvent>::adopt(new CEventMouseMove(point.x, point.y));
+                break;
+            case Mouse::Down:
+                event = RefPtr<CEvent>::adopt(new CEventMouseLeftDown(point.x, point.y));
+                break;
+            case Mouse::Up:
+                event = RefPtr<CEvent>::adopt(new CEventMouseLeftUp(point.x, point.y));
+                break;
+        }
+        m_base.layer->passToChildren(kDispatchChildrenThenOwn, event.get());
+    }
+    void settle() override { m_base.layer->OnUpdate(0); }
 
 private:
     bool skip(benchmark::State& state, const char* why) {
@@ -313,39 +345,6 @@ private:
         }
     }
 
-    // What a quick player does: serve the ready, take the paying, seat those at the door.
-    void play() {
-        GGameLevelScene* level = m_base.level;
-        if (level->getDraggedClient() != nullptr) return;
-        for (GLocationNode* location : level->getLocations()) {
-            for (GClientNode* client : location->getClients()) {
-                const int32_t state = client->getClientState();
-                if (state != ReadyForService && state != CheckingOut) continue;
-                if (state == ReadyForService && location->isClientHeld()) continue;
-                RefPtr<CEvent> click =
-                    RefPtr<CEvent>::adopt(new GClientClickMessage(client, client, 0));
-                level->handleLevelEvent(click.get());
-                return;
-            }
-        }
-        for (GLocationNode* door : level->getClientAppearLocations()) {
-            if (door->getClients().empty()) continue;
-            GClientNode* client = door->getClients()[0];
-            if (client->getClientState() != Waiting) continue;
-            for (GLocationNode* target : level->getLocations()) {
-                if (!target->isVisible() || !target->isFree() || !client->canBeServedAt(target))
-                    continue;
-                RefPtr<CEvent> click =
-                    RefPtr<CEvent>::adopt(new GClientClickMessage(client, client, 0));
-                level->handleLevelEvent(click.get());
-                RefPtr<CEvent> drop =
-                    RefPtr<CEvent>::adopt(new GLocationClickMessage(target, false));
-                level->handleLevelEvent(drop.get());
-                return;
-            }
-        }
-    }
-
     void keepStrollersWalking() {
         for (uint32_t i = 0; i < m_strollers.size(); ++i) {
             GClientNode* client = m_strollers[i].get();
@@ -359,6 +358,10 @@ private:
     }
 
     Level1 m_base;
+    test::HeadlessPlayer m_player;
+    test::PlayResult m_played;
+    // The running benchmark once the club is full, so the player's turns stay off its clock.
+    benchmark::State* m_clock = nullptr;
     int32_t m_target = 0;
     array<RefPtr<GClientNode>> m_strollers;
 };

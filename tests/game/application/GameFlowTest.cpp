@@ -172,14 +172,12 @@ TEST_P(ActOne, EachLevelIsOpenedFromTheMapAndWonThroughTheScreens) {
     }
 }
 
+// Levels 9 and 10 run with the four pads the shop sold, whose areas overlap the clients seated
+// on their neighbours: the player clicks where the level finds the place it means.
 INSTANTIATE_TEST_SUITE_P(GameFlow, ActOne,
-                         testing::Values(Chapter{1, 3}, Chapter{4, 6}, Chapter{7, 8}),
+                         testing::Values(Chapter{1, 3}, Chapter{4, 6}, Chapter{7, 8}, Chapter{9, 9},
+                                         Chapter{10, 10}),
                          chapterName);
-
-// The headless player does not win these yet: level 9 ends near $460 of its $650 goal, and
-// level 10 runs on past 400 s of play. Run them with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_GameFlow, ActOne,
-                         testing::Values(Chapter{9, 9}, Chapter{10, 10}), chapterName);
 
 }  // namespace
 }  // namespace velmora

@@ -161,14 +161,47 @@ bool HeadlessPlayer::hitsAt(BaseNode* node, const vector3d& levelPoint) const {
     return GGameLevelScene::isNodeHit(node, shown);
 }
 
-bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out) const {
+GLocationNode* HeadlessPlayer::placeAt(const vector3d& levelPoint) const {
+    BaseNode* places = m_level != nullptr ? m_level->getLocationsNode() : nullptr;
+    if (places == nullptr) return nullptr;
+    vector3d shown(levelPoint);
+    m_level->getAbsoluteTransform().transformVector(shown);
+    // The last child hit is the one on top.
+    const array<BaseNode*>& children = places->getChildren();
+    for (uint32_t i = children.size(); i-- > 0;) {
+        BaseNode* child = children[i];
+        if (child->isKindOf(kNodeTypeIdLocationNode) && GGameLevelScene::isNodeHit(child, shown))
+            return static_cast<GLocationNode*>(child);
+    }
+    return nullptr;
+}
+
+BaseNode* HeadlessPlayer::clientAt(const vector3d& levelPoint) const {
+    BaseNode* characters = m_level != nullptr ? m_level->getCharactersNode() : nullptr;
+    if (characters == nullptr) return nullptr;
+    vector3d shown(levelPoint);
+    m_level->getAbsoluteTransform().transformVector(shown);
+    const array<BaseNode*>& children = characters->getChildren();
+    for (uint32_t i = children.size(); i-- > 0;) {
+        BaseNode* child = children[i];
+        if (child->isKindOf(kNodeTypeIdClient) && GGameLevelScene::isNodeHit(child, shown))
+            return child;
+    }
+    return nullptr;
+}
+
+bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out, GLocationNode* over) const {
     if (node == nullptr) return false;
     const vector3d at = node->getPosition();
+    const auto hits = [&](const vector3d& point) {
+        return hitsAt(node, point) && (over == nullptr || placeAt(point) == over) &&
+               (!node->isKindOf(kNodeTypeIdClient) || clientAt(point) == node);
+    };
     // A person aims at the middle of what they see, then a little lower, then anywhere on it.
     const float middle = node->getBounds().y * 0.5f;
     for (float dy : {-middle, -20.0f}) {
         const vector3d point(at.x, at.y + dy, 0);
-        if (hitsAt(node, point)) {
+        if (hits(point)) {
             out = vector2di(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
             return true;
         }
@@ -176,7 +209,7 @@ bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out) const {
     for (int32_t dy = -120; dy <= 40; dy += 8) {
         for (int32_t dx = -40; dx <= 40; dx += 8) {
             const vector3d point(at.x + static_cast<float>(dx), at.y + static_cast<float>(dy), 0);
-            if (hitsAt(node, point)) {
+            if (hits(point)) {
                 out = vector2di(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
                 return true;
             }
@@ -188,7 +221,8 @@ bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out) const {
 bool HeadlessPlayer::dragClientTo(GClientNode* client, GLocationNode* target, BaseNode* aim) {
     vector2di from;
     vector2di to;
-    if (!hitPoint(client, from) || !hitPoint(aim != nullptr ? aim : target, to)) return false;
+    if (!hitPoint(client, from) || !hitPoint(aim != nullptr ? aim : target, to, target))
+        return false;
     moveTo(from);
     m_host->mouse(PlayerHost::Mouse::Down, from);
     if (level()->getDraggedClient() == nullptr) return false;
@@ -481,7 +515,7 @@ void HeadlessPlayer::act(PlayResult& result) {
             if (scene->getHero() != nullptr && !scene->getHero()->getLocationsQueue().empty())
                 continue;
             vector2di point;
-            if (!hitPoint(client, point)) continue;
+            if (!hitPoint(client, point, location)) continue;
             clickAt(point);
             ++result.clicks;
             return;
@@ -503,15 +537,21 @@ void HeadlessPlayer::act(PlayResult& result) {
     });
     for (GClientNode* client : waiting) {
         GLocationNode* place = client->getLocation();
-        for (GLocationNode* target : scene->getLocations()) {
-            // Machines hand out items; clients ask for those during their services.
-            if (target == place || !target->isVisible() || !target->isFree() ||
-                !client->canBeServedAt(target) || isMachine(target) ||
-                target->isKindOf(kNodeTypeIdSandwichMachineNode))
-                continue;
-            if (dragClientTo(client, target)) {
-                ++result.drags;
-                return;
+        // A place of the client's colour first: matching colours earn more.
+        for (const bool sameColour : {true, false}) {
+            for (GLocationNode* target : scene->getLocations()) {
+                // Machines hand out items; clients ask for those during their services.
+                if (target == place || !target->isVisible() || !target->isFree() ||
+                    !client->canBeServedAt(target) || isMachine(target) ||
+                    target->isKindOf(kNodeTypeIdSandwichMachineNode))
+                    continue;
+                if (sameColour &&
+                    (client->getColor() == 0 || target->getColor() != client->getColor()))
+                    continue;
+                if (dragClientTo(client, target)) {
+                    ++result.drags;
+                    return;
+                }
             }
         }
     }

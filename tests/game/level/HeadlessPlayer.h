@@ -111,10 +111,12 @@ public:
     // A place clicked as a person does: the pointer over it and the press of its control.
     void pressLocation(GLocationNode* location);
 
+    // One decision of the person, as play() makes a few times a second: for a caller that runs
+    // the frames itself.
+    void act(PlayResult& result);
+
 private:
     void frame();
-    // One decision of the person, made a few times a second.
-    void act(PlayResult& result);
     // A place that hands out items to the heroine rather than serving clients.
     bool isMachine(GLocationNode* location) const;
     // A dance on a super pad: its lit button is clicked; false when no pad dances.
@@ -147,8 +149,14 @@ private:
     // Whether the node is hit at the point of the level's coordinates, where it is shown.
     bool hitsAt(vyk::BaseNode* node, const vyk::vector3d& levelPoint) const;
     // A point of the level's coordinates inside the node's hit area, searched on a grid around
-    // its position.
-    bool hitPoint(vyk::BaseNode* node, vyk::vector2di& out) const;
+    // its position; with over, only where the level finds that place on top (places overlap:
+    // a seated client's click and a drop go to the place the level finds at the point); a
+    // client only where no other client stands in front of it.
+    bool hitPoint(vyk::BaseNode* node, vyk::vector2di& out, GLocationNode* over = nullptr) const;
+    // The place the level finds at a point of the level's coordinates, as it does for clicks.
+    GLocationNode* placeAt(const vyk::vector3d& levelPoint) const;
+    // The client on top at a point of the level's coordinates, as the level finds it.
+    vyk::BaseNode* clientAt(const vyk::vector3d& levelPoint) const;
 
     // The HUD's part in the money: labelled amounts are credited after their effect.
     class MoneyHud : public vyk::IEventHandler {
