@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "engine/content/PropertyCollection.h"
@@ -28,7 +29,9 @@ namespace velmora {
 // type; saving writes the key only when the field differs from the default; loading reads a key
 // that is present; copying takes the field from the source. Per-class deviations from that are
 // declared on the row, never written beside it.
-template <class Value, auto Field>
+// Holder is the node class whose objects hold the field, when the field is declared in a base
+// class that is not a node itself; by default the class that declares the field.
+template <class Value, auto Field, class Holder = void>
 class GNodeProperty {
 public:
     using ValueClass = Value;
@@ -102,7 +105,8 @@ private:
     struct FieldOf<Member Node::*> {
         using Owner = Node;
     };
-    using Owner = typename FieldOf<decltype(Field)>::Owner;
+    using Owner = std::conditional_t<std::is_void_v<Holder>,
+                                     typename FieldOf<decltype(Field)>::Owner, Holder>;
 
     const char* m_key;
     const char* m_tableKey;
@@ -111,10 +115,10 @@ private:
     bool m_copied = true;
 };
 
-template <class Value, auto Field>
-GNodeProperty<Value, Field> nodeProperty(const char* key,
-                                         const typename Value::ValueType& defaultValue) {
-    return GNodeProperty<Value, Field>(key, defaultValue);
+template <class Value, auto Field, class Holder = void>
+GNodeProperty<Value, Field, Holder> nodeProperty(const char* key,
+                                                 const typename Value::ValueType& defaultValue) {
+    return GNodeProperty<Value, Field, Holder>(key, defaultValue);
 }
 
 // The declared properties of one node class, in property-table order. Each operation covers

@@ -38,20 +38,14 @@ bool isChildOf(const BaseNode* parent, const BaseNode* node) {
     return false;
 }
 
-template <class Node>
-void turnAngles(float& angle1, float& angle2, const Node& node, int32_t elapsed) {
-    const float seconds = static_cast<float>(static_cast<uint32_t>(elapsed)) * 0.001f;
-    angle1 += node.AngularVelocity1 * seconds;
-    angle2 += node.AngularVelocity2 * seconds;
-}
-
+// The fields are the motion's; the table reaches them from the node.
 template <class Self>
 auto ellipseRows() {
     return std::make_tuple(
-        nodeProperty<CPropertyDataVector2d, &Self::Ellipse1Size>("Ellipse1Size", vector2d()),
-        nodeProperty<CPropertyDataVector2d, &Self::Ellipse2Size>("Ellipse2Size", vector2d()),
-        nodeProperty<CPropertyDataFloat, &Self::AngularVelocity1>("AngularVelocity1", 5.0f),
-        nodeProperty<CPropertyDataFloat, &Self::AngularVelocity2>("AngularVelocity2", 5.0f));
+        nodeProperty<CPropertyDataVector2d, &Self::Ellipse1Size, Self>("Ellipse1Size", vector2d()),
+        nodeProperty<CPropertyDataVector2d, &Self::Ellipse2Size, Self>("Ellipse2Size", vector2d()),
+        nodeProperty<CPropertyDataFloat, &Self::AngularVelocity1, Self>("AngularVelocity1", 5.0f),
+        nodeProperty<CPropertyDataFloat, &Self::AngularVelocity2, Self>("AngularVelocity2", 5.0f));
 }
 
 template <class Self>
@@ -68,6 +62,23 @@ vector3d ellipsePairPoint(const vector2d& size1, const vector2d& size2, float an
     const float a2 = angle2 * kRadiansPerDegree;
     return vector3d(size1.x * std::cos(a1) + size2.x * std::cos(a2),
                     size1.y * std::sin(a1) + size2.y * std::sin(a2), 0.0f);
+}
+
+// ---- the motion ------------------------------------------------------------------------------
+
+vector3d GEllipsePairMotion::ellipsePoint() const {
+    return ellipsePairPoint(Ellipse1Size, Ellipse2Size, m_angle1, m_angle2);
+}
+
+void GEllipsePairMotion::startAtRandomAngles() {
+    m_angle1 = randMwcFloatRange(0.0f, 360.0f);
+    m_angle2 = randMwcFloatRange(0.0f, 360.0f);
+}
+
+void GEllipsePairMotion::turn(int32_t elapsed) {
+    const float seconds = static_cast<float>(static_cast<uint32_t>(elapsed)) * 0.001f;
+    m_angle1 += AngularVelocity1 * seconds;
+    m_angle2 += AngularVelocity2 * seconds;
 }
 
 // ---- bird ------------------------------------------------------------------------------------
@@ -117,8 +128,7 @@ void GCircularBirdNode::copyFrom(const BaseNode* source, SceneManager* sceneMana
     const auto* other = dynamic_cast<const GCircularBirdNode*>(source);
     if (other == nullptr) return;
     properties().copy(*this, *other);
-    m_angle1 = other->m_angle1;
-    m_angle2 = other->m_angle2;
+    setAngles(other->m_angle1, other->m_angle2);
     setBirdTemplate(other->m_birdTemplateId);
 }
 
@@ -167,9 +177,8 @@ void GCircularBirdNode::collectRenderables(RenderList& list) {
     m_bird->setVisible(true);
     m_bird->setGhost(true);
     m_currentAnimation = NameId();
-    m_angle1 = randMwcFloatRange(0.0f, 360.0f);
-    m_angle2 = randMwcFloatRange(0.0f, 360.0f);
-    m_bird->setPosition(ellipsePairPoint(Ellipse1Size, Ellipse2Size, m_angle1, m_angle2));
+    startAtRandomAngles();
+    m_bird->setPosition(ellipsePoint());
     CRandom* random = getSharedRandom();
     m_flapTimer = static_cast<int32_t>(
         (random != nullptr ? random->randMwcFloat() : 0.0f) * 3000.0f + 4000.0f);
@@ -182,7 +191,7 @@ bool GCircularBirdNode::OnUpdate(int32_t elapsed) {
         m_bird = nullptr;
         return false;
     }
-    turnAngles(m_angle1, m_angle2, *this, elapsed);
+    turn(elapsed);
 
     const NameId animation = animationForDirection(facing());
     if (!(animation == m_currentAnimation)) {
@@ -202,7 +211,7 @@ bool GCircularBirdNode::OnUpdate(int32_t elapsed) {
         }
     }
 
-    m_bird->setPosition(ellipsePairPoint(Ellipse1Size, Ellipse2Size, m_angle1, m_angle2));
+    m_bird->setPosition(ellipsePoint());
 
     if (m_flapTimer > elapsed) {
         m_flapTimer -= elapsed;
@@ -260,8 +269,7 @@ void GCircularMovableNode::copyFrom(const BaseNode* source, SceneManager* sceneM
     const auto* other = dynamic_cast<const GCircularMovableNode*>(source);
     if (other == nullptr) return;
     properties().copy(*this, *other);
-    m_angle1 = other->m_angle1;
-    m_angle2 = other->m_angle2;
+    setAngles(other->m_angle1, other->m_angle2);
     setMovableName(other->m_movableName);
 }
 
@@ -282,9 +290,8 @@ void GCircularMovableNode::collectRenderables(RenderList& list) {
     if (getUpdater() != nullptr || m_movable == nullptr) return;
     CTimerManager* updater = sceneUpdater(this);
     if (updater == nullptr) return;
-    m_angle1 = randMwcFloatRange(0.0f, 360.0f);
-    m_angle2 = randMwcFloatRange(0.0f, 360.0f);
-    m_movable->setPosition(ellipsePairPoint(Ellipse1Size, Ellipse2Size, m_angle1, m_angle2));
+    startAtRandomAngles();
+    m_movable->setPosition(ellipsePoint());
     GUpdatable::setUpdater(updater);
 }
 
@@ -293,8 +300,8 @@ bool GCircularMovableNode::OnUpdate(int32_t elapsed) {
         m_movable = nullptr;
         return false;
     }
-    turnAngles(m_angle1, m_angle2, *this, elapsed);
-    m_movable->setPosition(ellipsePairPoint(Ellipse1Size, Ellipse2Size, m_angle1, m_angle2));
+    turn(elapsed);
+    m_movable->setPosition(ellipsePoint());
     return true;
 }
 

@@ -15,9 +15,35 @@ namespace velmora {
 vyk::vector3d ellipsePairPoint(const vyk::vector2d& size1, const vyk::vector2d& size2, float angle1,
                                float angle2);
 
+// Two ellipses' sizes and turning speeds (degrees a second) and the angles reached on them:
+// the motion both circular movers share, their properties declared once.
+class GEllipsePairMotion {
+public:
+    float getAngle1() const { return m_angle1; }
+    float getAngle2() const { return m_angle2; }
+    void setAngles(float angle1, float angle2) {
+        m_angle1 = angle1;
+        m_angle2 = angle2;
+    }
+    // The point the two angles reach.
+    vyk::vector3d ellipsePoint() const;
+
+    vyk::vector2d Ellipse1Size;
+    vyk::vector2d Ellipse2Size;
+    float AngularVelocity1 = 5.0f;
+    float AngularVelocity2 = 5.0f;
+
+protected:
+    void startAtRandomAngles();
+    void turn(int32_t elapsed);
+
+    float m_angle1 = 0.0f;
+    float m_angle2 = 0.0f;
+};
+
 // A bird, cloned from the "Body" of a template, flying round two ellipses, facing its flight on
 // the second one and now and then beating its wings ("<direction>_Flap" states).
-class GCircularBirdNode : public vyk::BaseNode, public vyk::GUpdatable {
+class GCircularBirdNode : public vyk::BaseNode, public vyk::GUpdatable, public GEllipsePairMotion {
 public:
     VYK_NODE_CLASS(kNodeTypeIdCircularBirdNode);
 
@@ -43,17 +69,6 @@ public:
     vyk::BaseNode* getBodyTemplate() const { return m_bodyTemplate.get(); }
     vyk::NameId getCurrentAnimation() const { return m_currentAnimation; }
     int32_t getFlapTimer() const { return m_flapTimer; }
-    float getAngle1() const { return m_angle1; }
-    float getAngle2() const { return m_angle2; }
-    void setAngles(float angle1, float angle2) {
-        m_angle1 = angle1;
-        m_angle2 = angle2;
-    }
-
-    vyk::vector2d Ellipse1Size;
-    vyk::vector2d Ellipse2Size;
-    float AngularVelocity1 = 5.0f;
-    float AngularVelocity2 = 5.0f;
 
     // The direction of flight on the second ellipse at its current angle.
     vyk::vector2d facing() const;
@@ -67,12 +82,12 @@ private:
     vyk::BaseNode* m_bird = nullptr;
     int32_t m_flapTimer = 0;
     vyk::NameId m_currentAnimation;
-    float m_angle1 = 0.0f;
-    float m_angle2 = 0.0f;
 };
 
 // Moves its child named MovableName round two ellipses, without animation.
-class GCircularMovableNode : public vyk::BaseNode, public vyk::GUpdatable {
+class GCircularMovableNode : public vyk::BaseNode,
+                             public vyk::GUpdatable,
+                             public GEllipsePairMotion {
 public:
     VYK_NODE_CLASS(kNodeTypeIdCircularMovableNode);
 
@@ -91,17 +106,6 @@ public:
     void setMovableName(vyk::NameId name);
     vyk::NameId getMovableName() const { return m_movableName; }
     vyk::BaseNode* getMovable() const { return m_movable; }
-    float getAngle1() const { return m_angle1; }
-    float getAngle2() const { return m_angle2; }
-    void setAngles(float angle1, float angle2) {
-        m_angle1 = angle1;
-        m_angle2 = angle2;
-    }
-
-    vyk::vector2d Ellipse1Size;
-    vyk::vector2d Ellipse2Size;
-    float AngularVelocity1 = 5.0f;
-    float AngularVelocity2 = 5.0f;
 
 private:
     static const auto& properties();
@@ -109,8 +113,6 @@ private:
     vyk::NameId m_movableName;
     // A child, so not held.
     vyk::BaseNode* m_movable = nullptr;
-    float m_angle1 = 0.0f;
-    float m_angle2 = 0.0f;
 };
 
 }  // namespace velmora

@@ -7,7 +7,9 @@
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/AtlasTexture.h"
+#include "engine/video/Material.h"
 #include "game/level/ClientNode.h"
+#include "game/level/ObjectConfigs.h"
 
 namespace velmora {
 
@@ -85,9 +87,15 @@ void GMiniGameDanceScene::setUp(const MiniGameLaunchRecord& launch) {
     SceneManager* manager = getSceneManager();
     TemplateCollectionNode* templates =
         manager != nullptr ? manager->getTemplateCollection() : nullptr;
-    BaseNode* prototype = templates != nullptr && client != nullptr
-                              ? templates->findTemplate(client->getName())
-                              : nullptr;
+    BaseNode* prototype = nullptr;
+    if (templates != nullptr && client != nullptr) {
+        // Clients in the level are named for their queue place; their look is the template
+        // their configuration names.
+        const ClientConfig* config = client->getClientConfig();
+        if (config != nullptr && !config->TemplateName.isEmpty())
+            prototype = templates->findTemplate(config->TemplateName);
+        if (prototype == nullptr) prototype = templates->findTemplate(client->getName());
+    }
     if (prototype != nullptr && prototype->isKindOf(kNodeTypeIdClient) &&
         m_clientHolder != nullptr && m_clientClone == nullptr) {
         BaseNode* copy = prototype->clone(m_clientHolder, manager);
@@ -122,6 +130,9 @@ float GMiniGameDanceScene::appendBlock(float offset, float length) {
         sprite->setBounds(vector3d(piece, 10.0f, 0.0f));
         sprite->setImageStretchX(1);
         sprite->setImageStretchY(2);
+        // Pieces meet edge to edge: a plain clamp would blend each piece's ends with the
+        // texture's transparent border and draw a dark seam between them.
+        sprite->setWrapType(kWrapClampToEdge);
         if (isBlock) {
             CContentManager* content = getNameKey().getOwner();
             ContentObject* image = content != nullptr ? content->load(kContentTypeAtlasTexture,

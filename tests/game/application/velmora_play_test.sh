@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A new player's first level through the real velmora program, played with xdotool on a
 # private Xvfb server in a fresh home: a player typed in, Play in the main menu opens the city
-# map with the opening comic over it, Escape closes the comic, the map's Play opens the level
+# map with the opening comic over it, Escape closes the comic, level 1's goals bubble comes and
+# goes with the pointer, the map's Play opens the level
 # loading screen with its bar growing, the briefing and the new client closed by their buttons,
 # the level running in the HUD, the in-game menu's Map button back to the map, whose back button
 # leads to the main menu. Screens are saved as screenshots and checked; the log must have no
@@ -44,6 +45,14 @@ expect_pixel map 229 720 220,68,122 "level 1's button as the current level"
 expect_pixel map 299 720 153,158,166 "level 2's button locked"
 expect_pixel map 980 300 31,140,140 "the sea" 50
 (($(scene_count GLoadingLevelScene) == 0)) || fail "the map opened a level by itself"
+# Level 1's goals bubble while the pointer rests on its button, gone once the pointer moves on
+# to the bare map (a pink building stands where the bubble was).
+xdotool mousemove "$(sx 229)" "$(sy 720)"
+shot map_goals
+expect_pixel map_goals 240 600 73,90,119 "level 1's goals bubble"
+xdotool mousemove "$(sx 600)" "$(sy 300)"
+shot map_goals_gone
+expect_pixel map_goals_gone 240 600 214,51,108 "the map where the goals bubble was"
 
 # ---- the map's Play: the loading screen ----
 xdotool mousemove "$(sx 955)" "$(sy 714)"

@@ -9,101 +9,30 @@
 #include <string>
 
 #include "engine/content/Profile.h"
-#include "engine/content/ProfileManager.h"
-#include "engine/core/DeviceEvents.h"
 #include "engine/core/Utf.h"
-#include "engine/device/Device.h"
-#include "engine/io/DiskFile.h"
-#include "engine/io/WriteFile.h"
-#include "engine/particles/ParticleProcessors.h"
-#include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/scene/SceneNodeProcessor.h"
-#include "engine/ui/SoundNode.h"
-#include "engine/ui/UiNodeClasses.h"
 #include "engine/video/Image.h"
-#include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
-#include "engine/video/opengl/RegisterOpenGL.h"
 #include "game/app/AppGlobals.h"
 #include "game/application/Application.h"
 #include "game/frontend/ComicsScene.h"
-#include "tests/support/XvfbDisplay.h"
+#include "tests/game/application/GameWindowTest.h"
 
 namespace velmora {
 namespace {
 
 using namespace vyk;
 
-class ComicsDisplay : public testing::Test {
+class ComicsDisplay : public test::GameWindowTest {
 protected:
     void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ASSERT_TRUE(vyk::test::ensureDisplay()) << "could not start a private Xvfb server";
-        registerOpenGLDriver();
-        registerSceneLayer();
-        registerUiNodeClasses(getNodeFactory());
-        registerSoundNode(getNodeFactory());
-        g_baseDirectory = fromUtf8(string(VYK_BUILD_DIR "/"));
-        device = RefPtr<CVYKDevice>::adopt(createDevice(DeviceCreationParameters()));
-        ASSERT_TRUE(device);
-        registerSceneContentProcessors(device->getContentProcessorsManager());
-        registerParticleContentProcessors(device->getContentProcessorsManager());
-        app = RefPtr<GApplication>::adopt(new GApplication(device.get()));
-        ASSERT_TRUE(app->init(stringw(), stringw()));
-        CProfileManager* profiles = device->getProfileManager();
-        profiles->addProfile(stringw(u"Mira"));
-        profiles->setCurrentProfile(profiles->getProfileCount() - 1);
-        CProfile* player = profiles->getCurrentProfile();
-        player->setInt("MaxUnlockedLevelIndex", 11);
-        // A window for the design area itself: the shots are 1024 x 768.
-        player->setBool("FullScreen", false);
-        app->applyDisplaySettings();
-        layer = app->getMainSceneManager();
-        for (int i = 0; i < 3000 && menu == nullptr; ++i) {
-            frame();
-            SceneNode* scene = layer->getCurrentScene();
-            if (scene != nullptr && scene->getTypeId() == kNodeTypeIdMainMenuScene &&
-                !layer->isInTransition(scene))
-                menu = scene;
-        }
-        ASSERT_NE(menu, nullptr) << "the game did not reach its main menu";
-        frames(40);
-    }
-    void TearDown() override {
-        app.release();
-        device.release();
-        g_baseDirectory = stringw();
-    }
-
-    void frame() {
-        auto update = RefPtr<CEvent>::adopt(new CEventUpdate(30));
-        device->dispatch(kDispatchOwnThenChildren, update.get());
-        auto render = RefPtr<CEvent>::adopt(new CEventRender());
-        device->dispatch(kDispatchOwnThenChildren, render.get());
-    }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i)
-            frame();
+        startGame([](CProfile* mira) { mira->setInt("MaxUnlockedLevelIndex", 11); });
     }
 
     // The next text, as a click on the page gives it.
     void turn(GComicsScene* comic) {
         comic->nextText();
         frames(40);
-    }
-
-    RefPtr<CImage> shot(const std::string& name) {
-        frame();
-        auto image = RefPtr<CImage>::adopt(device->getVideoDriver()->createScreenShot());
-        if (!image) return image;
-        const std::string path = std::string(VYK_BUILD_DIR) + "/" + name + ".png";
-        auto out = RefPtr<IWriteFile>::adopt(
-            createWriteFile(fromUtf8(path.c_str(), static_cast<uint32_t>(path.size())), false));
-        auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
-        EXPECT_TRUE(out && writer->write(out.get(), image.get(), 0)) << path;
-        std::printf("screenshot: %s\n", path.c_str());
-        return image;
     }
 
     // Pixels in the box close to the colour (each channel within 40).
@@ -137,11 +66,6 @@ protected:
         }
         return sum / (3.0 * (x1 - x0) * (y1 - y0));
     }
-
-    RefPtr<CVYKDevice> device;
-    RefPtr<GApplication> app;
-    SceneManager* layer = nullptr;
-    SceneNode* menu = nullptr;
 };
 
 // Each comic: its panels drawn where they stand on the page, the page's paper between them, a

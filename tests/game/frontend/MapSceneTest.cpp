@@ -263,6 +263,51 @@ TEST_F(MapScene, TheGoalsBubbleWaitsHalfASecond) {
     }
 }
 
+// The pointer leaving a level for bare map, the sea, the panel around the row or the row's gap
+// between two buttons hides the bubble, and one that left before the delay shows none later.
+TEST_F(MapScene, TheGoalsBubbleGoesWhenThePointerLeavesForEmptyMap) {
+    progress(3, 4);
+    ASSERT_NE(openMap(), nullptr);
+    BaseNode* hint = map->getHint();
+    ASSERT_NE(hint, nullptr);
+    const vector3d scale = game.game.app()->getViewScale();
+    const vector3d offset = game.game.app()->getViewOffset();
+    const auto designPoint = [&](float x, float y) {
+        game.moveTo(static_cast<int32_t>(x * scale.x + offset.x + 0.5f),
+                    static_cast<int32_t>(y * scale.y + offset.y + 0.5f));
+    };
+    // Between the second and third buttons, on the row's own line.
+    const vector3d row = map->getLevelButtonsNode()->getPosition();
+    const float gapX = row.x + (button(1)->getPosition().x + button(1)->getBounds().x +
+                                button(2)->getPosition().x) * 0.5f;
+    const float gapY = row.y + button(1)->getPosition().y + button(1)->getBounds().y * 0.5f;
+    struct Place {
+        float x, y;
+        const char* what;
+    } const places[] = {{600.0f, 300.0f, "the streets"},
+                        {980.0f, 300.0f, "the sea"},
+                        {100.0f, 720.0f, "the map beside the panel"},
+                        {176.0f, 700.0f, "the panel's edge beside the row"},
+                        {gapX, gapY, "between two level buttons"},
+                        {gapX, 757.0f, "the panel under the row"}};
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        game.pointAt(button(1));
+        game.game.update(30, 20);
+        ASSERT_TRUE(hint->isVisible());
+        designPoint(place.x, place.y);
+        EXPECT_EQ(stateName(hint), "OnDisappear");
+        game.settle();
+        EXPECT_FALSE(hint->isVisible());
+
+        game.pointAt(button(2));
+        game.game.update(30, 5);
+        designPoint(place.x, place.y);
+        game.game.update(30, 30);
+        EXPECT_FALSE(hint->isVisible()) << "a bubble came after the pointer had left";
+    }
+}
+
 class MapAfterResults : public MapScene {
 protected:
     // The result screen of a finished level over the map; its Map button goes back.

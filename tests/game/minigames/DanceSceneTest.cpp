@@ -5,6 +5,8 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
 #include "engine/scene/SpriteNode.h"
+#include "game/app/GameNodeTypes.h"
+#include "game/level/ObjectConfigs.h"
 #include "game/level/ClientNode.h"
 #include "game/minigames/DanceScene.h"
 #include "tests/game/minigames/MiniGameOpener.h"
@@ -121,6 +123,33 @@ TEST_F(DanceSceneTest, APressWithoutAClientCopyClosesTheGameOnce) {
     opener->frames(100);
     EXPECT_EQ(opener->levelReturns(), 1);
     EXPECT_EQ(game->getResult(), result) << "the second press changed nothing";
+}
+
+// The level's client stands in the game's holder as a copy of its own look (the template its
+// configuration names; the client itself is named for its queue place). A winning press and a
+// losing one each let the copy react, then close the game once.
+TEST_F(DanceSceneTest, TheClientsCopyReactsToThePressAndThenTheGameCloses) {
+    ASSERT_TRUE(open()) << opener->failure;
+    ASSERT_NE(client->getClientConfig(), nullptr);
+    ASSERT_NE(client->getName(), client->getClientConfig()->TemplateName);
+    int32_t returns = 0;
+    for (const float lineAt : {40.0f, 61.0f + 20.0f}) {
+        SCOPED_TRACE(lineAt);
+        GMiniGameDanceScene* game = start(0);
+        ASSERT_NE(game, nullptr);
+        BaseNode* copy = game->getClientClone();
+        ASSERT_NE(copy, nullptr) << "no copy of the client in the holder";
+        EXPECT_TRUE(copy->isKindOf(kNodeTypeIdClient));
+        EXPECT_EQ(copy->getParent(), game->findChild(NameId("Client"), -1));
+        EXPECT_TRUE(copy->isVisible());
+        EXPECT_NE(copy, client);
+        ASSERT_TRUE(scrollFirstBlockTo(game, kLineInStrip - lineAt));
+        press();
+        EXPECT_EQ(game->getPresses(), 1);
+        EXPECT_FALSE(game->isOver()) << "the copy reacts first";
+        ASSERT_TRUE(opener->waitUntilClosed(400)) << "the game stayed open after the press";
+        EXPECT_EQ(opener->levelReturns(), ++returns);
+    }
 }
 
 // The update hook runs only while the game is on screen: loaded and set up but not shown, its

@@ -1,6 +1,12 @@
 #include "tests/game/minigames/MiniGameOpener.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
@@ -40,18 +46,20 @@ private:
     GGameLevelScene* m_level;
 };
 
-// Counts the left-button messages the device hands its listeners, before the level's layer
-// sees them; it takes none.
+// Counts the left-button and move messages the device hands its listeners, before the level's
+// layer sees them; it takes none.
 class MiniGameOpener::ButtonCounter final : public CEventListener {
 public:
     ButtonCounter() : CEventListener(kEventCategoryMouse) {}
     bool onEvent(CEvent* event) override {
         if (event->getTypeId() == CEventMouseLeftDown::kTypeId) ++downs;
         if (event->getTypeId() == CEventMouseLeftUp::kTypeId) ++ups;
+        if (event->getTypeId() == CEventMouseMove::kTypeId) ++moves;
         return false;
     }
     int32_t downs = 0;
     int32_t ups = 0;
+    int32_t moves = 0;
 };
 
 MiniGameOpener::MiniGameOpener() = default;
@@ -258,14 +266,62 @@ bool MiniGameOpener::pressInWindow(int32_t x, int32_t y) {
         failure = SDL_GetError();
         return false;
     }
-    for (int32_t i = 0; i < 1000 && (m_buttons->downs < downs || m_buttons->ups < ups); ++i)
+    return waitForButtons(downs, ups);
+}
+
+// The X server sends its events on the device's own connection, a little later than xdotool
+// returns: the device's loop runs, with short real pauses, until they are through.
+bool MiniGameOpener::waitForButtons(int32_t downs, int32_t ups) {
+    for (int32_t i = 0; i < 1000 && (m_buttons->downs < downs || m_buttons->ups < ups); ++i) {
         m_device->run();
+        if (m_buttons->downs < downs || m_buttons->ups < ups)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     if (m_buttons->downs < downs || m_buttons->ups < ups) {
         failure = "the press did not reach the device";
         return false;
     }
     m_setup.layer->OnUpdate(0);
     return true;
+}
+
+// SDL drops a click it reads within 10 ms of the window gaining the focus, which comes with the
+// pointer entering it on a server without a window manager: both would be read in one go if
+// the pointer moved and clicked at once. So the pointer moves first and the device takes the
+// move (and the focus) before the click, as when a person points and then clicks.
+bool MiniGameOpener::clickOnScreen(int32_t x, int32_t y) {
+    SDL_Window* window = nullptr;
+    for (uint32_t id = 1; id < 64 && window == nullptr; ++id)
+        window = SDL_GetWindowFromID(id);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (m_backend != nullptr || window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
+        info.subsystem != SDL_SYSWM_X11) {
+        failure = "no X11 window";
+        return false;
+    }
+    const std::string move = "xdotool mousemove --sync --window " +
+                             std::to_string(static_cast<unsigned long>(info.info.x11.window)) +
+                             " " + std::to_string(x) + " " + std::to_string(y);
+    const int32_t moves = m_buttons->moves;
+    if (std::system(move.c_str()) != 0) {
+        failure = "xdotool failed: " + move;
+        return false;
+    }
+    // A pointer already on the point makes no move.
+    for (int32_t i = 0; i < 100 && m_buttons->moves == moves; ++i) {
+        m_device->run();
+        if (m_buttons->moves == moves) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    m_device->run();
+    const int32_t downs = m_buttons->downs + 1;
+    const int32_t ups = m_buttons->ups + 1;
+    if (std::system("xdotool click 1") != 0) {
+        failure = "xdotool could not click";
+        return false;
+    }
+    return waitForButtons(downs, ups);
 }
 
 bool MiniGameOpener::mouseDown(int32_t x, int32_t y) {

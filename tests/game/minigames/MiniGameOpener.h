@@ -59,6 +59,11 @@ public:
     // there the button is always released again.
     bool click(int32_t x, int32_t y);
     bool mouseDown(int32_t x, int32_t y);
+    // A click as a person makes it, on a real device only: xdotool moves the X server's pointer
+    // onto the window point and clicks, and the X events reach the device through SDL's X11
+    // layer and the engine's SDL backend. Returns once the device has taken the press and the
+    // release (false when they did not arrive).
+    bool clickOnScreen(int32_t x, int32_t y);
 
     GGameLevelScene* level() const { return m_setup.level.get(); }
     vyk::SceneManager* layer() const { return m_setup.layer.get(); }
@@ -74,6 +79,7 @@ public:
 private:
     void send(const vyk::PlatformMessage& message);
     bool pressInWindow(int32_t x, int32_t y);
+    bool waitForButtons(int32_t downs, int32_t ups);
 
     class ReturnCounter;
     class ButtonCounter;

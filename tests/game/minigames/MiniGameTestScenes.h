@@ -38,7 +38,7 @@ inline std::string ballsScene(int ballCount) {
   <vector3d Name="Bounds" Value="1024;768;0"/></Properties>
 <SceneNode Type="ControlNode"><Properties><string Name="Name" Value="Scene"/>
   <vector3d Name="Bounds" Value="1024;768;0"/></Properties>
-<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="Balls"/></Properties>
+<SceneNode Type="ControlNode"><Properties><string Name="Name" Value="Balls"/></Properties>
 )" + balls +
            R"(<SceneNode Type="SpriteNode"><Properties><string Name="Name" Value="NotABall"/></Properties></SceneNode>
 </SceneNode></SceneNode></SceneNode>

@@ -1,10 +1,12 @@
 // The balls and dance games over level 1 in a real OpenGL window on the private Xvfb: pictures
 // load, so the balls are hit by their pictures and the dance strip's blocks carry their texture.
-// Every press goes into SDL's event queue for the window and through the engine's SDL backend.
+// The balls are clicked with xdotool on the X server; the dance presses go into SDL's event
+// queue for the window. Both go through the engine's SDL backend.
 // The device's clock stands still; the tests step the games' time themselves.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
@@ -97,7 +99,10 @@ protected:
         }
         templates->addChild(look);
         look->drop();
-        return true;
+        // A collection finds only the children it has indexed: those of its file, and any added
+        // later once it indexes them too.
+        templates->onLoaded();
+        return templates->findTemplate(NameId("TestBallLook")) == look;
     }
     static int32_t indexOf(GMiniGameBallScene* game, ButtonNode* ball) {
         for (uint32_t i = 0; i < game->getBalls().size(); ++i)
@@ -105,17 +110,16 @@ protected:
         return -1;
     }
     bool clickBall(int32_t index) {
-        const bool delivered = opener->click(100 + 120 * index + 32, 300 + 24);
+        const bool delivered = opener->clickOnScreen(100 + 120 * index + 32, 300 + 24);
         opener->frames(2);
         return delivered;
     }
 };
 
-// Each wrong ball clicked disappears and leaves the game open; the right one closes it and the
-// level takes the return, whatever ball the seed made the right one.
-// Disabled: the clicks reach the game's scene, but no ball's look takes the hit yet (the
-// template given to the level's collection is not found to be under the pointer).
-TEST_F(BallsInWindow, DISABLED_OnlyAClickOnTheRightBallEndsTheGame) {
+// Clicks made with xdotool on the X server: each wrong ball clicked disappears and leaves the
+// game open; the right one closes it and the level takes the return, whatever ball the seed
+// made the right one.
+TEST_F(BallsInWindow, OnlyAClickOnTheRightBallEndsTheGame) {
     for (int32_t seed : {7, 2}) {
         SCOPED_TRACE(seed);
         ASSERT_TRUE(open(seed)) << (opener ? opener->failure : "no OpenGL device");
@@ -140,7 +144,7 @@ TEST_F(BallsInWindow, DISABLED_OnlyAClickOnTheRightBallEndsTheGame) {
         }
         // The spot of a hidden ball and the empty floor take no press.
         ASSERT_TRUE(clickBall((correct + 1) % 4)) << opener->failure;
-        ASSERT_TRUE(opener->click(20, 700)) << opener->failure;
+        ASSERT_TRUE(opener->clickOnScreen(20, 700)) << opener->failure;
         opener->frames(2);
         EXPECT_FALSE(game->isOver());
         EXPECT_TRUE(game->getCorrectBall()->isVisible());
@@ -226,6 +230,26 @@ TEST_F(DanceInWindow, APressWinsExactlyWhenTheLineIsOnATexturedBlock) {
         ASSERT_TRUE(opener->waitUntilClosed());
         EXPECT_EQ(opener->levelReturns(), ++returns);
         EXPECT_EQ(game->getResult(), row.result);
+    }
+}
+
+// With the client's copy in the holder, a press on a textured block wins and one in a gap
+// loses; either way the copy reacts (dances or sulks) and the game then closes, once.
+TEST_F(DanceInWindow, TheClientsCopyReactsAndTheGameClosesAfterAWinOrALoss) {
+    ASSERT_TRUE(open(11)) << (opener ? opener->failure : "no OpenGL device");
+    int32_t returns = 0;
+    for (const auto& [atStrip, result] : {std::pair{25.0f, 1}, std::pair{80.0f, 0}}) {
+        SCOPED_TRACE(atStrip);
+        GMiniGameDanceScene* game = start(u"scenes/TestDance.vscn");
+        ASSERT_NE(game, nullptr) << opener->failure;
+        ASSERT_NE(game->getClientClone(), nullptr);
+        ASSERT_TRUE(scrollStripTo(game, kLineInStrip - atStrip));
+        press();
+        EXPECT_EQ(game->getResult(), result);
+        EXPECT_FALSE(game->isOver()) << "the copy reacts before the game closes";
+        ASSERT_TRUE(opener->waitUntilClosed(400)) << "the game stayed open after the press";
+        EXPECT_EQ(opener->levelReturns(), ++returns);
+        EXPECT_EQ(game->getResult(), result);
     }
 }
 

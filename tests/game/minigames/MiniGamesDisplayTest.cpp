@@ -153,13 +153,16 @@ protected:
             device->run();
         opener.frames(2);
     }
-    // A control clicked in the window; a press the click did not make is completed as the
-    // control would have sent it.
+    // A control clicked in the window: the click itself presses it.
     void press(BaseNode* control) {
         ASSERT_NE(control, nullptr);
         test::PressWatch watch(control);
         const test::ScreenPoint at = test::screenCentre(control);
         click(at.x, at.y);
+        // The control signals once its press look has played.
+        for (int32_t i = 0; i < 50 && !watch.pressed; ++i)
+            opener.frame();
+        EXPECT_TRUE(watch.pressed) << "the click did not reach the control";
         watch.completeByHand();
         opener.frames(2);
     }
@@ -212,10 +215,34 @@ TEST_F(MiniGamesDisplayTest, DanceScrollsBlocksUnderTheLineBesideTheClient) {
     // Magenta blocks in the strip, none past the right speaker.
     EXPECT_GT(count(shot.get(), 252, 282, 772, 322, color(0xFFD6336Cu), 60), 500);
     EXPECT_EQ(count(shot.get(), 840, 282, 1024, 322, color(0xFFD6336Cu), 30), 0);
-    // The client's copy stands on the stage when the level has a template of its name.
-    if (game->getClientClone() != nullptr) {
-        EXPECT_GT(colours(shot.get(), 452, 430, 572, 566), 60);
+    // A block laid out of several pieces is one even band: inside each run of block pixels
+    // along a row, no column differs from its neighbours (the runs' ends may be blended).
+    for (const uint32_t y : {288u, 300u}) {
+        SCOPED_TRACE(y);
+        int32_t runs = 0;
+        for (uint32_t x = 252; x < 772;) {
+            const auto isBlock = [&](uint32_t at) {
+                const color c = shot->getPixel(at, y);
+                return channel(c, 16) > 120 && channel(c, 16) > channel(c, 8) + 50;
+            };
+            if (!isBlock(x)) {
+                ++x;
+                continue;
+            }
+            uint32_t end = x;
+            while (end < 772 && isBlock(end))
+                ++end;
+            ++runs;
+            for (uint32_t at = x + 2; at + 2 < end; ++at)
+                EXPECT_LE(distance(shot->getPixel(at, y), shot->getPixel(at - 1, y)), 6)
+                    << "a seam at x = " << at;
+            x = end;
+        }
+        EXPECT_GE(runs, 1);
     }
+    // The client's copy, made from the look its configuration names, stands on the stage.
+    ASSERT_NE(game->getClientClone(), nullptr);
+    EXPECT_GT(colours(shot.get(), 452, 430, 572, 566), 60);
 }
 
 TEST_F(MiniGamesDisplayTest, DrinkShowsTheCupWorthOneWithItsFaceAndToken) {

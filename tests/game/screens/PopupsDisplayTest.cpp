@@ -13,23 +13,11 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
 #include "engine/content/Profile.h"
-#include "engine/content/ProfileManager.h"
-#include "engine/core/DeviceEvents.h"
 #include "engine/core/Utf.h"
-#include "engine/device/Device.h"
-#include "engine/io/DiskFile.h"
-#include "engine/io/WriteFile.h"
-#include "engine/particles/ParticleProcessors.h"
-#include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/scene/SceneNodeProcessor.h"
-#include "engine/ui/SoundNode.h"
 #include "engine/ui/TabSceneNode.h"
-#include "engine/ui/UiNodeClasses.h"
 #include "engine/video/Image.h"
-#include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
-#include "engine/video/opengl/RegisterOpenGL.h"
 #include "game/app/AppGlobals.h"
 #include "game/application/Application.h"
 #include "game/frontend/AchievementsTracker.h"
@@ -41,49 +29,16 @@
 #include "game/screens/BriefingScene.h"
 #include "game/screens/LevelCompletedScene.h"
 #include "game/screens/NewClientScene.h"
-#include "tests/support/ScopedEnv.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/XvfbDisplay.h"
+#include "tests/game/application/GameWindowTest.h"
 
 namespace velmora {
 namespace {
 
 using namespace vyk;
 
-class PopupsDisplay : public testing::Test {
+class PopupsDisplay : public test::GameWindowTest {
 protected:
-    void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ASSERT_TRUE(vyk::test::ensureDisplay()) << "could not start a private Xvfb server";
-        registerOpenGLDriver();
-        registerSceneLayer();
-        registerUiNodeClasses(getNodeFactory());
-        registerSoundNode(getNodeFactory());
-        g_baseDirectory = fromUtf8(string(VYK_BUILD_DIR "/"));
-        device = RefPtr<CVYKDevice>::adopt(createDevice(DeviceCreationParameters()));
-        ASSERT_TRUE(device);
-        registerSceneContentProcessors(device->getContentProcessorsManager());
-        registerParticleContentProcessors(device->getContentProcessorsManager());
-        app = RefPtr<GApplication>::adopt(new GApplication(device.get()));
-        ASSERT_TRUE(app->init(stringw(), stringw()));
-        CProfileManager* profiles = device->getProfileManager();
-        profiles->addProfile(stringw(u"Mira"));
-        profiles->setCurrentProfile(profiles->getProfileCount() - 1);
-        player = profiles->getCurrentProfile();
-        // A window for the design area itself: the shots are 1024 x 768.
-        player->setBool("FullScreen", false);
-        app->applyDisplaySettings();
-        layer = app->getMainSceneManager();
-        for (int i = 0; i < 3000 && menu == nullptr; ++i) {
-            frame();
-            SceneNode* scene = layer->getCurrentScene();
-            if (scene != nullptr && scene->getTypeId() == kNodeTypeIdMainMenuScene &&
-                !layer->isInTransition(scene))
-                menu = scene;
-        }
-        ASSERT_NE(menu, nullptr) << "the game did not reach its main menu";
-        frames(40);
-    }
+    void SetUp() override { startGame(); }
     void TearDown() override {
         if (app) {
             if (SceneManager* level = app->getLevelSceneManager()) {
@@ -92,20 +47,7 @@ protected:
             }
         }
         opening.reset();
-        app.release();
-        device.release();
-        g_baseDirectory = stringw();
-    }
-
-    void frame() {
-        auto update = RefPtr<CEvent>::adopt(new CEventUpdate(30));
-        device->dispatch(kDispatchOwnThenChildren, update.get());
-        auto render = RefPtr<CEvent>::adopt(new CEventRender());
-        device->dispatch(kDispatchOwnThenChildren, render.get());
-    }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i)
-            frame();
+        GameWindowTest::TearDown();
     }
 
     SceneNode* open(const char16_t* file) {
@@ -126,19 +68,7 @@ protected:
         return opening->runAll();
     }
 
-    RefPtr<CImage> shot(const char* name) {
-        frame();
-        IVideoDriver* driver = device->getVideoDriver();
-        auto image = RefPtr<CImage>::adopt(driver->createScreenShot());
-        if (!image) return image;
-        const std::string path = std::string(VYK_BUILD_DIR) + "/popup_" + name + ".png";
-        auto out = RefPtr<IWriteFile>::adopt(
-            createWriteFile(fromUtf8(path.c_str(), static_cast<uint32_t>(path.size())), false));
-        auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
-        EXPECT_TRUE(out && writer->write(out.get(), image.get(), 0)) << path;
-        std::printf("screenshot: %s\n", path.c_str());
-        return image;
-    }
+    RefPtr<CImage> shot(const char* name) { return GameWindowTest::shot(std::string("popup_") + name); }
 
     // Pixels of the rectangle (design pixels) that differ between two shots.
     static int32_t changed(const CImage* a, const CImage* b, int32_t x0, int32_t y0, int32_t x1,
@@ -168,14 +98,6 @@ protected:
         return static_cast<int32_t>(seen.size());
     }
 
-    vyk::test::TempDir home;
-    vyk::test::ScopedEnv dataHome{"XDG_DATA_HOME", (home.path() / "data").c_str()};
-    vyk::test::ScopedEnv runtime{"XDG_RUNTIME_DIR", nullptr};
-    RefPtr<CVYKDevice> device;
-    RefPtr<GApplication> app;
-    CProfile* player = nullptr;
-    SceneManager* layer = nullptr;
-    SceneNode* menu = nullptr;
     std::unique_ptr<LevelOpening> opening;
 };
 
