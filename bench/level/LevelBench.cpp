@@ -292,21 +292,7 @@ public:
     // The player's hand: the frame advances the clock, the mouse goes to the level's layer.
     void advance(int32_t) override {}
     void mouse(Mouse what, const vector2di& point) override {
-        RefPtr<CEvent> event;
-        switch (what) {
-            case Mouse::Move:
-                if (CCursorControl* cursor = m_base.device->getCursorControl())
-                    cursor->setPosition(point.x, point.y);
-                event = RefPtr<CEvent>::adopt(new CEventMouseMove(point.x, point.y));
-                break;
-            case Mouse::Down:
-                event = RefPtr<CEvent>::adopt(new CEventMouseLeftDown(point.x, point.y));
-                break;
-            case Mouse::Up:
-                event = RefPtr<CEvent>::adopt(new CEventMouseLeftUp(point.x, point.y));
-                break;
-        }
-        m_base.layer->passToChildren(kDispatchChildrenThenOwn, event.get());
+        sendMouse(m_base.device.get(), m_base.layer.get(), what, point);
     }
     void settle() override { m_base.layer->OnUpdate(0); }
 
@@ -366,12 +352,9 @@ private:
     array<RefPtr<GClientNode>> m_strollers;
 };
 
-void BM_BusyLevelUpdateAndRender(benchmark::State& state) {
-    const auto target = static_cast<int32_t>(state.range(0));
-    BusyLevel busy;
-    if (!busy.open(state, target)) return;
-    const int32_t servedBefore = busy.level()->getServedClients();
-    const int32_t lostBefore = busy.level()->getLostClients();
+// Plays the timed frames and sets the counters both busy benchmarks report: the clients inside
+// and the draw calls, each a mean per frame. Returns the clients summed over the frames.
+double runBusyFrames(benchmark::State& state, BusyLevel& busy) {
     double clients = 0.0;
     double drawCalls = 0.0;
     int32_t frame = 0;
@@ -383,6 +366,16 @@ void BM_BusyLevelUpdateAndRender(benchmark::State& state) {
     const double frames = frame > 0 ? static_cast<double>(frame) : 1.0;
     state.counters["clients"] = clients / frames;
     state.counters["draws"] = drawCalls / frames;
+    return clients;
+}
+
+void BM_BusyLevelUpdateAndRender(benchmark::State& state) {
+    const auto target = static_cast<int32_t>(state.range(0));
+    BusyLevel busy;
+    if (!busy.open(state, target)) return;
+    const int32_t servedBefore = busy.level()->getServedClients();
+    const int32_t lostBefore = busy.level()->getLostClients();
+    const double clients = runBusyFrames(state, busy);
     state.counters["served"] = busy.level()->getServedClients() - servedBefore;
     state.counters["lost"] = busy.level()->getLostClients() - lostBefore;
     // The time per frame over the clients inside, in seconds.
@@ -404,17 +397,7 @@ void BM_BusyLevelOpenGL(benchmark::State& state) {
     const auto target = static_cast<int32_t>(state.range(0));
     BusyLevel busy;
     if (!busy.open(state, target, true)) return;
-    double clients = 0.0;
-    double drawCalls = 0.0;
-    int32_t frame = 0;
-    for (auto _ : state) {
-        busy.frame(frame++);
-        clients += busy.clientsInside();
-        drawCalls += busy.drawCalls();
-    }
-    const double frames = frame > 0 ? static_cast<double>(frame) : 1.0;
-    state.counters["clients"] = clients / frames;
-    state.counters["draws"] = drawCalls / frames;
+    runBusyFrames(state, busy);
     busy.close();
 }
 BENCHMARK(BM_BusyLevelOpenGL)

@@ -121,11 +121,12 @@ void HeadlessPlayer::OwnLevel::advance(int32_t ms) {
     m_player.m_setup.layer->OnUpdate(ms);
 }
 
-void HeadlessPlayer::OwnLevel::mouse(Mouse what, const vector2di& point) {
+void PlayerHost::sendMouse(CVYKDevice* device, SceneManager* layer, Mouse what,
+                           const vector2di& point) {
     RefPtr<CEvent> event;
     switch (what) {
         case Mouse::Move:
-            if (CCursorControl* cursor = m_player.m_device->getCursorControl())
+            if (CCursorControl* cursor = device->getCursorControl())
                 cursor->setPosition(point.x, point.y);
             event = RefPtr<CEvent>::adopt(new CEventMouseMove(point.x, point.y));
             break;
@@ -136,7 +137,11 @@ void HeadlessPlayer::OwnLevel::mouse(Mouse what, const vector2di& point) {
             event = RefPtr<CEvent>::adopt(new CEventMouseLeftUp(point.x, point.y));
             break;
     }
-    m_player.m_setup.layer->passToChildren(kDispatchChildrenThenOwn, event.get());
+    layer->passToChildren(kDispatchChildrenThenOwn, event.get());
+}
+
+void HeadlessPlayer::OwnLevel::mouse(Mouse what, const vector2di& point) {
+    sendMouse(m_player.m_device.get(), m_player.m_setup.layer.get(), what, point);
 }
 
 void HeadlessPlayer::OwnLevel::settle() {

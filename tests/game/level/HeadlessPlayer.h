@@ -74,6 +74,11 @@ public:
     // Before each of the person's decisions: false when the host used the moment itself (a
     // pop-up closed, a hint followed), so the person does nothing in the level this time.
     virtual bool beforeDecision() { return true; }
+
+protected:
+    // The pointer's event handed to a level's layer as the window would, the cursor moved first.
+    static void sendMouse(vyk::CVYKDevice* device, vyk::SceneManager* layer, Mouse what,
+                          const vyk::vector2di& point);
 };
 
 class HeadlessPlayer {
