@@ -351,8 +351,6 @@ const PropertyTable& SpriteNode::getPropertyTable() const {
     return table;
 }
 
-namespace {}  // namespace
-
 void SpriteNode::saveProperties(PropertyCollection* collection) const {
     if (collection == nullptr) return;
     BaseNode::saveProperties(collection);
