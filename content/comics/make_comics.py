@@ -235,11 +235,15 @@ def boat(x, y, s, hull):
             f'stroke-width="2" stroke-linejoin="round"/>')
 
 
-def warehouse(x, ground, w, h):
+def seaside_studio(x, ground, w, h):
+    """The second club: a sea-green studio with a pink roof, as its briefing tells."""
     ink = col("ink")
     out = [f'<path d="M {x} {ground} L {x} {ground - h} L {x + w / 2} {ground - h - 50} '
-           f'L {x + w} {ground - h} L {x + w} {ground} Z" fill="{col("heart_red")}" stroke="{ink}" '
-           f'stroke-width="3" stroke-linejoin="round"/>']
+           f'L {x + w} {ground - h} L {x + w} {ground} Z" fill="{col("mint")}" stroke="{ink}" '
+           f'stroke-width="3" stroke-linejoin="round"/>',
+           f'<path d="M {x - 8} {ground - h + 4} L {x + w / 2} {ground - h - 50} '
+           f'L {x + w + 8} {ground - h + 4}" fill="none" stroke="{col("magenta")}" '
+           f'stroke-width="9" stroke-linejoin="round" stroke-linecap="round"/>']
     for i in range(4):
         out.append(f'<rect x="{x + 16 + i * (w - 32) / 4}" y="{ground - h + 20}" '
                    f'width="{(w - 32) / 4 - 12}" height="40" rx="4" fill="{col("gold_light")}" '
@@ -257,15 +261,32 @@ def rooftop(w, h):
                    col("gold_light")),
            f'<rect y="{h * 0.62}" width="{w}" height="{h * 0.38}" fill="{col("grey")}" '
            f'stroke="{ink}" stroke-width="2.5"/>']
-    gx, gw = w * 0.45, w * 0.5
-    out.append(f'<rect x="{gx}" y="{h * 0.25}" width="{gw}" height="{h * 0.45}" '
-               f'fill="{col("mint")}" fill-opacity="0.85" stroke="{ink}" stroke-width="3"/>')
-    for i in range(1, 5):
-        out.append(f'<line x1="{gx + i * gw / 5}" y1="{h * 0.25}" x2="{gx + i * gw / 5}" '
-                   f'y2="{h * 0.7}" stroke="{ink}" stroke-width="2"/>')
-    out.append(f'<path d="M {gx - 10} {h * 0.25} L {gx + gw / 2} {h * 0.12} L {gx + gw + 10} '
-               f'{h * 0.25} Z" fill="{col("magenta")}" stroke="{ink}" stroke-width="3" '
-               f'stroke-linejoin="round"/>')
+    # The third club: a brick loft on the roof, its tall windows looking over the city.
+    gx, gw, top, bottom = w * 0.45, w * 0.5, h * 0.2, h * 0.7
+    out.append(f'<rect x="{gx}" y="{top}" width="{gw}" height="{bottom - top}" '
+               f'fill="{col("heart_red")}" stroke="{ink}" stroke-width="3"/>')
+    row = 0
+    y = top + 4
+    while y < bottom - 8:
+        off = 0 if row % 2 == 0 else 14
+        out.append(f'<line x1="{gx}" y1="{y + 10}" x2="{gx + gw}" y2="{y + 10}" '
+                   f'stroke="{col("grey_light")}" stroke-width="1.5"/>')
+        x = gx + off
+        while x < gx + gw:
+            out.append(f'<line x1="{x}" y1="{y}" x2="{x}" y2="{y + 10}" '
+                       f'stroke="{col("grey_light")}" stroke-width="1.5"/>')
+            x += 28
+        y += 10
+        row += 1
+    for i in range(3):
+        wx = gx + 18 + i * (gw - 36) / 3
+        ww = (gw - 36) / 3 - 14
+        out.append(f'<rect x="{wx}" y="{top + 18}" width="{ww}" height="{bottom - top - 36}" '
+                   f'fill="{col("gold_light")}" stroke="{ink}" stroke-width="2.5"/>')
+        out.append(f'<line x1="{wx + ww / 2}" y1="{top + 18}" x2="{wx + ww / 2}" '
+                   f'y2="{bottom - 18}" stroke="{ink}" stroke-width="2"/>')
+    out.append(f'<rect x="{gx - 10}" y="{top - 12}" width="{gw + 20}" height="14" '
+               f'fill="{col("slate_dark")}" stroke="{ink}" stroke-width="3"/>')
     return "".join(out)
 
 
@@ -416,14 +437,14 @@ def c2_harbour(w, h):
             boat(w * 0.2, horizon + 40, 1.0, col("magenta")) +
             boat(w * 0.42, horizon + 90, 0.8, col("gold")) +
             f'<rect x="{w * 0.55}" y="{horizon - 4}" width="{w * 0.45}" height="{h - horizon}" '
-            f'fill="{col("grey")}" stroke="{col("ink")}" stroke-width="2.5"/>' +
-            warehouse(w * 0.6, horizon, w * 0.36, 110) +
+            f'fill="{col("floor_wood")}" stroke="{col("ink")}" stroke-width="2.5"/>' +
+            seaside_studio(w * 0.6, horizon, w * 0.36, 110) +
             letter(w * 0.2, h * 0.2))
 
 
 def c2_team(w, h):
     g = h * 0.8
-    return (sky(w, h, col("mist"), col("paper")) + warehouse(w * 0.15, g, w * 0.7, 150) +
+    return (sky(w, h, col("mist"), col("paper")) + seaside_studio(w * 0.15, g, w * 0.7, 150) +
             pavement(w, h, g) +
             figure("hero", w * 0.33, h * 0.97, 1.9, (0.7071, 0.7071), gesture="hello") +
             figure("trainer", w * 0.68, h * 0.97, 1.9, (-0.7071, 0.7071), gesture="jack",

@@ -516,6 +516,9 @@ bool GApplication::OnRender(CEventRender*) {
     IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
     // A failed mode change can leave the device without a driver for a while.
     if (driver == nullptr) return false;
+    // A mode change reaches the driver before its resize event: a frame drawn in between would
+    // show the design area unscaled.
+    if (driver->getScreenSize() != m_fittedScreen) fitViewport();
     if (!driver->beginScene(true, true, color(0u))) return false;
     if (m_mainSceneManager) m_mainSceneManager->render(driver);
     if (CQuadBatch2D* batch = driver->getQuadBatch2D()) batch->flush();
@@ -720,6 +723,7 @@ void GApplication::fitViewport() {
     const int32_t w = static_cast<int32_t>(size.width);
     const int32_t h = static_cast<int32_t>(size.height);
     if (w <= 0 || h <= 0) return;
+    m_fittedScreen = size;
     const float W = static_cast<float>(w);
     const float H = static_cast<float>(h);
     const float design = m_designSize[0] / m_designSize[1];

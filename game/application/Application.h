@@ -12,6 +12,7 @@
 #include "engine/core/Vector.h"
 #include "engine/device/DeviceCreationParameters.h"
 #include "engine/device/DeviceLink.h"
+#include "engine/video/VideoTypes.h"
 #include "game/app/AppGlobals.h"
 
 namespace vyk {
@@ -185,6 +186,7 @@ private:
     vyk::string m_typedKeys;
     vyk::vector3d m_viewScale;
     vyk::vector3d m_viewOffset;
+    vyk::dimension2du m_fittedScreen;
     int32_t m_musicFadeState = kMusicFadeNone;
     float m_musicFadeVolume = 1.0f;
     float m_musicFadeTarget = 1.0f;

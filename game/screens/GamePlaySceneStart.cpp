@@ -181,6 +181,9 @@ void GGamePlayScene::stopTutorial(bool ended) {
     if (ended && hasTutorials()) {
         endCurrentTutorial();
         if (!m_hasLevelTutorial || hasTutorials()) {
+            // The pop-ups come next when this was the last introduction; the button shows again
+            // only when another tutorial starts.
+            if (m_skipTutorialButton != nullptr) m_skipTutorialButton->setVisible(false);
             m_restartPending = true;
             if (m_darkFg != nullptr)
                 m_darkFg->setState(restartBeforeState());

@@ -25,6 +25,17 @@ void showNumber(TextNode* text, float value) {
     if (text != nullptr) text->setText(groupedNumber(truncateToInt(value)));
 }
 
+// A loss counter keeps its warning colour for a real loss; nothing lost reads like the others.
+void countLoss(GCounterTextNode* counter, float value, const color& lossTint,
+               const GCounterTextNode* neutral) {
+    if (counter == nullptr) return;
+    if (truncateToInt(value) != 0 || neutral == nullptr)
+        counter->setTintColor(lossTint);
+    else
+        counter->setTintColor(neutral->getTintColor());
+    countTo(counter, value);
+}
+
 }  // namespace
 
 VYK_DEFINE_NODE_CLASS(GLevelCompletedScene, kNodeTypeIdBaseScene, kNodeTypeIdSceneNode,
@@ -50,6 +61,8 @@ bool GLevelCompletedScene::onLoaded() {
     m_moneyChainText = asTextNode(sceneChild(this, "MoneyChainText"));
     m_moneySwapText = asTextNode(sceneChild(this, "MoneySwapText"));
     m_moneyLostText = asCounterText(sceneChild(this, "MoneyLostText"));
+    if (m_lostText != nullptr) m_lostTint = m_lostText->getTintColor();
+    if (m_moneyLostText != nullptr) m_moneyLostTint = m_moneyLostText->getTintColor();
     return loaded;
 }
 
@@ -101,10 +114,10 @@ void GLevelCompletedScene::fill() {
     countTo(m_solveTimeText, static_cast<float>(level->getElapsedTime()));
     countTo(m_moneyText, level->getMoney(kMoneyCategoryCount));
     countTo(m_servedText, static_cast<float>(level->getServedClients()));
-    countTo(m_lostText, static_cast<float>(level->getLostClients()));
+    countLoss(m_lostText, static_cast<float>(level->getLostClients()), m_lostTint, m_servedText);
     countTo(m_moneyClientsText, level->getMoney(0) + level->getMoney(5));
     countTo(m_moneyColorsText, level->getMoney(1) + level->getMoney(2) + level->getMoney(3));
-    countTo(m_moneyLostText, level->getMoney(4));
+    countLoss(m_moneyLostText, level->getMoney(4), m_moneyLostTint, m_moneyText);
     showNumber(m_heartsText, level->getHearts());
     showNumber(m_moneyChainText, level->getMoney(2));
     showNumber(m_moneySwapText, level->getMoney(3));

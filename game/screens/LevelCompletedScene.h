@@ -76,6 +76,8 @@ private:
     vyk::TextNode* m_moneyChainText = nullptr;
     vyk::TextNode* m_moneySwapText = nullptr;
     GCounterTextNode* m_moneyLostText = nullptr;
+    vyk::color m_lostTint;
+    vyk::color m_moneyLostTint;
     vyk::RefPtr<GGameLevelScene> m_level;
     bool m_leavingForFinalCredits = false;
 };

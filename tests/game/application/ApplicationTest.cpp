@@ -366,6 +366,23 @@ TEST(ApplicationViewport, ThePictureFollowsTheWindowsRealSize) {
     EXPECT_FLOAT_EQ(game.app()->getViewScale().y, 1024.0f / 768.0f);
 }
 
+// A mode change (a player with the other screen setting) reaches the driver before the window's
+// resize event: the frame drawn in between must already be fitted, not drawn unscaled.
+TEST(ApplicationViewport, AFrameDrawnBeforeTheResizeEventIsFittedToTheNewSize) {
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    IVideoDriver* driver = game.device()->getVideoDriver();
+    ASSERT_NE(driver, nullptr);
+    driver->OnResize(dimension2du(1024, 768));
+    game.app()->fitViewport();
+    ASSERT_FLOAT_EQ(game.app()->getViewScale().x, 1.0f);
+    driver->OnResize(dimension2du(1920, 1080));
+    CEventRender render;
+    game.app()->OnRender(&render);
+    EXPECT_FLOAT_EQ(game.app()->getViewScale().x, 1.40625f);
+    EXPECT_FLOAT_EQ(game.app()->getViewOffset().x, 240.0f);
+}
+
 TEST(ApplicationViewport, FramesAreSkippedWhileThereIsNoDriver) {
     GameHarness game;
     ASSERT_TRUE(game.init());

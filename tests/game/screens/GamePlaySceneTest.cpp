@@ -575,6 +575,7 @@ TEST_F(HudTest, AnIntroductionRunsFirstAndRestartsTheLevelBehindTheDarkForegroun
     EXPECT_EQ(m_hud->getDarkForeground()->getCurrentState()->getName(), NameId("RestartAfter"));
     EXPECT_FALSE(m_level->isTutorialMode());
     EXPECT_EQ(main->getCurrentScene()->getTypeId(), kNodeTypeIdGameBriefingScene);
+    EXPECT_FALSE(m_hud->getSkipTutorialButton()->isVisible()) << "no tutorial runs any more";
 }
 
 // The restart used to wait for the dark foreground to be exactly opaque black: a fade that

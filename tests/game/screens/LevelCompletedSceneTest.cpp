@@ -167,6 +167,30 @@ TEST_F(LevelCompleted, TheFiguresAddTheMoneyCategoriesAsShown) {
         << text(results->getMoneyCounter());
 }
 
+// A loss counter is red only for a real loss: nothing lost reads like its neighbours.
+class LevelCompletedLoss : public LevelCompleted, public testing::WithParamInterface<float> {};
+
+TEST_P(LevelCompletedLoss, LossCountersAreRedOnlyForARealLoss) {
+    const color red(0xffe0314bu);
+    const float lostMoney = GetParam();
+    const float amounts[kMoneyCategoryCount] = {100.0f, 0.0f, 0.0f, 0.0f, lostMoney, 0.0f};
+    pay(amounts);
+    level->setPaused(true);
+    GLevelCompletedScene* results = openResults();
+    ASSERT_NE(results, nullptr);
+    ASSERT_EQ(level->getLostClients(), 0);
+    EXPECT_EQ(results->getLostCounter()->getTintColor(),
+              results->getServedCounter()->getTintColor());
+    EXPECT_NE(results->getLostCounter()->getTintColor(), red);
+    if (lostMoney != 0.0f)
+        EXPECT_EQ(results->getLostMoneyCounter()->getTintColor(), red);
+    else
+        EXPECT_EQ(results->getLostMoneyCounter()->getTintColor(),
+                  results->getMoneyCounter()->getTintColor());
+}
+
+INSTANTIATE_TEST_SUITE_P(NoneAndSome, LevelCompletedLoss, testing::Values(0.0f, -15.0f));
+
 // Large totals are grouped with the game's separator.
 TEST_F(LevelCompleted, LargeAmountsAreGrouped) {
     const float amounts[kMoneyCategoryCount] = {0.0f, 0.0f, 12345.6f, 0.0f, 0.0f, 0.0f};
