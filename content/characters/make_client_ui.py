@@ -5,7 +5,7 @@
 
 Images (SVG, rendered by rsvg-convert into <png folder>, SVGs beside it in <png folder>-svg):
 the floor ring tinted by the client's colour, the heart in its three looks, the wish bubble,
-the "click me" hand and the busy dots, and the carried items (item_<IconName>). Templates
+the "click me" hand and the busy dots, the talk cloud, and the carried items (item_<IconName>). Templates
 written into <scene folder>:
 ClientHearts.vscn (six hearts with the states Full, Medium and Empty) and Icons.vscn (the wish
 bubble with WantClick, Busy, WantBusy, three order icons and the item icon, each with an
@@ -77,6 +77,21 @@ def images(c):
                                    f'stroke-linejoin="round"/>'
                                    + "".join(f'<circle cx="{x}" cy="13" r="2.2" fill="{ink}"/>'
                                              for x in (10, 16, 22)))
+    # The talk cloud that flies from a chatting neighbour: puffs outlined by drawing them
+    # stroked first and filled over, with the chatter as three coloured dots and a small tail.
+    puffs = ((13, 19, 9), (23, 12, 10), (33, 18, 9), (23, 22, 10))
+    chatter = "".join(f'<circle cx="{x}" cy="18" r="2.6" fill="{c[colour]}"/>'
+                      for x, colour in ((16, "magenta"), (23, "teal"), (30, "gold")))
+    out["talk_cloud"] = svg(46, 38, "".join(f'<circle cx="{x}" cy="{y}" r="{r}" fill="{ink}" '
+                                            f'stroke="{ink}" stroke-width="4"/>'
+                                            for x, y, r in puffs)
+                            + "".join(f'<circle cx="{x}" cy="{y}" r="{r}" fill="{c["paper"]}"/>'
+                                      for x, y, r in puffs)
+                            + chatter
+                            + f'<circle cx="8" cy="31" r="3" fill="{c["paper"]}" stroke="{ink}" '
+                              f'stroke-width="1.6"/>'
+                            + f'<circle cx="3.5" cy="35" r="1.8" fill="{c["paper"]}" '
+                              f'stroke="{ink}" stroke-width="1.4"/>')
     return out
 
 

@@ -640,6 +640,68 @@ def state_lines(state, images, ms, loops, indent):
     return lines
 
 
+# The talk cloud's flight from a chatting client to its neighbour, in ms, and where the cloud
+# hangs by the neighbour's head once there (relative to the neighbour's feet).
+CLOUD_FLIGHT_MS = 600
+CLOUD_AT = (-40, -84, 45)
+
+
+def talk_cloud_lines():
+    """A client's "WaverAbility" holds the talk cloud it sends to a neighbour when it chats:
+    the game clones "CloudEffect" onto the neighbour and gives the two key frames of "MoveTo"
+    the flight's ends (the talker's place, then the neighbour's), so their values here are only
+    placeholders. "SelfDestruct" fades the cloud out, after which the node removes itself."""
+    x, y, z = CLOUD_AT
+    return ['\t<SceneNode Type="BaseNode">',
+            '\t\t<Properties>',
+            '\t\t\t<string Name="Name" Value="WaverAbility"/>',
+            '\t\t\t<bool Name="CanBeHit" Value="0"/>',
+            '\t\t</Properties>',
+            '\t\t<SceneNode Type="GSelfDestructNode">',
+            '\t\t\t<Properties>',
+            '\t\t\t\t<string Name="Name" Value="CloudEffect"/>',
+            '\t\t\t\t<bool Name="Visible" Value="0"/>',
+            '\t\t\t\t<bool Name="CanBeHit" Value="0"/>',
+            '\t\t\t</Properties>',
+            '\t\t\t<States>',
+            '\t\t\t\t<State Name="MoveTo">',
+            '\t\t\t\t\t<StartAnimator Type="SetProps">',
+            '\t\t\t\t\t\t<bool Name="Visible" Value="true"/>',
+            '\t\t\t\t\t</StartAnimator>',
+            '\t\t\t\t\t<Animator Type="KeyFrame">',
+            '\t\t\t\t\t\t<Properties>',
+            '\t\t\t\t\t\t\t<vector3d Name="Position" Value="0;0;0"/>',
+            '\t\t\t\t\t\t</Properties>',
+            '\t\t\t\t\t\t<KeyFrame t="0" Value0="0;0;10"/>',
+            # Quadratic ease-out: quick off the talker, settling by the neighbour.
+            f'\t\t\t\t\t\t<KeyFrame t="{CLOUD_FLIGHT_MS}" i="2" Value0="0;0;0"/>',
+            '\t\t\t\t\t</Animator>',
+            '\t\t\t\t</State>',
+            '\t\t\t</States>',
+            '\t\t\t<SceneNode Type="SpriteNode">',
+            '\t\t\t\t<Properties>',
+            '\t\t\t\t\t<string Name="Name" Value="Cloud"/>',
+            f'\t\t\t\t\t<vector3d Name="Position" Value="{x};{y};{z}"/>',
+            '\t\t\t\t\t<vector2d Name="PivotPoint" Value="23;19"/>',
+            '\t\t\t\t\t<atlasTexture Name="AtlasTexture" Value="../talk_cloud.png"/>',
+            '\t\t\t\t\t<bool Name="CanBeHit" Value="0"/>',
+            '\t\t\t\t</Properties>',
+            '\t\t\t\t<States>',
+            '\t\t\t\t\t<State Name="SelfDestruct">',
+            '\t\t\t\t\t\t<Animator Type="KeyFrame">',
+            '\t\t\t\t\t\t\t<Properties>',
+            '\t\t\t\t\t\t\t\t<color Name="TintColor" Value="ffffffff"/>',
+            '\t\t\t\t\t\t\t</Properties>',
+            '\t\t\t\t\t\t\t<KeyFrame t="0" Value0="ffffffff"/>',
+            '\t\t\t\t\t\t\t<KeyFrame t="300" i="0" Value0="00ffffff"/>',
+            '\t\t\t\t\t\t</Animator>',
+            '\t\t\t\t\t</State>',
+            '\t\t\t\t</States>',
+            '\t\t\t</SceneNode>',
+            '\t\t</SceneNode>',
+            '\t</SceneNode>']
+
+
 def scene_file(figure, states, prefix):
     atlas = figure.get("atlas", "../atlases/Characters.xml")
     name = figure["name"]
@@ -678,8 +740,9 @@ def scene_file(figure, states, prefix):
                   '\t\t\t<atlasTexture Name="AtlasTexture" Value="../client_ring.png"/>',
                   '\t\t\t<bool Name="CanBeHit" Value="0"/>',
                   '\t\t</Properties>',
-                  '\t</SceneNode>',
-                  '</SceneNode>', '']
+                  '\t</SceneNode>']
+        lines += talk_cloud_lines()
+        lines += ['</SceneNode>', '']
         return "\n".join(lines)
     if figure.get("role") == "staff":
         # Staff carry nothing in hand: no carried icons.

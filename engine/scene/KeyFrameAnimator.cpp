@@ -76,6 +76,10 @@ bool KeyFrame::setFrameValue(uint32_t index, uint32_t property,
     return true;
 }
 
+void KeyFrame::setSpeed(float speed) {
+    if (std::isfinite(speed) && speed >= 0.0f) m_speed = speed;
+}
+
 void KeyFrame::clearFrames() {
     m_frames.clear();
     m_index = 0;
@@ -242,7 +246,7 @@ bool KeyFrame::OnUpdate(int32_t elapsed) {
 
     const int32_t count = static_cast<int32_t>(m_frames.size());
     const int32_t previous = m_index;
-    m_time += static_cast<float>(elapsed);
+    m_time += static_cast<float>(elapsed) * m_speed;
     const bool looped = advance(m_index, m_time);
 
     bool keep;

@@ -79,6 +79,10 @@ public:
     void setPeriod(int32_t period) { setUpdateInterval(period); }
     int32_t getTimeShift() const { return m_timeShift; }
     void setTimeShift(int32_t timeShift) { m_timeShift = timeShift; }
+    // Factor on the time each update adds (1.0 when made; a clone starts at 1.0 too): a client
+    // served faster plays its service look faster. A negative or non-finite factor is ignored.
+    float getSpeed() const { return m_speed; }
+    void setSpeed(float speed);
 
     // The key frame at the start of the current segment and the time into that segment.
     int32_t getIndex() const { return m_index; }
@@ -108,6 +112,7 @@ private:
     float m_time = 0.0f;
     RefPtr<PropertyCollection> m_properties;
     int32_t m_timeShift = 0;
+    float m_speed = 1.0f;
 };
 
 }  // namespace vyk

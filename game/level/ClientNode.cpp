@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Timer.h"
 #include "engine/device/Device.h"
+#include "engine/scene/KeyFrameAnimator.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/PropertyTable.h"
 #include "engine/scene/SceneManager.h"
@@ -463,10 +464,25 @@ bool GClientNode::showIcon(SpriteNode* sprite, const ResourceConfig* resource) c
 // ---- animations ---------------------------------------------------------------------------------
 
 void GClientNode::playAnimation(NameId name) {
+    // A talk cloud still flying in is hosted here but is no part of the look: its flight goes on
+    // from where it was instead of freezing half-way.
+    KeyFrame* flight = nullptr;
+    for (BaseNode* child : getChildren()) {
+        if (child != m_cloudEffect) continue;
+        NodeState* state = child->getCurrentState();
+        if (state != nullptr && state == child->findState(clientNames().moveTo))
+            flight = kindCast<KeyFrame>(state->getAnimator(0));
+    }
+    const float flown = flight != nullptr && flight->isRunning() ? flight->getElapsed() : -1.0f;
+    const RefPtr<BaseNode> cloud = RefPtr<BaseNode>::share(flown >= 0.0f ? m_cloudEffect : nullptr);
     m_animSwitching = true;
     stopChildrenStates(false);
     m_animSwitching = false;
     setTreeState(name);
+    if (cloud && cloud->getParent() == this && m_cloudEffect == cloud.get()) {
+        cloud->setState(clientNames().moveTo);
+        if (flown > 0.0f) flight->reset(flown, true);
+    }
 }
 
 bool GClientNode::onAnimationStarted(CEventNodeTreeStateStarted* event) {
@@ -542,7 +558,6 @@ void GClientNode::setMouseOverAnimation(bool over) {
 }
 
 void GClientNode::startServiceAnimation(ResourceConfig* resource, float speed) {
-    (void)speed;
     if (resource == nullptr) return;
     const ClientNames& n = clientNames();
     NameId name = resource->ActionAnimationName;
@@ -570,6 +585,15 @@ void GClientNode::startServiceAnimation(ResourceConfig* resource, float speed) {
         m_pendingCue = resource->ActionCue;
     }
     m_serviceAnimation = name;
+    if (name.isEmpty()) return;
+    // Every service sets the pace, so a sped-up one does not carry over to the next.
+    for (BaseNode* child : getChildren()) {
+        const NodeState* state = child->findState(name);
+        const uint32_t count = state != nullptr ? state->getAnimatorCount() : 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (auto* frames = kindCast<KeyFrame>(state->getAnimator(i))) frames->setSpeed(speed);
+        }
+    }
 }
 
 void GClientNode::playGoodbye() {

@@ -233,6 +233,8 @@ public:
     vyk::TextNode* getNameLabel() const { return m_nameLabel; }
 
     // ---- animations ----------------------------------------------------------------------------
+    // Stops the children's states and plays the look as a tree state; a talk cloud flying in
+    // goes on flying.
     void playAnimation(NameId name);
     virtual void playStandAnimation();
     void playIdleAnimation();
@@ -240,6 +242,7 @@ public:
     virtual void playMoodAnimation(bool happy, bool lock);
     void playHappyMusic();
     void setMouseOverAnimation(bool over);
+    // Plays the resource's look with its key frames running at speed (1.0 the normal pace).
     void startServiceAnimation(ResourceConfig* resource, float speed);
     void playGoodbye();
     NameId getCurrentAnimation() const { return m_currentAnimation; }

@@ -1,7 +1,11 @@
 // Effects between clients on neighbouring places: talkers, street dancers, heart gifts,
 // tecktonik hearts and the clients that cancel them.
+#include "engine/content/PropertyCollection.h"
+#include "engine/content/PropertyValues.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
+#include "engine/scene/KeyFrameAnimator.h"
+#include "engine/scene/NodeState.h"
 #include "engine/scene/NodeTypes.h"
 #include "game/app/SoundCues.h"
 #include "game/level/ClientNames.h"
@@ -213,7 +217,7 @@ void GClientNode::applyTalk(bool on) {
 
 void GClientNode::spawnCloudEffect(GClientNode* talker) {
     if (talker == nullptr || talker->m_waverAbility == nullptr) return;
-    BaseNode* source = talker->m_waverAbility->findChild(clientNames().cloudEffect, 0);
+    BaseNode* source = talker->m_waverAbility->findChild(clientNames().cloudEffect, 1);
     if (source == nullptr) return;
     BaseNode* cloud = source->clone(talker->m_waverAbility, getSceneManager());
     if (cloud == nullptr) return;
@@ -223,10 +227,18 @@ void GClientNode::spawnCloudEffect(GClientNode* talker) {
     talker->m_waverAbility->removeChild(cloud);
     addChild(cloud);
     cloud->drop();
-    // The cloud starts at the talker: its place under this client is the offset back to it.
-    vector3d from = talker->getPosition() - getPosition();
-    from.z = 10.0f;
-    cloud->setPosition(from);
+    // The cloud flies from the talker to this client: the clone's own move gets both ends.
+    const NodeState* move = cloud->findState(clientNames().moveTo);
+    auto* frames = move != nullptr ? kindCast<KeyFrame>(move->getAnimator(0)) : nullptr;
+    const PropertyCollection* keys = frames != nullptr ? frames->getProperties() : nullptr;
+    const int32_t position = keys != nullptr ? keys->indexOf(string("Position")) : -1;
+    if (position >= 0 && frames->getFrameCount() == 2) {
+        vector3d from = talker->getPosition() - getPosition();
+        from.z = 10.0f;
+        const auto p = static_cast<uint32_t>(position);
+        frames->setFrameValue(0, p, makeVector3dProperty(from));
+        frames->setFrameValue(1, p, makeVector3dProperty(vector3d()));
+    }
     cloud->setState(clientNames().moveTo);
     talker->m_waverAbility->setTreeState(clientNames().abilityActive);
     m_cloudEffect = cloud;

@@ -8,6 +8,8 @@
 #include "engine/core/Random.h"
 #include "engine/io/XMLReader.h"
 #include "engine/io/XMLWriter.h"
+#include "engine/scene/KeyFrameAnimator.h"
+#include "engine/scene/NodeState.h"
 #include "engine/scene/PropertyTable.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -328,17 +330,51 @@ void GLocationNode::showUpgradeUi(bool on, const UpgradeEntry* entry) {
     updateCapacity();
 }
 
+namespace {
+
+// The blink of a new colour streak alternates from the colour the place had to its new one: the
+// even key frames of the state's first animator get the old colour, the odd ones the new.
+void recolorBlink(BaseNode* part, const color& from, const color& to) {
+    const NodeState* blink = part->findState(names().blink);
+    auto* frames = blink != nullptr && blink->getAnimatorCount() > 0
+                       ? kindCast<KeyFrame>(blink->getAnimator(0))
+                       : nullptr;
+    if (frames == nullptr) return;
+    for (uint32_t k = 0; k < frames->getFrameCount(); ++k) {
+        const color& wanted = k % 2 == 0 ? from : to;
+        const KeyFrameRecord& frame = frames->getFrame(k);
+        for (uint32_t p = 0; p < frame.values.size(); ++p) {
+            const IPropertyData* value = frame.values[p].get();
+            if (value == nullptr) continue;
+            if (value->getTypeId() == kPropertyTypeColor) {
+                frames->setFrameValue(k, p, makeColorProperty(wanted));
+            } else if (value->getTypeId() == kPropertyTypeColorf) {
+                colorf asFloat;
+                asFloat.fromArgb(wanted);
+                frames->setFrameValue(
+                    k, p, RefPtr<IPropertyData>::adopt(new CPropertyDataColorf(asFloat)));
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void GLocationNode::setColor(int32_t colorIndex) {
     if (colorIndex == m_colorIndex && colorIndex != 0)
         ++m_colorStreak;
     else
         m_colorStreak = 1;
+    const color oldColor = clientColorArgb(getColor());
     const color newColor = clientColorArgb(colorIndex);
     GObjectNode::setColor(colorIndex);
     if (m_colorPart != nullptr) {
         m_colorPart->setTreeState(colorIndex == 0 ? names().neutral : names().colored);
         m_colorPart->setTintColor(newColor);
-        if (m_colorStreak == 1) m_colorPart->setState(names().blink);
+        if (m_colorStreak == 1) {
+            recolorBlink(m_colorPart, oldColor, newColor);
+            m_colorPart->setState(names().blink);
+        }
     }
     if (m_colorMatch == nullptr) return;
     if (m_colorStreak < 2) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -200,6 +201,53 @@ TEST_F(AnimatorFixture, LinearSegmentsRunToTheLastFrameAndReportOnce) {
     EXPECT_EQ(m_timers->getTimerCount(), 0u);
     EXPECT_FALSE(slide->isRunning());
     EXPECT_EQ(m_recorder.reports, (std::vector<Report>{{slide, 0, false}}));
+}
+
+// The speed factor multiplies each update's time: at 2.0 the slide of kThreeFrames reaches its
+// last frame (and reports) after 500 ms instead of 1000; 0 holds it; a factor that is negative
+// or not a number leaves the last good one.
+TEST_F(AnimatorFixture, SpeedFactorScalesTheTimeOfEachUpdate) {
+    const struct {
+        const char* what;
+        float speed;
+        float kept;
+        int32_t ms;
+        vector3d position;
+        bool reported;
+    } cases[] = {
+        {"the normal pace", 1.0f, 1.0f, 250, {50, 0, 0}, false},
+        {"double: the first segment in 250 ms", 2.0f, 2.0f, 250, {100, 0, 0}, false},
+        {"double: the last frame in 500 ms", 2.0f, 2.0f, 500, {100, 200, 0}, true},
+        {"half", 0.5f, 0.5f, 500, {50, 0, 0}, false},
+        {"stopped", 0.0f, 0.0f, 500, {0, 0, 0}, false},
+        {"negative: ignored", -2.0f, 1.0f, 250, {50, 0, 0}, false},
+        {"not a number: ignored", std::nanf(""), 1.0f, 250, {50, 0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_recorder.reports.clear();
+        const AnimatorRef animator = animatorFromXml(kThreeFrames);
+        auto* slide = static_cast<KeyFrame*>(own(animator));
+        EXPECT_EQ(slide->getSpeed(), 1.0f);
+        slide->setSpeed(c.speed);
+        EXPECT_EQ(slide->getSpeed(), c.kept);
+        slide->reset(0.0f, true);
+        slide->start(m_timers.get());
+        for (int32_t ms = 0; ms < c.ms; ms += 50)
+            m_timers->update(50);
+        expectNear(positionOf(*m_node), c.position);
+        EXPECT_EQ(!m_recorder.reports.empty(), c.reported);
+        slide->stop(false, false);
+        m_state->clearAnimators();
+    }
+}
+
+// A clone starts at the normal pace: the factor belongs to the running animator.
+TEST(KeyFrameSpeed, CloneStartsAtTheNormalPace) {
+    KeyFrame original;
+    original.setSpeed(3.0f);
+    const AnimatorRef copy = AnimatorRef::adopt(original.clone());
+    EXPECT_EQ(static_cast<const KeyFrame*>(copy.get())->getSpeed(), 1.0f);
 }
 
 TEST_F(AnimatorFixture, PeriodIsTheLeastTimeBetweenUpdates) {

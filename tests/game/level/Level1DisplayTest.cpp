@@ -63,23 +63,28 @@ int32_t distance(color a, color b) {
     return largest;
 }
 
-// Pixels of a colour in the box over the torso (or, with head set, the head) of a character
-// standing at (x, y).
-int32_t pixelsAt(const CImage* shot, float x, float y, color wanted, bool head) {
+// Pixels within tolerance of the colour in the box from (x + left, y + top) to
+// (x + right, y + bottom).
+int32_t pixelsInBox(const CImage* shot, float x, float y, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom, color wanted, int32_t tolerance) {
     int32_t count = 0;
-    const int32_t top = head ? -76 : -46;
-    const int32_t bottom = head ? -58 : -30;
     for (int32_t dy = top; dy <= bottom; ++dy) {
-        for (int32_t dx = -8; dx <= 8; ++dx) {
+        for (int32_t dx = left; dx <= right; ++dx) {
             const int32_t px = static_cast<int32_t>(x) + dx;
             const int32_t py = static_cast<int32_t>(y) + dy;
             if (px < 0 || py < 0 || px >= 1024 || py >= 768) continue;
             if (distance(shot->getPixel(static_cast<uint32_t>(px), static_cast<uint32_t>(py)),
-                         wanted) <= 24)
+                         wanted) <= tolerance)
                 ++count;
         }
     }
     return count;
+}
+
+// Pixels of a colour in the box over the torso (or, with head set, the head) of a character
+// standing at (x, y).
+int32_t pixelsAt(const CImage* shot, float x, float y, color wanted, bool head) {
+    return pixelsInBox(shot, x, y, -8, head ? -76 : -46, 8, head ? -58 : -30, wanted, 24);
 }
 
 bool writePng(const CImage* image, const std::string& path) {
@@ -615,6 +620,133 @@ TEST_F(Level1DisplayTest, EveryAct1LevelPlaysWithoutAMissingFrame) {
     // The capture saw the game's own log.
     vyk::getLogger()->logNarrow(string("act 1 played"), kLogWarning);
     EXPECT_TRUE(log.contains("act 1 played"));
+}
+
+// ms of the level's clock: its timer manager drives the looks and the clients.
+void runLevel(test::Level1Setup& setup, int32_t ms) {
+    for (; ms > 0; ms -= 20) {
+        if (CTimerManager* timers = setup.level->getTimerManager()) timers->update(20);
+        setup.layer->OnUpdate(20);
+    }
+}
+
+// A client of the kind from the level's templates, placed at the place in the colour given, as
+// a drop places it; no item asked for during its service.
+GClientNode* placeClient(test::Level1Setup& setup, const char* kind,
+                         const RefPtr<ClientWishListConfig>& tree, const char* place,
+                         int32_t colour) {
+    GGameLevelScene* level = setup.level.get();
+    GLocationNode* location = level->findLocation(NameId(place));
+    GClientNode* client = test::clientFromTemplate(level, setup.layer.get(), setup.templates.get(),
+                                                   *setup.configs, kind, tree.get());
+    if (location == nullptr || client == nullptr) return nullptr;
+    client->setColor(colour);
+    location->setColor(colour);
+    client->arriveAtLocation(location);
+    client->placeAtLocation();
+    client->itemRequests().clear();
+    client->setCurrentItemIndex(-1);
+    return client;
+}
+
+// Pixels of the colour within radius of (x, y).
+int32_t pixelsNear(const CImage* shot, float x, float y, int32_t radius, color wanted) {
+    return pixelsInBox(shot, x, y, -radius, -radius, radius, radius, wanted, 30);
+}
+
+// A cwalk waiting on the second pad chats with the waver dancing on the first: its talk cloud
+// (three coloured dots of chatter) sets off at the cwalk and comes to hang by the waver's head.
+// Screenshots "level1_talk_cloud_flying.png" on the way and "level1_talk_cloud.png" there.
+TEST_F(Level1DisplayTest, ATalkCloudFliesFromAChattingClientToItsNeighbour) {
+    // Level 2 brings the second pad.
+    ASSERT_TRUE(setup.switchLevel(2)) << setup.failure;
+    const auto dance = test::wishTreeOf({{"Dance"}, {"CheckOut"}});
+    GClientNode* waver = placeClient(setup, "Waver", dance, "DancePad1", 1);
+    ASSERT_NE(waver, nullptr);
+    // No fitness on a pad: the cwalk waits there, and chats after 4 s.
+    const auto fitness = test::wishTreeOf({{"Fitness"}, {"CheckOut"}});
+    GClientNode* cwalk = placeClient(setup, "Cwalk", fitness, "DancePad2", 3);
+    ASSERT_NE(cwalk, nullptr);
+    for (int32_t ms = 0; ms < 4500 && !cwalk->isTalking(); ms += 20)
+        runLevel(setup, 20);
+    ASSERT_TRUE(cwalk->isTalking());
+    // The cloud's picture hangs 40 left of and 84 above the listener's feet.
+    const vector3d there = waver->getPosition() + vector3d(-40.0f, -84.0f, 0.0f);
+    const color teal(0xFF1FA3A3u);
+    const color magenta(0xFFD6336Cu);
+    const color gold(0xFFF0A818u);
+
+    runLevel(setup, 200);
+    const auto flying = draw("level1_talk_cloud_flying.png");
+    ASSERT_TRUE(flying);
+    EXPECT_LT(pixelsNear(flying.get(), there.x, there.y, 14, teal), 3) << "not there yet";
+    // On its way it is between the two, on the line from the cwalk to where it will hang.
+    const vector3d back = cwalk->getPosition() - waver->getPosition();
+    int32_t seen = 0;
+    for (float x = there.x + 10.0f; x < there.x + back.x; x += 5.0f)
+        seen += pixelsNear(flying.get(), x, there.y + (x - there.x) / back.x * back.y, 3, teal);
+    EXPECT_GT(seen, 6);
+
+    runLevel(setup, 600);
+    const auto arrived = draw("level1_talk_cloud.png");
+    ASSERT_TRUE(arrived);
+    for (const color dot : {magenta, teal, gold}) {
+        const int32_t count = pixelsNear(arrived.get(), there.x, there.y, 14, dot);
+        std::printf("cloud dot %08x: %d px at %.0f;%.0f\n", dot.getArgb(), count, there.x, there.y);
+        EXPECT_GE(count, 8);
+    }
+}
+
+// A blue client takes the pad a red one danced on: the pad's coloured ring flickers between
+// the two and ends blue, while the ring pulses with the dance. Screenshots
+// "level1_pad_blink_old.png" (80 ms: red again), "level1_pad_blink_new.png" (240 ms: blue) and
+// "level1_pad_blink_end.png" (940 ms: blue to stay).
+TEST_F(Level1DisplayTest, APadBlinksFromItsLastColourToTheNewClients) {
+    const auto first = test::wishTreeOf({{"Dance"}, {"CheckOut"}});
+    GClientNode* red = placeClient(setup, "Waver", first, "DancePad1", 2);
+    ASSERT_NE(red, nullptr);
+    runLevel(setup, 1000);
+    red->arriveAtLocation(nullptr);
+    red->setVisible(false);
+    const auto second = test::wishTreeOf({{"Dance"}, {"CheckOut"}});
+    GClientNode* blue = placeClient(setup, "Cwalk", second, "DancePad1", 1);
+    ASSERT_NE(blue, nullptr);
+    ASSERT_EQ(blue->getClientState(), SelfServing);
+
+    // The ring's left side (75 left of the pad's middle), clear of the dancer.
+    const vector3d pad = setup.level->findLocation(NameId("DancePad1"))->getPosition();
+    const auto ringColours = [&pad](const CImage* shot, int32_t& reds, int32_t& blues) {
+        reds = blues = 0;
+        const auto left = static_cast<uint32_t>(pad.x - 85.0f);
+        const auto top = static_cast<uint32_t>(pad.y - 30.0f);
+        for (uint32_t y = top; y <= top + 60; ++y) {
+            for (uint32_t x = left; x <= left + 18; ++x) {
+                const color c = shot->getPixel(x, y);
+                if (c.getRed() > 150 && c.getGreen() < 80 && c.getBlue() < 80) ++reds;
+                if (c.getBlue() > 170 && c.getRed() < 60 && c.getGreen() < 130) ++blues;
+            }
+        }
+    };
+    const struct {
+        int32_t at;
+        const char* file;
+        bool red;
+    } looks[] = {{80, "level1_pad_blink_old.png", true},
+                 {240, "level1_pad_blink_new.png", false},
+                 {940, "level1_pad_blink_end.png", false}};
+    int32_t now = 0;
+    for (const auto& look : looks) {
+        runLevel(setup, look.at - now);
+        now = look.at;
+        const auto shot = draw(look.file);
+        ASSERT_TRUE(shot);
+        int32_t reds = 0;
+        int32_t blues = 0;
+        ringColours(shot.get(), reds, blues);
+        std::printf("%d ms: ring %d red, %d blue px\n", look.at, reds, blues);
+        EXPECT_GE(look.red ? reds : blues, 40) << look.at << " ms";
+        EXPECT_LT(look.red ? blues : reds, 5) << look.at << " ms";
+    }
 }
 
 // Every resource that is carried (a drink of each flavour, each sandwich, the towel, the energy
