@@ -10,7 +10,9 @@
 #
 # VELMORA_BENCH_BEFORE=<a velmora binary> runs that build too, in turn with the others (from the
 # same folder and content), and prints it beside the current one: a change measured before and
-# after in the same run.
+# after in the same run. VELMORA_BENCH_BEFORE_DIR=<a folder holding assets/ and assets.vca> runs
+# the "before" program (this build's own when VELMORA_BENCH_BEFORE is not set) from that folder
+# instead: a change of the content measured the same way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
@@ -37,13 +39,13 @@ stop() {
 }
 
 game_run() {
-  local binary=$1 home
+  local binary=$1 dir=${2:-$game_dir} home
   home=$(mktemp -d)
   local log=$home/.local/share/Korvath/Velmora/Velmora.log
   local start frame logos menu pid rss
   seen() { iconv -f UTF-16 -t UTF-8 "$log" 2>/dev/null | tr '\r' '\n' | grep -q "$1"; }
   start=$(now_ms)
-  (cd "$game_dir" && HOME=$home exec "$binary" >/dev/null 2>&1) &
+  (cd "$dir" && HOME=$home exec "$binary" >/dev/null 2>&1) &
   pid=$!
   until seen "First frame drawn"; do sleep 0.005; done
   frame=$(($(now_ms) - start))
@@ -80,6 +82,8 @@ bare_run() {
 }
 
 before=${VELMORA_BENCH_BEFORE:-}
+before_dir=${VELMORA_BENCH_BEFORE_DIR:-}
+if [[ -n $before_dir && -z $before ]]; then before=$binary; fi
 game_results=()
 before_results=()
 bare_results=()
@@ -95,7 +99,7 @@ for ((i = 1; i <= runs; ++i)); do
     case $(((i + turn) % 3)) in
       0) b=$(bare_run) ;;
       1) g=$(game_run "$binary") ;;
-      2) if [[ -n $before ]]; then p=$(game_run "$before"); fi ;;
+      2) if [[ -n $before ]]; then p=$(game_run "$before" "${before_dir:-$game_dir}"); fi ;;
     esac
   done
   game_results+=("$g")

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,7 +29,13 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
+#include "engine/ui/NineGridSpriteNode.h"
+#include "engine/video/AtlasTexture.h"
+#include "engine/video/ImageTexture.h"
+#include "engine/video/NullDriver.h"
 #include "engine/video/VideoDriver.h"
 #include "game/app/LogosList.h"
 #include "game/application/IntroScene.h"
@@ -538,6 +546,137 @@ TEST(ApplicationRun, TheLogosAndTheIntroLeadToTheMainMenu) {
     auto* welcome = dynamic_cast<TextNode*>(layer->findChild(NameId("WelcomeText"), 0));
     ASSERT_NE(welcome, nullptr);
     EXPECT_TRUE(welcome->getText().empty());
+}
+
+// The intro loads every shared collection it names, none skipped, and the screens' pictures
+// then come from the shared atlases: a screen asking for the loose picture gets its frame.
+TEST(ApplicationRun, TheIntroLoadsTheSharedAtlasesAndCollections) {
+    GameHarness game;
+    test::FakeOpenGL::textures = true;
+    ASSERT_TRUE(game.init());
+    SceneManager* layer = game.app()->getMainSceneManager();
+    for (int i = 0; i < 2000 && !layerHolds(layer, kNodeTypeIdMainMenuScene); ++i)
+        game.update(30);
+    ASSERT_TRUE(layerHolds(layer, kNodeTypeIdMainMenuScene));
+
+    const std::filesystem::path log = game.home() / "data" / "Korvath" / "Velmora" / "Velmora.log";
+    std::vector<std::string> skipped;
+    for (const std::string& line : logLines(log)) {
+        if (line.find("Intro: not loaded") != std::string::npos) skipped.push_back(line);
+    }
+    EXPECT_EQ(skipped, std::vector<std::string>());
+
+    // The level layer has the clubs' shared templates until a level brings its club's own.
+    SceneManager* levelLayer = game.app()->getLevelSceneManager();
+    ASSERT_NE(levelLayer, nullptr);
+    ASSERT_NE(levelLayer->getTemplateCollection(), nullptr);
+    for (const char* name : {"Hero", "ClientHearts"}) {
+        EXPECT_NE(levelLayer->getTemplateCollection()->findTemplate(NameId(name)), nullptr) << name;
+    }
+
+    struct Picture {
+        const char16_t* name;
+        const char16_t* atlasImage;
+    };
+    const Picture pictures[] = {
+        {u"scenes/images/Map/MapButton.png", u"atlases/Map.png"},
+        {u"scenes/images/Map/GoldStar.png", u"atlases/Map.png"},
+        {u"scenes/images/MapMovers/gull_glide.png", u"atlases/Map.png"},
+        {u"scenes/images/MapMovers/human1_front0000.png", u"atlases/CharactersS.png"},
+        {u"scenes/images/MapMovers/cheerer0_up.png", u"atlases/CharactersS.png"},
+        {u"scenes/images/Panel.png", u"atlases/MainMenu.png"},
+        {u"levels/common/Locations/QueueBox/MusicParticles/Blue/Particle01.png",
+         u"atlases/Locations.png"},
+        {u"levels/common/Locations/SandwichMachine/Icons/Sandwich12.png", u"atlases/Locations.png"},
+    };
+    CContentManager* content = game.app()->getContentManager();
+    for (const Picture& picture : pictures) {
+        SCOPED_TRACE(toUtf8(stringw(picture.name)).c_str());
+        ContentObject* object = content->getAtlasTexture(stringw(picture.name), false);
+        auto* frame = dynamic_cast<CAtlasTexture*>(object);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->m_imageTexture);
+        const std::string image = toUtf8(frame->m_imageTexture->m_fileName).c_str();
+        const std::string wanted = toUtf8(stringw(picture.atlasImage)).c_str();
+        EXPECT_TRUE(image.size() >= wanted.size() &&
+                    image.compare(image.size() - wanted.size(), wanted.size(), wanted) == 0)
+            << image;
+        // The frame is a part of the atlas, not the whole of it.
+        EXPECT_LT(frame->m_textureRect.x2 - frame->m_textureRect.x1, 1.0f);
+        object->drop();
+    }
+}
+
+// What one frame of the shown screen costs: the pictures (image textures) its visible sprites
+// draw from, and the draw calls the driver counted.
+struct ScreenCost {
+    size_t textures = 0;
+    uint32_t draws = 0;
+};
+
+void collectTextures(BaseNode* node, std::set<const void*>& textures) {
+    if (node == nullptr || !node->isVisible()) return;
+    const CAtlasTexture* image = nullptr;
+    if (auto* sprite = dynamic_cast<SpriteNode*>(node)) image = sprite->getImage();
+    if (auto* grid = dynamic_cast<NineGridSpriteNode*>(node)) image = grid->getAtlasTexture();
+    if (image != nullptr && image->m_imageTexture) textures.insert(image->m_imageTexture.get());
+    for (BaseNode* child : node->getChildren())
+        collectTextures(child, textures);
+}
+
+ScreenCost costOfShownScreen(GameHarness& game) {
+    ScreenCost cost;
+    auto* driver = static_cast<CNullDriver*>(game.device()->getVideoDriver());
+    SceneManager* layer = game.app()->getMainSceneManager();
+    driver->beginScene(true, true, color(0xFF000000u));
+    layer->render(driver);
+    driver->endScene();
+    cost.draws = driver->getDrawCallCount();
+    std::set<const void*> textures;
+    collectTextures(layer->getCurrentScene(), textures);
+    cost.textures = textures.size();
+    return cost;
+}
+
+// The main menu and the city map, each with the shared atlases and with them emptied (an
+// extra content folder holding atlases that name nothing): the map draws its pictures from
+// fewer textures in fewer draw calls, and the menu from no more.
+TEST(ApplicationRun, TheSharedAtlasesCutTheMapsTexturesAndDrawCalls) {
+    const std::filesystem::path empty =
+        std::filesystem::path(VELMORA_TEST_BUILD_DIR) / "intro_atlases_emptied";
+    std::filesystem::create_directories(empty / "atlases");
+    for (const char* atlas : {"Map", "MainMenu", "CharactersS", "Locations"}) {
+        std::ofstream(empty / "atlases" / (std::string(atlas) + ".xml"))
+            << "<AtlasTextureCollection>\n</AtlasTextureCollection>\n";
+    }
+    ScreenCost menu[2];
+    ScreenCost map[2];
+    for (int emptied = 0; emptied < 2; ++emptied) {
+        SCOPED_TRACE(emptied ? "atlases emptied" : "shared atlases");
+        GameHarness game;
+        test::FakeOpenGL::textures = true;
+        ASSERT_TRUE(game.init(emptied ? stringw(u"intro_atlases_emptied") : stringw()));
+        CProfile* player = game.addCurrentPlayer(u"Ada");
+        ASSERT_NE(player, nullptr);
+        // Past the opening comic: Play goes straight to the map.
+        player->setInt("LevelIndex", 2);
+        player->setInt("MaxUnlockedLevelIndex", 1);
+        ASSERT_NE(game.waitForScene(kNodeTypeIdMainMenuScene), nullptr);
+        game.update(30, 40);
+        menu[emptied] = costOfShownScreen(game);
+        ASSERT_TRUE(game.clickNamed("NewGameButton"));
+        ASSERT_NE(game.waitForScene(kNodeTypeIdMapScene, 200), nullptr);
+        game.update(30, 60);
+        map[emptied] = costOfShownScreen(game);
+    }
+    std::printf("main menu: %zu textures, %u draw calls (atlases emptied: %zu, %u)\n",
+                menu[0].textures, menu[0].draws, menu[1].textures, menu[1].draws);
+    std::printf("city map: %zu textures, %u draw calls (atlases emptied: %zu, %u)\n",
+                map[0].textures, map[0].draws, map[1].textures, map[1].draws);
+    EXPECT_LT(map[0].textures, map[1].textures);
+    EXPECT_LT(map[0].draws, map[1].draws);
+    EXPECT_LE(menu[0].textures, menu[1].textures);
+    EXPECT_LE(menu[0].draws, menu[1].draws);
 }
 
 }  // namespace

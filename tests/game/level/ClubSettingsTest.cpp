@@ -27,8 +27,8 @@ using test::readWholeFile;
 std::vector<std::string> matches(const std::string& text, const std::string& pattern) {
     const std::regex re(pattern);
     std::vector<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re);
-         it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+         ++it)
         found.push_back((*it)[1].str());
     return found;
 }
@@ -88,13 +88,47 @@ TEST(ClubSettings, EveryClubKeepsTheFirstClubsNamesAndDrawsFromItsOwnAtlas) {
                 icon == "S" ? std::vector<std::string>{"Plants", "Mirrors", "DiscoBall", "Lights"}
                             : std::vector<std::string>{""};
             for (const std::string& name : names) {
-                const std::string file =
-                    icon == "S" ? "S" + std::to_string(setting) + name + ".png"
-                                : icon + std::to_string(setting) + ".png";
-                EXPECT_TRUE(
-                    fs::exists(kAssets / "scenes/images/GameMenu/ShopIcons" / file))
+                const std::string file = icon == "S" ? "S" + std::to_string(setting) + name + ".png"
+                                                     : icon + std::to_string(setting) + ".png";
+                EXPECT_TRUE(fs::exists(kAssets / "scenes/images/GameMenu/ShopIcons" / file))
                     << file;
             }
+        }
+    }
+}
+
+// Every club answers what the shop plays for its own upgrades: each environment chain that its
+// catalogues sell (Up<n> with a typed step) has its place among EnvUpgradeButtons, drawn by a
+// template of the club's collection, and pieces under the background that play Up<n>Back.
+TEST(ClubSettings, EveryClubHasAPlaceAndABackStateForEachUpgradeItSells) {
+    for (const int setting : {1, 2, 3, 4}) {
+        SCOPED_TRACE("setting " + std::to_string(setting));
+        const fs::path folder = kAssets / "levels" / ("setting" + std::to_string(setting));
+        std::vector<std::string> chains;
+        for (const char* catalogue : {"Upgrades.xml", "UpgradesEasy.xml"}) {
+            for (const std::string& chain :
+                 matches(readWholeFile(folder / catalogue), "<U Name=\"(Up[0-9])\" Type=")) {
+                if (std::find(chains.begin(), chains.end(), chain) == chains.end())
+                    chains.push_back(chain);
+            }
+        }
+        ASSERT_FALSE(chains.empty());
+        const std::string level = readWholeFile(folder / "Level.vscn");
+        const std::string templates = readWholeFile(folder / "TemplateCollection.vscn");
+        const size_t buttons = level.find("Value=\"EnvUpgradeButtons\"");
+        ASSERT_NE(buttons, std::string::npos);
+        const std::string places = level.substr(buttons);
+        const std::string background = level.substr(0, level.find("Value=\"AppearLocations\""));
+        for (const std::string& chain : chains) {
+            SCOPED_TRACE(chain);
+            const std::string look = "EnvUpgrade" + chain.substr(2);
+            EXPECT_NE(places.find("Name=\"Name\" Value=\"" + chain +
+                                  "\"/>\n\t\t\t\t<string "
+                                  "Name=\"TemplateName\" Value=\"" +
+                                  look + "\""),
+                      std::string::npos);
+            EXPECT_NE(templates.find("Name=\"Name\" Value=\"" + look + "\""), std::string::npos);
+            EXPECT_NE(background.find("<State Name=\"" + chain + "Back\""), std::string::npos);
         }
     }
 }

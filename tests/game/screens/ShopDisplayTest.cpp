@@ -2,13 +2,16 @@
 // a private Xvfb server), as a player sees it: the dimmed club behind the menu, the cards with
 // their icons, an upgrade previewed on the level with its hint. Screenshots "shop_level3.png",
 // "shop_level3_plants.png", "shop_level5.png", "shop_level5_pad.png", "shop_level5_hero.png"
-// "shop_level5_bought.png", "shop_tutorial_welcome.png" and "shop_tutorial_cards.png" are
-// written to the build folder.
+// "shop_level5_bought.png", "shop_tutorial_welcome.png", "shop_tutorial_cards.png" and, for
+// the club's own upgrades pointed at with the X server's pointer, "shop_up<n>_level<N>_on.png"
+// and "shop_up<n>_level<N>_left.png" are written to the build folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
@@ -21,6 +24,8 @@
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/io/WriteFile.h"
 #include "engine/io/XMLReader.h"
+#include "engine/scene/ControlNode.h"
+#include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -28,6 +33,8 @@
 #include "engine/video/Image.h"
 #include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
+#include "game/level/GameLevelScene.h"
+#include "game/level/UpgradeCatalogue.h"
 #include "game/screens/ScreenNodeClasses.h"
 #include "game/screens/ShopScene.h"
 #include "game/screens/Tutorial.h"
@@ -36,6 +43,10 @@
 #include "tests/game/level/Level1Setup.h"
 #include "tests/support/LogFileCapture.h"
 #include "tests/support/OpenGLTestDevice.h"
+
+// Last: X11's macros would rename what the headers above declare.
+#include <SDL.h>
+#include <SDL_syswm.h>
 
 namespace velmora {
 namespace {
@@ -70,6 +81,35 @@ int32_t pixelsNear(const CImage* shot, int32_t x0, int32_t y0, int32_t x1, int32
     return count;
 }
 
+// Where the pointer's last move that reached the device went; lets every event go on.
+class MoveWatcher final : public CEventListener {
+public:
+    MoveWatcher() : CEventListener(kEventCategoryMouse) {}
+    bool onEvent(CEvent* event) override {
+        if (event->getTypeId() == CEventMouseMove::kTypeId) {
+            const auto* move = static_cast<CEventMouse*>(event);
+            x = move->getX();
+            y = move->getY();
+        }
+        return false;
+    }
+    int32_t x = -1;
+    int32_t y = -1;
+};
+
+// Warm gold (the glow and its sparkles) in the box: red well above blue, green not low (the
+// magenta of a pot is not gold).
+int32_t goldPixels(const CImage* shot, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int32_t count = 0;
+    for (int32_t y = y0; y < y1; ++y) {
+        for (int32_t x = x0; x < x1; ++x) {
+            const color c = shot->getPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            if (channel(c, 16) - channel(c, 0) > 70 && channel(c, 8) > 100) ++count;
+        }
+    }
+    return count;
+}
+
 class ShopDisplayTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -82,6 +122,14 @@ protected:
     }
 
     void TearDown() override {
+        if (moves) device->removeListener(moves.get());
+        moves.release();
+        closeShop();
+        device.release();
+    }
+
+    void closeShop() {
+        if (menuLayer) device->removeListener(menuLayer.get());
         shop.release();
         if (menuLayer) {
             menuLayer->showScene(nullptr);
@@ -91,7 +139,6 @@ protected:
         menuLayer.release();
         setup.close();
         getDictionary()->clear();
-        device.release();
     }
 
     // The level opened as the loading scene leaves it, the shop shown over it on the main layer.
@@ -147,6 +194,36 @@ protected:
         return shot;
     }
 
+    // The X server's pointer moved onto the window pixel with xdotool, the device's loop run
+    // until the move has come through to the shop's layer.
+    bool pointAt(int32_t x, int32_t y) {
+        if (!moves) {
+            moves = RefPtr<MoveWatcher>::adopt(new MoveWatcher());
+            device->addListener(moves.get(), 1);
+        }
+        // The window's events reach the shop's layer as the application's main layer.
+        device->addListener(menuLayer.get(), 2);
+        SDL_Window* window = nullptr;
+        for (uint32_t id = 1; id < 64 && window == nullptr; ++id)
+            window = SDL_GetWindowFromID(id);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
+            info.subsystem != SDL_SYSWM_X11)
+            return false;
+        const std::string command =
+            "xdotool mousemove --sync --window " +
+            std::to_string(static_cast<unsigned long>(info.info.x11.window)) + " " +
+            std::to_string(x) + " " + std::to_string(y);
+        if (std::system(command.c_str()) != 0) return false;
+        const auto arrived = [&]() { return moves->x == x && moves->y == y; };
+        for (int32_t i = 0; i < 1000 && !arrived(); ++i) {
+            device->run();
+            if (!arrived()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return arrived();
+    }
+
     int32_t indexOf(const char* name) const {
         const auto& items = shop->getItems();
         for (uint32_t i = 0; i < items.size(); ++i) {
@@ -161,6 +238,7 @@ protected:
     test::Level1Setup setup;
     RefPtr<SceneManager> menuLayer;
     RefPtr<GGameShopScene> shop;
+    RefPtr<MoveWatcher> moves;
 };
 
 // Level 3 sells the plants: pointing at their card shows them along the wall.
@@ -213,6 +291,91 @@ TEST_F(ShopDisplayTest, ObjectUpgradesShowOnTheLevelWithTheirHint) {
     run(200);
     draw("shop_level5_bought.png");
     EXPECT_EQ(shop->getMoney(), 800);
+}
+
+// The club's own upgrades have places on the wall, shown in the shop: the X server's pointer on
+// one makes it glow, and leaving it sparkles there (the background plays Up<n>Back) while the
+// upgrade has a step to sell.
+TEST_F(ShopDisplayTest, AClubUpgradesPlaceGlowsUnderThePointerAndSparklesWhenLeft) {
+    struct Case {
+        int32_t level;
+        const char* chain;
+        // Where the player points (window pixels) and the box around the place.
+        int32_t x, y, x0, y0, x1, y1;
+        // A step already bought that ends the chain: no sparkle then.
+        const char* bought;
+    };
+    const Case cases[] = {
+        {3, "Up1", 700, 250, 650, 180, 750, 312, nullptr},
+        {6, "Up2", 572, 262, 520, 200, 604, 304, nullptr},
+        {8, "Up3", 512, 214, 464, 170, 560, 258, nullptr},
+        {8, "Up2", 572, 262, 520, 200, 604, 304, "Mirrors"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.chain << " at level " << c.level << (c.bought ? " (chain ended)" : ""));
+        // A device of its own for each: the content processors are set up once per device.
+        if (&c != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
+        openShop(c.level, 1000);
+        if (c.bought != nullptr) {
+            setup.catalogue->setCurrentByType(NameId(c.chain), NameId(c.bought));
+            const UpgradeEntry* current = nullptr;
+            const UpgradeEntry* next = nullptr;
+            ASSERT_TRUE(setup.catalogue->getValues(NameId(c.chain), current, next));
+            ASSERT_EQ(next, nullptr);
+        }
+        const std::string stem = std::string("shop_") + c.chain + "_level" +
+                                 std::to_string(c.level) + (c.bought ? "_ended" : "");
+        // Away from every place first: a floor point in front of the door.
+        ASSERT_TRUE(pointAt(150, 700));
+        run(300);
+        const auto idle = draw((stem + "_idle.png").c_str());
+        ASSERT_TRUE(idle);
+        ASSERT_TRUE(pointAt(c.x, c.y));
+        run(300);
+        const auto on = draw((stem + "_on.png").c_str());
+        ASSERT_TRUE(on);
+        BaseNode* place = setup.level->getEnvUpgradeButtons() != nullptr
+                              ? setup.level->getEnvUpgradeButtons()->findChild(NameId(c.chain), 1)
+                              : nullptr;
+        ASSERT_NE(place, nullptr) << "no place for " << c.chain;
+        EXPECT_TRUE(static_cast<ControlNode*>(place)->isHovered());
+        const int32_t idleGold = goldPixels(idle.get(), c.x0, c.y0, c.x1, c.y1);
+        const int32_t onGold = goldPixels(on.get(), c.x0, c.y0, c.x1, c.y1);
+        std::printf("%s: gold pixels %d idle, %d pointed at\n", stem.c_str(), idleGold, onGold);
+        EXPECT_GE(onGold, idleGold + 300) << "the place does not glow";
+
+        ASSERT_TRUE(pointAt(150, 700));
+        EXPECT_FALSE(static_cast<ControlNode*>(place)->isHovered());
+        // The glow has faded (200 ms); a sparkle would still show.
+        run(300);
+        const auto left = draw((stem + "_left.png").c_str());
+        ASSERT_TRUE(left);
+        const int32_t leftGold = goldPixels(left.get(), c.x0, c.y0, c.x1, c.y1);
+        std::printf("%s: gold pixels %d just left\n", stem.c_str(), leftGold);
+        // The background's pieces answering Up<n>Back play it now.
+        const NameId back(std::string(c.chain).append("Back").c_str());
+        int32_t playing = 0;
+        for (BaseNode* child : setup.level->getBg()->getChildren()) {
+            const NodeState* state = child->getCurrentState();
+            if (state != nullptr && state->getName() == back && child->isVisible()) ++playing;
+        }
+        if (c.bought == nullptr) {
+            EXPECT_GE(playing, 1) << "nothing plays " << back.getString().c_str();
+            EXPECT_GE(leftGold, idleGold + 150) << "no sparkle where the pointer left";
+        } else {
+            EXPECT_EQ(playing, 0);
+            EXPECT_LE(leftGold, idleGold + 50);
+        }
+        // The sparkle goes out.
+        run(1000);
+        const auto later = draw((stem + "_later.png").c_str());
+        ASSERT_TRUE(later);
+        EXPECT_LE(goldPixels(later.get(), c.x0, c.y0, c.x1, c.y1), idleGold + 50);
+    }
 }
 
 // The first visit's tutorial over level 3: its window and the arrow at the first card.
