@@ -2,6 +2,8 @@
 
 #include "engine/content/PropertyCollection.h"
 #include "engine/content/PropertyValues.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Utf.h"
 #include "engine/platform/VirtualKeys.h"
 #include "engine/scene/PropertyTable.h"
 #include "engine/scene/SceneManager.h"
@@ -48,6 +50,29 @@ template <class Event>
 RefPtr<Event> makeEvent(Event* event) {
     return RefPtr<Event>::adopt(event);
 }
+
+// The templates being instantiated on the current call path, outermost first. A template whose
+// copy holds a control naming it (directly or through other templates) would otherwise copy
+// itself without end.
+array<NameId>& templatesInProgress() {
+    static array<NameId> names;
+    return names;
+}
+
+bool isTemplateInProgress(NameId name) {
+    for (const NameId& active : templatesInProgress()) {
+        if (active == name) return true;
+    }
+    return false;
+}
+
+class TemplateInProgressScope {
+public:
+    explicit TemplateInProgressScope(NameId name) { templatesInProgress().push_back(name); }
+    ~TemplateInProgressScope() { templatesInProgress().erase(templatesInProgress().size() - 1); }
+    TemplateInProgressScope(const TemplateInProgressScope&) = delete;
+    TemplateInProgressScope& operator=(const TemplateInProgressScope&) = delete;
+};
 
 }  // namespace
 
@@ -128,6 +153,23 @@ void ControlNode::instantiateTemplate() {
     TemplateCollectionNode* collection =
         manager != nullptr ? manager->getTemplateCollection() : nullptr;
     if (collection == nullptr) return;
+    if (!m_templateName.isEmpty() && isTemplateInProgress(m_templateName)) {
+        stringw line(u"ControlNode: template \"");
+        line.append(fromUtf8(m_templateName.getString()));
+        const stringw& file = collection->getNameKey().getName();
+        if (!file.empty()) {
+            line.appendWide(u"\" of \"");
+            line.append(file);
+        }
+        line.appendWide(u"\" holds a control that names it again; that copy is left empty");
+        getLogger()->write(line, kLogError);
+        if (m_templateRoot != nullptr) {
+            const RefPtr<ControlNode> root = RefPtr<ControlNode>::share(m_templateRoot);
+            collection->applyTemplate(NameId(), root.get());
+        }
+        return;
+    }
+    const TemplateInProgressScope inProgress(m_templateName);
     if (m_templateRoot == nullptr) createTemplateRoot();
     if (m_templateRoot == nullptr) return;
     // Held: the template's own instantiation below runs handlers that may release the root.
@@ -686,7 +728,8 @@ void ControlNode::loadProperties(PropertyCollection* collection) {
     if (findPropertyKey(*collection, "PressMode", value))
         setPressMode(getPropertyValue<CPropertyDataInt>(value));
     // Last, so that the template is instantiated with the loaded flags.
-    if (findPropertyKey(*collection, "TemplateName", value)) setTemplateName(readNamePropertyValue(value));
+    if (findPropertyKey(*collection, "TemplateName", value))
+        setTemplateName(readNamePropertyValue(value));
 }
 
 }  // namespace vyk

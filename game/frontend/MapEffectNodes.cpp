@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Random.h"
 #include "engine/particles/ParticleMath.h"
@@ -29,6 +30,14 @@ int32_t toInt(float value) {
     if (value >= 2147483647.0f) return 2147483647;
     if (value <= -2147483648.0f) return -2147483647 - 1;
     return static_cast<int32_t>(value);
+}
+
+// Times from a scene file may stand at the ends of int: a difference is taken wide and held
+// within int, so a life of -2147483647 ms ends at once instead of wrapping round.
+int32_t timeMinus(int32_t time, int64_t amount) {
+    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(time) - amount,
+                                                    std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 // An integer drawn from the range's bounds truncated to integers, both ends included.
@@ -125,7 +134,7 @@ void GBaloonNode::launch() {
     m_yAccel = drawFrom(YAccelRange);
     m_swayWidth = drawFrom(WidthRange);
     m_remainingLife = LifeTime;
-    m_accelEnd = m_remainingLife - drawIntFrom(YAccelTimeRange);
+    m_accelEnd = timeMinus(m_remainingLife, drawIntFrom(YAccelTimeRange));
     m_startPosition = getPosition();
     if ((randMwc() & 1u) == 0u) m_xVelocity = -m_xVelocity;
     const float scale = drawFrom(ScaleRange);
@@ -133,7 +142,7 @@ void GBaloonNode::launch() {
 }
 
 bool GBaloonNode::OnUpdate(int32_t elapsed) {
-    m_remainingLife -= elapsed;
+    m_remainingLife = timeMinus(m_remainingLife, elapsed);
     if (m_remainingLife <= 0) {
         removeSelf(this);
         return false;
@@ -224,10 +233,10 @@ void GBurstGravityNode::launch() {
     m_accel2.x = drawFrom(Accel2XRange);
     m_accel2.y = drawFrom(Accel2YRange);
     m_remainingLife = LifeTime;
-    m_accel1Start = m_remainingLife - drawIntFrom(Accel1StartTimeRange);
-    m_accel1End = m_remainingLife - drawIntFrom(Accel1EndTimeRange);
-    m_accel2Start = m_remainingLife - drawIntFrom(Accel2StartTimeRange);
-    m_accel2End = m_remainingLife - drawIntFrom(Accel2EndTimeRange);
+    m_accel1Start = timeMinus(m_remainingLife, drawIntFrom(Accel1StartTimeRange));
+    m_accel1End = timeMinus(m_remainingLife, drawIntFrom(Accel1EndTimeRange));
+    m_accel2Start = timeMinus(m_remainingLife, drawIntFrom(Accel2StartTimeRange));
+    m_accel2End = timeMinus(m_remainingLife, drawIntFrom(Accel2EndTimeRange));
 
     m_animators.clear();
     NodeState* state = getChildren().empty() ? nullptr : getChildren()[0]->getCurrentState();
@@ -257,7 +266,7 @@ void GBurstGravityNode::launch() {
 }
 
 bool GBurstGravityNode::OnUpdate(int32_t elapsed) {
-    m_remainingLife -= elapsed;
+    m_remainingLife = timeMinus(m_remainingLife, elapsed);
     if (m_remainingLife <= 0) {
         m_animators.clear();
         if (isGhost()) {
@@ -372,7 +381,7 @@ bool GWaveNode::OnUpdate(int32_t elapsed) {
     setPosition(position);
     if (m_remainingLife <= 0) return true;
     if (m_remainingLife > elapsed) {
-        m_remainingLife -= elapsed;
+        m_remainingLife = timeMinus(m_remainingLife, elapsed);
         const int32_t age = LifeTime - m_remainingLife;
         if (age < kFadeMs)
             setTintColor(color(static_cast<uint32_t>(255 * age / kFadeMs) << 24 | 0xFFFFFFu));

@@ -120,6 +120,7 @@ void GPathMovableNode::startOnPath(MapPath* path, NameId finishId, bool reverse,
     m_finishId = finishId;
     m_reverse = reverse;
     m_wrap = wrap;
+    m_loopLength = 0.0f;
     if (m_wrap) {
         // A loop of zero length would never leave advance's loop.
         float total = 0.0f;
@@ -129,7 +130,10 @@ void GPathMovableNode::startOnPath(MapPath* path, NameId finishId, bool reverse,
             const MapPathPoint& b = path->points[(i + 1) % count];
             total += lengthOf(vector2d(b.x - a.x, b.y - a.y));
         }
-        if (!(total > 0.0f)) m_wrap = false;
+        if (total > 0.0f && std::isfinite(total))
+            m_loopLength = total;
+        else
+            m_wrap = false;
     }
 
     int32_t index = m_reverse ? static_cast<int32_t>(path->points.size()) - 1 : 0;
@@ -156,8 +160,19 @@ void GPathMovableNode::advance(uint32_t elapsedMs) {
         return;
     }
     m_distance += static_cast<float>(elapsedMs) * 0.001f * m_speed;
+    // Whole laps of a loop end where they began: only the rest is walked. On a loop far shorter
+    // than the step, subtracting one segment at a time would leave the distance unchanged.
+    if (m_wrap && m_distance >= m_loopLength) m_distance = std::fmod(m_distance, m_loopLength);
     float length = lengthOf(m_segmentEnd - m_segmentStart);
+    // Deviations redrawn at every corner may make a lap shorter than the loop's own length:
+    // the corners one call passes are bounded all the same.
+    const uint32_t maxCorners = 4u * (m_path->points.size() + 1u);
+    uint32_t corners = 0;
     while (length <= m_distance) {
+        if (++corners > maxCorners) {
+            m_distance = length;
+            break;
+        }
         m_targetIndex = nextIndex(m_targetIndex);
         if (!isTargetInRange()) {
             finishPath();
@@ -176,7 +191,9 @@ void GPathMovableNode::advance(uint32_t elapsedMs) {
     offset.normalize();
     const vector2d position = m_segmentStart + offset * m_distance;
     setPosition(vector3d(position.x, position.y, position.y));
-    const float scale = m_startScale + (m_endScale - m_startScale) * m_distance / length;
+    const float scale = length > 0.0f
+                            ? m_startScale + (m_endScale - m_startScale) * m_distance / length
+                            : m_endScale;
     setScale(vector3d(scale, scale, 1.0f));
 }
 

@@ -79,6 +79,8 @@ private:
     float m_startScale = 1.0f;
     float m_endScale = 1.0f;
     float m_distance = 0.0f;
+    // The length of one lap without deviations, while wrapping.
+    float m_loopLength = 0.0f;
 };
 
 }  // namespace velmora

@@ -142,6 +142,7 @@ void GGameLevelScene::addConfigurationLoader(ConfigurationLoader loader) {
 }
 
 GGameLevelScene::~GGameLevelScene() {
+    clearBindings();
     for (DelayedEvent& delayed : m_delayedEvents)
         delayed.event->drop();
     m_delayedEvents.clear();
@@ -203,15 +204,18 @@ void GGameLevelScene::clearBindings() {
     m_sandwich2 = nullptr;
     m_envUpgradeButtons = nullptr;
     m_effectsHolder = nullptr;
+    m_boundNodes.clear();
 }
 
 void GGameLevelScene::bindChildren() {
     clearBindings();
+    // Only direct children are bound: a node of the same name deeper down belongs to whatever
+    // holds it, which may take it away (a walker leaving its street) while the level plays.
     const LevelNames& n = names();
-    m_bg = findChild(n.bg, 0);
-    if (m_bg != nullptr) m_sandwich2 = m_bg->findChild(n.sandwich2, 0);
+    m_bg = findChild(n.bg, 1);
+    if (m_bg != nullptr) m_sandwich2 = m_bg->findChild(n.sandwich2, 1);
 
-    if (BaseNode* appear = findChild(n.appearLocations, 0)) {
+    if (BaseNode* appear = findChild(n.appearLocations, 1)) {
         for (BaseNode* child : appear->getChildren()) {
             GLocationNode* location = asLocation(child);
             if (location == nullptr) continue;
@@ -228,15 +232,56 @@ void GGameLevelScene::bindChildren() {
         }
     }
 
-    m_charactersNode = asControl(findChild(n.charactersNode, 0));
-    m_locationsNode = asControl(findChild(n.locationsNode, 0));
+    m_charactersNode = asControl(findChild(n.charactersNode, 1));
+    m_locationsNode = asControl(findChild(n.locationsNode, 1));
     if (m_locationsNode != nullptr) {
         for (BaseNode* child : m_locationsNode->getChildren()) {
             if (GLocationNode* location = asLocation(child)) m_locations.push_back(location);
         }
     }
-    m_envUpgradeButtons = asControl(findChild(n.envUpgradeButtons, 0));
-    m_effectsHolder = findChild(n.effectsHolder, 0);
+    m_envUpgradeButtons = asControl(findChild(n.envUpgradeButtons, 1));
+    m_effectsHolder = findChild(n.effectsHolder, 1);
+
+    // A holder of that name elsewhere in the tree, or of another class, is left out: say so.
+    const struct {
+        NameId name;
+        const BaseNode* bound;
+    } holders[] = {
+        {n.bg, m_bg},
+        {n.appearLocations, findChild(n.appearLocations, 1)},
+        {n.charactersNode, m_charactersNode},
+        {n.locationsNode, m_locationsNode},
+        {n.envUpgradeButtons, m_envUpgradeButtons},
+        {n.effectsHolder, m_effectsHolder},
+    };
+    for (const auto& holder : holders) {
+        if (holder.bound != nullptr || findChild(holder.name, 0) == nullptr) continue;
+        stringw line(u"GGameLevelScene \"");
+        line.append(getNameKey().getName());
+        line.appendWide(u"\": \"");
+        line.append(fromUtf8(holder.name.getString()));
+        line.appendWide(
+            u"\" is not of the class or in the place the level expects; the level "
+            u"plays without it");
+        getLogger()->write(line, kLogWarning);
+    }
+
+    // Even a direct child may leave the tree while the level plays; what the level points at
+    // stays alive until the next binding.
+    auto hold = [this](BaseNode* node) {
+        if (node != nullptr) m_boundNodes.push_back(RefPtr<BaseNode>::share(node));
+    };
+    for (BaseNode* node :
+         {m_bg, m_sandwich2, static_cast<BaseNode*>(m_charactersNode),
+          static_cast<BaseNode*>(m_locationsNode), static_cast<BaseNode*>(m_envUpgradeButtons),
+          m_effectsHolder, static_cast<BaseNode*>(m_fitnessAppearLocation),
+          static_cast<BaseNode*>(m_heroAppearLocation)})
+        hold(node);
+    for (const array<GLocationNode*>* list :
+         {&m_locations, &m_clientAppearLocations, &m_masseurAppearLocations}) {
+        for (GLocationNode* location : *list)
+            hold(location);
+    }
 }
 
 // ---- set-up -----------------------------------------------------------------------------------

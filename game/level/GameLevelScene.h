@@ -410,6 +410,8 @@ private:
     vyk::BaseNode* m_sandwich2 = nullptr;
     vyk::ControlNode* m_envUpgradeButtons = nullptr;
     vyk::BaseNode* m_effectsHolder = nullptr;
+    // One reference on every node bound above.
+    vyk::array<vyk::RefPtr<vyk::BaseNode>> m_boundNodes;
     vyk::array<DelayedEvent> m_delayedEvents;
     GHeroNode* m_hero = nullptr;
     vyk::array<GStaffNode*> m_staff;

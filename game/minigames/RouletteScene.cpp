@@ -1,5 +1,7 @@
 #include "game/minigames/RouletteScene.h"
 
+#include <algorithm>
+
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
 #include "engine/scene/NodeTypes.h"
@@ -20,6 +22,15 @@ array<RoulLevelConfig>& levels() {
 
 BaseNode* childOf(BaseNode* parent, const char* name) {
     return parent != nullptr ? parent->findChild(NameId(name), 1) : nullptr;
+}
+
+// The needle never passes startAngle + 360 plus one step (below 2^32 x 0.03 degrees), so angles
+// from a file are clamped to +-2^30: every verdict stays what the file's angle gives, and the
+// dial's sums stay within int.
+constexpr int32_t kAngleLimit = 1 << 30;
+
+int32_t clampAngle(int32_t degrees) {
+    return std::clamp(degrees, -kAngleLimit, kAngleLimit);
 }
 
 // A Mersenne-Twister draw as a fraction of 2^32, in single precision, scaled to degrees.
@@ -75,8 +86,8 @@ void GMiniGameRoulScene::setUp(const MiniGameLaunchRecord& launch) {
     const array<RoulLevelConfig>& configured = levels();
     if (launch.levelIndex < configured.size()) {
         const RoulLevelConfig& level = configured[launch.levelIndex];
-        m_angle1 = level.angle1;
-        m_angle2 = level.angle2;
+        m_angle1 = clampAngle(level.angle1);
+        m_angle2 = clampAngle(level.angle2);
         m_speed = level.speed;
     } else {
         m_angle1 = kFallbackAngle1;

@@ -111,6 +111,12 @@ CSoundManager* sounds() {
     return device != nullptr ? device->getSoundManager() : nullptr;
 }
 
+// The purse after a change: a negative price in the catalogue adds to it, held within int.
+int32_t purseAfter(int32_t money, int64_t change) {
+    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(money) + change, 0,
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
 stringw dollars(int32_t amount, bool grouped) {
     const char16_t separator =
         grouped && g_application != nullptr ? g_application->getThousandsSeparator() : char16_t(0);
@@ -778,7 +784,7 @@ bool GGameShopScene::buyLocation(GLocationNode* location) {
     const bool required = next->Required;
     spawnMoneyEffect(location, price);
     m_catalogue->setCurrentByType(location->getName(), type);
-    m_money -= price;
+    m_money = purseAfter(m_money, -static_cast<int64_t>(price));
     location->setTemplateName(config->Name);
     location->setColor(0);
     location->setLocationConfig(config);
@@ -812,7 +818,7 @@ bool GGameShopScene::buyStaff(GStaffNode* staff) {
     const bool required = next->Required;
     spawnMoneyEffect(staff, price);
     m_catalogue->setCurrentByType(staff->getName(), type);
-    m_money -= price;
+    m_money = purseAfter(m_money, -static_cast<int64_t>(price));
     staff->setStaffConfig(config);
     staff->setLevelScene(m_level.get());
     if (required) {
@@ -834,7 +840,7 @@ bool GGameShopScene::buyEnvironment(const GShopItem& item) {
     if (item.getNext() == nullptr || !m_catalogue || m_money < item.getNext()->Price) return false;
     const NameId type = item.getNext()->Type;
     m_catalogue->setCurrentByType(item.getNext()->Name, type);
-    m_money -= item.getNext()->Price;
+    m_money = purseAfter(m_money, -static_cast<int64_t>(item.getNext()->Price));
     if (BaseNode* background = findBackground()) {
         background->setTreeState(type);
         background->setTreeState(suffixed(type, "HideBought"));
@@ -1098,7 +1104,7 @@ bool GGameShopScene::OnBackKey(CEventKeyUp* event) {
     GBaseSceneNode::OnBackKey(event);
     if (event->getVirtualKey() == kKeyEscape) return true;
     if (g_cheatsEnabled && event->getVirtualKey() == kKeyNumpadPlus) {
-        m_money += kCheatMoney;
+        m_money = purseAfter(m_money, kCheatMoney);
         refreshMoneyText();
         refreshItemsList();
         return true;

@@ -21,6 +21,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "tests/support/InlineDocument.h"
+#include "tests/support/LogFileCapture.h"
 
 namespace vyk {
 namespace {
@@ -750,6 +752,86 @@ TEST_F(ControlTemplateTest, PressSignalArrivesThroughTheQueueAfterThePressAnimat
     }
     EXPECT_FALSE(button->isPressPending());
     EXPECT_EQ(log, (Log{"sent 64:ok", "sent 66:ok"}));
+}
+
+// Template collections as scene files write them. A template that holds a control naming it,
+// directly or through other templates, would copy itself without end: the copy that would start
+// the second round stays empty, with one error line naming the template, and the rest shows.
+TEST(ControlTemplateNesting, ATemplateThatHoldsItselfIsCopiedOnceAndNamed) {
+    const auto control = [](const char* name, const char* templateName) {
+        return std::string(
+                   "<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" "
+                   "Value=\"") +
+               name + "\"/><string Name=\"TemplateName\" Value=\"" + templateName +
+               "\"/></Properties></SceneNode>";
+    };
+    const auto look = [](const char* name, const std::string& inside) {
+        return std::string(
+                   "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" "
+                   "Value=\"") +
+               name + "\"/></Properties><SceneNode Type=\"BaseNode\"><Properties><string " +
+               "Name=\"Name\" Value=\"Face\"/></Properties></SceneNode>" + inside + "</SceneNode>";
+    };
+    struct Row {
+        const char* what;
+        std::string templates;
+        const char* shown;
+        // Template names met going down the copies, outermost first, until an empty root.
+        std::vector<std::string> chain;
+        const char* refused;
+    };
+    const Row rows[] = {
+        {"holds itself", look("Loop", control("Inner", "Loop")), "Loop", {"Loop"}, "Loop"},
+        {"through another",
+         look("Ping", control("Inner", "Pong")) + look("Pong", control("Inner", "Ping")),
+         "Ping",
+         {"Ping", "Pong"},
+         "Ping"},
+        {"the same look side by side",
+         look("Row", control("Inner", "Leaf") + control("Inner2", "Leaf")) + look("Leaf", ""),
+         "Row",
+         {"Row", "Leaf"},
+         nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        test::LogFileCapture log;
+        const auto reader = test::readerOver("<SceneNode Type=\"TemplateCollectionNode\">" +
+                                             row.templates + "</SceneNode>");
+        while (reader->read() && reader->getNodeType() != XmlNodeType::Element) {
+        }
+        auto collection = RefPtr<TemplateCollectionNode>::adopt(
+            new TemplateCollectionNode(NameKey(), nullptr, nullptr));
+        ASSERT_TRUE(collection->loadXml(reader.get(), getNodeFactory()));
+        const auto manager =
+            RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
+        manager->setTemplateCollection(collection.get());
+        const auto shown =
+            RefPtr<ControlNode>::adopt(new ControlNode(NameKey(), nullptr, manager.get()));
+        shown->setTemplateName(NameId(row.shown));
+
+        std::vector<std::string> chain;
+        const ControlNode* at = shown.get();
+        while (at != nullptr && at->getTemplateRoot() != nullptr &&
+               !at->getTemplateRoot()->getChildren().empty() && chain.size() < 10) {
+            chain.push_back(test::str(at->getTemplateName()));
+            const BaseNode* inner = at->getTemplateRoot()->findChild(NameId("Inner"), 1);
+            at = inner != nullptr && inner->isKindOf(kNodeTypeIdControlNode)
+                     ? static_cast<const ControlNode*>(inner)
+                     : nullptr;
+        }
+        EXPECT_EQ(chain, row.chain);
+        const std::string text = log.text();
+        const std::string line = std::string("template \"") + (row.refused ? row.refused : "") +
+                                 "\" holds a control that names it again";
+        if (row.refused != nullptr) {
+            EXPECT_EQ(text.find(line), text.rfind(line)) << text;
+            EXPECT_NE(text.find(line), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("names it again"), std::string::npos) << text;
+        }
+        manager->setTemplateCollection(nullptr);
+    }
 }
 
 }  // namespace

@@ -374,5 +374,40 @@ TEST_F(ComicsTest, EveryInstalledComicPlaysToItsEnd) {
     }
 }
 
+// The test comic with every timing of its states (key frame times, period, time shift) set to
+// one value, as a damaged or modded comic may hold them.
+std::string comicTimedBy(const std::string& value) {
+    std::string text = testComic();
+    const std::string animator = "<Animator Type=\"KeyFrame\">";
+    const std::string timed =
+        "<Animator Type=\"KeyFrame\" Period=\"" + value + "\" TimeShift=\"" + value + "\">";
+    for (size_t at = text.find(animator); at != std::string::npos;
+         at = text.find(animator, at + timed.size()))
+        text.replace(at, animator.size(), timed);
+    for (size_t at = text.find(" t=\""); at != std::string::npos; at = text.find(" t=\"", at + 1)) {
+        const size_t end = text.find('"', at + 4);
+        text.replace(at + 4, end - (at + 4), value);
+    }
+    return text;
+}
+
+// Hostile timings give no overflow (the sanitizers of the test build stop at any), and clicks
+// still lead through the comic to its end.
+TEST_F(ComicsTest, HostileTimingsStillLeadThroughTheComic) {
+    for (const char* value : {"2147483647", "-2147483648", "NaN", "1e309", ""}) {
+        SCOPED_TRACE(value);
+        std::ofstream(m_content.path() / "scenes/TimedComic.vscn") << comicTimedBy(value);
+        GComicsScene* comic = open(u"scenes/TimedComic.vscn");
+        ASSERT_NE(comic, nullptr);
+        settle();
+        for (int clicks = 0; !comic->getReplayButton()->isVisible() && clicks < 30; ++clicks)
+            clickPage(25);
+        game.update(1000, 3);
+        ASSERT_TRUE(game.clickNode(comic->getNextButton()));
+        settle();
+        EXPECT_EQ(game.currentScene(), menu);
+    }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -289,7 +289,8 @@ TEST(ScooterTilt, TheCourseSlopePicksTheTiltAndTheReversedTemplateMirrorsIt) {
                         {{1, -0.07f}, false, "1"}, {{-1, 0.07f}, true, "-1"},
                         {{0, -1}, true, "2"},      {{0, 1}, true, "-2"}};
     for (const Row& row : rows) {
-        EXPECT_EQ(vyk::test::str(GScooterNode::tiltStateFor(row.direction, row.mirrored)), row.state)
+        EXPECT_EQ(vyk::test::str(GScooterNode::tiltStateFor(row.direction, row.mirrored)),
+                  row.state)
             << row.direction.x << "," << row.direction.y << " " << row.mirrored;
     }
 }
@@ -501,6 +502,51 @@ TEST_F(MapMoversTest, AWaveFadesInAndOutAndAnEndlessOneStaysClear) {
     EXPECT_TRUE(tick(endless, 100000, 1000));
     EXPECT_NEAR(endless->getPosition().y, 300.0f, 1e-2);
     EXPECT_EQ(endless->getTintColor().getAlpha(), 0u);
+}
+
+// Times and speeds a damaged or modded map file may give the map's decorations: no overflow (the
+// sanitizers of the test build stop at any), and each one either lives on or leaves its parent.
+TEST_F(MapMoversTest, HostileTimesAndSpeedsGiveNoOverflow) {
+    const char* const values[] = {"2147483647", "-2147483648", "NaN", "1e309", "", "-1e309"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        const std::string v(value);
+        const std::string pair = v + ";" + v;
+        const std::string rows[] = {
+            "<SceneNode Type=\"GBaloonNode\"><Properties><int Name=\"LifeTime\" Value=\"" + v +
+                "\"/><int Name=\"DisappearTime\" Value=\"" + v +
+                "\"/><vector2d Name=\"YAccelTimeRange\" Value=\"" + pair +
+                "\"/><vector2d Name=\"XVelocityRange\" Value=\"" + pair +
+                "\"/><vector2d Name=\"WidthRange\" Value=\"" + pair +
+                "\"/></Properties></SceneNode>",
+            "<SceneNode Type=\"GBurstGravityNode\"><Properties><int Name=\"LifeTime\" Value=\"" +
+                v + "\"/><int Name=\"DisappearTime\" Value=\"" + v +
+                "\"/><vector2d Name=\"Accel1StartTimeRange\" Value=\"" + pair +
+                "\"/><vector2d Name=\"Accel1EndTimeRange\" Value=\"" + pair +
+                "\"/><vector2d Name=\"Accel2StartTimeRange\" Value=\"" + pair +
+                "\"/><vector2d Name=\"Accel2EndTimeRange\" Value=\"" + pair +
+                "\"/><vector2d Name=\"VelocityRange\" Value=\"" + pair +
+                "\"/></Properties></SceneNode>",
+            "<SceneNode Type=\"GWaveNode\"><Properties><int Name=\"LifeTime\" Value=\"" + v +
+                "\"/><vector3d Name=\"Velocity\" Value=\"" + pair + ";" + v +
+                "\"/></Properties></SceneNode>",
+            "<SceneNode Type=\"GCircularMovableNode\"><Properties><float Name=\"AngularVelocity1\" "
+            "Value=\"" +
+                v + "\"/><float Name=\"AngularVelocity2\" Value=\"" + v +
+                "\"/></Properties></SceneNode>",
+        };
+        for (const std::string& xml : rows) {
+            BaseNode* node = m_world.load(xml);
+            ASSERT_NE(node, nullptr) << xml;
+            const RefPtr<BaseNode> keep = RefPtr<BaseNode>::share(node);
+            test::WidgetWorld::collect(node);
+            // Short ticks, then the longest a frame can be.
+            m_world.timed.advance(300, 30);
+            m_world.timed.advance(2000, 1000);
+            EXPECT_TRUE(node->getParent() == nullptr ||
+                        node->getParent() == m_world.timed.scene.get());
+        }
+    }
 }
 
 // ---- jumping rows ----------------------------------------------------------------------------

@@ -21,7 +21,7 @@ inline vyk::RefPtr<MapPathSet> readPaths(const std::string& xml) {
 }
 
 // A path through the points (s 1, no deviation).
-inline vyk::RefPtr<MapPath> pathThrough(std::initializer_list<vyk::vector2d> corners) {
+inline vyk::RefPtr<MapPath> pathThrough(const std::vector<vyk::vector2d>& corners) {
     auto path = vyk::RefPtr<MapPath>::adopt(new MapPath());
     for (const vyk::vector2d& corner : corners) {
         MapPathPoint point;

@@ -260,5 +260,44 @@ TEST_F(PathMoverTest, ShortPathsAreIgnoredAndALoopOfZeroLengthEnds) {
     EXPECT_NEAR(mover->getPosition().y, 5.0f, 1e-3);
 }
 
+// A loop far shorter than one step: taken a segment at a time, the distance left would not shrink
+// in single precision and the call would never return. Whole laps are skipped instead, and the
+// corners one call passes are bounded even when deviations make every lap shorter.
+TEST_F(PathMoverTest, ALoopFarShorterThanOneStepIsWalkedInOneCall) {
+    struct Row {
+        const char* what;
+        std::vector<vector2d> points;
+        float deviation;
+        uint32_t elapsed;
+    };
+    const Row rows[] = {
+        {"two points 1e-8 apart", {{0, 0}, {1e-8f, 0}}, 0.0f, 997},
+        {"three points 1e-7 apart", {{3, 4}, {3, 4.0000005f}, {3.0000005f, 4}}, 0.0f, 60000},
+        {"a tiny loop with wide deviations", {{0, 0}, {1e-8f, 0}, {0, 1e-8f}}, 5.0f, 1000},
+        {"a long step on a real loop", {{0, 0}, {10, 0}, {10, 10}}, 0.0f, 4000000000u},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RecordingMover* mover = makeMover();
+        RefPtr<MapPath> path = pathThrough(row.points);
+        for (MapPathPoint& point : path->points)
+            point.d1 = point.d2 = row.deviation;
+        for (bool reverse : {false, true}) {
+            mover->setSpeed(100.0f);
+            mover->startOnPath(path.get(), NameId(), reverse, true);
+            for (int32_t tick = 0; tick < 3; ++tick)
+                mover->advance(row.elapsed);
+            // Still going round, somewhere near the loop.
+            EXPECT_NE(mover->getPath(), nullptr);
+            const vector3d at = mover->getPosition();
+            EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y));
+            EXPECT_LE(std::fabs(at.x), 20.0f + 2.0f * row.deviation);
+            EXPECT_LE(std::fabs(at.y), 20.0f + 2.0f * row.deviation);
+            EXPECT_TRUE(std::isfinite(mover->getScale().x));
+        }
+        mover->stop();
+    }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -3,13 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/InputEvents.h"
 #include "engine/core/NodeEvents.h"
+#include "engine/core/Utf.h"
+#include "engine/io/LinuxFileSystem.h"
+#include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/GameMessages.h"
 #include "game/level/HeroNode.h"
+#include "game/level/LevelNodeClasses.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigurations.h"
@@ -20,20 +25,17 @@
 #include "tests/support/LogFileCapture.h"
 #include "tests/support/RecordingVideoDriver.h"
 #include "tests/support/TempDir.h"
-#include "engine/core/InputEvents.h"
-#include "engine/core/Utf.h"
-#include "engine/io/LinuxFileSystem.h"
 
 namespace velmora {
 namespace {
 
-using vyk::test::readerOver;
 using vyk::BaseNode;
 using vyk::ControlNode;
 using vyk::NameKey;
 using vyk::RefPtr;
 using vyk::vector2d;
 using vyk::vector3d;
+using vyk::test::readerOver;
 
 const char* const kConfigs = R"(<ObjectConfigurations>
   <Resource><Name Value="Dance"/></Resource>
@@ -82,8 +84,10 @@ protected:
         ASSERT_TRUE(configs->read(readerOver(kConfigs).get()));
         configs->linkResources();
         configs->linkLocations();
-        manager = RefPtr<vyk::SceneManager>::adopt(new vyk::SceneManager(NameKey(), nullptr, nullptr));
-        hud = RefPtr<test::GameMessageRecorder>::adopt(new test::GameMessageRecorder(manager.get()));
+        manager =
+            RefPtr<vyk::SceneManager>::adopt(new vyk::SceneManager(NameKey(), nullptr, nullptr));
+        hud =
+            RefPtr<test::GameMessageRecorder>::adopt(new test::GameMessageRecorder(manager.get()));
         level = new GGameLevelScene(NameKey(), hud.get(), manager.get());
         level->drop();
         config = RefPtr<LevelConfig>::adopt(new LevelConfig());
@@ -273,7 +277,8 @@ TEST_F(GameLevelSceneTest, ShownMoneyRunsAfterTheRealAtFourHundredASecond) {
 TEST_F(GameLevelSceneTest, TheFinishedMessageGoesOnceUntilReset) {
     buildScene();
     config->LevelTime = 0;
-    for (int32_t i = 0; i < 5; ++i) level->OnUpdate(20);
+    for (int32_t i = 0; i < 5; ++i)
+        level->OnUpdate(20);
     EXPECT_TRUE(level->isLevelFinishedPosted());
     level->resetLevel(false);
     EXPECT_TRUE(level->isRestarted());
@@ -312,7 +317,8 @@ TEST_F(GameLevelSceneTest, TheGridEditorCyclesItsViewsAndSavesThroughATemporaryF
     EXPECT_EQ(level->getGridViewMode(), 1);
 
     // The overlay: 40 horizontal and 53 vertical green lines.
-    auto driver = RefPtr<vyk::test::CRecordingVideoDriver>::adopt(new vyk::test::CRecordingVideoDriver());
+    auto driver =
+        RefPtr<vyk::test::CRecordingVideoDriver>::adopt(new vyk::test::CRecordingVideoDriver());
     level->render(driver.get(), nullptr);
     ASSERT_EQ(driver->getLines().size(), 40u + 53u);
     EXPECT_EQ(driver->getLines()[0].lineColor.getArgb(), 0xFF00FF00u);
@@ -336,7 +342,8 @@ TEST_F(GameLevelSceneTest, TheGridEditorCyclesItsViewsAndSavesThroughATemporaryF
     std::filesystem::create_directories(dir.path() / "assets/levels/setting2");
     config->SettingIndex = 2;
     const std::string folder = dir.path().string();
-    level->setWalkGridSaveFolder(vyk::fromUtf8(folder.c_str(), static_cast<uint32_t>(folder.size())));
+    level->setWalkGridSaveFolder(
+        vyk::fromUtf8(folder.c_str(), static_cast<uint32_t>(folder.size())));
     level->onKeyUp(&f2);
     const auto saved = dir.path() / "assets/levels/setting2/wgrid.bin";
     ASSERT_TRUE(std::filesystem::exists(saved));
@@ -349,7 +356,8 @@ TEST_F(GameLevelSceneTest, TheGridEditorCyclesItsViewsAndSavesThroughATemporaryF
     auto fileSystem = RefPtr<vyk::CLinuxFileSystem>::adopt(new vyk::CLinuxFileSystem());
     const std::string loadFolder = (dir.path() / "assets/levels/setting2/").string();
     ASSERT_TRUE(level->loadWalkGrid(
-        vyk::fromUtf8(loadFolder.c_str(), static_cast<uint32_t>(loadFolder.size())), fileSystem.get()));
+        vyk::fromUtf8(loadFolder.c_str(), static_cast<uint32_t>(loadFolder.size())),
+        fileSystem.get()));
     ASSERT_NE(level->getWalkGrid().findArea(pad->getName()), nullptr);
 
     level->onKeyUp(&f1);
@@ -450,6 +458,122 @@ TEST_F(LevelUpgradesTest, ThreePadsTakeTheMiddleSlotsOfTheOddLayout) {
 }
 
 // ---- messages ----------------------------------------------------------------------------------
+
+// ---- children out of place ----------------------------------------------------------------------
+
+std::string namedNode(const char* type, const char* name, const std::string& inside = "") {
+    return std::string("<SceneNode Type=\"") + type + "\"><Properties><string Name=\"Name\" " +
+           "Value=\"" + name + "\"/><vector3d Name=\"Bounds\" Value=\"200;200;0\"/>" +
+           "</Properties>" + inside + "</SceneNode>";
+}
+
+// The holders a level binds, a client place and a service place in them.
+std::string levelHolders() {
+    return namedNode("SpriteNode", "Bg", namedNode("BaseNode", "Sandwich2")) +
+           namedNode("BaseNode", "AppearLocations", namedNode("GLocationNode", "Client1")) +
+           namedNode("ControlNode", "CharactersNode") +
+           namedNode("ControlNode", "LocationsNode", namedNode("GLocationNode", "DancePad1")) +
+           namedNode("ControlNode", "EnvUpgradeButtons") + namedNode("BaseNode", "EffectsHolder");
+}
+
+// A level scene file read through the node factory, shown on its own scene manager.
+struct ShownLevel {
+    explicit ShownLevel(const std::string& inside) {
+        registerLevelNodeClasses(vyk::getNodeFactory());
+        const auto reader = readerOver(
+            "<SceneNode Type=\"GGameLevelScene\"><Properties><string "
+            "Name=\"Name\" Value=\"Level\"/><vector3d Name=\"Bounds\" "
+            "Value=\"1024;768;0\"/></Properties>" +
+            inside + "</SceneNode>");
+        while (reader->read() && reader->getNodeType() != vyk::XmlNodeType::Element) {
+        }
+        level = RefPtr<GGameLevelScene>::adopt(new GGameLevelScene(NameKey(), nullptr, nullptr));
+        level->loadXml(reader.get(), vyk::getNodeFactory());
+        manager =
+            RefPtr<vyk::SceneManager>::adopt(new vyk::SceneManager(NameKey(), nullptr, nullptr));
+        manager->showScene(level.get());
+        manager->OnUpdate(0);
+    }
+    ~ShownLevel() {
+        manager->showScene(nullptr);
+        manager->OnUpdate(0);
+    }
+    // A press and release as the device hands them to the scene manager.
+    void click(int32_t x, int32_t y) {
+        for (auto* event : {static_cast<vyk::CEvent*>(new vyk::CEventMouseLeftDown(x, y)),
+                            static_cast<vyk::CEvent*>(new vyk::CEventMouseLeftUp(x, y))}) {
+            manager->dispatch(vyk::kDispatchOwnThenChildren, event);
+            event->drop();
+            manager->OnUpdate(0);
+        }
+    }
+    RefPtr<GGameLevelScene> level;
+    RefPtr<vyk::SceneManager> manager;
+};
+
+// A damaged or modded level file may hold the level's holders somewhere else (under a map walker
+// that leaves its street, say): the level binds only its direct children of the expected class,
+// and keeps alive what it bound when that leaves the tree while the level plays.
+TEST(GameLevelSceneBinding, HoldersOutOfPlaceAreNotBoundAndBoundOnesMayLeave) {
+    struct Row {
+        const char* what;
+        std::string inside;
+        bool bound;
+        // The nodes that leave the level once it runs, as a walker at the end of its street does.
+        std::vector<const char*> leaving;
+    };
+    const Row rows[] = {
+        {"under another node",
+         namedNode("ControlNode", "Street", levelHolders()),
+         false,
+         {"Street"}},
+        {"in place",
+         levelHolders(),
+         true,
+         {"Bg", "AppearLocations", "CharactersNode", "LocationsNode", "EnvUpgradeButtons",
+          "EffectsHolder"}},
+        {"of the wrong class",
+         namedNode("BaseNode", "CharactersNode") + namedNode("BaseNode", "LocationsNode") +
+             namedNode("BaseNode", "EnvUpgradeButtons"),
+         false,
+         {"CharactersNode", "LocationsNode"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        vyk::test::LogFileCapture log;
+        ShownLevel shown(row.inside);
+        GGameLevelScene* level = shown.level.get();
+        EXPECT_EQ(log.contains("\"CharactersNode\" is not of the class or in the place the "
+                               "level expects"),
+                  !row.bound)
+            << log.text();
+        EXPECT_EQ(level->getCharactersNode() != nullptr, row.bound);
+        EXPECT_EQ(level->getLocationsNode() != nullptr, row.bound);
+        EXPECT_EQ(level->getEnvUpgradeButtons() != nullptr, row.bound);
+        EXPECT_EQ(level->getLocations().size(), row.bound ? 1u : 0u);
+        EXPECT_EQ(level->getClientAppearLocations().size(), row.bound ? 1u : 0u);
+        if (row.what == std::string("under another node")) {
+            EXPECT_EQ(level->getBg(), nullptr);
+            EXPECT_EQ(level->getEffectsHolder(), nullptr);
+        }
+        shown.click(100, 100);
+
+        for (const char* name : row.leaving) {
+            BaseNode* node = level->findChild(vyk::NameId(name), 1);
+            ASSERT_NE(node, nullptr) << name;
+            level->removeChild(node);
+        }
+        shown.manager->OnUpdate(0);
+        // Play on: clicks, the shop and back, a restart.
+        shown.click(100, 100);
+        shown.click(500, 400);
+        level->setInputMode(1);
+        level->setInputMode(0);
+        level->resetLevel(false);
+        shown.click(100, 100);
+        EXPECT_EQ(level->findChild(vyk::NameId("CharactersNode"), 0), nullptr);
+    }
+}
 
 TEST(GameMessagesTest, ListenersWithoutTheGameBitHearNothing) {
     auto hud = RefPtr<test::GameMessageRecorder>::adopt(new test::GameMessageRecorder());

@@ -2,12 +2,16 @@
 // one press that counts is a left-button press through the window.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
 #include "engine/scene/SpriteNode.h"
 #include "game/app/GameNodeTypes.h"
-#include "game/level/ObjectConfigs.h"
 #include "game/level/ClientNode.h"
+#include "game/level/ObjectConfigs.h"
 #include "game/minigames/DanceScene.h"
 #include "tests/game/minigames/MiniGameOpener.h"
 #include "tests/game/minigames/MiniGameTestScenes.h"
@@ -104,6 +108,48 @@ TEST_F(DanceSceneTest, TheStripRunsOutWithoutAPressAndTheGameClosesOnce) {
     ASSERT_TRUE(opener->waitUntilClosed(50));
     EXPECT_TRUE(empty->getBlocks().empty());
     EXPECT_EQ(opener->levelReturns(), 2);
+}
+
+// Numbers a damaged install or a modder may leave in the file: no overflow (the sanitizers of
+// the test build stop at any), the strip keeps a bounded number of pieces and takes the press.
+TEST_F(DanceSceneTest, HostileNumbersInTheFileGiveNoOverflowAndABoundedStrip) {
+    struct Row {
+        const char* name;
+        const char* speed;
+        std::vector<const char*> widths;
+    };
+    const Row rows[] = {
+        {"largest speed", "2147483647", {"40"}},
+        {"largest width", "500", {"2147483647"}},
+        {"largest", "2147483647", {"2147483647", "2147483647"}},
+        {"negative", "-2147483648", {"-2147483648", "-5", "40"}},
+        {"NaN", "NaN", {"NaN", "40"}},
+        {"1e309", "1e309", {"1e309", "1e309"}},
+        {"empty", "", {"", "40"}},
+        {"beyond int", "99999999999", {"99999999999"}},
+    };
+    std::string file = "<MiniGame>\n";
+    for (const Row& row : rows) {
+        file += std::string("<level><speed value=\"") + row.speed + "\"/>";
+        for (const char* width : row.widths)
+            file += std::string("<BlockWidths value=\"") + width + "\"/>";
+        file += "</level>\n";
+    }
+    test::writeText(dir / "levels/minigames/dance/MiniGameConfiguration.xml", file + "</MiniGame>");
+    for (uint32_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        ASSERT_TRUE(open()) << opener->failure;
+        GMiniGameDanceScene* game = start(i);
+        ASSERT_NE(game, nullptr) << opener->failure;
+        for (int32_t frame = 0; frame < 200 && !game->isOver(); ++frame) {
+            opener->frame();
+            EXPECT_LE(game->getBlocks().size(), 64u);
+            if (frame == 60) press();
+        }
+        EXPECT_LE(game->getPresses(), 1);
+        opener->frames(100);
+        opener.reset();
+    }
 }
 
 // Without a client copy the press closes the game at once; the strip running out afterwards,

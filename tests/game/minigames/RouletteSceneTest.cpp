@@ -26,10 +26,14 @@ std::string configuration(const std::string& levels) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MiniGame>\n" + levels + "</MiniGame>\n";
 }
 
+// A level element with the values as the file holds them.
+std::string level(const std::string& angle1, const std::string& angle2, const std::string& speed) {
+    return "<level><angle1 value=\"" + angle1 + "\"/><angle2 value=\"" + angle2 +
+           "\"/><speed value=\"" + speed + "\"/></level>\n";
+}
+
 std::string level(int32_t angle1, int32_t angle2, int32_t speed) {
-    return "<level><angle1 value=\"" + std::to_string(angle1) + "\"/><angle2 value=\"" +
-           std::to_string(angle2) + "\"/><speed value=\"" + std::to_string(speed) +
-           "\"/></level>\n";
+    return level(std::to_string(angle1), std::to_string(angle2), std::to_string(speed));
 }
 
 class RouletteGame : public testing::Test {
@@ -212,6 +216,47 @@ TEST_F(RouletteGame, TheGreenSectorsEdgesLoseAndAnEmptyGreenSectorAlwaysLoses) {
         EXPECT_EQ(game->getNeedle() - game->getStartAngle(), d) << "a speed of 0 keeps it still";
         click();
         EXPECT_EQ(game->getResult(), cases[i].result);
+        ASSERT_TRUE(opener->waitUntilClosed(60));
+        opener.reset();
+    }
+}
+
+// Hostile numbers in the file, as a damaged install or a modder may leave them: the dial's sums
+// stay within int (the sanitizers of the test build stop at any overflow), the verdict is what the
+// file's angles say, and the game closes as usual.
+TEST_F(RouletteGame, HostileNumbersInTheFileGiveNoOverflowAndTheFilesVerdict) {
+    struct Case {
+        const char* name;
+        const char* angle1;
+        const char* angle2;
+        const char* speed;
+        int32_t result;  // -1: either, the needle ends wherever the speed takes it
+    };
+    const Case cases[] = {
+        {"largest angles", "2147483647", "2147483647", "0", 0},
+        {"the whole int range green", "-2147483648", "2147483647", "0", 1},
+        {"largest angle2", "0", "2147483647", "0", 1},
+        {"negative angles", "-400", "-1", "0", 0},
+        {"largest speed", "0", "2147483647", "2147483647", -1},
+        {"negative speed", "-2147483648", "2147483647", "-2147483648", 1},
+        {"NaN, 1e309, empty", "NaN", "1e309", "", 0},
+        {"beyond int", "99999999999", "-99999999999", "99999999999", -1},
+    };
+    std::string levels;
+    for (const Case& c : cases)
+        levels += level(c.angle1, c.angle2, c.speed);
+    const std::string file = configuration(levels);
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        open(17, &file);
+        GMiniGameRoulScene* game = start(i);
+        ASSERT_NE(game, nullptr);
+        opener->frames(20);
+        click();
+        if (cases[i].result >= 0) {
+            EXPECT_EQ(game->getResult(), cases[i].result);
+        }
+        EXPECT_LE(game->getWinFrom() - game->getStartAngle(), 1 << 30);
         ASSERT_TRUE(opener->waitUntilClosed(60));
         opener.reset();
     }

@@ -4,6 +4,7 @@
 // points at and presses the offers through the fake platform's event delivery.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,6 +246,56 @@ TEST_F(ShopTest, MoneyIsTheActsEarningsLessTheUpgradesHeldAndNeverBelowZero) {
         game.app()->getMainSceneManager()->showScene(nullptr);
         game.update(20, 2);
     }
+}
+
+// Prices and earnings as a damaged catalogue or profile may hold them: the purse stays within
+// 0 to 2147483647 (the sanitizers of the test build stop at any overflow), a negative price adds
+// to it, and the cheat key fills it no further than the top.
+TEST_F(ShopTest, HostilePricesAndEarningsKeepThePurseWithinItsRange) {
+    struct Row {
+        const char* price;
+        const char* earnings;
+        bool offered;  // a price that reads 0 is a free step, held from the start
+        bool bought;
+        int32_t money;
+    };
+    const Row rows[] = {
+        {"2147483647", "2147483647", true, true, 0},
+        {"2147483647", "100", true, false, 100},
+        {"-2147483648", "2147483647", true, true, 2147483647},
+        {"-50", "100", true, true, 150},
+        {"NaN", "NaN", false, true, 0},
+        {"1e309", "1e309", true, true, 2147483646},
+        {"", "", false, true, 0},
+    };
+    const bool cheats = g_cheatsEnabled;
+    g_cheatsEnabled = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.price) + " / " + row.earnings);
+        earned(1, row.earnings);
+        earned(2, "");
+        openLevel(3);
+        RefPtr<UpgradeCatalogue> catalogue =
+            catalogueOf(std::string(R"(<Upgrades><Level Index="1"><Env><U Name="Up1" Price="0"/>)"
+                                    R"(</Env></Level><Level Index="2"><Env>)"
+                                    R"(<U Name="Up1" Type="Plants" Price=")") +
+                            row.price + R"("/></Env></Level></Upgrades>)",
+                        3, player);
+        showShop(catalogue.get());
+        const int32_t offer = indexOf("Up1");
+        ASSERT_EQ(offer >= 0, row.offered);
+        if (row.offered) press(cardOf(offer));
+        EXPECT_EQ(currentType(catalogue.get(), "Up1") == NameId("Plants"), row.bought);
+        EXPECT_EQ(shop->getMoney(), row.money);
+        deliver(makeKeyMessage(PlatformMessageType::KeyDown, 107, 0, KeyModifiers()));
+        deliver(makeKeyMessage(PlatformMessageType::KeyUp, 107, 0, KeyModifiers()));
+        EXPECT_EQ(shop->getMoney(),
+                  static_cast<int32_t>(std::min<int64_t>(int64_t{row.money} + 10000, 2147483647)));
+        shop.release();
+        game.app()->getMainSceneManager()->showScene(nullptr);
+        game.update(20, 2);
+    }
+    g_cheatsEnabled = cheats;
 }
 
 TEST_F(ShopTest, TheMenuShowsThePurseAndTheLevelOfItsAct) {

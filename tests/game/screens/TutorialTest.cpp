@@ -246,6 +246,42 @@ TEST_F(TutorialTest, HintsMoveOnByTheSkipCountOfTheFirstDoneAction) {
     EXPECT_EQ(tutorial->getHintIndex(), 2u);
 }
 
+// Counts and times a damaged or modded script may hold: no overflow (the sanitizers of the test
+// build stop at any), the hint index only moves forward and never past the end.
+TEST_F(TutorialTest, HostileSkipCountsAndTimesMoveTheHintsForwardWithinTheScript) {
+    struct Row {
+        const char* value;
+        uint32_t hintAfterFirst;  // hint 0 done at once unless its time runs
+    };
+    const Row rows[] = {
+        {"2147483647", 4}, {"-2147483648", 1}, {"NaN", 1}, {"1e309", 2}, {"", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        const std::string v(row.value);
+        auto tutorial =
+            run("<Tutorial><Hint><Actions><Action Type=\"Timed\" SkipCount=\"" + v +
+                "\"/></Actions></Hint>"
+                "<Hint><Actions><Action Type=\"ClientClick\" Names=\"A;B\" "
+                "NamesSkipCount=\"" +
+                v + ";" + v + "\" SkipCount=\"" + v + "\"/><Action Type=\"Timed\" Time=\"" + v +
+                "\" SkipCount=\"" + v +
+                "\"/></Actions></Hint>"
+                "<Hint><Actions><Action Type=\"Timed\" Time=\"" +
+                v + "\"/></Actions></Hint><Hint><Text Value=\"last\"/></Hint></Tutorial>");
+        ASSERT_TRUE(scriptRead);
+        EXPECT_TRUE(tutorial->update(0));
+        EXPECT_EQ(tutorial->getHintIndex(), row.hintAfterFirst);
+        uint32_t before = tutorial->getHintIndex();
+        for (int32_t frame = 0; frame < 20; ++frame) {
+            tutorial->update(frame < 10 ? 20 : 2147483647);
+            EXPECT_GE(tutorial->getHintIndex(), before);
+            EXPECT_LE(tutorial->getHintIndex(), 4u);
+            before = tutorial->getHintIndex();
+        }
+    }
+}
+
 TEST_F(TutorialTest, AHintWithoutActionsWaitsUntilTheTutorialIsSkipped) {
     auto tutorial = run("<Tutorial><Hint><Text Value=\"wait\"/></Hint><Hint/></Tutorial>");
     for (int frame = 0; frame < 50; ++frame)
