@@ -234,6 +234,8 @@ void readElementContent(BaseNode* node, CXMLReader* reader, NodeFactory* factory
         }
         // Any other element: its start tag is passed over; what it holds is met here.
     }
+    // The document ended before this element's end tag.
+    if (!SceneReadScope::hasFailed()) SceneReadScope::markCutShort();
 }
 
 }  // namespace

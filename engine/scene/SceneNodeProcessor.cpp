@@ -26,6 +26,7 @@ struct SceneRead {
     int32_t depth = 0;
     uint64_t objects = 0;
     bool failed = false;
+    bool cutShort = false;
 };
 
 thread_local SceneRead t_read;
@@ -73,6 +74,16 @@ void SceneReadScope::fail(const stringw& message) {
 
 bool SceneReadScope::hasFailed() {
     return t_read.failed;
+}
+
+void SceneReadScope::markCutShort() {
+    t_read.cutShort = true;
+}
+
+bool SceneReadScope::takeCutShort() {
+    const bool cut = t_read.cutShort;
+    t_read.cutShort = false;
+    return cut;
 }
 
 // ---- shared element helpers -------------------------------------------------------------------
@@ -190,12 +201,24 @@ ContentObject* CSceneNodeProcessor::loadContent(CContentManager* manager, IReadF
     entry.nameId = nameId;
     const uint32_t index = m_openFiles.push_back(entry);
     if (manager != nullptr) manager->pushBasePath(name);
+    // A file included by this one answers for itself.
+    const bool includerCutShort = SceneReadScope::takeCutShort();
     BaseNode* root = readRoots(reader.get(), key);
+    const bool cutShort = SceneReadScope::takeCutShort();
+    if (includerCutShort) SceneReadScope::markCutShort();
     if (manager != nullptr) manager->popBasePath();
     const bool refused = m_openFiles[index].refused;
     m_openFiles.erase(index);
 
     if (root != nullptr && (refused || SceneReadScope::hasFailed())) {
+        root->drop();
+        return nullptr;
+    }
+    if (root != nullptr && cutShort) {
+        getLogger()->write(
+            stringw::plus(name, stringw(u": ends inside a SceneNode element (cut short); the "
+                                        u"scene is not used")),
+            kLogWarning);
         root->drop();
         return nullptr;
     }

@@ -46,6 +46,10 @@ public:
     // Logs the message as an error, unless the read has failed already, and fails the read.
     static void fail(const stringw& message);
     static bool hasFailed();
+    // An element's content reached the document's end before its end tag: the file was cut
+    // short. The scene file load asks (and clears) it for its own file.
+    static void markCutShort();
+    static bool takeCutShort();
 };
 
 // The class rule of scene files, for the "SceneNode" element the reader stands on: the class
@@ -62,7 +66,9 @@ void skipSceneElement(CXMLReader* reader);
 //
 // A scene file that includes itself, directly or through other files, is refused with an error
 // line: the files of the loop give nothing, a file that only includes one of them loads without
-// that child.
+// that child. A file cut short (its document ends inside a SceneNode element) gives nothing
+// either, with a warning naming it: a half-read screen or level would miss what holds it
+// together (a button, the heroine) without a word.
 class CSceneNodeProcessor : public IContentProcessor {
 public:
     // Any argument may be null. The file system is held; the driver and the factory belong to

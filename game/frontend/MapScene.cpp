@@ -312,7 +312,7 @@ void GMapScene::startTutorial() {
     if (!reader) return;
     m_tutorial = RefPtr<GTutorial>::adopt(
         new GTutorial(m_scene, manager->getTemplateCollection(), appContent()));
-    m_tutorial->setScript(reader.get(), nullptr);
+    m_tutorial->setScript(reader.get(), nullptr, file);
     addHandlerBefore(m_tutorial.get());
     player->setBool(key, true);
 }

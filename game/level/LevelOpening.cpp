@@ -13,6 +13,7 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/AtlasTextureCollection.h"
 #include "engine/video/VideoDriver.h"
+#include "game/app/GameNodeTypes.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/ObjectConfigurations.h"
@@ -155,10 +156,25 @@ bool LevelOpening::loadConfigurations() {
 
 bool LevelOpening::chooseLevel() {
     m_levelConfig = m_levels ? m_levels->chooseLevel(m_levelIndex) : nullptr;
-    if (m_levelConfig != nullptr) return true;
-    string why("has no level ");
-    why.append(string::fromInt(m_levelIndex));
-    return fail(stringw(LevelsConfiguration::documentFor(m_player)), why.c_str());
+    const stringw document(LevelsConfiguration::documentFor(m_player));
+    if (m_levelConfig == nullptr) {
+        string why("has no level ");
+        why.append(string::fromInt(m_levelIndex));
+        return fail(document, why.c_str());
+    }
+    // Said here, where the entry is: the folder it would lead to is only a consequence.
+    const int32_t setting = m_levelConfig->SettingIndex;
+    if (setting < 1 || setting > LevelsConfiguration::kSettingCount) {
+        string why("is damaged: its level ");
+        why.append(string::fromInt(m_levelIndex));
+        why.appendChars(" has SettingIndex ");
+        why.append(string::fromInt(setting));
+        why.appendChars(", but the clubs are 1 to ");
+        why.append(string::fromInt(LevelsConfiguration::kSettingCount));
+        m_levelConfig = nullptr;
+        return fail(document, why.c_str());
+    }
+    return true;
 }
 
 void LevelOpening::loadPurchases(int32_t purchasesLevel) {
@@ -236,6 +252,19 @@ bool LevelOpening::loadLevelScene() {
 
 bool LevelOpening::prepareLevel() {
     if (!m_levelScene || m_levelConfig == nullptr) return false;
+    // Without these the level would open with no heroine, nobody to serve and nothing to earn.
+    const stringw folder = settingFolder(getSettingIndex());
+    if (m_levelScene->getCharactersNode() == nullptr)
+        return fail(stringw::plus(folder, stringw(u"Level.vscn")),
+                    "is damaged: it has no Characters node for the heroine and the clients");
+    bool heroine = false;
+    if (m_templates) {
+        for (const BaseNode* child : m_templates->getChildren())
+            heroine = heroine || child->isKindOf(kNodeTypeIdHero);
+    }
+    if (!heroine)
+        return fail(stringw::plus(folder, stringw(u"TemplateCollection.vscn")),
+                    "is damaged: it has no template of the heroine");
     m_levelScene->setLevelConfig(m_levelConfig);
     m_levelScene->setObjectConfigurations(m_configs.get());
     m_levelScene->createQueueClients(m_levelConfig->Queue, m_templates.get());

@@ -127,6 +127,8 @@ class LevelsConfiguration : public vyk::IRefCounted {
 public:
     static constexpr const char16_t* kNormalPath = u"levels/common/LevelConfigs.xml";
     static constexpr const char16_t* kEasyPath = u"levels/common/LevelConfigsEasy.xml";
+    // The clubs a level's SettingIndex chooses from: levels/setting1/ to levels/setting4/.
+    static constexpr int32_t kSettingCount = 4;
 
     LevelsConfiguration() = default;
     LevelsConfiguration(const LevelsConfiguration&) = delete;

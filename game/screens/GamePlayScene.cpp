@@ -22,6 +22,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
+#include "engine/ui/ButtonNode.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/SoundCues.h"
 #include "game/application/Application.h"
@@ -518,6 +519,21 @@ bool GGamePlayScene::isTopScene() const {
 SceneNode* GGamePlayScene::openOver(const char16_t* file) {
     return openScene(stringw(file), true, SceneManager::getNavFromState(),
                      SceneManager::getNavToState());
+}
+
+SceneNode* GGamePlayScene::openPopup(const char16_t* file) {
+    SceneNode* popup = loadScene(file);
+    if (popup == nullptr) return nullptr;
+    const RefPtr<SceneNode> held = RefPtr<SceneNode>::adopt(popup);
+    if (kindCast<ButtonNode>(popup->findChild(NameId("BackButton"), 0)) == nullptr) {
+        stringw line(file);
+        line.appendWide(u": the pop-up has no BackButton to close it; it is not shown");
+        getLogger()->write(line, kLogWarning);
+        return nullptr;
+    }
+    const bool shown =
+        showScene(popup, true, SceneManager::getNavFromState(), SceneManager::getNavToState());
+    return shown ? popup : nullptr;
 }
 
 void GGamePlayScene::showInGameMenu() {

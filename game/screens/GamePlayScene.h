@@ -147,6 +147,9 @@ private:
     void deliverAward(int32_t index);
     // Opens a scene file over the HUD with "NavTo"/"NavFrom", keeping the HUD visible.
     vyk::SceneNode* openOver(const char16_t* file);
+    // As openOver, for a pop-up that only its BackButton closes: one without that button would
+    // hold the paused level for ever, so it is not shown and the log names the file.
+    vyk::SceneNode* openPopup(const char16_t* file);
     // Loads a scene file without showing it; null when it does not give a scene.
     vyk::SceneNode* loadScene(const char16_t* file) const;
     void showInGameMenu();

@@ -102,7 +102,7 @@ bool GGamePlayScene::showNextPopup() {
     }
     if (!m_briefingDone) {
         // A briefing that cannot open counts as seen: nothing else would ever close it.
-        if (openOver(kBriefingScene) == nullptr) {
+        if (openPopup(kBriefingScene) == nullptr) {
             m_briefingDone = true;
         } else {
             return true;
@@ -115,7 +115,7 @@ bool GGamePlayScene::showNextPopup() {
             config != nullptr && configs != nullptr && !config->NewClientName.isEmpty()
                 ? configs->findClient(config->NewClientName)
                 : nullptr;
-        SceneNode* popup = client != nullptr ? openOver(kNewClientScene) : nullptr;
+        SceneNode* popup = client != nullptr ? openPopup(kNewClientScene) : nullptr;
         if (popup != nullptr && popup->isKindOf(kNodeTypeIdGameNewClientScene)) {
             playCue(kCueNewClientWindow);
             presentNewClient(popup, client);
@@ -250,7 +250,7 @@ bool GGamePlayScene::addTutorial(const vyk::stringw& file, bool front) {
     const RefPtr<GTutorial> tutorial =
         RefPtr<GTutorial>::adopt(new GTutorial(scene, ownTemplates(), content));
     // A script that does not read ends at its first update, like any finished tutorial.
-    tutorial->setScript(reader.get(), m_level.get());
+    tutorial->setScript(reader.get(), m_level.get(), file);
     if (front)
         m_tutorials.insert(tutorial, 0);
     else

@@ -268,7 +268,7 @@ void GGameShopScene::startTutorial() {
     m_tutorial = RefPtr<GTutorial>::adopt(new GTutorial(
         m_sceneHolder, mainLayer != nullptr ? mainLayer->getTemplateCollection() : nullptr,
         content));
-    m_tutorial->setScript(reader.get(), m_level.get());
+    m_tutorial->setScript(reader.get(), m_level.get(), stringw(path.c_str()));
     reader.release();
     profile->setBool(shownKey, true);
     profile->save();

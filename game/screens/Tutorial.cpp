@@ -3,6 +3,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
 #include "engine/content/PropertyValues.h"
+#include "engine/core/Logger.h"
 #include "engine/io/XMLReader.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeState.h"
@@ -13,6 +14,8 @@
 #include "game/level/ConfigReading.h"
 #include "game/level/GameLevelScene.h"
 #include "game/screens/TutorialActions.h"
+
+#include <cmath>
 
 namespace velmora {
 
@@ -51,6 +54,18 @@ const ObjectConfigurations* configurationsOf(const GGameLevelScene* level) {
     return level != nullptr ? level->getObjectConfigurations() : nullptr;
 }
 
+// "<file>: <what>" as a warning; a script read from memory is "tutorial script".
+void warnAbout(const stringw& file, const string& what) {
+    stringw line(file.empty() ? stringw(u"tutorial script") : file);
+    line.appendWide(u": ");
+    line.append(stringw::fromChars(what.c_str()));
+    getLogger()->write(line, kLogWarning);
+}
+
+bool isFinite(const vector3d& value) {
+    return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z);
+}
+
 }  // namespace
 
 // ---- hint
@@ -63,15 +78,37 @@ GTutorialHint::~GTutorialHint() {
         action->drop();
 }
 
-void GTutorialHint::read(CXMLReader* reader, GGameLevelScene* level) {
+void GTutorialHint::warn(const char* what) const {
+    string line("hint ");
+    line.appendInt(static_cast<int32_t>(m_number));
+    line.appendChars(" ");
+    line.appendChars(what);
+    warnAbout(m_file, line);
+}
+
+vector3d GTutorialHint::finite(const vector3d& value, const char* what) {
+    if (isFinite(value)) return value;
+    string line("has ");
+    line.appendChars(what);
+    line.appendChars(" that is not a number; 0 is taken");
+    warn(line.c_str());
+    return vector3d();
+}
+
+void GTutorialHint::read(CXMLReader* reader, GGameLevelScene* level, const stringw& file,
+                         uint32_t number) {
+    m_file = file;
+    m_number = number;
     if (reader->isEmptyElement()) return;
     while (reader->read()) {
-        if (isElementEnd(reader, u"Hint")) return;
+        if (isElementEnd(reader, u"Hint")) break;
         if (reader->getNodeType() != XmlNodeType::Element) continue;
         if (isElement(reader, u"Position")) {
-            m_position = parseVector3dW(reader->getAttributeValue(u"Value").c_str());
+            m_position =
+                finite(parseVector3dW(reader->getAttributeValue(u"Value").c_str()), "a Position");
         } else if (isElement(reader, u"VeylaPosition")) {
-            m_heroinePosition = parseVector3dW(reader->getAttributeValue(u"Value").c_str());
+            m_heroinePosition = finite(parseVector3dW(reader->getAttributeValue(u"Value").c_str()),
+                                       "a VeylaPosition");
             m_heroineShown = true;
         } else if (isElement(reader, u"Text")) {
             m_text = reader->getAttributeValue(u"Value");
@@ -82,6 +119,23 @@ void GTutorialHint::read(CXMLReader* reader, GGameLevelScene* level) {
         } else if (isElement(reader, u"Arrows")) {
             if (!reader->isEmptyElement()) readArrows(reader);
         }
+    }
+    dropHoldingActions();
+}
+
+void GTutorialHint::dropHoldingActions() {
+    for (const GTutorialAction* action : m_actions) {
+        if (action->canBeDone()) return;
+    }
+    for (uint32_t i = m_actions.size(); i-- > 0;) {
+        const char* why = m_actions[i]->whyItHoldsThePlayer();
+        if (why == nullptr) continue;
+        string line("can never end: ");
+        line.appendChars(why);
+        line.appendChars("; that action is left out");
+        warn(line.c_str());
+        m_actions[i]->drop();
+        m_actions.erase(i);
     }
 }
 
@@ -101,8 +155,11 @@ void GTutorialHint::readArrows(CXMLReader* reader) {
         if (isElementEnd(reader, u"Arrows")) return;
         if (!isElement(reader, u"Arrow")) continue;
         GTutorialArrow arrow;
-        arrow.position = parseVector3dW(reader->getAttributeValue(u"Position").c_str());
-        arrow.rotation.z = reader->getAttributeValueAsFloat(u"Rotation", 0.0f);
+        arrow.position = finite(parseVector3dW(reader->getAttributeValue(u"Position").c_str()),
+                                "an Arrow Position");
+        arrow.rotation =
+            finite(vector3d(0.0f, 0.0f, reader->getAttributeValueAsFloat(u"Rotation", 0.0f)),
+                   "an Arrow Rotation");
         m_arrows.push_back(arrow);
     }
 }
@@ -126,7 +183,7 @@ GTutorialHint* GTutorialScript::getHint(uint32_t index) const {
     return index < m_hints.size() ? m_hints[index] : nullptr;
 }
 
-bool GTutorialScript::load(CXMLReader* reader, GGameLevelScene* level) {
+bool GTutorialScript::load(CXMLReader* reader, GGameLevelScene* level, const stringw& file) {
     releaseHints();
     if (reader == nullptr) return false;
     bool found = false;
@@ -138,11 +195,17 @@ bool GTutorialScript::load(CXMLReader* reader, GGameLevelScene* level) {
             if (reader->isEmptyElement()) return true;
         } else if (isElement(reader, u"Hint")) {
             auto* hint = new GTutorialHint();
-            hint->read(reader, level);
+            hint->read(reader, level, file, m_hints.size() + 1);
             m_hints.push_back(hint);
         }
     }
-    return found;
+    // Cut short: its last hint may wait for an action that was never read.
+    warnAbout(file,
+              string(found ? "ends before its Tutorial element closes; the tutorial is skipped"
+                           : "has no Tutorial element; the tutorial is skipped"));
+    releaseHints();
+    m_forcedItems.clear();
+    return false;
 }
 
 // ---- runner
@@ -195,10 +258,10 @@ void GTutorial::detach(BaseNode* node) {
     node->drop();
 }
 
-bool GTutorial::setScript(CXMLReader* reader, GGameLevelScene* level) {
+bool GTutorial::setScript(CXMLReader* reader, GGameLevelScene* level, const stringw& file) {
     m_level = level;
     if (!m_script) return false;
-    return m_script->load(reader, level);
+    return m_script->load(reader, level, file);
 }
 
 void GTutorial::restart() {

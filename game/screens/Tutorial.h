@@ -37,8 +37,11 @@ public:
     ~GTutorialHint() override;
 
     // Reads up to the Hint element's end tag. The level (may be null) lends its object
-    // configurations to actions that bring clients.
-    void read(vyk::CXMLReader* reader, GGameLevelScene* level);
+    // configurations to actions that bring clients. What is damaged (a position that is no
+    // number, an action that would hold the player for ever) is told once in the log, naming
+    // the file and the hint's number, and left out.
+    void read(vyk::CXMLReader* reader, GGameLevelScene* level, const vyk::stringw& file = {},
+              uint32_t number = 1);
 
     const vyk::stringw& getText() const { return m_text; }
     const vyk::vector3d& getPosition() const { return m_position; }
@@ -51,6 +54,15 @@ public:
 private:
     void readActions(vyk::CXMLReader* reader, GGameLevelScene* level);
     void readArrows(vyk::CXMLReader* reader);
+    // Leaves out the actions that would hold the player when nothing else can end the hint.
+    void dropHoldingActions();
+    // The value itself when finite, else 0 with a line in the log.
+    vyk::vector3d finite(const vyk::vector3d& value, const char* what);
+    void warn(const char* what) const;
+
+    // For the log lines of read.
+    vyk::stringw m_file;
+    uint32_t m_number = 0;
 
     vyk::stringw m_text;
     vyk::vector3d m_position;
@@ -69,8 +81,10 @@ public:
     ~GTutorialScript() override;
 
     // Drops the hints held, then reads up to the Tutorial element's end tag. True once the
-    // reader was taken to its end tag or the document's end.
-    bool load(vyk::CXMLReader* reader, GGameLevelScene* level);
+    // reader was taken to that end tag. A document that ends before it (cut short) or has no
+    // Tutorial element is told once in the log, naming file, and keeps no hint, so that the
+    // tutorial ends at its first update instead of stopping on a half-read hint.
+    bool load(vyk::CXMLReader* reader, GGameLevelScene* level, const vyk::stringw& file = {});
 
     const vyk::array<vyk::NameId>& getForcedItems() const { return m_forcedItems; }
     uint32_t getHintCount() const { return m_hints.size(); }
@@ -100,8 +114,8 @@ public:
     ~GTutorial() override;
 
     // Reads the script (the caller keeps the reader) and binds the level (may be null). False
-    // without a script.
-    bool setScript(vyk::CXMLReader* reader, GGameLevelScene* level);
+    // without a script or when it does not read. file names the script in the log.
+    bool setScript(vyk::CXMLReader* reader, GGameLevelScene* level, const vyk::stringw& file = {});
     // Back to the first hint, which is shown.
     void restart();
     // False once the tutorial has ended.

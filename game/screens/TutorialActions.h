@@ -38,6 +38,12 @@ public:
 
     int32_t getSkipCount() const { return m_skipCount; }
     GGameLevelScene* getLevel() const { return m_level; }
+    // Why, as read, it swallows the player's input and is never done; null when it can be
+    // done or lets the input pass. Beside an action that ends its hint this is a filter; alone,
+    // the hint would hold the player for ever.
+    virtual const char* whyItHoldsThePlayer() const { return nullptr; }
+    // False for the actions that are never done by themselves.
+    virtual bool canBeDone() const { return whyItHoldsThePlayer() == nullptr; }
 
 protected:
     GTutorialAction();
@@ -74,6 +80,10 @@ class GControlPressAction : public GTutorialAction {
 public:
     bool onEvent(vyk::CEvent* event) override;
     void read(vyk::CXMLReader* reader, const ObjectConfigurations* objects) override;
+    const char* whyItHoldsThePlayer() const override {
+        return m_names.empty() ? "its ControlPress action names no control and swallows every press"
+                               : nullptr;
+    }
     static const vyk::EventHandlerMap& getEventHandlerMap();
 
 private:
@@ -106,6 +116,12 @@ class GClientClickAction : public GTutorialAction {
 public:
     bool onEvent(vyk::CEvent* event) override;
     void read(vyk::CXMLReader* reader, const ObjectConfigurations* objects) override;
+    const char* whyItHoldsThePlayer() const override {
+        return m_names.empty() && m_locations.empty()
+                   ? "its ClientClick action names no client and no location and swallows every "
+                     "click"
+                   : nullptr;
+    }
     static const vyk::EventHandlerMap& getEventHandlerMap();
 
 private:
@@ -189,6 +205,7 @@ public:
     void start(GGameLevelScene* level) override;
     void update(int32_t elapsedMs) override;
     bool isDone() const override { return false; }
+    bool canBeDone() const override { return false; }
     void finish() override;
     void read(vyk::CXMLReader* reader, const ObjectConfigurations* objects) override;
 };

@@ -617,6 +617,50 @@ TEST_F(SceneFileTest, FileThatIncludesALoopLoadsWithoutIt) {
     EXPECT_FALSE(isCached("b.vscn"));
 }
 
+// A file cut short anywhere inside its SceneNode elements gives no scene, with one warning that
+// names it; the file of a scene that includes it loads without that child. Whole files load.
+TEST_F(SceneFileTest, FileCutShortGivesNothingAndSaysSo) {
+    const std::string whole = kMenuScene;
+    struct Case {
+        const char* where;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"in the root's properties", whole.substr(0, whole.find("<vector3d"))},
+        {"inside a state", whole.substr(0, whole.find("<EndAnimator"))},
+        {"inside a child", whole.substr(0, whole.find("<SceneNode Type=\"BaseNode\">\r\n      <"))},
+        {"in a tag", whole.substr(0, whole.find("Quit") + 2)},
+        {"before the root's end tag", whole.substr(0, whole.rfind("</SceneNode>"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        write("cut/Menu.vscn", c.text);
+        write("cut/Holder.vscn", named("BaseNode", "Holder",
+                                       named("BaseNode", "before") + include("Menu.vscn") +
+                                           named("BaseNode", "after")));
+        std::string log;
+        EXPECT_FALSE(loadLogged("cut/Menu.vscn", log));
+        EXPECT_THAT(log, HasSubstr("WRN: cut/Menu.vscn: ends inside a SceneNode element (cut "
+                                   "short); the scene is not used"));
+        EXPECT_EQ(log.find("cut/Menu.vscn"), log.rfind("cut/Menu.vscn")) << log;
+        EXPECT_FALSE(isCached("cut/Menu.vscn"));
+
+        m_manager->clearCache();
+        const NodeRef holder = loadLogged("cut/Holder.vscn", log);
+        ASSERT_TRUE(holder);
+        EXPECT_THAT(childNames(holder.get()), ElementsAre("before", "after"));
+        EXPECT_THAT(log, HasSubstr("cut/Menu.vscn: ends inside a SceneNode element"));
+        EXPECT_THAT(log, Not(HasSubstr("Holder.vscn: ends")));
+        m_manager->clearCache();
+    }
+    write("cut/Menu.vscn", whole);
+    std::string log;
+    const NodeRef menu = loadLogged("cut/Menu.vscn", log);
+    ASSERT_TRUE(menu);
+    EXPECT_THAT(childNames(menu.get()), ElementsAre("Play", "Quit"));
+    EXPECT_THAT(log, Not(HasSubstr("cut short")));
+}
+
 TEST_F(SceneFileTest, FilesOfALoopAreEnteredOncePerLoad) {
     // Eight files, each including all eight: without remembering the refusals every order of
     // them would be read (more than 8! opens). Each file is read once and asks for the eight.

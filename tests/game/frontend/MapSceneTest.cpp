@@ -6,12 +6,14 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/content/PropertyCollection.h"
 #include "engine/content/PropertyValues.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
+#include "engine/core/Utf.h"
 #include "engine/platform/VirtualKeys.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SpriteNode.h"
@@ -27,6 +29,8 @@
 #include "game/screens/Tutorial.h"
 #include "game/widgets/SplineMovableNode.h"
 #include "tests/game/screens/PopupTestSupport.h"
+#include "tests/support/StdoutCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace velmora {
 namespace {
@@ -435,6 +439,67 @@ TEST_F(MapScene, TheUnlockKeyOpensEveryLevelOnlyWithCheats) {
     EXPECT_EQ(game.player->getInt("MaxUnlockedLevelIndex"), 1000);
     EXPECT_EQ(enabledSlots(), "0123456789");
 }
+
+// A damaged map tutorial says so once, naming its file, and Play still opens the level.
+struct BrokenMapTutorial {
+    const char* name;
+    const char* script;
+    const char* told;  // the warning after "<file>: "
+};
+
+class MapTutorialDamage : public testing::TestWithParam<BrokenMapTutorial> {
+protected:
+    void SetUp() override {
+        g_cheatsEnabled = false;
+        test::FakeOpenGL::textures = true;
+        std::filesystem::create_directories(m_content.path() / "levels/tutorials");
+        std::ofstream(m_content.path() / "levels/tutorials/MapLevel-1.xml", std::ios::binary)
+            << GetParam().script;
+        const std::string folder =
+            std::filesystem::relative(m_content.path(), VELMORA_TEST_BUILD_DIR).string();
+        ASSERT_TRUE(game.start(fromUtf8(string(folder.c_str()))));
+    }
+
+    vyk::test::TempDir m_content;
+    test::PopupGame game;
+};
+
+TEST_P(MapTutorialDamage, PlayStillOpensTheLevel) {
+    ASSERT_TRUE(game.player->getBool("ShowTutorialOn"));
+    vyk::test::StdoutCapture output;
+    SceneNode* scene = game.open(GMapScene::kSceneFile, false);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->getTypeId(), kNodeTypeIdMapScene);
+    const std::string log = output.take();
+    const std::string line =
+        std::string("WRN: levels/tutorials/MapLevel-1.xml: ") + GetParam().told;
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find("MapLevel-1.xml"), log.rfind("MapLevel-1.xml")) << "one line: " << log;
+
+    game.click(test::GameHarness::findNode(scene, "PlayButton"));
+    ASSERT_NE(game.current(), nullptr);
+    EXPECT_EQ(game.current()->getTypeId(), kNodeTypeIdLoadingLevelScene);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, MapTutorialDamage,
+    testing::Values(
+        BrokenMapTutorial{"EmptyNames",
+                          "<Tutorial><Hint><Position Value=\"360;300;0\"/><Text "
+                          "Value=\"%Tutorial_Map_Stars%\"/><Actions><Action Type=\"ControlPress\" "
+                          "Names=\"\"/></Actions></Hint></Tutorial>",
+                          "hint 1 can never end: its ControlPress action names no control and "
+                          "swallows every press; that action is left out"},
+        BrokenMapTutorial{"CutShort",
+                          "<Tutorial><Hint><Position Value=\"360;300;0\"/><Text "
+                          "Value=\"%Tutorial_Map_Stars%\"/><Actions><Action Type=\"ControlPr",
+                          "ends before its Tutorial element closes; the tutorial is skipped"},
+        BrokenMapTutorial{"NotANumber",
+                          "<Tutorial><Hint><Position Value=\"1e39;300;0\"/><Text "
+                          "Value=\"%Tutorial_Map_Stars%\"/><Actions><Action Type=\"ControlPress\" "
+                          "Names=\"PlayButton\"/></Actions></Hint></Tutorial>",
+                          "hint 1 has a Position that is not a number; 0 is taken"}),
+    [](const testing::TestParamInfo<BrokenMapTutorial>& param) { return param.param.name; });
 
 // ---- the way in and out -----------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -144,8 +145,13 @@ TEST(LevelOpeningTest, ARestartReadsTheGamesConfigurationsAgainUnderTheRunningLe
 
 struct BrokenFile {
     const char* file;      // inside the assets folder
-    const char* damage;    // written over it; null: the file is removed
+    const char* damage;    // written over it; null: the file is removed (or changed, below)
     uint32_t failingStep;  // the step that stops the opening; kOpens: none does
+    // Makes the damaged text from the built one, in place of damage.
+    std::string (*change)(const std::string& built) = nullptr;
+    int32_t level = 1;
+    // Lines naming the file: a scene file cut short is told by its reader and by the opening.
+    int32_t lines = 1;
 };
 
 // A level without its walk grid still opens, as the loading scene goes on past it; the grid
@@ -169,6 +175,12 @@ protected:
         fs::remove(broken);
         if (GetParam().damage != nullptr)
             std::ofstream(broken, std::ios::binary) << GetParam().damage;
+        if (GetParam().change != nullptr) {
+            std::ifstream in(source / GetParam().file, std::ios::binary);
+            const std::string built((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+            std::ofstream(broken, std::ios::binary) << GetParam().change(built);
+        }
     }
 
     vyk::test::TempDir m_assets;
@@ -177,6 +189,7 @@ protected:
 TEST_P(LevelOpeningFailureTest, OneLineNamesTheFile) {
     const vyk::test::LogFileCapture log;
     Opening open{m_assets.path()};
+    open.opening->setLevelIndex(GetParam().level);
     if (GetParam().failingStep == kOpens) {
         EXPECT_TRUE(open.opening->runAll()) << open.opening->getError().c_str();
     } else {
@@ -201,7 +214,7 @@ TEST_P(LevelOpeningFailureTest, OneLineNamesTheFile) {
         }
         start = end + 1;
     }
-    EXPECT_EQ(lines, 1) << text;
+    EXPECT_EQ(lines, GetParam().lines) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,6 +230,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BrokenFile>& param) {
         std::string name = fs::path(param.param.file).stem().string();
         return name + (param.param.damage != nullptr ? "Damaged" : "Missing");
+    });
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// Files of the other acts that open with the wrong club, or none, without a clear word: each is
+// stopped before the level is shown, and the line names the file that holds the fault.
+INSTANTIATE_TEST_SUITE_P(
+    Acts, LevelOpeningFailureTest,
+    testing::Values(
+        BrokenFile{"levels/common/LevelConfigs.xml", nullptr, 0,
+                   [](const std::string& built) {
+                       return replaced(built, "<SettingIndex Value=\"1\"/>",
+                                       "<SettingIndex Value=\"7\"/>");
+                   }},
+        BrokenFile{"levels/setting3/Level.vscn", nullptr, 3,
+                   [](const std::string& built) { return built.substr(0, built.size() / 2); }, 23,
+                   2},
+        BrokenFile{"levels/setting4/TemplateCollection.vscn", nullptr, 2,
+                   [](const std::string& built) { return built.substr(0, built.size() / 2); }, 34,
+                   2},
+        BrokenFile{"levels/setting2/Level.vscn", nullptr, 4,
+                   [](const std::string& built) {
+                       return replaced(built, "\"CharactersNode\"", "\"Crowd\"");
+                   },
+                   12},
+        BrokenFile{"levels/setting2/TemplateCollection.vscn", nullptr, 4,
+                   [](const std::string& built) {
+                       return replaced(built, "<SceneNode File=\"../../characters/Hero.vscn\"/>",
+                                       "");
+                   },
+                   12}),
+    [](const testing::TestParamInfo<BrokenFile>& param) {
+        const fs::path file(param.param.file);
+        return file.parent_path().filename().string() + file.stem().string() + "Changed";
     });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,7 @@
 #include "tests/game/application/AppTestSupport.h"
 #include "tests/game/level/CountingSound.h"
 #include "tests/game/level/GameMessageRecorder.h"
+#include "tests/support/StdoutCapture.h"
 
 namespace velmora {
 namespace {
@@ -81,11 +83,11 @@ protected:
 
     // The game up to its main menu, then level levelIndex opened and the HUD shown over it.
     void start(int32_t levelIndex = 1, const std::function<void(CProfile*)>& prepare = nullptr) {
-        if (m_brokenBriefing) {
-            // Mounted before the assets, so its damaged briefing is the one the game finds.
+        if (!m_brokenFile.empty()) {
+            // Mounted before the assets, so its damaged file is the one the game finds.
             const std::filesystem::path folder = m_game.home().path() / "broken";
-            std::filesystem::create_directories(folder / "scenes");
-            std::ofstream(folder / "scenes" / "BriefingScene.vscn") << "not a scene";
+            std::filesystem::create_directories((folder / m_brokenFile).parent_path());
+            std::ofstream(folder / m_brokenFile, std::ios::binary) << m_brokenText;
             ASSERT_NE(m_game.device()->getFileSystem()->addArchive(
                           fromUtf8(string(folder.string().c_str())), nullptr),
                       nullptr);
@@ -214,7 +216,9 @@ protected:
     RefPtr<GGameLevelScene> m_level;
     RefPtr<GGamePlayScene> m_hud;
     RecordingAwards m_awards;
-    bool m_brokenBriefing = false;
+    // A file of the assets replaced by this text (none when empty).
+    std::string m_brokenFile;
+    std::string m_brokenText;
     bool m_passPopups = true;
     std::function<void()> beforeShow;
 };
@@ -484,7 +488,8 @@ TEST_F(HudTest, AnAwardWaitsWhileThePlayerIsInAnotherScene) {
 // A briefing pop-up that cannot open used to leave the level waiting for ever: nothing else
 // marks the briefing as seen, and the clients come only after it.
 TEST_F(HudTest, ABriefingThatCannotOpenDoesNotHoldTheClientsBack) {
-    m_brokenBriefing = true;
+    m_brokenFile = "scenes/BriefingScene.vscn";
+    m_brokenText = "not a scene";
     start();
     EXPECT_TRUE(m_hud->isBriefingDone());
     EXPECT_EQ(m_game.app()->getMainSceneManager()->getCurrentScene(), m_hud.get());
@@ -499,6 +504,71 @@ bool anyClientReleased(const GGameLevelScene* level) {
         if (tracked.TimeBeforeInGame >= 0 || tracked.WasInGame) return true;
     return false;
 }
+
+// The built text of a file of the assets.
+std::string builtAsset(const char* file) {
+    std::ifstream in(std::filesystem::path(VELMORA_TEST_BUILD_DIR) / "assets" / file,
+                     std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct BrokenPopup {
+    const char* name;
+    const char* file;
+    std::string (*change)(const std::string& built);
+    const char* told;  // the warning after "<file>: "
+};
+
+// The start pop-ups close only with their BackButton. A pop-up file cut short, or one without
+// that button, would hold the paused level for ever: it is passed over with one line naming the
+// file, and the player plays.
+class BrokenPopupTest : public HudTest, public testing::WithParamInterface<BrokenPopup> {};
+
+TEST_P(BrokenPopupTest, IsPassedOverWithOneLineAndThePlayerPlays) {
+    const BrokenPopup& broken = GetParam();
+    m_brokenFile = broken.file;
+    m_brokenText = broken.change(builtAsset(broken.file));
+    vyk::test::StdoutCapture output;
+    start(1);
+    const std::string log = output.take();
+    const std::string line = std::string("WRN: ") + broken.file + ": " + broken.told;
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(broken.file), log.rfind(broken.file)) << "one line: " << log;
+
+    EXPECT_TRUE(m_hud->isBriefingDone());
+    EXPECT_EQ(m_game.app()->getMainSceneManager()->getCurrentScene(), m_hud.get());
+    EXPECT_FALSE(m_level->isPaused());
+    for (int i = 0; i < 300 && !anyClientReleased(m_level.get()); ++i)
+        m_game.update(30);
+    EXPECT_TRUE(anyClientReleased(m_level.get()));
+}
+
+std::string cutInHalf(const std::string& built) {
+    return built.substr(0, built.size() / 2);
+}
+
+std::string withoutBackButton(const std::string& built) {
+    std::string text = built;
+    const std::string name = "<string Name=\"Name\" Value=\"BackButton\"/>";
+    const size_t at = text.find(name);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        text.replace(at, name.size(), "<string Name=\"Name\" Value=\"StartButton\"/>");
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartPopups, BrokenPopupTest,
+    testing::Values(
+        BrokenPopup{"BriefingCutShort", "scenes/BriefingScene.vscn", &cutInHalf,
+                    "ends inside a SceneNode element (cut short); the scene is not used"},
+        BrokenPopup{"BriefingWithoutButton", "scenes/BriefingScene.vscn", &withoutBackButton,
+                    "the pop-up has no BackButton to close it; it is not shown"},
+        BrokenPopup{"NewClientCutShort", "scenes/GameNewClientScene.vscn", &cutInHalf,
+                    "ends inside a SceneNode element (cut short); the scene is not used"},
+        BrokenPopup{"NewClientWithoutButton", "scenes/GameNewClientScene.vscn", &withoutBackButton,
+                    "the pop-up has no BackButton to close it; it is not shown"}),
+    [](const testing::TestParamInfo<BrokenPopup>& param) { return param.param.name; });
 
 // A new level: the briefing first; closing it opens the new client's pop-up and releases the
 // queued clients in the same step; they come once that pop-up has closed too.

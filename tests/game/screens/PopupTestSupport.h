@@ -9,13 +9,13 @@
 
 #include "engine/content/Profile.h"
 #include "engine/core/RefCounted.h"
+#include "engine/core/Utf.h"
 #include "engine/device/Device.h"
 #include "engine/io/FileSystem.h"
 #include "engine/platform/PlatformMessage.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TextNode.h"
-#include "engine/core/Utf.h"
 #include "game/app/BaseSceneNode.h"
 #include "game/application/Application.h"
 #include "tests/game/application/AppTestSupport.h"
@@ -53,9 +53,10 @@ private:
 
 class PopupGame {
 public:
-    // Starts the game and runs it to the main menu with the player "Mira" current.
-    bool start() {
-        if (!game.init()) return false;
+    // Starts the game and runs it to the main menu with the player "Mira" current; files of the
+    // extra content folder come before the built assets.
+    bool start(const vyk::stringw& extraContentFolder = vyk::stringw()) {
+        if (!game.init(extraContentFolder)) return false;
         player = game.addCurrentPlayer(u"Mira");
         layer = game.app()->getMainSceneManager();
         for (int i = 0; i < 2000; ++i) {

@@ -19,6 +19,7 @@
 #include "game/screens/Tutorial.h"
 #include "game/screens/TutorialActions.h"
 #include "tests/support/InlineDocument.h"
+#include "tests/support/LogFileCapture.h"
 
 namespace velmora {
 namespace {
@@ -483,6 +484,96 @@ TEST_F(TutorialTest, LeavingAHintThatPausesTheLevelLetsTheLevelRunAgain) {
         level->setPaused(false);
     }
 }
+
+// A damaged script says once what is wrong, naming its file, and never holds the player: what
+// is left of it either ends at once or lets the presses through.
+struct DamagedScript {
+    const char* name;
+    const char* script;
+    const char* told;  // the warning after "<file>: "
+    uint32_t hints;    // the hints kept
+    bool pressPasses;  // a press of the "Play" button reaches the host
+};
+
+class TutorialDamageTest : public TutorialTest,
+                           public testing::WithParamInterface<DamagedScript> {};
+
+TEST_P(TutorialDamageTest, TellsTheFileOnceAndDoesNotHoldThePlayer) {
+    const DamagedScript& damage = GetParam();
+    const vyk::test::LogFileCapture log;
+    auto tutorial =
+        RefPtr<GTutorial>::adopt(new GTutorial(parent.get(), templates.get(), content.get()));
+    RefPtr<CXMLReader> reader = readerOver(damage.script);
+    const bool read =
+        tutorial->setScript(reader.get(), level.get(), stringw(u"levels/tutorials/MapLevel1.xml"));
+    tutorial->restart();
+    EXPECT_EQ(read, damage.hints > 0);
+    EXPECT_EQ(tutorial->getScript()->getHintCount(), damage.hints);
+
+    const std::string text = log.text();
+    const std::string line = std::string("WRN: levels/tutorials/MapLevel1.xml: ") + damage.told;
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find("MapLevel1.xml"), text.rfind("MapLevel1.xml")) << "one line: " << text;
+
+    EXPECT_EQ(press(tutorial.get(), "Play"), !damage.pressPasses);
+    if (damage.hints == 0) {
+        EXPECT_FALSE(tutorial->update(20)) << "ends at its first update";
+    }
+    // Nothing the file held is placed off every screen.
+    if (const GTutorialHint* hint = tutorial->getScript()->getHint(0)) {
+        EXPECT_EQ(hint->getPosition(), vector3d(0, 0, 0));
+        EXPECT_EQ(hint->getHeroinePosition(), vector3d(0, 0, 0));
+        for (const GTutorialArrow& arrow : hint->getArrows()) {
+            EXPECT_EQ(arrow.position, vector3d(0, 0, 0));
+            EXPECT_EQ(arrow.rotation, vector3d(0, 0, 0));
+        }
+        if (!hint->getText().empty()) {
+            EXPECT_EQ(tutorial->getWindow()->getPosition(),
+                      vector3d(0, 0, GTutorial::kWindowDepth));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, TutorialDamageTest,
+    testing::Values(
+        DamagedScript{"CutInAHint",
+                      "<Tutorial><Hint><Text Value=\"a\"/><Actions><Action Type=\"Cont",
+                      "ends before its Tutorial element closes; the tutorial is skipped", 0, true},
+        DamagedScript{"CutAfterAHint",
+                      "<Tutorial><Hint><Actions><Action Type=\"MouseClick\"/></Actions></Hint>",
+                      "ends before its Tutorial element closes; the tutorial is skipped", 0, true},
+        DamagedScript{"NotAScript", "\x01\x02 no tutorial",
+                      "has no Tutorial element; the tutorial is skipped", 0, true},
+        DamagedScript{"EmptyNames",
+                      "<Tutorial><Hint><Text Value=\"a\"/><Actions><Action Type=\"ControlPress\" "
+                      "Names=\" ; \"/></Actions></Hint></Tutorial>",
+                      "hint 1 can never end: its ControlPress action names no control and "
+                      "swallows every press; that action is left out",
+                      1, true},
+        DamagedScript{"ClientClickWithoutNames",
+                      "<Tutorial><Hint><Text Value=\"a\"/><Actions><Action Type=\"ClientClick\" "
+                      "Names=\"\"/></Actions></Hint></Tutorial>",
+                      "hint 1 can never end: its ClientClick action names no client and no "
+                      "location and swallows every click; that action is left out",
+                      1, true},
+        DamagedScript{"HugePosition",
+                      "<Tutorial><Hint><Text Value=\"a\"/><Position Value=\"1e39;5;0\"/><Actions>"
+                      "<Action Type=\"ControlPress\" Names=\"Ok\"/></Actions></Hint></Tutorial>",
+                      "hint 1 has a Position that is not a number; 0 is taken", 1, false},
+        DamagedScript{"HugeHeroine",
+                      "<Tutorial><Hint><Text Value=\"a\"/><VeylaPosition Value=\"2;-1e39\"/>"
+                      "</Hint></Tutorial>",
+                      "hint 1 has a VeylaPosition that is not a number; 0 is taken", 1, true},
+        DamagedScript{"HugeArrow",
+                      "<Tutorial><Hint><Arrows><Arrow Position=\"9e99\"/></Arrows></Hint>"
+                      "</Tutorial>",
+                      "hint 1 has an Arrow Position that is not a number; 0 is taken", 1, true},
+        DamagedScript{"HugeRotation",
+                      "<Tutorial><Hint><Arrows><Arrow Position=\"0\" Rotation=\"-4e38\"/>"
+                      "</Arrows></Hint></Tutorial>",
+                      "hint 1 has an Arrow Rotation that is not a number; 0 is taken", 1, true}),
+    [](const testing::TestParamInfo<DamagedScript>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace velmora
