@@ -35,7 +35,8 @@ void CProfile::onUnreadableFlag(const string& name, const stringw& text) {
 }
 
 string CProfile::describe() const {
-    if (m_name.empty()) return string("Profile");
+    // Of the profiles read against defaults only the common one has no name.
+    if (m_name.empty()) return string("Common profile");
     string text("Profile of ");
     text.append(toUtf8(m_name));
     return text;

@@ -882,7 +882,8 @@ TEST_F(ProfileFileTest, CommonValuesStoredAsAnotherTypeAreReadAsTheirDefaultsTyp
     const test::LogFileCapture log;
     RefPtr<CProfileManager> manager = loadedManager();
     EXPECT_EQ(describe(*manager->getCommonProfile()), "Volume=float:0.25;Language=string:en;");
-    EXPECT_TRUE(log.contains("Profile: Volume is stored as string \"0.25\" where float belongs"))
+    EXPECT_TRUE(
+        log.contains("Common profile: Volume is stored as string \"0.25\" where float belongs"))
         << log.text();
 }
 
