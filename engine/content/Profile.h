@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/content/PropertyCollection.h"
 #include "engine/core/String.h"
 
@@ -32,9 +34,28 @@ public:
     // The entries inside a "Parameters" element, each followed by a line break.
     bool writeParameters(CXMLWriter* writer) const;
 
+    // After reading: an entry whose default is a flag, a whole number or a number but which was
+    // stored as another type (a hand edit, another program) is read from its text as a value of
+    // the default's type; a flag whose text is neither "true" nor "false" takes its default
+    // (a flag without a default: false). One warning line for each entry changed.
+    void settleTypes(const PropertyCollection& defaults);
+
+protected:
+    void onUnreadableFlag(const string& name, const stringw& text) override;
+
 private:
+    struct UnreadableFlag {
+        string name;
+        stringw text;
+    };
+
+    // "Profile <name>" or "Common profile", for log lines.
+    string describe() const;
+
     stringw m_name;
     CProfileManager* m_manager;
+    // Flags read from other texts since the last readParameters, for settleTypes.
+    std::vector<UnreadableFlag> m_unreadableFlags;
 };
 
 }  // namespace vyk

@@ -241,6 +241,7 @@ bool CProfileManager::readUserFile(const stringw& path) {
         if (type != XmlNodeType::Element) continue;
         if (name.equalsChars(u"CommonProfile")) {
             m_commonProfile->readParameters(reader);
+            m_commonProfile->settleTypes(*m_commonDefaults);
         } else if (name.equalsChars(u"Profile")) {
             // Copied: reading the parameters moves the reader on.
             const stringw playerName = reader->getAttributeValue(u"Name");
@@ -249,6 +250,7 @@ bool CProfileManager::readUserFile(const stringw& path) {
             if (playerName.empty() || !addProfile(playerName)) continue;
             CProfile* player = m_players[m_players.size() - 1];
             player->readParameters(reader);
+            player->settleTypes(*m_playerDefaults);
             player->addMissing(*m_playerDefaults);
             if (active) m_currentProfile = player;
         }

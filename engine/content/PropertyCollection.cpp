@@ -149,11 +149,20 @@ void PropertyCollection::readItem(CXMLReader* reader) {
     if (CPropertyDataFactory* factory = getPropertyDataFactory()) {
         value = factory->create(reader->getNodeName(), m_owner);
     }
+    if (value && value->getTypeId() == kPropertyTypeBool) {
+        const stringw& text = reader->getAttributeValue(u"Value");
+        if (!text.equalsChars(u"true") && !text.equalsChars(u"false")) {
+            const string name = narrowPropertyText(itemName);
+            if (!name.empty()) onUnreadableFlag(name, text);
+        }
+    }
     if (value) value->readXml(reader);
     const string name = narrowPropertyText(itemName);
     if (name.empty()) return;
     add(name, value);
 }
+
+void PropertyCollection::onUnreadableFlag(const string&, const stringw&) {}
 
 bool PropertyCollection::writeXml(CXMLWriter* writer, bool writeHeader, const stringw& elementName,
                                   bool writeWrapper) const {

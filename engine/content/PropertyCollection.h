@@ -94,6 +94,11 @@ public:
     void setAtlasTexture(const string& name, CAtlasTexture* texture);
     CAtlasTexture* getAtlasTexture(const string& name) const;
 
+protected:
+    // A flag item read from text that is neither "true" nor "false" (it reads as false). Profiles
+    // note these; other collections keep the reading as it is.
+    virtual void onUnreadableFlag(const string& name, const stringw& text);
+
 private:
     struct Entry {
         string name;

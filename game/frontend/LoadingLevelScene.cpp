@@ -4,6 +4,7 @@
 
 #include "engine/content/ContentType.h"
 #include "engine/content/Profile.h"
+#include "engine/core/Logger.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/ContentLoading.h"
 #include "game/application/Application.h"
@@ -22,20 +23,20 @@ using namespace vyk;
 namespace {
 
 constexpr GLoadingLevelScene::LoadingStep kOpeningSteps[] = {
-    {&GLoadingLevelScene::loadConfigurations, 5.0f},
-    {&GLoadingLevelScene::loadSettingAtlas, 10.0f},
-    {&GLoadingLevelScene::loadTemplates, 10.0f},
-    {&GLoadingLevelScene::loadLevelScene, 10.0f},
-    {&GLoadingLevelScene::openShopScene, 10.0f},
-    {&GLoadingLevelScene::openGamePlayScene, 10.0f},
-    {&GLoadingLevelScene::showLevel, 10.0f},
+    {&GLoadingLevelScene::loadConfigurations, 5.0f, "the configurations"},
+    {&GLoadingLevelScene::loadSettingAtlas, 10.0f, "the setting's atlas"},
+    {&GLoadingLevelScene::loadTemplates, 10.0f, "the setting's templates"},
+    {&GLoadingLevelScene::loadLevelScene, 10.0f, "the level scene"},
+    {&GLoadingLevelScene::openShopScene, 10.0f, "the shop"},
+    {&GLoadingLevelScene::openGamePlayScene, 10.0f, "the gameplay scene"},
+    {&GLoadingLevelScene::showLevel, 10.0f, "showing the level"},
 };
 
 // The level scene, its templates, atlas and walk grid stay from the opening.
 constexpr GLoadingLevelScene::LoadingStep kReloadSteps[] = {
-    {&GLoadingLevelScene::loadConfigurations, 30.0f},
-    {&GLoadingLevelScene::openGamePlayScene, 30.0f},
-    {&GLoadingLevelScene::showLevel, 30.0f},
+    {&GLoadingLevelScene::loadConfigurations, 30.0f, "the configurations"},
+    {&GLoadingLevelScene::openGamePlayScene, 30.0f, "the gameplay scene"},
+    {&GLoadingLevelScene::showLevel, 30.0f, "showing the level"},
 };
 
 template <class T>
@@ -125,6 +126,14 @@ bool GLoadingLevelScene::OnUpdate(int32_t elapsed) {
         if (m_stepIndex < m_steps.size()) {
             const LoadingStep& step = m_steps[m_stepIndex];
             if (!(this->*step.run)()) {
+                // The player is sent back to the scene below: the log says why, once (the
+                // level opening has logged its own failures).
+                if (!m_opening || m_opening->getError().empty()) {
+                    string line("Level loading stopped at ");
+                    line.appendChars(step.name);
+                    line.appendChars(" and returns to the scene that opened it");
+                    getLogger()->logNarrow(line, kLogError);
+                }
                 m_nextScene.release();
                 closeScenes(0);
                 return false;
@@ -150,6 +159,7 @@ bool GLoadingLevelScene::loadConfigurations() {
     CProfile* player = currentPlayer();
     m_opening->setPlayer(player);
     m_opening->setLevelIndex(player != nullptr ? player->getInt("LevelIndex") : 0);
+    m_opening->setPlacePlayer(player);
     return m_opening->loadConfigurations();
 }
 

@@ -27,6 +27,8 @@ public:
     struct LoadingStep {
         bool (GLoadingLevelScene::*run)();
         float weight;
+        // For the log line of a step that fails.
+        const char* name;
     };
 
     static constexpr int32_t kStepIntervalMs = 100;

@@ -21,6 +21,7 @@
 #include "game/application/Application.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/frontend/MapLocationButton.h"
+#include "game/level/LevelProgression.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/screens/LevelCompletedScene.h"
 #include "game/screens/Tutorial.h"
@@ -91,13 +92,15 @@ GMapScene::GMapScene(const NameKey& key, BaseNode* parent, SceneManager* sceneMa
 GMapScene::~GMapScene() {
     finishTutorial();
     releasePathSets();
-    if (m_levelButtonsNode != nullptr) m_levelButtonsNode->removeHandlerBefore(m_actChangeListener.get());
+    if (m_levelButtonsNode != nullptr)
+        m_levelButtonsNode->removeHandlerBefore(m_actChangeListener.get());
     m_actChangeListener.release();
 }
 
 bool GMapScene::onLoaded() {
     const bool loaded = GBaseSceneNode::onLoaded();
-    if (m_levelButtonsNode != nullptr) m_levelButtonsNode->removeHandlerBefore(m_actChangeListener.get());
+    if (m_levelButtonsNode != nullptr)
+        m_levelButtonsNode->removeHandlerBefore(m_actChangeListener.get());
     m_levelButtons.clear();
     m_actButtons.clear();
     m_scene = findChild(NameId("Scene"), 1);
@@ -205,9 +208,9 @@ void GMapScene::refreshLevelButtons() {
         button->setCurrent(level == currentLevel);
         if (level == currentLevel) m_selectedButton = button;
         button->setEnabled(true);
-        const LevelConfig* config =
-            configuration != nullptr ? configuration->getLevel(static_cast<uint32_t>(level))
-                                     : nullptr;
+        const LevelConfig* config = configuration != nullptr
+                                        ? configuration->getLevel(static_cast<uint32_t>(level))
+                                        : nullptr;
         if (config == nullptr) continue;
         string statsKey("Level");
         statsKey.appendInt(level + 1);
@@ -242,10 +245,9 @@ void GMapScene::showLevelHint(int32_t levelIndex, int32_t slot) {
         label->setText(stringw(u"%Map_Goal%\n%Map_GoalEx%\n%Map_GoalMaster%"));
     if (TextNode* money = asText(directChild(m_hint, "MoneyText"))) {
         LevelsConfiguration* configuration = levels();
-        const LevelConfig* config =
-            configuration != nullptr && levelIndex >= 0
-                ? configuration->getLevel(static_cast<uint32_t>(levelIndex))
-                : nullptr;
+        const LevelConfig* config = configuration != nullptr && levelIndex >= 0
+                                        ? configuration->getLevel(static_cast<uint32_t>(levelIndex))
+                                        : nullptr;
         // A level without goals shows none rather than three zeros.
         stringw text;
         if (config != nullptr) {
@@ -333,6 +335,9 @@ bool GMapScene::OnTransitionIn(CEventSceneTransitionIn* event) {
     if (m_scene != nullptr) m_scene->setTreeState(NameId("FirstTimeAnim"));
     SceneNode* from = event->getFromScene();
     CProfile* player = currentPlayer();
+    // A damaged profile's place would show no current level and open none.
+    if (LevelsConfiguration* configuration = levels())
+        settleLevelPlace(player, static_cast<int32_t>(configuration->getLevelCount()));
     if (from != nullptr && player != nullptr && from->isKindOf(kNodeTypeIdLevelCompletedScene) &&
         from->getClassName() == GLevelCompletedScene::getStaticClassName()) {
         const int32_t lastCompleted = player->getInt("LastCompletedLevelIndex");

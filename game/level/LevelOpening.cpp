@@ -15,6 +15,7 @@
 #include "engine/video/VideoDriver.h"
 #include "game/app/GameNodeTypes.h"
 #include "game/level/GameLevelScene.h"
+#include "game/level/LevelProgression.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/UpgradeCatalogue.h"
@@ -32,8 +33,6 @@ const LevelOpening::Step kSteps[] = {
     {&LevelOpening::prepareLevel, 10.0f},      {&LevelOpening::showLevel, 10.0f},
     {&LevelOpening::startLevel, 10.0f},
 };
-
-constexpr int32_t kLevelsPerAct = 11;
 
 IFileSystem* fileSystemOf(CVYKDevice* device) {
     return device != nullptr ? device->getFileSystem() : nullptr;
@@ -138,6 +137,10 @@ bool LevelOpening::loadConfigurations() {
     file->drop();
     if (!m_levels->read(reader.get(), *m_configs))
         return fail(document, "is damaged: it ends before its closing tag");
+    if (m_placePlayer != nullptr) {
+        settleLevelPlace(m_placePlayer, static_cast<int32_t>(m_levels->getLevelCount()));
+        m_levelIndex = m_placePlayer->getInt("LevelIndex");
+    }
     if (!chooseLevel()) return false;
 
     if (m_catalogueSource)

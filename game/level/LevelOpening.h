@@ -49,6 +49,10 @@ public:
     // The player whose difficulty picks the documents and whose purchases fit the level; none:
     // the normal documents and the free steps only.
     void setPlayer(const vyk::CProfile* player) { m_player = player; }
+    // The player whose place is opened: once the levels document is read, its LevelIndex, first
+    // brought back among the document's levels when a damaged profile put it outside them
+    // (settleLevelPlace), becomes the level. Without one the level is setLevelIndex's.
+    void setPlacePlayer(vyk::CProfile* player) { m_placePlayer = player; }
     // A restart of a level opened before: the purchases of this level, a reset that skips the
     // level-start pop-ups.
     void setRestart(bool restart) { m_restart = restart; }
@@ -115,6 +119,7 @@ private:
     vyk::CContentManager* m_content;
     vyk::SceneManager* m_levelSceneManager;
     const vyk::CProfile* m_player = nullptr;
+    vyk::CProfile* m_placePlayer = nullptr;
     int32_t m_levelIndex = 1;
     bool m_restart = false;
     uint32_t m_nextStep = 0;

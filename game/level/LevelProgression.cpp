@@ -1,9 +1,11 @@
 #include "game/level/LevelProgression.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileManager.h"
+#include "engine/core/Logger.h"
 #include "engine/core/NumberText.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/ConfigReading.h"
@@ -33,6 +35,40 @@ vyk::string formatLevelStats(const LevelResult& result) {
 int32_t levelStatsMoney(const vyk::string& record) {
     const vyk::array<int32_t> numbers = vyk::parseIntList(record.c_str());
     return numbers.empty() ? 0 : numbers[0];
+}
+
+namespace {
+
+void logSettled(const char* key, int32_t was, int32_t now) {
+    vyk::string line("The player's ");
+    line.appendChars(key);
+    line.appendChars(" ");
+    line.appendInt(was);
+    line.appendChars(" lies outside the levels that can be played; set to ");
+    line.appendInt(now);
+    vyk::getLogger()->logNarrow(line, vyk::kLogWarning);
+}
+
+}  // namespace
+
+bool settleLevelPlace(vyk::CProfile* player, int32_t levelCount) {
+    if (player == nullptr || levelCount < 1) return false;
+    bool changed = false;
+    const int32_t maxUnlocked = player->getInt("MaxUnlockedLevelIndex");
+    const int32_t highest = std::clamp(maxUnlocked, 0, levelCount - 1);
+    if (highest != maxUnlocked) {
+        player->setInt("MaxUnlockedLevelIndex", highest);
+        logSettled("MaxUnlockedLevelIndex", maxUnlocked, highest);
+        changed = true;
+    }
+    // Compared before any arithmetic: the stored number may be either end of the int range.
+    const int32_t level = player->getInt("LevelIndex");
+    if (level < 1 || level > highest + 1) {
+        player->setInt("LevelIndex", highest + 1);
+        logSettled("LevelIndex", level, highest + 1);
+        changed = true;
+    }
+    return changed;
 }
 
 vyk::array<int32_t> recordLevelSuccess(vyk::CProfileManager* profiles, const LevelResult& result,

@@ -6,8 +6,9 @@
 #include "engine/core/String.h"
 
 namespace vyk {
+class CProfile;
 class CProfileManager;
-}
+}  // namespace vyk
 
 namespace velmora {
 
@@ -38,6 +39,13 @@ bool isPlayableLevel(int32_t levelIndex);
 vyk::string formatLevelStats(const LevelResult& result);
 // The first number of a stored result record (0 when there is none).
 int32_t levelStatsMoney(const vyk::string& record);
+
+// Brings back among the levels that exist a place that a damaged profile put outside them
+// (a hand edit, a copy from another version): MaxUnlockedLevelIndex into 0 .. levelCount - 1,
+// LevelIndex into 1 .. MaxUnlockedLevelIndex + 1, else onto the highest unlocked level.
+// One warning line for each key changed, naming it with its old and new value; values in range
+// stay. Without levels (levelCount below 1) nothing is judged. True when something changed.
+bool settleLevelPlace(vyk::CProfile* player, int32_t levelCount);
 
 // Records a successful level in the current player's profile (completed level, unlocking,
 // result record), reports the end-of-level awards in their order and saves the tracker with

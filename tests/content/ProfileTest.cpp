@@ -22,6 +22,7 @@
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/io/MemoryFile.h"
 #include "engine/io/VirtualFile.h"
+#include "tests/support/LogFileCapture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
@@ -810,6 +811,80 @@ TEST_F(ProfileFileTest, UserFileElementsReadAsTheirRulesSay) {
         RefPtr<CProfileManager> manager = loadedManager();
         EXPECT_EQ(describePlayers(*manager), row.players);
     }
+}
+
+// A value whose default is a flag, a whole number or a number but which a hand edit or another
+// program stored as another type, or a flag whose text is neither true nor false, is read as
+// the default's type reads that text (an unreadable flag: its default), with a warning naming
+// the player, the key and the text. Values of their own type stay as they are, unlogged.
+TEST_F(ProfileFileTest, ValuesStoredAsAnotherTypeAreReadAsTheirDefaultsTypeWithALogLine) {
+    struct Case {
+        const char* what;
+        const char* parameters;
+        const char* player;
+        const char* logLine;  // empty: nothing logged
+    };
+    const Case cases[] = {
+        {"flag stored as the text false", "<string Name=\"Tutorial\" Value=\"false\"/>",
+         "Tutorial=bool:false;Level=int:1;",
+         "Profile of A: Tutorial is stored as string \"false\" where bool belongs; read as false"},
+        {"flag stored as the text true", "<string Name=\"Tutorial\" Value=\"true\"/>",
+         "Tutorial=bool:true;Level=int:1;",
+         "Profile of A: Tutorial is stored as string \"true\" where bool belongs; read as true"},
+        {"flag stored as the text yes", "<string Name=\"Tutorial\" Value=\"yes\"/>",
+         "Tutorial=bool:true;Level=int:1;",
+         "Tutorial is stored as string \"yes\" where bool belongs; read as true, its default"},
+        {"flag stored as a number", "<int Name=\"Tutorial\" Value=\"0\"/>",
+         "Tutorial=bool:true;Level=int:1;",
+         "Tutorial is stored as int \"0\" where bool belongs; read as true, its default"},
+        {"flag written yes", "<bool Name=\"Tutorial\" Value=\"yes\"/>",
+         "Tutorial=bool:true;Level=int:1;",
+         "Profile of A: Tutorial holds \"yes\", neither true nor false; read as true, its default"},
+        {"flag written False", "<bool Name=\"Tutorial\" Value=\"False\"/>",
+         "Tutorial=bool:true;Level=int:1;", "Tutorial holds \"False\""},
+        {"flag without a default written 1", "<bool Name=\"Seen\" Value=\"1\"/>",
+         "Seen=bool:false;Level=int:1;Tutorial=bool:true;",
+         "Seen holds \"1\", neither true nor false; read as false, as a missing flag"},
+        {"flag of an unknown type", "<flag Name=\"Tutorial\" Value=\"false\"/>",
+         "Tutorial=bool:true;Level=int:1;",
+         "Tutorial is stored as an unknown type where bool belongs; read as true, its default"},
+        {"number stored as text", "<string Name=\"Level\" Value=\"7\"/>",
+         "Level=int:7;Tutorial=bool:true;",
+         "Level is stored as string \"7\" where int belongs; read as 7"},
+        {"number stored as letters", "<string Name=\"Level\" Value=\"abc\"/>",
+         "Level=int:0;Tutorial=bool:true;",
+         "Level is stored as string \"abc\" where int belongs; read as 0"},
+        {"values of their own type",
+         "<bool Name=\"Tutorial\" Value=\"false\"/><int Name=\"Level\" "
+         "Value=\"-4\"/><string Name=\"Hat\" Value=\"yes\"/>",
+         "Tutorial=bool:false;Level=int:-4;Hat=string:yes;", ""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        writeDisk(userFile(), bytesOf(std::string("<Profiles><Profile Name=\"A\"><Parameters>") +
+                                      row.parameters + "</Parameters></Profile></Profiles>"));
+        const test::LogFileCapture log;
+        RefPtr<CProfileManager> manager = loadedManager();
+        ASSERT_EQ(manager->getProfileCount(), 1);
+        EXPECT_EQ(describe(*manager->getProfile(0)), row.player);
+        if (*row.logLine == '\0') {
+            EXPECT_EQ(log.text().find("WRN: "), std::string::npos) << log.text();
+        } else {
+            EXPECT_TRUE(log.contains(std::string("WRN: ") + "Profile of A: ")) << log.text();
+            EXPECT_TRUE(log.contains(row.logLine)) << log.text();
+        }
+    }
+}
+
+TEST_F(ProfileFileTest, CommonValuesStoredAsAnotherTypeAreReadAsTheirDefaultsType) {
+    writeDisk(userFile(), bytesOf("<Profiles><CommonProfile><Parameters><string Name=\"Volume\" "
+                                  "Value=\"0.25\"/></Parameters></CommonProfile></Profiles>"));
+    const test::LogFileCapture log;
+    RefPtr<CProfileManager> manager = loadedManager();
+    EXPECT_EQ(describe(*manager->getCommonProfile()), "Volume=float:0.25;Language=string:en;");
+    EXPECT_TRUE(
+        log.contains("Common profile: Volume is stored as string \"0.25\" where float belongs"))
+        << log.text();
 }
 
 TEST_F(ProfileFileTest, CommonProfileFromTheFileIsCompletedByTheDefaults) {

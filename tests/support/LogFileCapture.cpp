@@ -13,7 +13,11 @@ LogFileCapture::LogFileCapture() : m_path(m_dir / "capture.log") {
 }
 
 std::string LogFileCapture::text() const {
-    std::ifstream in(m_path, std::ios::binary);
+    return readLogFile(m_path);
+}
+
+std::string LogFileCapture::readLogFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
     const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // UTF-16LE; the texts looked for are ASCII.
     std::string result;

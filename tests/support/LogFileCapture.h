@@ -14,6 +14,8 @@ public:
     // Everything logged since construction; characters outside ASCII read as '?'.
     std::string text() const;
     bool contains(const std::string& line) const { return text().find(line) != std::string::npos; }
+    // Any log file the engine wrote (UTF-16), read the same way.
+    static std::string readLogFile(const std::filesystem::path& file);
 
 private:
     TempDir m_dir;

@@ -2,9 +2,12 @@
 // act-1 content), reached as a player reaches it: Play in the main menu.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/content/Profile.h"
+#include "engine/core/Utf.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/frontend/LoadingLevelScene.h"
@@ -13,6 +16,8 @@
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/UpgradeCatalogue.h"
 #include "tests/game/application/AppTestSupport.h"
+#include "tests/support/LogFileCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace velmora {
 namespace {
@@ -87,23 +92,71 @@ protected:
     CProfile* m_player = nullptr;
 };
 
-TEST_F(LoadingFromTheMenu, ALevelThatDoesNotExistClosesAfterTheFirstStep) {
-    for (const int32_t index : {0, 44, -3}) {
+// A LevelIndex that a damaged profile holds (below 1, past the last level, above the unlocked
+// ones) is brought back to the highest unlocked level when the loading scene reads it, with a
+// warning, so that Play always builds a level.
+TEST_F(LoadingFromTheMenu, ADamagedLevelIndexBuildsTheHighestUnlockedLevel) {
+    for (const int32_t index : {0, 44, -3, 13}) {
         SCOPED_TRACE(index);
-        m_player->setInt("LevelIndex", index);
         GLoadingLevelScene* loading = play();
         ASSERT_NE(loading, nullptr);
         const RefPtr<GLoadingLevelScene> keep = RefPtr<GLoadingLevelScene>::share(loading);
-        m_game.update(kStepTick);
-        EXPECT_EQ(loading->getStepIndex(), 0u);
-        EXPECT_EQ(loading->getLoaded(), 0.0f);
-        // Back to the city map that opened it.
+        // Damaged after the map has shown the player's place, before the loading scene reads it.
+        m_player->setInt("LevelIndex", index);
+        const vyk::test::LogFileCapture log;
+        runSteps(loading, 1);
+        ASSERT_EQ(loading->getStepIndex(), 1u);
+        ASSERT_NE(loading->getOpening(), nullptr);
+        ASSERT_NE(loading->getOpening()->getLevelConfig(), nullptr);
+        EXPECT_EQ(loading->getOpening()->getLevelConfig()->LevelIndex, 12);
+        EXPECT_EQ(m_player->getInt("LevelIndex"), 12);
+        EXPECT_TRUE(log.contains("WRN: The player's LevelIndex " + std::to_string(index) +
+                                 " lies outside the levels that can be played; set to 12"))
+            << log.text();
+        loading->closeScenes(0);
         ASSERT_NE(m_game.waitForScene(kNodeTypeIdMapScene, 100), nullptr);
-        // Nothing was built.
-        EXPECT_EQ(levelLayer()->getCurrentScene(), nullptr);
-        EXPECT_EQ(loading->getLevelScene(), nullptr);
         m_game.update(30, 40);
     }
+}
+
+// Levels documents without the player's level (here without any): the loading scene closes
+// back to the map after its first step, saying why in an error line.
+TEST(LoadingWithoutLevels, ALevelThatDoesNotExistClosesAfterTheFirstStepWithAnErrorLine) {
+    const vyk::test::TempDir content;
+    const std::string empty =
+        "<?xml version=\"1.0\"?>\n<LevelsConfiguration SwapBonus=\"10\">\n</LevelsConfiguration>\n";
+    std::filesystem::create_directories(content.path() / "levels" / "common");
+    for (const char* name : {"LevelConfigs.xml", "LevelConfigsEasy.xml"})
+        std::ofstream(content.path() / "levels" / "common" / name) << empty;
+    test::FakeOpenGL::textures = true;
+    test::GameHarness game;
+    const std::filesystem::path folder =
+        std::filesystem::relative(content.path(), VELMORA_TEST_BUILD_DIR);
+    ASSERT_TRUE(game.init(fromUtf8(string(folder.string().c_str()))));
+    CProfile* player = game.addCurrentPlayer(u"Lina");
+    ASSERT_NE(player, nullptr);
+    player->setInt("MaxUnlockedLevelIndex", 11);
+    player->setInt("LevelIndex", 5);
+    ASSERT_NE(game.waitForScene(kNodeTypeIdMainMenuScene), nullptr);
+    game.update(30, 40);
+
+    auto* loading = static_cast<GLoadingLevelScene*>(game.playToLoadingScene());
+    ASSERT_NE(loading, nullptr);
+    const RefPtr<GLoadingLevelScene> keep = RefPtr<GLoadingLevelScene>::share(loading);
+    const vyk::test::LogFileCapture log;
+    game.update(kStepTick);
+    EXPECT_EQ(loading->getStepIndex(), 0u);
+    EXPECT_EQ(loading->getLoaded(), 0.0f);
+    // Back to the city map that opened it; nothing was built.
+    ASSERT_NE(game.waitForScene(kNodeTypeIdMapScene, 100), nullptr);
+    EXPECT_EQ(game.app()->getLevelSceneManager()->getCurrentScene(), nullptr);
+    EXPECT_EQ(loading->getLevelScene(), nullptr);
+    EXPECT_TRUE(
+        log.contains("ERR: Level 5 does not open: levels/common/LevelConfigs.xml has "
+                     "no level 5"))
+        << log.text();
+    // The place is left as it was: there is nothing to bring it back to.
+    EXPECT_EQ(player->getInt("LevelIndex"), 5);
 }
 
 TEST_F(LoadingFromTheMenu, ANewPlayerBuildsTheFirstLevelOfTheSetting) {

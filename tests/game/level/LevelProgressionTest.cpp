@@ -10,6 +10,7 @@
 #include "engine/content/ProfileManager.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "game/level/AchievementReporter.h"
+#include "tests/support/LogFileCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace velmora {
@@ -136,6 +137,79 @@ TEST_F(LevelProgressionTest, PenaltiesLostClientsAndRanks) {
         EXPECT_EQ(levelStatsMoney(player().getString("Level3Stats")),
                   levelStatsMoney(vyk::string(c.stats)));
     }
+}
+
+// Each win stores its own result, a worse one too: the map's stars and the shop's budget
+// follow the last win of a level.
+TEST_F(LevelProgressionTest, AWorseReplayReplacesTheStoredResult) {
+    player().setInt("MaxUnlockedLevelIndex", 8);
+    LevelResult result;
+    result.levelIndex = 5;
+    result.elapsedTime = 1000;
+    for (const auto& [money, stats] : {std::pair<float, const char*>{9000.0f, "9000;1000;0"},
+                                       std::pair<float, const char*>{1200.0f, "1200;1000;0"}}) {
+        player().setInt("LevelIndex", 5);
+        result.totalMoney = money;
+        recordLevelSuccess(m_profiles.get(), result, m_awards);
+        EXPECT_EQ(std::string(player().getString("Level5Stats").c_str()), stats);
+    }
+}
+
+// A place that a damaged profile put outside the 43 levels comes back to the highest unlocked
+// level (level 1 when nothing sound is unlocked), one warning per key naming both values;
+// places in range, a replay of an earlier level among them, stay as they are.
+TEST_F(LevelProgressionTest, ADamagedPlaceComesBackAmongTheLevels) {
+    struct Case {
+        int32_t levelIndex, maxUnlocked;
+        int32_t settledIndex, settledMax;
+        std::vector<std::string> lines;
+    };
+    const std::string outside = " lies outside the levels that can be played; set to ";
+    const Case cases[] = {
+        {5, 4, 5, 4, {}},
+        {2, 8, 2, 8, {}},
+        {12, 11, 12, 11, {}},
+        {43, 42, 43, 42, {}},
+        {1, 0, 1, 0, {}},
+        {0, 4, 5, 4, {"LevelIndex 0" + outside + "5"}},
+        {-1, 4, 5, 4, {"LevelIndex -1" + outside + "5"}},
+        {9999, 4, 5, 4, {"LevelIndex 9999" + outside + "5"}},
+        {2147483647, 4, 5, 4, {"LevelIndex 2147483647" + outside + "5"}},
+        {-2147483647 - 1, 4, 5, 4, {"LevelIndex -2147483648" + outside + "5"}},
+        {7, 4, 5, 4, {"LevelIndex 7" + outside + "5"}},
+        {44, 42, 43, 42, {"LevelIndex 44" + outside + "43"}},
+        {5, 9999, 5, 42, {"MaxUnlockedLevelIndex 9999" + outside + "42"}},
+        {5, 1000, 5, 42, {"MaxUnlockedLevelIndex 1000" + outside + "42"}},
+        {3, -1, 1, 0, {"MaxUnlockedLevelIndex -1" + outside + "0", "LevelIndex 3" + outside + "1"}},
+        {0,
+         -2147483647 - 1,
+         1,
+         0,
+         {"MaxUnlockedLevelIndex -2147483648" + outside + "0", "LevelIndex 0" + outside + "1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "LevelIndex " << c.levelIndex
+                                        << ", MaxUnlockedLevelIndex " << c.maxUnlocked);
+        player().setInt("LevelIndex", c.levelIndex);
+        player().setInt("MaxUnlockedLevelIndex", c.maxUnlocked);
+        const vyk::test::LogFileCapture log;
+        EXPECT_EQ(settleLevelPlace(&player(), 43), !c.lines.empty());
+        EXPECT_EQ(player().getInt("LevelIndex"), c.settledIndex);
+        EXPECT_EQ(player().getInt("MaxUnlockedLevelIndex"), c.settledMax);
+        const std::string text = log.text();
+        size_t warnings = 0;
+        for (size_t at = text.find("WRN: "); at != std::string::npos;
+             at = text.find("WRN: ", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, c.lines.size()) << text;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(text.find("WRN: The player's " + line), std::string::npos) << text;
+    }
+    // Without levels nothing is judged.
+    player().setInt("LevelIndex", 0);
+    EXPECT_FALSE(settleLevelPlace(&player(), 0));
+    EXPECT_EQ(player().getInt("LevelIndex"), 0);
+    EXPECT_FALSE(settleLevelPlace(nullptr, 43));
 }
 
 TEST_F(LevelProgressionTest, NothingWithoutACurrentPlayer) {

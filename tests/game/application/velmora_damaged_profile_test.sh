@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Damaged profiles through the real velmora program, played with xdotool on a private Xvfb
+# server in a fresh home. Each row writes the profile of a player who has won the first four
+# levels with one value damaged (an index out of range, letters where a number belongs, a flag
+# written as text), starts the game, and plays as a person would: Play in the main menu, Play on
+# the city map. The level's shop must be reached, and the log must hold the row's warning and
+# no error line.
+#
+#   velmora_damaged_profile_test.sh <velmora binary> <folder holding assets/> <screenshot folder>
+#
+# Run it under xvfb-run (CTest does); the screen must be 1280 x 1024.
+set -euo pipefail
+binary=$1
+game_dir=$2
+shots=$3
+
+# shellcheck source=velmora_test_lib.sh
+source "$(dirname "$0")/velmora_test_lib.sh"
+
+outside="lies outside the levels that can be played; set to"
+# name|key|type|text|warning
+rows=(
+  "level_zero|LevelIndex|int|0|The player's LevelIndex 0 $outside 5"
+  "level_minus_one|LevelIndex|int|-1|The player's LevelIndex -1 $outside 5"
+  "level_past_last|LevelIndex|int|9999|The player's LevelIndex 9999 $outside 5"
+  "level_two_to_31|LevelIndex|int|2147483648|The player's LevelIndex 2147483647 $outside 5"
+  "level_minus_two_to_31|LevelIndex|int|-2147483648|The player's LevelIndex -2147483648 $outside 5"
+  "level_letters|LevelIndex|int|abc|The player's LevelIndex 0 $outside 5"
+  "max_unlocked_past_last|MaxUnlockedLevelIndex|int|9999|The player's MaxUnlockedLevelIndex 9999 $outside 42"
+  "tutorials_as_text|ShowTutorialOn|string|true|Profile of Vera: ShowTutorialOn is stored as string \"true\" where bool belongs; read as true"
+  "full_screen_yes|FullScreen|bool|yes|Profile of Vera: FullScreen holds \"yes\", neither true nor false; read as true, its default"
+)
+
+# The profile of a player who has won levels 1 to 4, one value replaced.
+write_profile() {
+  local key=$1 type=$2 text=$3
+  local values=(
+    "int|MaxUnlockedLevelIndex|4" "int|LevelIndex|5" "int|LastCompletedLevelIndex|4"
+    "int|S1_LevelIndex|4" "int|S2_LevelIndex|-1" "int|S3_LevelIndex|-1" "int|S4_LevelIndex|-1"
+    "bool|SoundOn|true" "bool|MusicOn|true" "float|SoundVolume|50" "float|MusicVolume|50"
+    "bool|WindowsCursor|false" "bool|FullScreen|true" "bool|DragViaClick|true"
+    "bool|ShowTutorialOn|true" "int|PlayerDifficulty|1"
+    "string|Level1Stats|900;60000;10" "string|Level2Stats|900;60000;10"
+    "string|Level3Stats|900;60000;10" "string|Level4Stats|900;60000;10"
+    "bool|ShownTutorialMapLevel-1|true" "bool|ShownTutorialMapLevel1|true"
+    "bool|ShownTutorialShopLevel3|true"
+  )
+  mkdir -p "$(dirname "$profile")"
+  {
+    printf '<?xml version="1.0"?>\r\n<Profiles>\r\n<CommonProfile>\r\n<Parameters>\r\n'
+    printf '</Parameters>\r\n</CommonProfile>\r\n<Profile Name="Vera" Active="true">\r\n'
+    printf '<Parameters>\r\n'
+    local entry t n v
+    for entry in "${values[@]}"; do
+      IFS='|' read -r t n v <<<"$entry"
+      if [[ $n == "$key" ]]; then
+        t=$type
+        v=$text
+      fi
+      printf '<%s Name="%s" Value="%s"/>\r\n' "$t" "$n" "$v"
+    done
+    printf '</Parameters>\r\n</Profile>\r\n</Profiles>\r\n'
+  } | iconv -f UTF-8 -t UTF-16 >"$profile"
+}
+
+stop_game() {
+  kill "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
+  game_pid=
+}
+
+for row in "${rows[@]}"; do
+  IFS='|' read -r name key type text warning <<<"$row"
+  echo "row $name: $key $type \"$text\""
+  rm -f "$profile"
+  write_profile "$key" "$type" "$text"
+  start_game
+  skip_logos
+  wait_scene GMainMenuScene
+  click 240 358 # Play
+  wait_scene GMapScene
+  shot "${name}_map"
+  click 955 714 # the map's Play
+  wait_scene GGameShopScene
+  shot "${name}_shop"
+  log_text | grep -qF "WRN: $warning" || fail "$name: the log has no line \"$warning\""
+  expect_no_errors
+  stop_game
+done
+echo "velmora damaged profile test passed"
