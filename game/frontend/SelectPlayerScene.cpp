@@ -292,7 +292,13 @@ void GSelectPlayerInputNameScene::refuseUndrawable() {
     const stringw kept =
         keepDrawableCharacters(typed, field != nullptr ? field->getFont() : nullptr);
     const bool refused = !(kept == typed);
-    if (refused) m_nameEdit->setText(kept);
+    // Setting the cleaned text reports a change of its own: that one keeps the note.
+    if (!refused && m_afterRefusal && typed == m_refusedTo) return;
+    m_afterRefusal = refused;
+    if (refused) {
+        m_refusedTo = kept;
+        m_nameEdit->setText(kept);
+    }
     if (m_nameNote == nullptr) return;
     if (refused) {
         m_nameNote->setText(stringw(u"%InputName_LettersLeftOut%"));
@@ -316,6 +322,7 @@ bool GSelectPlayerInputNameScene::OnTransitionIn(CEventSceneTransitionIn* event)
         m_nameEdit->setFocused(true);
     }
     if (m_nameNote != nullptr) m_nameNote->setText(stringw());
+    m_afterRefusal = false;
     if (m_okButton != nullptr) m_okButton->setEnabled(false);
     CProfileManager* profiles = appProfiles();
     const int32_t difficulty =

@@ -85,6 +85,8 @@ private:
 
     vyk::EditNode* m_nameEdit = nullptr;
     vyk::TextNode* m_nameNote = nullptr;
+    bool m_afterRefusal = false;
+    vyk::stringw m_refusedTo;
     vyk::ControlNode* m_okButton = nullptr;
     vyk::CheckBoxNode* m_hardButton = nullptr;
     vyk::CheckBoxNode* m_easyButton = nullptr;

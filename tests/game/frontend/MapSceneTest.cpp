@@ -10,6 +10,8 @@
 
 #include "engine/content/PropertyCollection.h"
 #include "engine/content/PropertyValues.h"
+#include "engine/audio/Sound.h"
+#include "engine/audio/SoundManager.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
 #include "engine/platform/VirtualKeys.h"
@@ -19,6 +21,7 @@
 #include "engine/ui/ButtonNode.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/SceneNavigation.h"
+#include "game/app/SoundCues.h"
 #include "game/frontend/MapLocationButton.h"
 #include "game/frontend/MapPath.h"
 #include "game/frontend/MapScene.h"
@@ -27,6 +30,7 @@
 #include "game/screens/Tutorial.h"
 #include "game/widgets/SplineMovableNode.h"
 #include "tests/game/screens/PopupTestSupport.h"
+#include "tests/audio/SoundTestSupport.h"
 
 namespace velmora {
 namespace {
@@ -197,11 +201,66 @@ TEST_F(MapScene, ActsRememberTheirLevels) {
     game.click(map->getActButtons()[1]);
     EXPECT_EQ(game.player->getInt("LevelIndex"), 14);
     EXPECT_EQ(currentSlots(), "2");
-    // Locked acts: nothing to pick, no level shown as current, LevelIndex kept.
+}
+
+// A locked act's tab stays shut: a click on it leaves the shown act, so Play there cannot start
+// another act's level; the 'U' unlock opens it.
+TEST_F(MapScene, ALockedActsTabStaysShut) {
+    progress(14, 15);
+    ASSERT_NE(openMap(), nullptr);
+    EXPECT_TRUE(map->getActButtons()[1]->isEnabled());
+    for (const int32_t act : {2, 3}) {
+        SCOPED_TRACE(act);
+        EXPECT_FALSE(map->getActButtons()[static_cast<uint32_t>(act)]->isEnabled());
+        game.click(map->getActButtons()[static_cast<uint32_t>(act)]);
+        EXPECT_EQ(map->getCurrentAct(), 1);
+        EXPECT_EQ(caption(button(0)), "2.1");
+        EXPECT_EQ(enabledSlots(), "01234");
+        EXPECT_EQ(game.player->getInt("LevelIndex"), 14);
+    }
+    g_cheatsEnabled = true;
+    game.key('U');
+    EXPECT_TRUE(map->getActButtons()[3]->isEnabled());
     game.click(map->getActButtons()[3]);
-    EXPECT_EQ(enabledSlots(), "");
-    EXPECT_EQ(currentSlots(), "");
-    EXPECT_EQ(game.player->getInt("LevelIndex"), 14);
+    EXPECT_EQ(caption(button(0)), "4.1");
+}
+
+// The map's street noise as a test sound: the fake window system's game plays no real sound.
+class MapSceneSounds : public MapScene {
+protected:
+    void SetUp() override {
+        MapScene::SetUp();
+        const RefPtr<Sound> noise = RefPtr<Sound>::adopt(new Sound(kCueMapAmbient));
+        noise->setGroupId(2);
+        noise->setLoop(true);
+        const RefPtr<vyk::test::TestSound> variant =
+            RefPtr<vyk::test::TestSound>::adopt(new vyk::test::TestSound(NameKey()));
+        noise->addVariant(variant.get());
+        CSoundManager* sounds = game.game.device()->getSoundManager();
+        // The pack's own cues have no playable sound here: only the noise is defined.
+        sounds->clear();
+        sounds->addSound(noise.get());
+        // The test player's sound may be turned down: the street noise must be heard.
+        sounds->setGroupVolume(1.0f, 2);
+    }
+};
+
+// Escape on the map leaves it as its Back button does, and the map's street noise stops with
+// it: the main menu is quiet of it.
+TEST_F(MapSceneSounds, EscapeLeavesTheMapAndItsStreetNoiseStops) {
+    CSoundManager* sounds = game.game.device()->getSoundManager();
+    ASSERT_NE(sounds, nullptr);
+    ASSERT_NE(openMap(), nullptr);
+    game.settle(40);
+    EXPECT_TRUE(sounds->isPlaying(kCueMapAmbient));
+    game.key(kVkEscape);
+    game.settle(60);
+    EXPECT_EQ(game.current(), game.menu);
+    EXPECT_FALSE(sounds->isPlaying(kCueMapAmbient));
+    // Back on the map, the noise comes back.
+    ASSERT_NE(openMap(), nullptr);
+    game.settle(40);
+    EXPECT_TRUE(sounds->isPlaying(kCueMapAmbient));
 }
 
 TEST_F(MapScene, ALockedLevelCannotBePicked) {

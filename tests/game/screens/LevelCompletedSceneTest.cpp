@@ -240,6 +240,39 @@ TEST_F(LevelCompleted, WithCheatsTheLastLevelAlwaysEndsInTheCredits) {
     EXPECT_TRUE(mainMenuRollsCredits());
 }
 
+// The final credits: one click anywhere (here where Play stands, hidden behind them) brings the
+// menu back, and the next click on Play is played, not lost.
+TEST_F(LevelCompleted, AClickEndsTheFinalCreditsAndPlayThenPlays) {
+    progress(43, 43, 42);
+    g_cheatsEnabled = true;
+    GLevelCompletedScene* results = openResults();
+    ASSERT_NE(results, nullptr);
+    game.click(button(results, "NextButton"));
+    ASSERT_TRUE(mainMenuRollsCredits());
+    BaseNode* menuPanel = game.menu->findChild(NameId("Menu"), -1);
+    ASSERT_NE(menuPanel, nullptr);
+    EXPECT_FALSE(menuPanel->isVisible());
+    // The credits stand in the middle of the screen.
+    auto* credits = kindCast<TextNode>(game.menu->findChild(NameId("FinalCredits"), -1));
+    ASSERT_NE(credits, nullptr);
+    EXPECT_EQ(credits->getTextHAlign(), TextNode::kAlignCentre);
+    const float middle = credits->getAbsoluteTransform().getTranslation().x +
+                         credits->getBounds().x * game.game.app()->getViewScale().x * 0.5f;
+    EXPECT_NEAR(middle, 512.0f * game.game.app()->getViewScale().x, 2.0f);
+
+    BaseNode* play = game.menu->findChild(NameId("NewGameButton"), -1);
+    ASSERT_NE(play, nullptr);
+    game.click(play);
+    EXPECT_FALSE(static_cast<GMainMenuScene*>(game.menu)->isFinalCredits());
+    EXPECT_TRUE(menuPanel->isVisible());
+    EXPECT_EQ(game.current(), game.menu);
+    game.settle(20);
+    game.click(play);
+    game.settle(20);
+    ASSERT_NE(game.current(), nullptr);
+    EXPECT_EQ(game.current()->getTypeId(), kNodeTypeIdMapScene);
+}
+
 // Until the game has a city map, its ways back end on the main menu, without the final credits.
 TEST_F(LevelCompleted, WithoutAMapNextAndMapReturnToTheMainMenu) {
     for (const char* name : {"NextButton", "MapButton"}) {
