@@ -289,7 +289,8 @@ TEST(ScooterTilt, TheCourseSlopePicksTheTiltAndTheReversedTemplateMirrorsIt) {
                         {{1, -0.07f}, false, "1"}, {{-1, 0.07f}, true, "-1"},
                         {{0, -1}, true, "2"},      {{0, 1}, true, "-2"}};
     for (const Row& row : rows) {
-        EXPECT_EQ(vyk::test::str(GScooterNode::tiltStateFor(row.direction, row.mirrored)), row.state)
+        EXPECT_EQ(vyk::test::str(GScooterNode::tiltStateFor(row.direction, row.mirrored)),
+                  row.state)
             << row.direction.x << "," << row.direction.y << " " << row.mirrored;
     }
 }

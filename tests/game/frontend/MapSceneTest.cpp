@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/content/PropertyCollection.h"
-#include "engine/content/PropertyValues.h"
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/content/PropertyCollection.h"
+#include "engine/content/PropertyValues.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
 #include "engine/platform/VirtualKeys.h"
@@ -29,8 +29,8 @@
 #include "game/screens/LevelCompletedScene.h"
 #include "game/screens/Tutorial.h"
 #include "game/widgets/SplineMovableNode.h"
-#include "tests/game/screens/PopupTestSupport.h"
 #include "tests/audio/SoundTestSupport.h"
+#include "tests/game/screens/PopupTestSupport.h"
 
 namespace velmora {
 namespace {
@@ -337,8 +337,9 @@ TEST_F(MapScene, TheGoalsBubbleGoesWhenThePointerLeavesForEmptyMap) {
     };
     // Between the second and third buttons, on the row's own line.
     const vector3d row = map->getLevelButtonsNode()->getPosition();
-    const float gapX = row.x + (button(1)->getPosition().x + button(1)->getBounds().x +
-                                button(2)->getPosition().x) * 0.5f;
+    const float gapX =
+        row.x +
+        (button(1)->getPosition().x + button(1)->getBounds().x + button(2)->getPosition().x) * 0.5f;
     const float gapY = row.y + button(1)->getPosition().y + button(1)->getBounds().y * 0.5f;
     struct Place {
         float x, y;
@@ -455,6 +456,25 @@ TEST_F(MapScene, TheStarFliesToTheCompletedLevel) {
     EXPECT_EQ(map->getEffects()->getChildren().size(), 0u);
 }
 
+// The goals hint of a pointed level stands in front of the map tutorial's arrow, which points
+// at Play beside the last levels' hints.
+TEST_F(MapScene, TheGoalsHintStandsInFrontOfTheTutorialsArrow) {
+    progress(10, 9);
+    ASSERT_NE(openMap(), nullptr);
+    ASSERT_NE(map->getTutorial(), nullptr);
+    BaseNode* arrows = map->getTutorial()->getArrowsContainer();
+    ASSERT_NE(arrows, nullptr);
+    ASSERT_FALSE(arrows->getChildren().empty());
+    game.pointAt(button(9));
+    game.settle(40);
+    BaseNode* hint = test::GameHarness::findNode(map, "Hint");
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->isVisible());
+    const float hintZ = hint->getAbsoluteTransform().getTranslation().z;
+    for (const BaseNode* arrow : arrows->getChildren())
+        EXPECT_GT(hintZ, arrow->getAbsoluteTransform().getTranslation().z);
+}
+
 TEST_F(MapScene, TheMapTutorialShowsOncePerPlayer) {
     ASSERT_TRUE(game.player->getBool("ShowTutorialOn"));
     ASSERT_NE(openMap(), nullptr);
@@ -532,8 +552,12 @@ protected:
         ASSERT_NE(templates, nullptr);
     }
 
-    uint32_t count(int32_t kind) const { return map->getDecorationParent(kind)->getChildren().size(); }
-    bool hasTemplate(const char* name) const { return templates->findTemplate(NameId(name)) != nullptr; }
+    uint32_t count(int32_t kind) const {
+        return map->getDecorationParent(kind)->getChildren().size();
+    }
+    bool hasTemplate(const char* name) const {
+        return templates->findTemplate(NameId(name)) != nullptr;
+    }
 
     TemplateCollectionNode* templates = nullptr;
 };

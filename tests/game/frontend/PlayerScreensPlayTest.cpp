@@ -51,8 +51,8 @@ protected:
         ListNode* players = list();
         if (players == nullptr) return "no list";
         const BaseNode* frame = test::GameHarness::findNode(players->getTemplateRoot(), "Frame");
-        const float frameZ = frame != nullptr ? frame->getAbsoluteTransform().getTranslation().z
-                                              : -1000.0f;
+        const float frameZ =
+            frame != nullptr ? frame->getAbsoluteTransform().getTranslation().z : -1000.0f;
         std::string rows;
         for (int32_t i = 0; i < players->getElementCount(); ++i) {
             BaseNode* row = players->getElement(i);
