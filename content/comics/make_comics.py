@@ -545,8 +545,8 @@ COMICS = {
     3: (WIDE, [
         ("crowd", c3_crowd, [
             ("TextBgNoDisappear", "1", 12, 12, 320, 54, "caption"),
-            ("TextBgNoWait", "2", 60, 90, 150, 44, "bl"),
-            ("TextBgNoWait", "3", 700, 80, 170, 44, "br"),
+            ("TextBgNoWait", "2", 50, 90, 190, 44, "bl"),
+            ("TextBgNoWait", "3", 690, 80, 200, 44, "br"),
             ("TextBg", "4", 380, 110, 230, 60, "bl"),
         ]),
         ("roof", c3_roof, [
@@ -578,7 +578,7 @@ COMICS = {
             ("TextBg", "2", 520, 20, 260, 60, "bl"),
         ]),
         ("trophy", c5_trophy, [
-            ("TextBgNoWait", "1", 12, 12, 260, 40, "caption"),
+            ("TextBgNoWait", "1", 12, 12, 310, 40, "caption"),
             ("TextBg", "2", 120, 60, 240, 60, "bl"),
         ]),
         ("party", c5_party, [
