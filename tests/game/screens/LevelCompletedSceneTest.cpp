@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "engine/content/ContentManager.h"
@@ -12,8 +13,10 @@
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/TextNode.h"
+#include "engine/video/Font.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/SceneNavigation.h"
+#include "game/app/TextFitting.h"
 #include "game/frontend/MainMenuScene.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelOpening.h"
@@ -97,6 +100,24 @@ protected:
     SceneNode* loading = nullptr;
     SceneNode* gameplay = nullptr;
 };
+
+// Whichever headline is drawn, it stays inside the panel: the long one shrinks to fit.
+TEST_F(LevelCompleted, TheHeadlineFitsThePanel) {
+    GLevelCompletedScene* results = openResults();
+    ASSERT_NE(results, nullptr);
+    TextNode* headline = results->getGreetingText();
+    ASSERT_NE(headline, nullptr);
+    std::set<std::string> seen;
+    for (int i = 0; i < 40 && seen.size() < 2; ++i) {
+        results->fill();
+        seen.insert(text(headline));
+        EXPECT_LE(textWidthIn(headline->getDisplayText(), headline->getFont(),
+                              headline->getFontScale()),
+                  headline->getBounds().x)
+            << text(headline);
+    }
+    EXPECT_EQ(seen.size(), 2u);
+}
 
 TEST_F(LevelCompleted, AMissedGoalConsolesAndHasNoStar) {
     GLevelCompletedScene* results = openResults();
