@@ -9,18 +9,6 @@ namespace velmora {
 
 using namespace vyk;
 
-namespace {
-
-bool isHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-}  // namespace
-
 float textWidthIn(const stringw& text, const CFontResource* font, float scale) {
     if (font == nullptr) return 0.0f;
     return scale * font->getTextExtent(text, vector2d(0.0f, 0.0f)).x;

@@ -11,6 +11,14 @@ class TextNode;
 
 namespace velmora {
 
+// The halves of a UTF-16 surrogate pair.
+inline bool isHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+inline bool isLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
 // Width of the widest line of the text in the font at the scale.
 float textWidthIn(const vyk::stringw& text, const vyk::CFontResource* font, float scale);
 // The text cut and ended with "..." so that it fits the width in the font at the scale; the

@@ -10,18 +10,6 @@ namespace velmora {
 
 using namespace vyk;
 
-namespace {
-
-bool isHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-}  // namespace
-
 CVYKDevice* appDevice() {
     return g_application != nullptr ? g_application->getDevice() : nullptr;
 }

@@ -88,6 +88,17 @@ protected:
         game.player->setInt("MaxUnlockedLevelIndex", maxUnlocked);
     }
 
+    // The last level's result screen with the cheats on, left by Next; true when the credits
+    // roll on the main menu.
+    bool nextAfterTheLastLevelWithCheats() {
+        progress(43, 43, 42);
+        g_cheatsEnabled = true;
+        GLevelCompletedScene* results = openResults();
+        if (results == nullptr) return false;
+        game.click(button(results, "NextButton"));
+        return mainMenuRollsCredits();
+    }
+
     bool mainMenuRollsCredits() const {
         return game.current() == game.menu &&
                static_cast<GMainMenuScene*>(game.menu)->isFinalCredits();
@@ -111,9 +122,9 @@ TEST_F(LevelCompleted, TheHeadlineFitsThePanel) {
     for (int i = 0; i < 40 && seen.size() < 2; ++i) {
         results->fill();
         seen.insert(text(headline));
-        EXPECT_LE(textWidthIn(headline->getDisplayText(), headline->getFont(),
-                              headline->getFontScale()),
-                  headline->getBounds().x)
+        EXPECT_LE(
+            textWidthIn(headline->getDisplayText(), headline->getFont(), headline->getFontScale()),
+            headline->getBounds().x)
             << text(headline);
     }
     EXPECT_EQ(seen.size(), 2u);
@@ -253,23 +264,13 @@ TEST_F(LevelCompleted, NextAfterLevelFortyThreeRollsTheFinalCreditsWhenDue) {
 }
 
 TEST_F(LevelCompleted, WithCheatsTheLastLevelAlwaysEndsInTheCredits) {
-    progress(43, 43, 42);
-    g_cheatsEnabled = true;
-    GLevelCompletedScene* results = openResults();
-    ASSERT_NE(results, nullptr);
-    game.click(button(results, "NextButton"));
-    EXPECT_TRUE(mainMenuRollsCredits());
+    EXPECT_TRUE(nextAfterTheLastLevelWithCheats());
 }
 
 // The final credits: one click anywhere (here where Play stands, hidden behind them) brings the
 // menu back, and the next click on Play is played, not lost.
 TEST_F(LevelCompleted, AClickEndsTheFinalCreditsAndPlayThenPlays) {
-    progress(43, 43, 42);
-    g_cheatsEnabled = true;
-    GLevelCompletedScene* results = openResults();
-    ASSERT_NE(results, nullptr);
-    game.click(button(results, "NextButton"));
-    ASSERT_TRUE(mainMenuRollsCredits());
+    ASSERT_TRUE(nextAfterTheLastLevelWithCheats());
     BaseNode* menuPanel = game.menu->findChild(NameId("Menu"), -1);
     ASSERT_NE(menuPanel, nullptr);
     EXPECT_FALSE(menuPanel->isVisible());
