@@ -20,6 +20,10 @@ import subprocess
 import sys
 
 PAGE_W, PAGE_H = 1024, 768
+# The bar along the page's foot (under the next and replay buttons) and how far the darkening
+# layer dims the page above it once the first panel has been read: a shade, never grey.
+BAR_H = 78
+DARK = "3826324a"
 FIG_W, FIG_H = 64, 96
 
 # Panel places: (x, y, width, height) on the page.
@@ -526,9 +530,9 @@ COMICS = {
     1: (QUAD, [
         ("street", c1_street, [
             ("TextBgNoDisappear", "1", 12, 12, 260, 54, "caption"),
-            ("TextBg", "2", 150, 90, 250, 70, "bl"),
+            ("TextBg", "2", 140, 66, 280, 82, "bl"),
             ("TextBgShowAtStart", "3", 315, 152, 120, 30, "sign"),
-            ("TextBg", "4", 150, 90, 250, 70, "bl"),
+            ("TextBg", "4", 140, 66, 280, 82, "bl"),
         ]),
         ("paint", c1_paint, [
             ("TextBgNoWait", "1", 12, 12, 300, 54, "caption"),
@@ -562,8 +566,8 @@ COMICS = {
     3: (WIDE, [
         ("crowd", c3_crowd, [
             ("TextBgNoDisappear", "1", 12, 12, 320, 54, "caption"),
-            ("TextBgNoWait", "2", 60, 90, 150, 44, "bl"),
-            ("TextBgNoWait", "3", 700, 80, 170, 44, "br"),
+            ("TextBgNoWait", "2", 50, 90, 190, 44, "bl"),
+            ("TextBgNoWait", "3", 690, 80, 200, 44, "br"),
             ("TextBg", "4", 380, 110, 230, 60, "bl"),
         ]),
         ("roof", c3_roof, [
@@ -581,7 +585,7 @@ COMICS = {
             ("TextBg", "2", 640, 60, 200, 56, "br"),
         ]),
         ("hall", c4_hall, [
-            ("TextBgNoDisappear", "1", 290, 250, 178, 56, "caption"),
+            ("TextBgNoDisappear", "1", 168, 246, 300, 60, "caption"),
             ("TextBg", "2", 160, 120, 170, 44, "bl"),
         ]),
         ("team", c4_team, [
@@ -595,7 +599,7 @@ COMICS = {
             ("TextBg", "2", 520, 20, 260, 60, "bl"),
         ]),
         ("trophy", c5_trophy, [
-            ("TextBgNoWait", "1", 12, 12, 260, 40, "caption"),
+            ("TextBgNoWait", "1", 12, 12, 310, 40, "caption"),
             ("TextBg", "2", 120, 60, 240, 60, "bl"),
         ]),
         ("party", c5_party, [
@@ -632,7 +636,9 @@ def props(pairs, indent):
     return "\n".join(f'{pad}<{t} Name="{n}" Value="{v}"/>' for t, n, v in pairs)
 
 
-DIM = "ff9aa3b5"
+# Earlier panels stay a little greyed while the later ones are read (the page turns back to
+# full colour at the end).
+DIM = "ffc8ceda"
 
 
 def frame_node(comic, part, frame, indent):
@@ -769,12 +775,12 @@ def scene_file(comic):
 		<SceneNode Type="SpriteNode">
 			<Properties>
 {props([("string", "Name", "DarkBg"), ("vector3d", "Position", "0;0;1"),
-        ("vector3d", "Scale", "4;4;1"), ("color", "TintColor", "0026324a"),
+        ("vector3d", "Scale", f"4;{(PAGE_H - BAR_H) / 192:g};1"), ("color", "TintColor", "0026324a"),
         ("atlasTexture", "AtlasTexture", "images/White.png")], 4)}
 			</Properties>
 			<States>
-{tint_state("OnAppear", [(0, "0026324a", None), (500, "b026324a", 0)], 4)}
-{tint_state("OnDisappear", [(0, "b026324a", None), (500, "0026324a", 0)], 4)}
+{tint_state("OnAppear", [(0, "0026324a", None), (500, DARK, 0)], 4)}
+{tint_state("OnDisappear", [(0, DARK, None), (500, "0026324a", 0)], 4)}
 			</States>
 		</SceneNode>
 		<SceneNode Type="ButtonNode">
@@ -807,8 +813,8 @@ def page_svg():
     return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{PAGE_W}" height="{PAGE_H}">'
             f'<rect width="{PAGE_W}" height="{PAGE_H}" fill="{col("paper")}"/>'
             f'<g fill="{col("mist")}">{"".join(dots)}</g>'
-            f'<rect y="{PAGE_H - 78}" width="{PAGE_W}" height="78" fill="{col("magenta")}"/>'
-            f'<rect y="{PAGE_H - 78}" width="{PAGE_W}" height="6" fill="{col("magenta_dark")}"/>'
+            f'<rect y="{PAGE_H - BAR_H}" width="{PAGE_W}" height="{BAR_H}" fill="{col("magenta")}"/>'
+            f'<rect y="{PAGE_H - BAR_H}" width="{PAGE_W}" height="6" fill="{col("magenta_dark")}"/>'
             + "".join(star(40 + i * 46, PAGE_H - 38, 12, col("gold_light")) for i in range(5))
             + "</svg>\n")
 

@@ -3,23 +3,12 @@
 #include "engine/content/ProfileManager.h"
 #include "engine/device/Device.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/video/Font.h"
 #include "game/application/Application.h"
 
 namespace velmora {
 
 using namespace vyk;
-
-namespace {
-
-bool isHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-}  // namespace
 
 CVYKDevice* appDevice() {
     return g_application != nullptr ? g_application->getDevice() : nullptr;
@@ -78,6 +67,16 @@ stringw escapeDictionaryText(const stringw& text) {
     for (uint32_t i = 0; i < text.size(); ++i) {
         out.appendChar(text[i]);
         if (text[i] == u'%') out.appendChar(u'%');
+    }
+    return out;
+}
+
+stringw keepDrawableCharacters(const stringw& text, const CFontResource* font) {
+    if (font == nullptr) return text;
+    stringw out;
+    for (uint32_t i = 0; i < text.size(); ++i) {
+        if (font->getCharacterMap().find(text[i]).atEnd()) continue;
+        out.appendChar(text[i]);
     }
     return out;
 }

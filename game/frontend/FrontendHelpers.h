@@ -4,6 +4,7 @@
 
 #include "engine/core/NameRegistry.h"
 #include "engine/core/String.h"
+#include "game/app/TextFitting.h"
 
 namespace vyk {
 class BaseNode;
@@ -12,6 +13,7 @@ class CProfile;
 class CProfileManager;
 class CSoundManager;
 class CVYKDevice;
+class CFontResource;
 }  // namespace vyk
 
 namespace velmora {
@@ -32,5 +34,8 @@ inline constexpr uint32_t kMaxPlayerNameLength = 32;
 vyk::stringw cleanPlayerName(const vyk::stringw& name);
 // The text as literal dictionary text: '%' doubled, so that expanding gives it back unchanged.
 vyk::stringw escapeDictionaryText(const vyk::stringw& text);
+// The text without the characters the font has no picture for (a pair of surrogates is never
+// in our fonts): what a text node would draw as a blank.
+vyk::stringw keepDrawableCharacters(const vyk::stringw& text, const vyk::CFontResource* font);
 
 }  // namespace velmora

@@ -25,6 +25,8 @@ using namespace vyk;
 
 namespace {
 
+constexpr float kWelcomeMinScale = 0.75f;
+
 bool spriteHasImage(const BaseNode* parent, const char* name) {
     BaseNode* node = parent->findChild(NameId(name), 1);
     if (node == nullptr) return true;
@@ -86,6 +88,8 @@ bool GMainMenuScene::OnTransitionIn(CEventSceneTransitionIn* event) {
         m_welcomeText->setText(getDictionary()->formatText("MainMenu_WelcomeTxt", name, stringw(),
                                                            stringw(), stringw()));
     }
+    // A long name shrinks the greeting a little, then is cut: it stays inside the menu panel.
+    fitTextToWidth(m_welcomeText, kWelcomeMinScale);
     if (m_difficultyIcon != nullptr) {
         m_difficultyIcon->setVisible(player != nullptr);
         if (player != nullptr) {

@@ -34,6 +34,7 @@ namespace {
 
 // The map's ambience and music play in this group, paused while a scene covers the map.
 constexpr int32_t kMapSoundGroup = 3;
+constexpr int32_t kAmbientFadeOutMs = 300;
 
 TextNode* asText(BaseNode* node) {
     return node != nullptr && node->isKindOf(kNodeTypeIdTextNode) ? static_cast<TextNode*>(node)
@@ -190,6 +191,11 @@ void GMapScene::refreshLevelButtons() {
         currentLevel = m_currentAct * kLevelsPerAct + remembered;
         player->setInt("LevelIndex", currentLevel + 1);
     }
+    // An act none of whose levels is unlocked keeps its tab shut: its Play would start the
+    // current level of another act.
+    for (int32_t act = 0; act < actCount; ++act) {
+        m_actButtons[static_cast<uint32_t>(act)]->setEnabled(act * kLevelsPerAct <= maxUnlocked);
+    }
     LevelsConfiguration* configuration = levels();
     for (uint32_t slot = 0; slot < m_levelButtons.size(); ++slot) {
         GMapLocationButton* button = m_levelButtons[slot];
@@ -323,7 +329,12 @@ bool GMapScene::OnTransitionIn(CEventSceneTransitionIn* event) {
     if (GBaseSceneNode::OnTransitionIn(event)) return true;
     CSoundManager* sounds = appSounds();
     if (event->getFromScene() == this && event->getToScene() != this) {
-        if (sounds != nullptr) sounds->pauseGroup(true, kMapSoundGroup);
+        if (sounds != nullptr) {
+            sounds->pauseGroup(true, kMapSoundGroup);
+            // The street noise is the map's own: it must not follow the player into the menu
+            // or a level. Entering the map starts it again.
+            sounds->stop(kCueMapAmbient, kAmbientFadeOutMs);
+        }
         return false;
     }
     if (event->getToScene() != this) return false;
@@ -456,8 +467,13 @@ bool GMapScene::OnNodeUnhovered(CEventNodeHoverLeaveNotify* event) {
 }
 
 bool GMapScene::OnBackKey(CEventKeyUp* event) {
-    if (!g_cheatsEnabled) return GBaseSceneNode::OnBackKey(event);
     const int32_t key = event->getVirtualKey();
+    // Escape leaves the map as its Back button does, like every other front-end screen.
+    if (key == kVkEscape) {
+        closeScenes(0);
+        return true;
+    }
+    if (!g_cheatsEnabled) return GBaseSceneNode::OnBackKey(event);
     if (key >= '1' && key <= '5') {
         if (CContentManager* content = appContent()) content->removeUnusedContent();
         stringw file(u"scenes/ComicsScene");

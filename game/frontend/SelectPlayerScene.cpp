@@ -8,9 +8,11 @@
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/platform/VirtualKeys.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/TextNode.h"
 #include "engine/ui/CheckBoxNode.h"
 #include "engine/ui/EditNode.h"
 #include "engine/ui/ListNode.h"
+#include "engine/video/Font.h"
 #include "game/application/Application.h"
 #include "game/frontend/AchievementsTracker.h"
 #include "game/frontend/FrontendHelpers.h"
@@ -77,9 +79,18 @@ void GSelectPlayerScene::refreshPlayers(bool selectCurrent) {
     if (m_playersList == nullptr || profiles == nullptr) return;
     const int32_t n = profiles->getProfileCount();
     m_playersList->setItemsCount(n);
+    // A long name is cut to its row, short of the difficulty star and the scroll bar.
+    const TextNode* rowText = nullptr;
+    if (BaseNode* row = m_playersList->getElementTemplate())
+        rowText = kindCast<TextNode>(row->findChild(NameId("Text"), 1));
     for (int32_t i = 0; i < n; ++i) {
         CProfile* player = profiles->getProfile(i);
-        m_playersList->setItemText(i, 0, escapeDictionaryText(player->getName()));
+        stringw name = player->getName();
+        if (rowText != nullptr) {
+            name = clipToWidth(name, rowText->getFont(), rowText->getFontScale(),
+                               rowText->getBounds().x);
+        }
+        m_playersList->setItemText(i, 0, escapeDictionaryText(name));
         if (selectCurrent && player == profiles->getCurrentProfile()) {
             m_playersList->setSelectedItem(i, true);
         }
@@ -103,12 +114,37 @@ void GSelectPlayerScene::refreshPlayers(bool selectCurrent) {
     }
 }
 
+void GSelectPlayerScene::showSelection() {
+    if (m_playersList == nullptr) return;
+    const int32_t selected = validSelection();
+    const int32_t selectedRow = selected >= 0 ? m_playersList->getElementIndex(selected) : -1;
+    for (int32_t i = 0; i < m_playersList->getElementCount(); ++i) {
+        auto* row = kindCast<ControlNode>(m_playersList->getElement(i));
+        if (row == nullptr || !row->isVisible()) continue;
+        if (i == selectedRow) {
+            row->setTreeState(NameId("Focus"), nullptr);
+        } else if (row->isFocused()) {
+            row->setFocused(false);
+        } else {
+            row->setTreeState(NameId(row->isHovered() ? "NormalHover" : "Normal"), nullptr);
+        }
+    }
+}
+
+bool GSelectPlayerScene::OnListItemPressed(CEventNodeListItemPressed* event) {
+    GBaseSceneNode::OnListItemPressed(event);
+    showSelection();
+    updateButtons();
+    return false;
+}
+
 void GSelectPlayerScene::updateButtons() {
     const int32_t n = playerCount();
     if (m_okButton != nullptr) m_okButton->setEnabled(n > 0);
     setButtonShown(m_newPlayerButton, n < kMaxPlayers);
     // A press without a picked player does nothing (see OnButtonPressed).
-    if (m_deletePlayerButton != nullptr) m_deletePlayerButton->setEnabled(n > 0);
+    if (m_deletePlayerButton != nullptr)
+        m_deletePlayerButton->setEnabled(n > 0 && validSelection() >= 0);
 }
 
 bool GSelectPlayerScene::OnTransitionIn(CEventSceneTransitionIn* event) {
@@ -130,6 +166,7 @@ bool GSelectPlayerScene::OnTransitionIn(CEventSceneTransitionIn* event) {
             m_playersList->setFocused(true);
         }
     }
+    showSelection();
     updateButtons();
     return true;
 }
@@ -181,6 +218,7 @@ void GSelectPlayerScene::deleteSelectedPlayer() {
         m_playersList->setSelectedItem(std::min(selected, n - 1), true);
         m_playersList->refreshElements();
     }
+    showSelection();
     updateButtons();
 }
 
@@ -231,6 +269,7 @@ bool GSelectPlayerInputNameScene::onLoaded() {
     if (m_nameEdit != nullptr) {
         m_nameEdit->setMaxTextLength(static_cast<int32_t>(kMaxPlayerNameLength));
     }
+    m_nameNote = bindKind<TextNode>(findSceneChild(this, "NameNote"), kNodeTypeIdTextNode);
     m_okButton = bindKind<ControlNode>(findSceneChild(this, "OkButton"), kNodeTypeIdControlNode);
     m_hardButton =
         bindKind<CheckBoxNode>(findSceneChild(this, "HardButton"), kNodeTypeIdCheckBoxNode);
@@ -246,6 +285,30 @@ bool GSelectPlayerInputNameScene::isNameAcceptable(const stringw& name) {
     return profiles == nullptr || profiles->findProfile(cleaned) == nullptr;
 }
 
+void GSelectPlayerInputNameScene::refuseUndrawable() {
+    if (m_nameEdit == nullptr) return;
+    const stringw typed = m_nameEdit->getText();
+    const TextNode* field = m_nameEdit->getTextNode();
+    const stringw kept =
+        keepDrawableCharacters(typed, field != nullptr ? field->getFont() : nullptr);
+    const bool refused = !(kept == typed);
+    // Setting the cleaned text reports a change of its own: that one keeps the note.
+    if (!refused && m_afterRefusal && typed == m_refusedTo) return;
+    m_afterRefusal = refused;
+    if (refused) {
+        m_refusedTo = kept;
+        m_nameEdit->setText(kept);
+    }
+    if (m_nameNote == nullptr) return;
+    if (refused) {
+        m_nameNote->setText(stringw(u"%InputName_LettersLeftOut%"));
+    } else if (kept.size() >= kMaxPlayerNameLength) {
+        m_nameNote->setText(stringw(u"%InputName_Longest%"));
+    } else {
+        m_nameNote->setText(stringw());
+    }
+}
+
 void GSelectPlayerInputNameScene::validate() {
     if (m_okButton == nullptr) return;
     m_okButton->setEnabled(m_nameEdit != nullptr && isNameAcceptable(m_nameEdit->getText()));
@@ -258,6 +321,8 @@ bool GSelectPlayerInputNameScene::OnTransitionIn(CEventSceneTransitionIn* event)
         m_nameEdit->setText(stringw());
         m_nameEdit->setFocused(true);
     }
+    if (m_nameNote != nullptr) m_nameNote->setText(stringw());
+    m_afterRefusal = false;
     if (m_okButton != nullptr) m_okButton->setEnabled(false);
     CProfileManager* profiles = appProfiles();
     const int32_t difficulty =
@@ -274,6 +339,7 @@ bool GSelectPlayerInputNameScene::OnValueChanged(CEventNodeValueChanged* event) 
     GBaseSceneNode::OnValueChanged(event);
     BaseNode* sender = event->getSender();
     if (sender != nullptr && sender == m_nameEdit) {
+        refuseUndrawable();
         validate();
     } else if (sender != nullptr && sender == m_hardButton && m_easyButton != nullptr) {
         m_hardButton->setChecked(true);

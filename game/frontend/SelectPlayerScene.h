@@ -9,6 +9,7 @@ namespace vyk {
 class CheckBoxNode;
 class ControlNode;
 class EditNode;
+class TextNode;
 class ListNode;
 }  // namespace vyk
 
@@ -32,6 +33,7 @@ public:
     bool OnMessageBoxResult(vyk::CEventSceneManagerSignal* event) override;
     bool OnButtonPressed(vyk::CEventNodeControlSignal* event) override;
     bool OnBackKey(vyk::CEventKeyUp* event) override;
+    bool OnListItemPressed(vyk::CEventNodeListItemPressed* event) override;
 
     void refreshPlayers(bool selectCurrent);
     void confirmPlayer();
@@ -42,6 +44,9 @@ public:
 
 private:
     void updateButtons();
+    // Only the picked player's row is lit: the list lights the picked row when it lays its rows
+    // out, but leaves the look of the row picked before.
+    void showSelection();
     int32_t playerCount() const;
     // The list's selected item when it names a player, else -1.
     int32_t validSelection() const;
@@ -74,8 +79,14 @@ public:
 
 private:
     void validate();
+    // Characters the name's font cannot draw are taken out of the field, and the note under it
+    // says so, or that the name has reached its longest.
+    void refuseUndrawable();
 
     vyk::EditNode* m_nameEdit = nullptr;
+    vyk::TextNode* m_nameNote = nullptr;
+    bool m_afterRefusal = false;
+    vyk::stringw m_refusedTo;
     vyk::ControlNode* m_okButton = nullptr;
     vyk::CheckBoxNode* m_hardButton = nullptr;
     vyk::CheckBoxNode* m_easyButton = nullptr;

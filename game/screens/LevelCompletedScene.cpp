@@ -6,6 +6,7 @@
 #include "engine/scene/TextNode.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/SceneNavigation.h"
+#include "game/app/TextFitting.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelProgression.h"
 #include "game/screens/ScreenHelpers.h"
@@ -16,6 +17,8 @@ namespace velmora {
 using namespace vyk;
 
 namespace {
+
+constexpr float kGreetingMinScale = 0.6f;
 
 void countTo(GCounterTextNode* counter, float value) {
     if (counter != nullptr) counter->setEndValue(truncateToInt(value));
@@ -110,6 +113,8 @@ void GLevelCompletedScene::fill() {
         }
         key.appendChar(u'%');
         m_greetingText->setText(key);
+        // The longer headlines shrink to stay inside the panel.
+        fitTextToWidth(m_greetingText, kGreetingMinScale);
     }
     countTo(m_solveTimeText, static_cast<float>(level->getElapsedTime()));
     countTo(m_moneyText, level->getMoney(kMoneyCategoryCount));

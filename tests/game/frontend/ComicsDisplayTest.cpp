@@ -74,6 +74,7 @@ protected:
 TEST_F(ComicsDisplay, EachComicIsDrawnPanelByPanel) {
     constexpr uint32_t kPaper = 0xfff8ee;
     constexpr uint32_t kInk = 0x26324a;
+    constexpr uint32_t kBar = 0xd6336c;
     for (int n = 1; n <= 5; ++n) {
         SCOPED_TRACE(n);
         const std::string file = "scenes/ComicsScene" + std::to_string(n) + ".vscn";
@@ -97,6 +98,10 @@ TEST_F(ComicsDisplay, EachComicIsDrawnPanelByPanel) {
         // The panel is a picture, not the page.
         EXPECT_LT(count(reading.get(), px + 20, py + 20, px + pw - 20, py + ph - 20, kPaper),
                   pw * ph / 4);
+        // Reading on past the first panel, the page is shaded, never greyed, and the bar at
+        // its foot with the next button keeps its colour.
+        EXPECT_GT(brightness(reading.get(), 30, 343, 1000, 353), 170.0);
+        EXPECT_GT(count(reading.get(), 300, 700, 800, 760, kBar), 500 * 60 * 9 / 10);
         // The current frame's box, with dark words on it.
         const BaseNode* current =
             comic->getFrames()[static_cast<uint32_t>(comic->getFrameIndex())].get();

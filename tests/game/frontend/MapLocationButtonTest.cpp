@@ -39,8 +39,8 @@ protected:
     TemplateCollectionNode* templates() const { return layer()->getTemplateCollection(); }
 
     RefPtr<GMapLocationButton> makeButton(const char* templateName) {
-        auto button = RefPtr<GMapLocationButton>::adopt(
-            new GMapLocationButton(NameKey(), nullptr, layer()));
+        auto button =
+            RefPtr<GMapLocationButton>::adopt(new GMapLocationButton(NameKey(), nullptr, layer()));
         button->setTemplateName(NameId(templateName));
         return button;
     }

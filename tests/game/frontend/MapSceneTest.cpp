@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "engine/audio/Sound.h"
+#include "engine/audio/SoundManager.h"
 #include "engine/content/PropertyCollection.h"
 #include "engine/content/PropertyValues.h"
 #include "engine/core/EngineServices.h"
@@ -21,6 +23,7 @@
 #include "engine/ui/ButtonNode.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/SceneNavigation.h"
+#include "game/app/SoundCues.h"
 #include "game/frontend/MapLocationButton.h"
 #include "game/frontend/MapPath.h"
 #include "game/frontend/MapScene.h"
@@ -28,6 +31,7 @@
 #include "game/screens/LevelCompletedScene.h"
 #include "game/screens/Tutorial.h"
 #include "game/widgets/SplineMovableNode.h"
+#include "tests/audio/SoundTestSupport.h"
 #include "tests/game/screens/PopupTestSupport.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempDir.h"
@@ -201,11 +205,66 @@ TEST_F(MapScene, ActsRememberTheirLevels) {
     game.click(map->getActButtons()[1]);
     EXPECT_EQ(game.player->getInt("LevelIndex"), 14);
     EXPECT_EQ(currentSlots(), "2");
-    // Locked acts: nothing to pick, no level shown as current, LevelIndex kept.
+}
+
+// A locked act's tab stays shut: a click on it leaves the shown act, so Play there cannot start
+// another act's level; the 'U' unlock opens it.
+TEST_F(MapScene, ALockedActsTabStaysShut) {
+    progress(14, 15);
+    ASSERT_NE(openMap(), nullptr);
+    EXPECT_TRUE(map->getActButtons()[1]->isEnabled());
+    for (const int32_t act : {2, 3}) {
+        SCOPED_TRACE(act);
+        EXPECT_FALSE(map->getActButtons()[static_cast<uint32_t>(act)]->isEnabled());
+        game.click(map->getActButtons()[static_cast<uint32_t>(act)]);
+        EXPECT_EQ(map->getCurrentAct(), 1);
+        EXPECT_EQ(caption(button(0)), "2.1");
+        EXPECT_EQ(enabledSlots(), "01234");
+        EXPECT_EQ(game.player->getInt("LevelIndex"), 14);
+    }
+    g_cheatsEnabled = true;
+    game.key('U');
+    EXPECT_TRUE(map->getActButtons()[3]->isEnabled());
     game.click(map->getActButtons()[3]);
-    EXPECT_EQ(enabledSlots(), "");
-    EXPECT_EQ(currentSlots(), "");
-    EXPECT_EQ(game.player->getInt("LevelIndex"), 14);
+    EXPECT_EQ(caption(button(0)), "4.1");
+}
+
+// The map's street noise as a test sound: the fake window system's game plays no real sound.
+class MapSceneSounds : public MapScene {
+protected:
+    void SetUp() override {
+        MapScene::SetUp();
+        const RefPtr<Sound> noise = RefPtr<Sound>::adopt(new Sound(kCueMapAmbient));
+        noise->setGroupId(2);
+        noise->setLoop(true);
+        const RefPtr<vyk::test::TestSound> variant =
+            RefPtr<vyk::test::TestSound>::adopt(new vyk::test::TestSound(NameKey()));
+        noise->addVariant(variant.get());
+        CSoundManager* sounds = game.game.device()->getSoundManager();
+        // The pack's own cues have no playable sound here: only the noise is defined.
+        sounds->clear();
+        sounds->addSound(noise.get());
+        // The test player's sound may be turned down: the street noise must be heard.
+        sounds->setGroupVolume(1.0f, 2);
+    }
+};
+
+// Escape on the map leaves it as its Back button does, and the map's street noise stops with
+// it: the main menu is quiet of it.
+TEST_F(MapSceneSounds, EscapeLeavesTheMapAndItsStreetNoiseStops) {
+    CSoundManager* sounds = game.game.device()->getSoundManager();
+    ASSERT_NE(sounds, nullptr);
+    ASSERT_NE(openMap(), nullptr);
+    game.settle(40);
+    EXPECT_TRUE(sounds->isPlaying(kCueMapAmbient));
+    game.key(kVkEscape);
+    game.settle(60);
+    EXPECT_EQ(game.current(), game.menu);
+    EXPECT_FALSE(sounds->isPlaying(kCueMapAmbient));
+    // Back on the map, the noise comes back.
+    ASSERT_NE(openMap(), nullptr);
+    game.settle(40);
+    EXPECT_TRUE(sounds->isPlaying(kCueMapAmbient));
 }
 
 TEST_F(MapScene, ALockedLevelCannotBePicked) {
@@ -282,8 +341,9 @@ TEST_F(MapScene, TheGoalsBubbleGoesWhenThePointerLeavesForEmptyMap) {
     };
     // Between the second and third buttons, on the row's own line.
     const vector3d row = map->getLevelButtonsNode()->getPosition();
-    const float gapX = row.x + (button(1)->getPosition().x + button(1)->getBounds().x +
-                                button(2)->getPosition().x) * 0.5f;
+    const float gapX =
+        row.x +
+        (button(1)->getPosition().x + button(1)->getBounds().x + button(2)->getPosition().x) * 0.5f;
     const float gapY = row.y + button(1)->getPosition().y + button(1)->getBounds().y * 0.5f;
     struct Place {
         float x, y;
@@ -398,6 +458,25 @@ TEST_F(MapScene, TheStarFliesToTheCompletedLevel) {
     // The flights end and leave the map.
     game.game.update(30, 200);
     EXPECT_EQ(map->getEffects()->getChildren().size(), 0u);
+}
+
+// The goals hint of a pointed level stands in front of the map tutorial's arrow, which points
+// at Play beside the last levels' hints.
+TEST_F(MapScene, TheGoalsHintStandsInFrontOfTheTutorialsArrow) {
+    progress(10, 9);
+    ASSERT_NE(openMap(), nullptr);
+    ASSERT_NE(map->getTutorial(), nullptr);
+    BaseNode* arrows = map->getTutorial()->getArrowsContainer();
+    ASSERT_NE(arrows, nullptr);
+    ASSERT_FALSE(arrows->getChildren().empty());
+    game.pointAt(button(9));
+    game.settle(40);
+    BaseNode* hint = test::GameHarness::findNode(map, "Hint");
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->isVisible());
+    const float hintZ = hint->getAbsoluteTransform().getTranslation().z;
+    for (const BaseNode* arrow : arrows->getChildren())
+        EXPECT_GT(hintZ, arrow->getAbsoluteTransform().getTranslation().z);
 }
 
 TEST_F(MapScene, TheMapTutorialShowsOncePerPlayer) {
@@ -538,8 +617,12 @@ protected:
         ASSERT_NE(templates, nullptr);
     }
 
-    uint32_t count(int32_t kind) const { return map->getDecorationParent(kind)->getChildren().size(); }
-    bool hasTemplate(const char* name) const { return templates->findTemplate(NameId(name)) != nullptr; }
+    uint32_t count(int32_t kind) const {
+        return map->getDecorationParent(kind)->getChildren().size();
+    }
+    bool hasTemplate(const char* name) const {
+        return templates->findTemplate(NameId(name)) != nullptr;
+    }
 
     TemplateCollectionNode* templates = nullptr;
 };

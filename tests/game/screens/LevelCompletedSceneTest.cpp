@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "engine/content/ContentManager.h"
@@ -12,8 +13,10 @@
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/TextNode.h"
+#include "engine/video/Font.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/SceneNavigation.h"
+#include "game/app/TextFitting.h"
 #include "game/frontend/MainMenuScene.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelOpening.h"
@@ -85,6 +88,17 @@ protected:
         game.player->setInt("MaxUnlockedLevelIndex", maxUnlocked);
     }
 
+    // The last level's result screen with the cheats on, left by Next; true when the credits
+    // roll on the main menu.
+    bool nextAfterTheLastLevelWithCheats() {
+        progress(43, 43, 42);
+        g_cheatsEnabled = true;
+        GLevelCompletedScene* results = openResults();
+        if (results == nullptr) return false;
+        game.click(button(results, "NextButton"));
+        return mainMenuRollsCredits();
+    }
+
     bool mainMenuRollsCredits() const {
         return game.current() == game.menu &&
                static_cast<GMainMenuScene*>(game.menu)->isFinalCredits();
@@ -97,6 +111,24 @@ protected:
     SceneNode* loading = nullptr;
     SceneNode* gameplay = nullptr;
 };
+
+// Whichever headline is drawn, it stays inside the panel: the long one shrinks to fit.
+TEST_F(LevelCompleted, TheHeadlineFitsThePanel) {
+    GLevelCompletedScene* results = openResults();
+    ASSERT_NE(results, nullptr);
+    TextNode* headline = results->getGreetingText();
+    ASSERT_NE(headline, nullptr);
+    std::set<std::string> seen;
+    for (int i = 0; i < 40 && seen.size() < 2; ++i) {
+        results->fill();
+        seen.insert(text(headline));
+        EXPECT_LE(
+            textWidthIn(headline->getDisplayText(), headline->getFont(), headline->getFontScale()),
+            headline->getBounds().x)
+            << text(headline);
+    }
+    EXPECT_EQ(seen.size(), 2u);
+}
 
 TEST_F(LevelCompleted, AMissedGoalConsolesAndHasNoStar) {
     GLevelCompletedScene* results = openResults();
@@ -256,12 +288,35 @@ TEST_F(LevelCompleted, NextAfterLevelFortyThreeRollsTheFinalCreditsWhenDue) {
 }
 
 TEST_F(LevelCompleted, WithCheatsTheLastLevelAlwaysEndsInTheCredits) {
-    progress(43, 43, 42);
-    g_cheatsEnabled = true;
-    GLevelCompletedScene* results = openResults();
-    ASSERT_NE(results, nullptr);
-    game.click(button(results, "NextButton"));
-    EXPECT_TRUE(mainMenuRollsCredits());
+    EXPECT_TRUE(nextAfterTheLastLevelWithCheats());
+}
+
+// The final credits: one click anywhere (here where Play stands, hidden behind them) brings the
+// menu back, and the next click on Play is played, not lost.
+TEST_F(LevelCompleted, AClickEndsTheFinalCreditsAndPlayThenPlays) {
+    ASSERT_TRUE(nextAfterTheLastLevelWithCheats());
+    BaseNode* menuPanel = game.menu->findChild(NameId("Menu"), -1);
+    ASSERT_NE(menuPanel, nullptr);
+    EXPECT_FALSE(menuPanel->isVisible());
+    // The credits stand in the middle of the screen.
+    auto* credits = kindCast<TextNode>(game.menu->findChild(NameId("FinalCredits"), -1));
+    ASSERT_NE(credits, nullptr);
+    EXPECT_EQ(credits->getTextHAlign(), TextNode::kAlignCentre);
+    const float middle = credits->getAbsoluteTransform().getTranslation().x +
+                         credits->getBounds().x * game.game.app()->getViewScale().x * 0.5f;
+    EXPECT_NEAR(middle, 512.0f * game.game.app()->getViewScale().x, 2.0f);
+
+    BaseNode* play = game.menu->findChild(NameId("NewGameButton"), -1);
+    ASSERT_NE(play, nullptr);
+    game.click(play);
+    EXPECT_FALSE(static_cast<GMainMenuScene*>(game.menu)->isFinalCredits());
+    EXPECT_TRUE(menuPanel->isVisible());
+    EXPECT_EQ(game.current(), game.menu);
+    game.settle(20);
+    game.click(play);
+    game.settle(20);
+    ASSERT_NE(game.current(), nullptr);
+    EXPECT_EQ(game.current()->getTypeId(), kNodeTypeIdMapScene);
 }
 
 // Until the game has a city map, its ways back end on the main menu, without the final credits.
