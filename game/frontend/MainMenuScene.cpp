@@ -142,8 +142,10 @@ bool GMainMenuScene::OnTransitionIn(CEventSceneTransitionIn* event) {
 bool GMainMenuScene::OnTransitionOut(CEventSceneTransitionOut* event) {
     GBaseSceneNode::OnTransitionOut(event);
     if (event->getToScene() != this) return false;
-    // The last level's templates go, so that the content they held can go too.
-    if (g_application != nullptr) {
+    // Back from the game, the last level's templates go, so that the content they held can go
+    // too. (Opened, the menu comes from the intro: no level has been built yet, and a level
+    // built straight over it, as tests build one, keeps its templates.)
+    if (!m_enteredByOpening && g_application != nullptr) {
         if (SceneManager* levelLayer = g_application->getLevelSceneManager())
             levelLayer->setTemplateCollection(nullptr);
     }
