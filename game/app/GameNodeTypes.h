@@ -5,9 +5,9 @@
 namespace velmora {
 
 // Type ids of the game's node classes, every game library's one source of them (the engine's
-// own are in engine/scene/NodeTypes.h). Classes still to be written have their ids here too, so
-// that code testing for them needs no guessed numbers. Two pairs of classes share an id; code
-// that must tell them apart compares class names.
+// own are in engine/scene/NodeTypes.h), so that code testing for a class needs no guessed
+// numbers. Two pairs of classes share an id; code that must tell them apart compares class
+// names.
 inline constexpr int32_t kNodeTypeIdDebugStatsScene = 1000;
 
 // Scenes.

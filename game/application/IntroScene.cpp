@@ -54,7 +54,7 @@ IFileSystem* fileSystem() {
 }
 
 // Content of the type, with the caller's reference, or null (then logged at information level:
-// later parts of the game bring some of these files).
+// the content may leave out a shared file, and the screens then load what they need themselves).
 RefPtr<ContentObject> loadContent(uint32_t type, const char16_t* name) {
     RefPtr<ContentObject> object =
         loadContentAs<ContentObject>(contentManager(), type, stringw(name), true);

@@ -15,8 +15,8 @@
 #include "game/app/AppGlobals.h"
 #include "game/app/LinkFile.h"
 #include "game/app/SoundCues.h"
+#include "game/application/Application.h"
 #include "game/frontend/FrontendHelpers.h"
-#include "game/frontend/LoadingLevelScene.h"
 #include "game/screens/LevelCompletedScene.h"
 
 namespace velmora {
@@ -32,6 +32,18 @@ bool spriteHasImage(const BaseNode* parent, const char* name) {
     if (node == nullptr) return true;
     return !node->isKindOf(kNodeTypeIdSpriteNode) ||
            static_cast<SpriteNode*>(node)->getImage() != nullptr;
+}
+
+stringw websiteLinkPath() {
+    const int32_t slash = g_exePath.findLastChar(u'/');
+    const stringw folder = slash >= 0 ? g_exePath.subString(0, slash + 1) : stringw();
+    return stringw::plus(folder, stringw(GMainMenuScene::kWebsiteLink));
+}
+
+bool hasWebsiteLink() {
+    CVYKDevice* device = appDevice();
+    IFileSystem* files = device != nullptr ? device->getFileSystem() : nullptr;
+    return files != nullptr && files->existFile(websiteLinkPath(), false);
 }
 
 TextNode* asText(BaseNode* node) {
@@ -54,8 +66,18 @@ VYK_DEFINE_NODE_CLASS(GMainMenuScene, kNodeTypeIdBaseScene, kNodeTypeIdSceneNode
 GMainMenuScene::GMainMenuScene(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : GBaseSceneNode(key, parent, sceneManager) {}
 
+GMainMenuScene::~GMainMenuScene() {
+    stopListeningToCredits();
+}
+
+void GMainMenuScene::stopListeningToCredits() {
+    if (m_listeningToCredits && m_clipNode != nullptr) m_clipNode->removeHandlerBefore(this);
+    m_listeningToCredits = false;
+}
+
 bool GMainMenuScene::onLoaded() {
     const bool loaded = GBaseSceneNode::onLoaded();
+    stopListeningToCredits();
     m_menu = findSceneChild(this, "Menu");
     m_welcomeText =
         m_menu != nullptr ? asText(m_menu->findChild(NameId("WelcomeText"), 1)) : nullptr;
@@ -67,8 +89,10 @@ bool GMainMenuScene::onLoaded() {
     m_portalButton = findSceneChild(this, "PellumoButton");
     if (m_heroine != nullptr) m_idleCountdown = drawIdle(m_idleMin, m_idleMax);
     if (m_portalButton != nullptr) {
+        // Only a portal's copy of the game carries the link file: without it the button would
+        // lead nowhere, so it is hidden (quietly: that is the normal case).
         m_portalButton->setVisible(spriteHasImage(m_portalButton, "SpriteA") &&
-                                   spriteHasImage(m_portalButton, "SpriteNA"));
+                                   spriteHasImage(m_portalButton, "SpriteNA") && hasWebsiteLink());
     }
     return loaded;
 }
@@ -97,7 +121,7 @@ bool GMainMenuScene::OnTransitionIn(CEventSceneTransitionIn* event) {
                 NameId(player->getInt("PlayerDifficulty") != 0 ? "Easy" : "Hard"));
         }
     }
-    // Every way out of the result screen reaches the menu while the game has no city map; the
+    // A way back from the result screen that found no city map below also ends here; the
     // credits roll only when the screen left for them.
     SceneNode* from = event->getFromScene();
     const bool fromResults = from != nullptr && from->isKindOf(kNodeTypeIdLevelCompletedScene) &&
@@ -106,6 +130,8 @@ bool GMainMenuScene::OnTransitionIn(CEventSceneTransitionIn* event) {
         m_finalCredits = true;
         if (m_menu != nullptr) m_menu->setVisible(false);
         if (m_clipNode != nullptr) {
+            if (!m_listeningToCredits) m_clipNode->addHandlerBefore(this);
+            m_listeningToCredits = true;
             m_clipNode->setVisible(true);
             m_clipNode->setTreeState(NameId("Scrolling"));
         }
@@ -120,6 +146,13 @@ bool GMainMenuScene::OnTransitionIn(CEventSceneTransitionIn* event) {
 bool GMainMenuScene::OnTransitionOut(CEventSceneTransitionOut* event) {
     GBaseSceneNode::OnTransitionOut(event);
     if (event->getToScene() != this) return false;
+    // Back from the game, the last level's templates go, so that the content they held can go
+    // too. (Opened, the menu comes from the intro: no level has been built yet, and a level
+    // built straight over it, as tests build one, keeps its templates.)
+    if (!m_enteredByOpening && g_application != nullptr) {
+        if (SceneManager* levelLayer = g_application->getLevelSceneManager())
+            levelLayer->setTemplateCollection(nullptr);
+    }
     if (CContentManager* content = appContent()) content->removeUnusedContent();
     if (currentPlayer() == nullptr) openOver(kSelectPlayerScene, true);
     // Opened (not returned to by closing the scenes above): the heroine says hello.
@@ -143,8 +176,20 @@ bool GMainMenuScene::OnUpdate(int32_t elapsed) {
     return true;
 }
 
+bool GMainMenuScene::handle(CEvent* event) {
+    if (event == nullptr) return false;
+    // A press on the credits ends them and goes no further: the menu would otherwise hear it
+    // again when it reaches the scene.
+    if (m_finalCredits && event->getTypeId() == CEventNodeControlSignal::kTypeId) {
+        onEvent(event);
+        return true;
+    }
+    return false;
+}
+
 void GMainMenuScene::endFinalCredits() {
     m_finalCredits = false;
+    stopListeningToCredits();
     if (m_creditsTipText != nullptr) m_creditsTipText->setVisible(false);
     if (m_clipNode != nullptr) m_clipNode->setVisible(false);
     if (m_menu != nullptr) m_menu->setVisible(true);
@@ -172,14 +217,6 @@ bool GMainMenuScene::OnButtonPressed(CEventNodeControlSignal* event) {
         CProfile* player = currentPlayer();
         if (player == nullptr) return true;
         const bool newPlayer = player->getInt("MaxUnlockedLevelIndex") < 1;
-        CVYKDevice* device = appDevice();
-        IFileSystem* files = device != nullptr ? device->getFileSystem() : nullptr;
-        if (files == nullptr || !files->existFile(stringw(kMapScene), true)) {
-            // Until the city map exists, Play builds the player's level at once.
-            if (newPlayer) player->setInt("LevelIndex", 1);
-            openOver(GLoadingLevelScene::kSceneFile, false);
-            return true;
-        }
         SceneNode* map = openScene(stringw(kMapScene), false);
         if (map == nullptr) {
             getLogger()->write(stringw::concat(u"Main menu: cannot open ", stringw(kMapScene)),
@@ -208,9 +245,7 @@ bool GMainMenuScene::OnButtonPressed(CEventNodeControlSignal* event) {
         return true;
     }
     if (hasName(sender, "PellumoButton")) {
-        const int32_t slash = g_exePath.findLastChar(u'/');
-        const stringw folder = slash >= 0 ? g_exePath.subString(0, slash + 1) : stringw();
-        openLinkFile(stringw::plus(folder, stringw(kWebsiteLink)));
+        openLinkFile(websiteLinkPath());
         return false;
     }
     return false;

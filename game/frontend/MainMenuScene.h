@@ -13,8 +13,9 @@ namespace velmora {
 
 // The hub of the front end: greets the player, opens the player selection, options, credits,
 // awards and the game itself, animates the heroine while idle and, reached from the last
-// level's result screen, scrolls the final credits until a button is pressed.
-class GMainMenuScene : public GBaseSceneNode {
+// level's result screen, scrolls the final credits until a button is pressed. While they roll,
+// the menu hears the credits' own events first (it is one of ClipNode's before-handlers).
+class GMainMenuScene : public GBaseSceneNode, public vyk::IEventHandler {
 public:
     VYK_NODE_CLASS(kNodeTypeIdMainMenuScene);
 
@@ -29,12 +30,15 @@ public:
     static constexpr const char16_t* kWebsiteLink = u"website.url";
 
     GMainMenuScene(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
+    ~GMainMenuScene() override;
 
     bool onLoaded() override;
     bool OnTransitionIn(vyk::CEventSceneTransitionIn* event) override;
     bool OnTransitionOut(vyk::CEventSceneTransitionOut* event) override;
     bool OnButtonPressed(vyk::CEventNodeControlSignal* event) override;
     bool OnUpdate(int32_t elapsed) override;
+    // ClipNode's events, before ClipNode's own handling.
+    bool handle(vyk::CEvent* event) override;
 
     bool isFinalCredits() const { return m_finalCredits; }
     int32_t getIdleCountdown() const { return m_idleCountdown; }
@@ -43,6 +47,8 @@ private:
     // Opens a scene over the menu; a scene that does not exist yet keeps the player here.
     void openOver(const char16_t* file, bool keepVisible);
     void endFinalCredits();
+    // The menu leaves ClipNode's before-handlers (the node keeps a plain pointer to it).
+    void stopListeningToCredits();
 
     vyk::TextNode* m_welcomeText = nullptr;
     vyk::BaseNode* m_difficultyIcon = nullptr;
@@ -56,6 +62,7 @@ private:
     vyk::BaseNode* m_menu = nullptr;
     vyk::BaseNode* m_portalButton = nullptr;
     bool m_finalCredits = false;
+    bool m_listeningToCredits = false;
     bool m_enteredByOpening = false;
 };
 

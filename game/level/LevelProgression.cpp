@@ -90,6 +90,10 @@ vyk::array<int32_t> recordLevelSuccess(vyk::CProfileManager* profiles, const Lev
     vyk::string key("Level");
     key.appendInt(result.levelIndex);
     key.appendChars("Stats");
+    // The first win of the last level (it has no result yet) ends the story: the result
+    // screen's Next then rolls the final credits once.
+    if (result.levelIndex == kLastLevelIndex && player->getString(key).empty())
+        player->setBool(kShowFinalCreditsKey, true);
     player->setString(key, formatLevelStats(result));
 
     const auto reportAward = [&](int32_t index, int32_t value) {

@@ -18,6 +18,9 @@ class IAchievementReporter;
 // over and marks the opening of the next act.
 constexpr int32_t kLevelsPerAct = 11;
 constexpr int32_t kLastLevelIndex = 43;
+// Set by the first win of the last level; the level-completed screen clears it when its Next
+// leads to the final credits.
+inline constexpr const char* kShowFinalCreditsKey = "ShowFinalCredits";
 
 // What the end of a successful level hands to the progression.
 struct LevelResult {
@@ -48,9 +51,9 @@ int32_t levelStatsMoney(const vyk::string& record);
 bool settleLevelPlace(vyk::CProfile* player, int32_t levelCount);
 
 // Records a successful level in the current player's profile (completed level, unlocking,
-// result record), reports the end-of-level awards in their order and saves the tracker with
-// the profile. Returns the award indexes the reports unlocked; without a current player
-// nothing is recorded or reported.
+// result record, the final credits after the first win of the last level), reports the end-of-level
+// awards in their order and saves the tracker with the profile. Returns the award indexes the
+// reports unlocked; without a current player nothing is recorded or reported.
 vyk::array<int32_t> recordLevelSuccess(vyk::CProfileManager* profiles, const LevelResult& result,
                                        IAchievementReporter& awards);
 

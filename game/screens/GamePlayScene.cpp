@@ -704,7 +704,10 @@ bool GGamePlayScene::OnUpdate(int32_t elapsed) {
     if (m_restartPending && restartFadeEnded()) beginLevel();
     updateClock();
     updateTutorial(elapsed);
-    if (!showNextAward() && m_level && m_level->isLevelFinishedPosted() && isTopScene())
+    // A level ended by the HUD itself (the cheats' End) posts no end of its own: once its
+    // award pop-ups have gone the result screen comes all the same.
+    if (!showNextAward() && m_level && (m_level->isLevelFinishedPosted() || m_levelFinished) &&
+        isTopScene())
         showLevelCompleted();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/RefCounted.h"
 #include "game/app/BaseSceneNode.h"
 #include "game/app/GameNodeTypes.h"
+#include "game/level/LevelProgression.h"
 
 namespace vyk {
 class TextNode;
@@ -22,7 +23,7 @@ public:
     VYK_NODE_CLASS(kNodeTypeIdLevelCompletedScene);
 
     static constexpr const char16_t* kSceneFile = u"scenes/LevelCompletedScene.vscn";
-    static constexpr const char* kShowFinalCreditsKey = "ShowFinalCredits";
+    static constexpr const char* kShowFinalCreditsKey = velmora::kShowFinalCreditsKey;
 
     GLevelCompletedScene(const vyk::NameKey& key, vyk::BaseNode* parent,
                          vyk::SceneManager* sceneManager);
@@ -45,8 +46,8 @@ public:
     static const char16_t* comicAfterLevel(int32_t lastCompletedLevel);
     // "Looser", "Goal", "Expert", "Master" for ranks 0 to 3.
     static const char* rankStateName(int32_t rank);
-    // Set when Next leaves for the main menu to show the final credits. Until the game has a
-    // city map every way out of this screen reaches the main menu; only this one ends the game.
+    // Set when Next leaves for the main menu to show the final credits. A way back that finds
+    // no city map below (a level opened without it) also ends on the menu, without them.
     bool isLeavingForFinalCredits() const { return m_leavingForFinalCredits; }
 
     vyk::TextNode* getGreetingText() const { return m_greetingText; }

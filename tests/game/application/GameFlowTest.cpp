@@ -9,6 +9,7 @@
 // master goal, the place moved on, the tutorials turned off), as the game itself writes it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/content/Profile.h"
@@ -35,12 +36,13 @@ string statsKey(int32_t level) {
     return key;
 }
 
-// The player's place as the progression leaves it after levels 1 .. last of the first act were
-// won at their master goal, whose money the shop then offers to spend.
+// The player's place as the progression leaves it after the levels 1 .. last were won at their
+// master goal, whose money the shop then offers to spend.
 void wonUpTo(GApplication* app, CProfile* player, int32_t last) {
     LevelsConfiguration* levels = app->getLevelsConfiguration();
     ASSERT_NE(levels, nullptr);
     for (int32_t n = 1; n <= last; ++n) {
+        if (!isPlayableLevel(n)) continue;
         const LevelConfig* config = levels->chooseLevel(n);
         ASSERT_NE(config, nullptr) << "level " << n;
         LevelResult result;
@@ -50,10 +52,14 @@ void wonUpTo(GApplication* app, CProfile* player, int32_t last) {
         result.hearts = static_cast<float>(config->TargetHearts);
         player->setString(statsKey(n), formatLevelStats(result));
     }
-    player->setInt("LevelIndex", last + 1);
-    player->setInt("MaxUnlockedLevelIndex", last);
+    const int32_t next = nextLevelIndex(last);
+    player->setInt("LevelIndex", next);
+    player->setInt("MaxUnlockedLevelIndex", next - 1);
     player->setInt("LastCompletedLevelIndex", last);
-    player->setInt("S1_LevelIndex", last);
+    string actSlot("S");
+    actSlot.appendInt((next - 1) / kLevelsPerAct + 1);
+    actSlot.appendChars("_LevelIndex");
+    player->setInt(actSlot, (next - 1) % kLevelsPerAct);
 }
 
 // The map's buttons show act a (1-based): captions a.1 .. a.10, the slots up to unlocked
@@ -71,6 +77,31 @@ void expectMapShows(test::ScreensPlayer& screens, int32_t act, int32_t unlocked,
         EXPECT_EQ(buttons.starred[slot], s < starsUpTo) << "slot " << s;
     }
     EXPECT_EQ(buttons.current, current);
+}
+
+// Plays level n until it is won: its screen opened by the map's Play (or already on its way),
+// the shop passed, the level played. A lost attempt goes back to the map, where afterLoss checks
+// what the player sees, and the level is played again.
+void winLevel(test::ScreensPlayer& screens, int32_t n, bool alreadyOpening,
+              const std::function<void()>& afterLoss) {
+    for (int32_t attempt = 1;; ++attempt) {
+        SCOPED_TRACE(testing::Message() << "attempt " << attempt);
+        if (alreadyOpening && attempt == 1) {
+            ASSERT_TRUE(screens.waitForLevelScreen()) << screens.failure();
+        } else {
+            ASSERT_TRUE(screens.playFromMap()) << screens.failure();
+        }
+        if (screens.hud() == nullptr) {
+            ASSERT_TRUE(screens.shopAndContinue()) << screens.failure();
+        }
+        ASSERT_NE(screens.level(), nullptr);
+        EXPECT_EQ(screens.level()->getLevelConfig()->LevelIndex, n);
+        ASSERT_TRUE(screens.playLevel(40000)) << screens.failure();
+        if (screens.result().success) return;
+        ASSERT_LT(attempt, kAttempts) << "lost with money " << screens.result().money;
+        ASSERT_TRUE(screens.nextToMap()) << screens.failure();
+        afterLoss();
+    }
 }
 
 struct Chapter {
@@ -120,25 +151,11 @@ TEST_P(ActOne, EachLevelIsOpenedFromTheMapAndWonThroughTheScreens) {
     for (int32_t n = chapter.first; n <= chapter.last; ++n) {
         SCOPED_TRACE(testing::Message() << "level " << n);
         // A lost level is played again from the map, which still offers it and nothing more.
-        for (int32_t attempt = 1;; ++attempt) {
-            SCOPED_TRACE(testing::Message() << "attempt " << attempt);
-            if (n > 1 || attempt > 1) {
-                ASSERT_TRUE(screens.playFromMap()) << screens.failure();
-            } else {
-                ASSERT_TRUE(screens.waitForLevelScreen()) << screens.failure();
-            }
-            if (screens.hud() == nullptr) {
-                ASSERT_TRUE(screens.shopAndContinue()) << screens.failure();
-            }
-            ASSERT_NE(screens.level(), nullptr);
-            EXPECT_EQ(screens.level()->getLevelConfig()->LevelIndex, n);
-            ASSERT_TRUE(screens.playLevel(40000)) << screens.failure();
-            if (screens.result().success) break;
-            ASSERT_LT(attempt, kAttempts) << "lost with money " << screens.result().money;
+        winLevel(screens, n, n == 1, [&] {
             EXPECT_EQ(player->getInt("MaxUnlockedLevelIndex"), n - 1);
-            ASSERT_TRUE(screens.nextToMap()) << screens.failure();
             expectMapShows(screens, 1, n - 1, n - 1, n - 1);
-        }
+        });
+        if (HasFatalFailure()) return;
         EXPECT_EQ(player->getInt("LastCompletedLevelIndex"), n);
         EXPECT_EQ(levelStatsMoney(player->getString(statsKey(n))),
                   static_cast<int32_t>(screens.result().money));
@@ -178,6 +195,51 @@ INSTANTIATE_TEST_SUITE_P(GameFlow, ActOne,
                          testing::Values(Chapter{1, 3}, Chapter{4, 6}, Chapter{7, 8}, Chapter{9, 9},
                                          Chapter{10, 10}),
                          chapterName);
+
+// The last level, played from a profile that has won every level before it: its first win
+// ends the story, so Next rolls the final credits (the ending comic's pictures and words, then
+// the credits) over the main menu until a click on them; the flag that asked for them is gone,
+// so they are told once.
+TEST(GameFlowEnding, TheFirstWinOfTheLastLevelRollsTheFinalCredits) {
+    test::GameHarness game;
+    test::FakeOpenGL::textures = true;
+    ASSERT_TRUE(game.init());
+    CProfile* player = game.addCurrentPlayer(u"Ines");
+    ASSERT_NE(player, nullptr);
+    player->setBool("ShowTutorialOn", false);
+    ASSERT_NE(game.waitForScene(kNodeTypeIdMainMenuScene, 2000), nullptr);
+    wonUpTo(game.app(), player, kLastLevelIndex - 1);
+    if (HasFatalFailure()) return;
+    test::ScreensPlayer screens(game);
+
+    ASSERT_TRUE(screens.openMapFromMenu()) << screens.failure();
+    expectMapShows(screens, 4, 9, 9, 9);
+    winLevel(screens, kLastLevelIndex, false, [&] {
+        EXPECT_FALSE(player->getBool("ShowFinalCredits")) << "a lost level ends no story";
+    });
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(player->getInt("LastCompletedLevelIndex"), kLastLevelIndex);
+    EXPECT_TRUE(player->getBool("ShowFinalCredits"));
+
+    ASSERT_TRUE(screens.nextToMenu()) << screens.failure();
+    SceneNode* menu = game.currentScene();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getTypeId(), kNodeTypeIdMainMenuScene);
+    game.update(30, 40);
+    BaseNode* credits = test::GameHarness::findNode(menu, "ClipNode");
+    BaseNode* panel = test::GameHarness::findNode(menu, "Menu");
+    ASSERT_NE(credits, nullptr);
+    EXPECT_TRUE(credits->isVisible()) << "no final credits";
+    EXPECT_FALSE(panel->isVisible()) << "the menu stands over the credits";
+    for (const char* part : {"Stage", "Trophy", "Party", "TheEnd", "FinalCredits"})
+        EXPECT_NE(test::GameHarness::findNode(credits, part), nullptr) << part;
+    EXPECT_FALSE(player->getBool("ShowFinalCredits")) << "the credits would roll again";
+    // A click on them brings the menu back.
+    ASSERT_TRUE(game.clickNode(credits));
+    game.update(30, 20);
+    EXPECT_FALSE(credits->isVisible());
+    EXPECT_TRUE(panel->isVisible());
+}
 
 }  // namespace
 }  // namespace velmora

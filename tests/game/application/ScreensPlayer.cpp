@@ -90,9 +90,8 @@ bool ScreensPlayer::playFromMenu() {
     // The menu's transition ends before its buttons take a click.
     m_game.update(30, 40);
     if (!m_game.clickNamed("NewGameButton")) return fail("no Play button to click");
-    for (int i = 0; i < 100 && map() == nullptr &&
-                    findScene(kNodeTypeIdLoadingLevelScene) == nullptr;
-         ++i)
+    for (int i = 0;
+         i < 100 && map() == nullptr && findScene(kNodeTypeIdLoadingLevelScene) == nullptr; ++i)
         m_game.update(30);
     if (findScene(kNodeTypeIdLoadingLevelScene) != nullptr) return waitForLevelScreen();
     if (map() == nullptr) return fail("Play opened neither the map nor the level loading scene");
@@ -217,8 +216,8 @@ bool ScreensPlayer::playLevel(int32_t maxFrames) {
         return fail("the level did not finish: on top " +
                     std::to_string(top != nullptr ? top->getTypeId() : -1) + ", paused " +
                     std::to_string(running != nullptr && running->isPaused()) + ", tutorials " +
-                    std::to_string(hud() != nullptr ? hud()->getTutorialCount() : 0u) +
-                    ", time " + std::to_string(running != nullptr ? running->getElapsedTime() : -1) +
+                    std::to_string(hud() != nullptr ? hud()->getTutorialCount() : 0u) + ", time " +
+                    std::to_string(running != nullptr ? running->getElapsedTime() : -1) +
                     shownHints());
     }
     for (int i = 0; i < 600 && findScene(kNodeTypeIdLevelCompletedScene) == nullptr; ++i) {
@@ -233,6 +232,10 @@ bool ScreensPlayer::playLevel(int32_t maxFrames) {
 
 bool ScreensPlayer::next() {
     if (map() != nullptr) return nextToMap();
+    return nextToMenu();
+}
+
+bool ScreensPlayer::nextToMenu() {
     SceneNode* completed = findScene(kNodeTypeIdLevelCompletedScene);
     if (completed == nullptr) return fail("no level-completed screen");
     // An award won at the end may stand over it.
@@ -320,7 +323,8 @@ bool ScreensPlayer::shopAndContinue(bool mustBuy) {
             // Pointing at the card previews the offer on the level.
             pointAt(at);
             m_game.update(20, 5);
-            if (shop->getPreviewedItem() != item) return fail("pointing at a card previewed nothing");
+            if (shop->getPreviewedItem() != item)
+                return fail("pointing at a card previewed nothing");
             m_game.clickPixel(at.x, at.y);
             // A card signals once its press has played.
             m_game.update(20, 20);
@@ -376,7 +380,8 @@ bool ScreensPlayer::openMapFromMenu() {
         return fail("not on the main menu");
     m_game.update(30, 40);
     if (!m_game.clickNamed("NewGameButton")) return fail("no Play button to click");
-    for (int i = 0; i < 100 && map() == nullptr; ++i) m_game.update(30);
+    for (int i = 0; i < 100 && map() == nullptr; ++i)
+        m_game.update(30);
     if (map() == nullptr) return fail("Play did not open the city map");
     m_game.update(30, 40);
     return true;
@@ -417,7 +422,8 @@ bool ScreensPlayer::playFromMap() {
     SceneNode* shown = map();
     if (shown == nullptr || m_game.currentScene() != shown) return fail("the map is not on top");
     auto* base = static_cast<GBaseSceneNode*>(shown);
-    for (int i = 0; i < 100 && base->getSceneTime() < 600; ++i) m_game.update(30);
+    for (int i = 0; i < 100 && base->getSceneTime() < 600; ++i)
+        m_game.update(30);
     for (int attempt = 0; attempt < 20 && findScene(kNodeTypeIdLoadingLevelScene) == nullptr;
          ++attempt) {
         if (!m_game.clickNamed("PlayButton")) return fail("no Play button on the map");

@@ -48,6 +48,9 @@ public:
     bool playLevel(int32_t maxFrames);
     // Next on the level-completed screen; true back on the main menu or the map.
     bool next();
+    // Next on the level-completed screen, award pop-ups over it closed first; true back on the
+    // main menu (the way to the final credits, whether or not the map lies below).
+    bool nextToMenu();
 
     // ---- the city map ----
     // Play in the main menu; true once the city map is shown (for a new player the opening

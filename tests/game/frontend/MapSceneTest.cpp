@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundManager.h"
@@ -24,6 +26,8 @@
 #include "game/app/AppGlobals.h"
 #include "game/app/SceneNavigation.h"
 #include "game/app/SoundCues.h"
+#include "game/frontend/CircularMovers.h"
+#include "game/frontend/MapEffectNodes.h"
 #include "game/frontend/MapLocationButton.h"
 #include "game/frontend/MapPath.h"
 #include "game/frontend/MapScene.h"
@@ -670,6 +674,127 @@ TEST_F(MapTraffic, EachKindStartsWhenItsCountdownRunsOut) {
 // head start took them past the end leave at once).
 TEST_F(MapTraffic, TheStreetsAreBusyWhenTheMapShows) {
     EXPECT_GE(count(GMapScene::kPedestrian), 10u);
+}
+
+// ---- the map's own decorations -----------------------------------------------------------------
+
+// Where the town's parts lie on the map picture (design pixels).
+struct Area {
+    const char* name;
+    float left, top, right, bottom;
+    bool holds(const vector3d& p) const {
+        return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
+    }
+};
+constexpr Area kPark{"the park", 418, 248, 622, 432};
+constexpr Area kSea{"the sea", 842, 0, 1024, 664};
+// The beach and the water along it, where waves break.
+constexpr Area kShore{"the shore", 790, 0, 930, 664};
+
+std::vector<BaseNode*> childrenOfKind(const BaseNode* parent, int32_t kind) {
+    std::vector<BaseNode*> found;
+    for (BaseNode* child : parent->getChildren()) {
+        if (child->isKindOf(kind)) found.push_back(child);
+    }
+    return found;
+}
+
+// Gulls circle over the park and the sea: each has its bird drawn from the template, flies
+// round its centre and faces its way.
+TEST_F(MapTraffic, GullsCircleOverTheParkAndTheSea) {
+    const std::vector<BaseNode*> gulls =
+        childrenOfKind(map->getDecorationParent(GMapScene::kPlane), kNodeTypeIdCircularBirdNode);
+    struct Row {
+        const Area& area;
+        int32_t gulls;
+    };
+    const Row rows[] = {{kPark, 2}, {kSea, 2}};
+    for (const Row& row : rows) {
+        int32_t over = 0;
+        for (const BaseNode* gull : gulls)
+            over += row.area.holds(gull->getPosition()) ? 1 : 0;
+        EXPECT_EQ(over, row.gulls) << row.area.name;
+    }
+    ASSERT_EQ(gulls.size(), 4u);
+    std::vector<vector3d> before;
+    for (BaseNode* node : gulls) {
+        auto* gull = static_cast<GCircularBirdNode*>(node);
+        SCOPED_TRACE(gull->getName().getString().c_str());
+        ASSERT_NE(gull->getBird(), nullptr) << "no bird drawn from the template";
+        before.push_back(gull->getBird()->getPosition());
+    }
+    game.settle(40);
+    for (uint32_t i = 0; i < gulls.size(); ++i) {
+        auto* gull = static_cast<GCircularBirdNode*>(gulls[i]);
+        SCOPED_TRACE(gull->getName().getString().c_str());
+        const vector3d now = gull->getBird()->getPosition();
+        EXPECT_GT(std::abs(now.x - before[i].x) + std::abs(now.y - before[i].y), 5.0f);
+        EXPECT_FALSE(stateName(gull->getBird()).empty()) << "the bird faces no way";
+    }
+}
+
+// Waves roll in along the shore, fading in and out, and leave at the end of their lives.
+TEST_F(MapTraffic, WavesRollInOnTheShore) {
+    BaseNode* sea = map->getDecorationParent(GMapScene::kScooter);
+    const std::vector<BaseNode*> spawners = childrenOfKind(sea, kNodeTypeIdSpawnerNode);
+    ASSERT_GE(spawners.size(), 2u);
+    for (BaseNode* spawner : spawners)
+        EXPECT_TRUE(kShore.holds(spawner->getPosition())) << spawner->getName().getString().c_str();
+    uint32_t waves = 0;
+    for (int second = 0; second < 8; ++second) {
+        game.settle(33);
+        for (BaseNode* spawner : spawners) {
+            for (BaseNode* wave : childrenOfKind(spawner, kNodeTypeIdWaveNode)) {
+                ++waves;
+                // The sea lies at the map's origin.
+                EXPECT_TRUE(kShore.holds(spawner->getPosition() + wave->getPosition()));
+                EXPECT_GT(static_cast<GWaveNode*>(wave)->getRemainingLife(), 0);
+            }
+        }
+    }
+    EXPECT_GT(waves, 0u) << "no wave in eight seconds";
+}
+
+// Confetti bursts over the four clubs each time the map opens: the pieces fly out, hide when
+// their life is over and fly again the next time.
+TEST_F(MapTraffic, ConfettiBurstsOverTheClubsWhenTheMapOpens) {
+    const char* const spots[] = {"ConfettiAct1", "ConfettiAct2", "ConfettiAct3", "ConfettiAct4"};
+    const auto pieces = [&] {
+        std::vector<BaseNode*> all;
+        for (const char* name : spots) {
+            const BaseNode* spot = test::GameHarness::findNode(map, name);
+            if (spot == nullptr) {
+                ADD_FAILURE() << "no " << name;
+                continue;
+            }
+            for (BaseNode* piece : childrenOfKind(spot, kNodeTypeIdBurstGravityNode))
+                all.push_back(piece);
+        }
+        return all;
+    };
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(testing::Message() << "visit " << visit + 1);
+        const std::vector<BaseNode*> flying = pieces();
+        ASSERT_GE(flying.size(), 16u);
+        for (const BaseNode* piece : flying) {
+            EXPECT_TRUE(piece->isVisible());
+            EXPECT_GT(static_cast<const GBurstGravityNode*>(piece)->getRemainingLife(), 0);
+        }
+        game.settle(10);
+        int32_t away = 0;
+        for (const BaseNode* piece : flying) {
+            const vector3d p = piece->getPosition();
+            away += std::abs(p.x) + std::abs(p.y) > 10.0f ? 1 : 0;
+        }
+        EXPECT_GT(away, static_cast<int32_t>(flying.size()) / 2) << "the pieces did not fly out";
+        game.settle(100);
+        for (const BaseNode* piece : flying)
+            EXPECT_FALSE(piece->isVisible()) << "a piece stayed after its life";
+        // Back to the menu and in again.
+        game.click(test::GameHarness::findNode(map, "BackButton"));
+        ASSERT_EQ(game.current(), game.menu);
+        ASSERT_NE(openMap(), nullptr);
+    }
 }
 
 }  // namespace

@@ -212,6 +212,38 @@ TEST_F(LevelProgressionTest, ADamagedPlaceComesBackAmongTheLevels) {
     EXPECT_FALSE(settleLevelPlace(nullptr, 43));
 }
 
+// Only the first win of the last level asks for the final credits; a replay of it, once they
+// were shown (the result screen clears the flag), and any other level leave the flag alone.
+TEST_F(LevelProgressionTest, TheFirstWinOfTheLastLevelAsksForTheFinalCredits) {
+    struct Case {
+        int32_t level;
+        bool wonBefore;
+        bool flagBefore;
+        bool flagAfter;
+    };
+    const Case cases[] = {
+        {43, false, false, true},  {43, true, false, false},  {43, true, true, true},
+        {42, false, false, false}, {10, false, false, false}, {32, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "level " << c.level << (c.wonBefore ? ", won before" : ""));
+        vyk::string key("Level");
+        key.appendInt(c.level);
+        key.appendChars("Stats");
+        player().setString(key, c.wonBefore ? vyk::string("900;1000;4") : vyk::string());
+        player().setBool(kShowFinalCreditsKey, c.flagBefore);
+        player().setInt("LevelIndex", c.level);
+        player().setInt("MaxUnlockedLevelIndex", c.level - 1);
+        LevelResult result;
+        result.levelIndex = c.level;
+        result.totalMoney = 1000.0f;
+        recordLevelSuccess(m_profiles.get(), result, m_awards);
+        EXPECT_EQ(player().getBool(kShowFinalCreditsKey), c.flagAfter);
+        EXPECT_EQ(levelStatsMoney(player().getString(key)), 1000);
+    }
+}
+
 TEST_F(LevelProgressionTest, NothingWithoutACurrentPlayer) {
     m_profiles->removeProfile(0);
     LevelResult result;

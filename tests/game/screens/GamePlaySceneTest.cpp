@@ -433,6 +433,25 @@ TEST_F(HudTest, CheatKeysNeedTheCheats) {
         << "E tops the money up just past the master goal";
 }
 
+// The cheats' End wins the level at once; an award it unlocks shows first, and the result
+// screen follows when the award's pop-up is closed with its button.
+TEST_F(HudTest, EndShowsTheResultScreenAfterTheAwardsItUnlocked) {
+    if (!kCheatsBuilt) return;
+    start();
+    g_cheatsEnabled = true;
+    m_awards.unlocking = {14};
+    key(kVkEnd);
+    settle();
+    SceneManager* main = m_game.app()->getMainSceneManager();
+    ASSERT_EQ(main->getCurrentScene()->getTypeId(), kNodeTypeIdAwardUnlockedScene);
+    clickOn(main->getCurrentScene()->findChild(NameId("BackButton"), -1));
+    settle();
+    m_game.update(30, 20);
+    ASSERT_NE(main->getCurrentScene(), nullptr);
+    EXPECT_EQ(main->getCurrentScene()->getTypeId(), kNodeTypeIdLevelCompletedScene);
+    g_cheatsEnabled = false;
+}
+
 // A won level is recorded once in the player's profile, with its awards.
 TEST_F(HudTest, AWonLevelRecordsTheProgressionOnce) {
     start(10);

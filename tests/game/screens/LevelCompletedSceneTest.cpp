@@ -287,6 +287,53 @@ TEST_F(LevelCompleted, NextAfterLevelFortyThreeRollsTheFinalCreditsWhenDue) {
     EXPECT_TRUE(std::filesystem::exists(profileFile)) << profileFile;
 }
 
+// The credits roll over the menu: the menu hears a press on them before they do, one press on
+// them brings the menu back and the menu stops listening; the finished level's templates go.
+TEST_F(LevelCompleted, TheFinalCreditsRollUntilTheyAreClicked) {
+    ASSERT_NE(game.game.app()->getLevelSceneManager()->getTemplateCollection(), nullptr);
+    progress(43, 43, 42);
+    game.player->setBool(GLevelCompletedScene::kShowFinalCreditsKey, true);
+    GLevelCompletedScene* results = openResults();
+    ASSERT_NE(results, nullptr);
+    game.click(button(results, "NextButton"));
+    ASSERT_TRUE(mainMenuRollsCredits());
+    EXPECT_EQ(game.game.app()->getLevelSceneManager()->getTemplateCollection(), nullptr);
+
+    BaseNode* credits = game.menu->findChild(NameId("ClipNode"), -1);
+    BaseNode* menuPanel = game.menu->findChild(NameId("Menu"), -1);
+    BaseNode* roll = credits != nullptr ? credits->findChild(NameId("Roll"), 1) : nullptr;
+    ASSERT_NE(roll, nullptr);
+    EXPECT_TRUE(credits->isVisible());
+    EXPECT_FALSE(menuPanel->isVisible());
+    EXPECT_EQ(stateName(roll), "Scrolling");
+    const float start = roll->getPosition().y;
+    game.settle(50);
+    EXPECT_LT(roll->getPosition().y, start - 30.0f) << "the credits do not roll";
+
+    const auto pressOn = [](BaseNode* node) {
+        return RefPtr<CEventNodeControlSignal>::adopt(new CEventNodeControlSignal(node));
+    };
+    // The menu hears a press on them first, which ends them and goes no further; then it
+    // stops listening.
+    EXPECT_TRUE(credits->askHandlersBefore(pressOn(credits).get()))
+        << "the menu does not hear the credits first";
+    EXPECT_FALSE(static_cast<GMainMenuScene*>(game.menu)->isFinalCredits());
+    EXPECT_TRUE(menuPanel->isVisible());
+    EXPECT_FALSE(credits->askHandlersBefore(pressOn(credits).get()));
+
+    // Once more, ended by a click as a player does it.
+    game.player->setBool(GLevelCompletedScene::kShowFinalCreditsKey, true);
+    results = openResults();
+    ASSERT_NE(results, nullptr);
+    game.click(button(results, "NextButton"));
+    ASSERT_TRUE(mainMenuRollsCredits());
+    game.click(credits);
+    EXPECT_FALSE(static_cast<GMainMenuScene*>(game.menu)->isFinalCredits());
+    EXPECT_FALSE(credits->isVisible());
+    EXPECT_TRUE(menuPanel->isVisible());
+    EXPECT_FALSE(credits->askHandlersBefore(pressOn(credits).get()));
+}
+
 TEST_F(LevelCompleted, WithCheatsTheLastLevelAlwaysEndsInTheCredits) {
     EXPECT_TRUE(nextAfterTheLastLevelWithCheats());
 }
@@ -319,7 +366,8 @@ TEST_F(LevelCompleted, AClickEndsTheFinalCreditsAndPlayThenPlays) {
     EXPECT_EQ(game.current()->getTypeId(), kNodeTypeIdMapScene);
 }
 
-// Until the game has a city map, its ways back end on the main menu, without the final credits.
+// A level opened without the city map below: its ways back end on the main menu, without the
+// final credits.
 TEST_F(LevelCompleted, WithoutAMapNextAndMapReturnToTheMainMenu) {
     for (const char* name : {"NextButton", "MapButton"}) {
         SCOPED_TRACE(name);
