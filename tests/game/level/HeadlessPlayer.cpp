@@ -314,6 +314,16 @@ bool HeadlessPlayer::machineBodyPoint(GLocationNode* machine, vector2di& out) co
     return false;
 }
 
+bool HeadlessPlayer::fetchByMachineClick(GLocationNode* machine) {
+    // As the machine's hint says: a click on the machine, then on the client.
+    vector2di point;
+    if (!machineBodyPoint(machine, point)) return false;
+    clickAt(point);
+    m_host->settle();
+    GStaffNode* hero = level()->getHero();
+    return hero != nullptr && !hero->getLocationsQueue().empty();
+}
+
 bool HeadlessPlayer::dragClientTo(GClientNode* client, GLocationNode* target, BaseNode* aim) {
     vector2di from;
     vector2di to;
@@ -565,11 +575,9 @@ bool HeadlessPlayer::fetchWantedItem(PlayResult& result) {
                     pressLocation(machine);
                 } else if (machine->getState() != kLocationReady) {
                     continue;
-                } else if (m_aimAsSeen && machine->isKindOf(kNodeTypeIdDrinksMachineNode)) {
-                    // As the machine's hint says: a click on the machine, then on the client.
-                    vector2di point;
-                    if (!machineBodyPoint(machine, point)) continue;
-                    clickAt(point);
+                } else if (m_aimAsSeen && machine->isKindOf(kNodeTypeIdDrinksMachineNode) &&
+                           fetchByMachineClick(machine)) {
+                    ++m_machineClickFetches;
                     ++result.itemsFetched;
                 } else if (machine->isKindOf(kNodeTypeIdDrinksMachineNode)) {
                     auto* drinks = static_cast<GDrinksMachineNode*>(machine);

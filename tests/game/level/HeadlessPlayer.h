@@ -127,6 +127,8 @@ public:
     void setAimAsSeen(bool on) { m_aimAsSeen = on; }
     // Clicks aimed at each of those things so far (bubble, hearts, badge, figure, place).
     const int32_t* seenAims() const { return m_seenAims; }
+    // Drinks fetched by a click on the machine's picture.
+    int32_t machineClickFetches() const { return m_machineClickFetches; }
     // The middle of what the sprite shows, in the level's coordinates; false when it shows
     // nothing (hidden, or no picture loaded).
     static bool middleOfPicture(GGameLevelScene* level, vyk::BaseNode* sprite, vyk::vector2di& out);
@@ -214,6 +216,10 @@ private:
     int32_t m_seenAims[5] = {};
     // A point on what is drawn for the seated client, in turn; false when nothing is drawn.
     bool seenAim(GClientNode* client, GLocationNode* location, vyk::vector2di& out);
+    // The heroine sent to the machine by a click on its picture; false when the click sent her
+    // nowhere (the player then presses the drink's button).
+    bool fetchByMachineClick(GLocationNode* machine);
+    int32_t m_machineClickFetches = 0;
     // A point on the machine's own picture, off its buttons.
     bool machineBodyPoint(GLocationNode* machine, vyk::vector2di& out) const;
 };
