@@ -44,6 +44,9 @@ struct Row {
     bool finished = false;
     bool won = false;
     float money = 0;
+    // The colour, chain and swap bonuses of the money, and their sum.
+    float colorMoney = 0, chainMoney = 0, swapMoney = 0;
+    float bonusMoney = 0;
     float hearts = 0;
     int32_t seconds = 0;
     int32_t served = 0;
@@ -86,6 +89,10 @@ Row play(const Run& run, int32_t setting) {
     row.finished = result.finished;
     row.won = result.finished && result.success;
     row.money = result.money;
+    row.colorMoney = result.colorMoney;
+    row.chainMoney = result.chainMoney;
+    row.swapMoney = result.swapMoney;
+    row.bonusMoney = result.colorMoney + result.chainMoney + result.swapMoney;
     row.hearts = result.hearts;
     row.seconds = result.frames * kFrameMs / 1000;
     row.served = result.served;
@@ -165,21 +172,58 @@ const char* rankName(int32_t rank) {
     return rank >= 0 && rank <= 3 ? kNames[rank] : "?";
 }
 
+float bonusShare(float bonus, float money) {
+    return money > 0 ? 100.0f * bonus / money : 0.0f;
+}
+
 void printTable(const std::vector<Row>& rows) {
     std::printf(
-        "level act.k diff  seed clients | money  bronze silver   gold rank   | hearts goal | "
-        "time  limit | served lost | result\n");
+        "level act.k diff  seed clients | money  bronze silver   gold rank   | bonus  %% | "
+        "hearts goal | time  limit | served lost | result\n");
     for (const Row& row : rows) {
         const int32_t n = row.run.level - 1;
         std::printf(
-            "%5d %2d.%-2d %-6s %4d %7d | %6.0f %6.0f %6.0f %6.0f %-6s | %6.0f %4d | %4d %6d | "
-            "%6d %4d | %s\n",
+            "%5d %2d.%-2d %-6s %4d %7d | %6.0f %6.0f %6.0f %6.0f %-6s | %5.0f %3.0f | %6.0f %4d | "
+            "%4d %6d | %6d %4d | %s\n",
             row.run.level, n / 11 + 1, n % 11 + 1, row.run.easy ? "easy" : "normal", row.run.seed,
             row.clients, static_cast<double>(row.money), static_cast<double>(row.target),
             static_cast<double>(row.expert), static_cast<double>(row.master), rankName(row.rank),
+            static_cast<double>(row.bonusMoney),
+            static_cast<double>(bonusShare(row.bonusMoney, row.money)),
             static_cast<double>(row.hearts), row.targetHearts, row.seconds, row.levelTime,
             row.served, row.lost,
-            !row.opened ? "DOES NOT OPEN" : !row.finished ? "NOT FINISHED" : row.won ? "won" : "LOST");
+            !row.opened     ? "DOES NOT OPEN"
+            : !row.finished ? "NOT FINISHED"
+            : row.won       ? "won"
+                            : "LOST");
+    }
+}
+
+// Per act and difficulty: how many plays reached bronze and gold, the bonuses' share of all the
+// money and the largest share in one play.
+void printActs(const std::vector<Row>& rows) {
+    std::printf("\nact diff   plays | bronze  gold gold%% | bonus%% max%% | money/goal\n");
+    for (const bool easy : {false, true}) {
+        for (int32_t act = 1; act <= 4; ++act) {
+            int32_t plays = 0, bronze = 0, gold = 0;
+            float money = 0, bonus = 0, maxShare = 0, ratio = 0;
+            for (const Row& row : rows) {
+                if (row.run.easy != easy || (row.run.level - 1) / 11 + 1 != act) continue;
+                ++plays;
+                if (row.rank >= 1) ++bronze;
+                if (row.rank >= 3) ++gold;
+                money += row.money;
+                bonus += row.bonusMoney;
+                const float share = bonusShare(row.bonusMoney, row.money);
+                if (share > maxShare) maxShare = share;
+                if (row.target > 0) ratio += row.money / row.target;
+            }
+            if (plays == 0) continue;
+            std::printf("%3d %-6s %5d | %6d %5d %4.0f%% | %5.0f%% %4.0f%% | %10.2f\n", act,
+                        easy ? "easy" : "normal", plays, bronze, gold, 100.0 * gold / plays,
+                        static_cast<double>(bonusShare(bonus, money)),
+                        static_cast<double>(maxShare), static_cast<double>(ratio / plays));
+        }
     }
 }
 
@@ -192,12 +236,14 @@ void writeJson(const char* path, const std::vector<Row>& rows) {
         std::fprintf(out,
                      "  {\"level\": %d, \"easy\": %s, \"seed\": %d, \"opened\": %s, \"won\": %s, "
                      "\"money\": %.0f, \"hearts\": %.0f, \"seconds\": %d, \"served\": %d, "
-                     "\"lost\": %d, \"clients\": %d, \"target\": %.0f}%s\n",
+                     "\"lost\": %d, \"clients\": %d, \"target\": %.0f, \"rank\": %d, "
+                     "\"color\": %.0f, \"chain\": %.0f, \"swap\": %.0f}%s\n",
                      row.run.level, row.run.easy ? "true" : "false", row.run.seed,
                      row.opened ? "true" : "false", row.won ? "true" : "false",
                      static_cast<double>(row.money), static_cast<double>(row.hearts), row.seconds,
-                     row.served, row.lost, row.clients, static_cast<double>(row.target),
-                     i + 1 < rows.size() ? "," : "");
+                     row.served, row.lost, row.clients, static_cast<double>(row.target), row.rank,
+                     static_cast<double>(row.colorMoney), static_cast<double>(row.chainMoney),
+                     static_cast<double>(row.swapMoney), i + 1 < rows.size() ? "," : "");
     }
     std::fprintf(out, "]\n");
     std::fclose(out);
@@ -260,6 +306,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<Row> rows = playAll(runs, setting, jobs);
     printTable(rows);
+    printActs(rows);
     if (json != nullptr) writeJson(json, rows);
     int32_t lostLevels = 0;
     for (const Row& row : rows)

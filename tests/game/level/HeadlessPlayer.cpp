@@ -35,6 +35,10 @@ constexpr int32_t kFramesPerDecision = 8;
 
 // The effect of a labelled amount flies for about this long before the HUD credits it.
 constexpr int32_t kMoneyEffectMs = 600;
+// The level's money categories of the colour bonuses.
+constexpr int32_t kColorMoneyCategory = 1;
+constexpr int32_t kChainMoneyCategory = 2;
+constexpr int32_t kSwapMoneyCategory = 3;
 
 bool HeadlessPlayer::MoneyHud::handle(CEvent* event) {
     if (event->getTypeId() != kMsgMoneyEarned || m_player.level() == nullptr) return false;
@@ -762,6 +766,9 @@ PlayResult HeadlessPlayer::play(int32_t maxFrames) {
     m_host->settle();
     result.finished = scene->isLevelFinishedPosted();
     result.money = scene->getMoney(kMoneyCategoryCount);
+    result.colorMoney = scene->getMoney(kColorMoneyCategory);
+    result.chainMoney = scene->getMoney(kChainMoneyCategory);
+    result.swapMoney = scene->getMoney(kSwapMoneyCategory);
     result.success = result.money >= scene->getLevelConfig()->TargetMoney;
     result.hearts = scene->getHearts();
     result.served = scene->getServedClients();

@@ -32,6 +32,10 @@ struct PlayResult {
     bool success = false;
     int32_t frames = 0;
     float money = 0.0f;
+    // Of the money: the colour-match, chain and swap bonuses (the end screen's colour line).
+    float colorMoney = 0.0f;
+    float chainMoney = 0.0f;
+    float swapMoney = 0.0f;
     float hearts = 0.0f;
     int32_t served = 0;
     int32_t lost = 0;

@@ -20,6 +20,7 @@
 #include "game/frontend/MainMenuScene.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelOpening.h"
+#include "game/level/LevelsConfiguration.h"
 #include "game/screens/LevelCompletedScene.h"
 #include "game/widgets/CounterTextNode.h"
 #include "tests/game/screens/PopupTestSupport.h"
@@ -144,17 +145,23 @@ TEST_F(LevelCompleted, AMissedGoalConsolesAndHasNoStar) {
     EXPECT_FALSE(star->isVisible());
 }
 
-// Level 1's goals are 100, 130 and 160.
+// Paid up to each of level 1's goals in turn, just reaching it.
 TEST_F(LevelCompleted, TheRankReachedIsPlayedAndTheStarShown) {
     struct Row {
-        float service;
+        float LevelConfig::*goal;
         int32_t rank;
         const char* state;
     };
-    for (const Row& row :
-         {Row{110.0f, 1, "Goal"}, Row{30.0f, 2, "Expert"}, Row{30.0f, 3, "Master"}}) {
+    const LevelConfig* config = level->getLevelConfig();
+    ASSERT_NE(config, nullptr);
+    float paid = 0.0f;
+    for (const Row& row : {Row{&LevelConfig::TargetMoney, 1, "Goal"},
+                           Row{&LevelConfig::TargetExpertMoney, 2, "Expert"},
+                           Row{&LevelConfig::TargetMasterMoney, 3, "Master"}}) {
         SCOPED_TRACE(row.state);
-        const float amounts[kMoneyCategoryCount] = {row.service, 0, 0, 0, 0, 0};
+        const float service = config->*row.goal - paid;
+        paid += service;
+        const float amounts[kMoneyCategoryCount] = {service, 0, 0, 0, 0, 0};
         pay(amounts);
         ASSERT_EQ(level->getMoneyRank(), row.rank);
         const RefPtr<GLevelCompletedScene> results = loadResults();
