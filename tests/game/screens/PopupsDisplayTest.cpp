@@ -112,6 +112,9 @@ TEST_F(PopupsDisplay, EveryPopUpIsDrawnOverTheMenu) {
     const auto briefing = shot("briefing");
     EXPECT_GT(changed(plain.get(), briefing.get(), 232, 430, 792, 560), 5000);
     closeToMenu();
+    // Back on the menu the level's templates went with it: the new client's figure comes from
+    // the templates of a level built again, as the game builds one before this pop-up.
+    ASSERT_TRUE(openLevel()) << opening->getError().c_str();
 
     // The hip-hop girl standing on her stage.
     auto* newClient = static_cast<GGameNewClientScene*>(open(GGameNewClientScene::kSceneFile));
