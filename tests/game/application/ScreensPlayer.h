@@ -24,8 +24,7 @@ namespace velmora::test {
 
 class ScreensPlayer : public PlayerHost {
 public:
-    // Its person aims at what the screen shows (HeadlessPlayer::setAimAsSeen).
-    explicit ScreensPlayer(GameHarness& game) : m_game(game) { m_player.setAimAsSeen(true); }
+    explicit ScreensPlayer(GameHarness& game) : m_game(game) {}
     ~ScreensPlayer() override;
 
     // Play in the main menu, then on the city map the opening comic read (a new player's Next
