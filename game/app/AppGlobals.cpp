@@ -2,7 +2,6 @@
 
 namespace velmora {
 
-GApplication* g_application = nullptr;
 vyk::stringw g_exePath;
 vyk::stringw g_baseDirectory;
 bool g_cheatsEnabled = false;

@@ -6,13 +6,9 @@
 
 namespace velmora {
 
-// The application's globals live in the base library, so that the screens below the
-// application (game/application) can read them.
+// The game's process-wide settings live in the base library, so that every game library can
+// read them. What the screens need of the application itself is IScreenServices.
 
-class GApplication;
-
-// The one application (set by its constructor, cleared by its destructor).
-extern GApplication* g_application;
 // The executable's path and the folder the game was started in (with a trailing "/").
 extern vyk::stringw g_exePath;
 extern vyk::stringw g_baseDirectory;
@@ -25,6 +21,10 @@ inline constexpr bool kCheatsBuilt = true;
 #else
 inline constexpr bool kCheatsBuilt = false;
 #endif
+
+// The design area the screens are laid out in, fitted into the back buffer.
+inline constexpr int32_t kDesignWidth = 1024;
+inline constexpr int32_t kDesignHeight = 768;
 
 // A 1024 x 768 window needs a desktop taller than this; on a lower one the game runs full
 // screen. One threshold for the start, the display settings and the options screen.

@@ -14,6 +14,8 @@ using namespace vyk;
 
 namespace {
 
+IScreenServices* s_services = nullptr;
+
 bool isButton(const BaseNode* node) {
     return node != nullptr && node->isKindOf(kNodeTypeIdButtonNode);
 }
@@ -30,6 +32,14 @@ GBaseSceneNode::GBaseSceneNode(const NameKey& key, BaseNode* parent, SceneManage
 
 GBaseSceneNode::~GBaseSceneNode() {
     setUpdater(nullptr);
+}
+
+IScreenServices* GBaseSceneNode::services() {
+    return s_services;
+}
+
+void GBaseSceneNode::setServices(IScreenServices* services) {
+    s_services = services;
 }
 
 BaseNode* GBaseSceneNode::clone(BaseNode* parent, SceneManager* sceneManager) const {

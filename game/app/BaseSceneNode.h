@@ -8,6 +8,7 @@
 #include "engine/device/Updatable.h"
 #include "engine/scene/SceneNode.h"
 #include "game/app/GameNodeTypes.h"
+#include "game/app/ScreenServices.h"
 
 namespace velmora {
 
@@ -59,6 +60,11 @@ public:
 
     // Milliseconds the scene has had the focus since it was last entered.
     int32_t getSceneTime() const { return m_sceneTimeMs; }
+
+    // What the screens reach of the game around them; null when nothing is installed.
+    static IScreenServices* services();
+    // Installs the services (null removes them). The application installs itself.
+    static void setServices(IScreenServices* services);
 
     static const vyk::EventHandlerMap& getEventHandlerMap();
 

@@ -31,10 +31,12 @@
 #include "engine/video/Image.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
+#include "game/app/BaseSceneNode.h"
 #include "game/app/ContentLoading.h"
 #include "game/app/GameNodeTypes.h"
 #include "game/app/LinkFile.h"
 #include "game/app/LogosList.h"
+#include "game/app/ProfileKeys.h"
 #include "game/app/SoundCues.h"
 #include "game/application/ApplicationNodeClasses.h"
 #include "game/frontend/AchievementsTracker.h"
@@ -52,16 +54,19 @@ using namespace vyk;
 
 namespace {
 
+// The running application, for the level's and the movers' plain function hooks.
+GApplication* s_application = nullptr;
+
 // The magnet mover follows the pointer in design coordinates.
 vector2d screenPointToDesign(const vector2d& screen) {
-    if (g_application == nullptr) return screen;
-    const vector3d design = g_application->screenToDesign(screen.x, screen.y, 0.0f);
+    if (s_application == nullptr) return screen;
+    const vector3d design = s_application->screenToDesign(screen.x, screen.y, 0.0f);
     return vector2d(design.x, design.y);
 }
 
 // The level lowers the music while its queue box plays.
 void fadeMusicForLevel(bool restore) {
-    if (g_application != nullptr) g_application->fadeMusic(restore);
+    if (s_application != nullptr) s_application->fadeMusic(restore);
 }
 
 constexpr int32_t kDriverDirect3D8 = 1;
@@ -113,7 +118,8 @@ GApplication::GApplication(CVYKDevice* device)
     m_device.reset(device);
     m_letterboxBars[0] = recti(0, 0, 0, 800);
     m_letterboxBars[1] = recti(800, 0, 800, 600);
-    g_application = this;
+    s_application = this;
+    GBaseSceneNode::setServices(this);
     m_logosList = RefPtr<GLogosList>::adopt(new GLogosList());
     m_levelsConfiguration = RefPtr<LevelsConfiguration>::adopt(new LevelsConfiguration());
     m_objectConfigurations = RefPtr<ObjectConfigurations>::adopt(new ObjectConfigurations());
@@ -158,7 +164,13 @@ GApplication::~GApplication() {
     m_levelsConfiguration.release();
     m_objectConfigurations.release();
     m_keepAlive.clear();
-    if (g_application == this) g_application = nullptr;
+    if (s_application == this) s_application = nullptr;
+    if (GBaseSceneNode::services() == this) GBaseSceneNode::setServices(nullptr);
+}
+
+void GApplication::renderFrame() {
+    const RefPtr<CEvent> render = RefPtr<CEvent>::adopt(new CEventRender());
+    onEvent(render.get());
 }
 
 CProfile* GApplication::getCurrentPlayer() const {
@@ -189,26 +201,26 @@ void GApplication::openLog(const stringw& dataFolder) {
 void GApplication::writeSettingsDefaults() {
     CProfileManager* profiles = m_device.get()->getProfileManager();
     CProfile* common = profiles->getCommonDefaults();
-    common->setBool("VSync", true);
-    common->setInt("AntiAlias", 0);
-    common->setInt("VideoDriver", kDriverDirect3D9);
+    common->setBool(kVSyncKey, true);
+    common->setInt(kAntiAliasKey, 0);
+    common->setInt(kVideoDriverKey, kDriverDirect3D9);
     CProfile* player = profiles->getPlayerDefaults();
-    player->setInt("MaxUnlockedLevelIndex", 0);
-    player->setInt("LevelIndex", 1);
-    player->setInt("LastCompletedLevelIndex", -1);
+    player->setInt(kMaxUnlockedLevelIndexKey, 0);
+    player->setInt(kLevelIndexKey, 1);
+    player->setInt(kLastCompletedLevelIndexKey, -1);
     player->setInt("S1_LevelIndex", -1);
     player->setInt("S2_LevelIndex", -1);
     player->setInt("S3_LevelIndex", -1);
     player->setInt("S4_LevelIndex", -1);
-    player->setBool("SoundOn", true);
-    player->setBool("MusicOn", true);
-    player->setFloat("SoundVolume", 50.0f);
-    player->setFloat("MusicVolume", 50.0f);
-    player->setBool("WindowsCursor", false);
-    player->setBool("FullScreen", true);
-    player->setBool("DragViaClick", true);
-    player->setBool("ShowTutorialOn", true);
-    player->setInt("PlayerDifficulty", 0);
+    player->setBool(kSoundOnKey, true);
+    player->setBool(kMusicOnKey, true);
+    player->setFloat(kSoundVolumeKey, 50.0f);
+    player->setFloat(kMusicVolumeKey, 50.0f);
+    player->setBool(kWindowsCursorKey, false);
+    player->setBool(kFullScreenKey, true);
+    player->setBool(kDragViaClickKey, true);
+    player->setBool(kShowTutorialOnKey, true);
+    player->setInt(kPlayerDifficultyKey, 0);
 }
 
 bool GApplication::setModeOrFallBack(const DeviceCreationParameters& parameters) {
@@ -234,7 +246,7 @@ bool GApplication::setModeOrFallBack(const DeviceCreationParameters& parameters)
 bool GApplication::createVideoDriver() {
     CVYKDevice* device = m_device.get();
     CProfileManager* profiles = device->getProfileManager();
-    int32_t driver = profiles->getCommonProfile()->getInt("VideoDriver");
+    int32_t driver = profiles->getCommonProfile()->getInt(kVideoDriverKey);
     if (driver < kDriverDirect3D8 || driver > kDriverOpenGLType) driver = kDriverDirect3D9;
     const CProfile* player = profiles->getCurrentProfile() != nullptr
                                  ? profiles->getCurrentProfile()
@@ -242,7 +254,7 @@ bool GApplication::createVideoDriver() {
     m_creationParams.driverType = driver;
     m_creationParams.audioDriverType = kAudioOpenAL;
     m_creationParams.audioOption = kAudioThreaded;
-    m_creationParams.fullscreen = player->getBool("FullScreen");
+    m_creationParams.fullscreen = player->getBool(kFullScreenKey);
     m_creationParams.width = kDesignWidth;
     m_creationParams.height = kDesignHeight;
     m_creationParams.bits = 32;
@@ -253,7 +265,7 @@ bool GApplication::createVideoDriver() {
     m_creationParams.useDesktopResolution = true;
     if (!m_creationParams.fullscreen && !canRunWindowed(getDesktopHeight())) {
         m_creationParams.fullscreen = true;
-        profiles->getCommonProfile()->setBool("FullScreen", true);
+        profiles->getCommonProfile()->setBool(kFullScreenKey, true);
     }
     if (setModeOrFallBack(m_creationParams)) {
         m_creationParams.driverType =
@@ -392,12 +404,12 @@ void GApplication::applySoundSettings() {
     CProfile* player = getCurrentPlayer();
     CSoundManager* sounds = m_device.get() != nullptr ? m_device.get()->getSoundManager() : nullptr;
     if (player == nullptr || sounds == nullptr) return;
-    const bool soundOn = player->getBool("SoundOn");
-    const bool musicOn = player->getBool("MusicOn");
-    const float sound = soundOn ? profileVolume(player, "SoundVolume") * 0.01f : 0.0f;
+    const bool soundOn = player->getBool(kSoundOnKey);
+    const bool musicOn = player->getBool(kMusicOnKey);
+    const float sound = soundOn ? profileVolume(player, kSoundVolumeKey) * 0.01f : 0.0f;
     for (int32_t group : kEffectGroups)
         sounds->setGroupVolume(sound, group);
-    sounds->setGroupVolume(musicOn ? profileVolume(player, "MusicVolume") * 0.01f : 0.0f,
+    sounds->setGroupVolume(musicOn ? profileVolume(player, kMusicVolumeKey) * 0.01f : 0.0f,
                            kMusicGroup);
     if (musicOn) {
         NameId music = kCueMenuMusic;
@@ -422,8 +434,8 @@ void GApplication::applyDisplaySettings() {
     CProfile* player = getCurrentPlayer();
     CVYKDevice* device = m_device.get();
     if (player == nullptr || device == nullptr) return;
-    applyCursor(player->getBool("WindowsCursor"));
-    const bool fullScreen = player->getBool("FullScreen");
+    applyCursor(player->getBool(kWindowsCursorKey));
+    const bool fullScreen = player->getBool(kFullScreenKey);
     if (fullScreen && !m_creationParams.fullscreen) {
         m_creationParams.fullscreen = true;
     } else if (!fullScreen && m_creationParams.fullscreen && canRunWindowed(getDesktopHeight())) {
@@ -668,10 +680,10 @@ void GApplication::fadeMusic(bool restore) {
     CProfile* player = getCurrentPlayer();
     if (player == nullptr) return;
     // With the music off there is nothing to lower or bring back.
-    if (!player->getBool("MusicOn")) return;
-    const float music = profileVolume(player, "MusicVolume");
-    const float sound = profileVolume(player, "SoundVolume");
-    if (!player->getBool("SoundOn") || sound < kMusicFadeMinSoundVolume ||
+    if (!player->getBool(kMusicOnKey)) return;
+    const float music = profileVolume(player, kMusicVolumeKey);
+    const float sound = profileVolume(player, kSoundVolumeKey);
+    if (!player->getBool(kSoundOnKey) || sound < kMusicFadeMinSoundVolume ||
         music + kMusicFadeDepth < sound) {
         return;
     }

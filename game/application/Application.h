@@ -14,6 +14,7 @@
 #include "engine/device/DeviceLink.h"
 #include "engine/video/VideoTypes.h"
 #include "game/app/AppGlobals.h"
+#include "game/app/ScreenServices.h"
 
 namespace vyk {
 class CContentManager;
@@ -46,12 +47,12 @@ enum MusicFadeState : int32_t {
 // manager, timer managers, scene managers, configurations and trackers, and handles the device
 // events that concern the whole game (frames, focus, the debug keys, the letterbox).
 //
-// The screens reach it through g_application. What they call is inline or virtual, so that the
-// libraries below the application need none of its code to link.
-class GApplication : public vyk::CEventListener {
+// The screens reach it through the services it installs for them (GBaseSceneNode::services()),
+// so that the libraries below the application need none of its code.
+class GApplication : public vyk::CEventListener, public IScreenServices {
 public:
-    static constexpr int32_t kDesignWidth = 1024;
-    static constexpr int32_t kDesignHeight = 768;
+    static constexpr int32_t kDesignWidth = velmora::kDesignWidth;
+    static constexpr int32_t kDesignHeight = velmora::kDesignHeight;
     static constexpr int32_t kListenerPriority = 0;
     static constexpr uint32_t kMinUpdateIntervalMs = 20;
     static constexpr uint32_t kFixedUpdateStepMs = 1000;
@@ -72,18 +73,18 @@ public:
     bool step();
 
     // The current player's sound and display settings; nothing without a player.
-    virtual void applySoundSettings();
-    virtual void applyDisplaySettings();
+    void applySoundSettings() override;
+    void applyDisplaySettings() override;
     // The system arrow, or the game's cursor picture (hot spot 3, 2); a missing picture leaves
     // the cursor as it is.
-    virtual void applyCursor(bool systemCursor);
+    void applyCursor(bool systemCursor) override;
     // Holds the object for the whole game; null is ignored.
-    virtual void addKeepAlive(vyk::IRefCounted* object);
+    void addKeepAlive(vyk::IRefCounted* object) override;
 
     // Hands the parameters to the device. When the device cannot make the mode, the previous
     // mode is tried again, then the driver chain (Direct3D 8, OpenGL); false when the device
     // was left without a video driver.
-    virtual bool changeVideoMode(const vyk::DeviceCreationParameters& parameters);
+    bool changeVideoMode(const vyk::DeviceCreationParameters& parameters) override;
 
     // The music's group volume follows a fade while a special sound plays (restore false
     // lowers it, true brings it back).
@@ -98,28 +99,32 @@ public:
     virtual bool saveScreenshot();
 
     // --- What the screens read.
-    vyk::CVYKDevice* getDevice() const { return m_device.get(); }
-    vyk::CContentManager* getContentManager() const { return m_contentManager.get(); }
-    vyk::SceneManager* getMainSceneManager() const { return m_mainSceneManager.get(); }
-    vyk::SceneManager* getLevelSceneManager() const { return m_levelSceneManager.get(); }
+    vyk::CVYKDevice* getDevice() const override { return m_device.get(); }
+    vyk::CContentManager* getContentManager() const override { return m_contentManager.get(); }
+    vyk::SceneManager* getMainSceneManager() const override { return m_mainSceneManager.get(); }
+    vyk::SceneManager* getLevelSceneManager() const override { return m_levelSceneManager.get(); }
     vyk::CTimerManager* getMainTimerManager() const { return m_mainTimerManager.get(); }
     vyk::CTimerManager* getLevelTimerManager() const { return m_levelTimerManager.get(); }
-    AchievementsTracker* getAchievements() const { return m_achievements.get(); }
+    AchievementsTracker* getAchievements() const override { return m_achievements.get(); }
     // The same tracker as the level and the HUD report to it (they live below the front end).
-    IAchievementReporter* getAchievementReporter() const { return m_achievementReporter; }
-    GLogosList* getLogosList() const { return m_logosList.get(); }
+    IAchievementReporter* getAchievementReporter() const override { return m_achievementReporter; }
+    GLogosList* getLogosList() const override { return m_logosList.get(); }
     GStatsLog* getStatsLog() const { return m_statsLog.get(); }
-    LevelsConfiguration* getLevelsConfiguration() const { return m_levelsConfiguration.get(); }
-    ObjectConfigurations* getObjectConfigurations() const { return m_objectConfigurations.get(); }
+    LevelsConfiguration* getLevelsConfiguration() const override {
+        return m_levelsConfiguration.get();
+    }
+    ObjectConfigurations* getObjectConfigurations() const override {
+        return m_objectConfigurations.get();
+    }
     // Null past the five.
-    UpgradeCatalogue* getUpgradeCatalogue(int32_t settingIndex) const {
+    UpgradeCatalogue* getUpgradeCatalogue(int32_t settingIndex) const override {
         return settingIndex >= 0 && settingIndex < static_cast<int32_t>(m_upgradeCatalogues.size())
                    ? m_upgradeCatalogues[static_cast<uint32_t>(settingIndex)].get()
                    : nullptr;
     }
     uint32_t getKeepAliveCount() const { return m_keepAlive.size(); }
-    vyk::DeviceCreationParameters& getCreationParams() { return m_creationParams; }
-    int32_t getLastElapsedMs() const { return m_lastElapsedMs; }
+    vyk::DeviceCreationParameters& getCreationParams() override { return m_creationParams; }
+    int32_t getLastElapsedMs() const override { return m_lastElapsedMs; }
     const vyk::string& getTypedKeys() const { return m_typedKeys; }
     const vyk::vector3d& getViewScale() const { return m_viewScale; }
     const vyk::vector3d& getViewOffset() const { return m_viewOffset; }
@@ -127,8 +132,10 @@ public:
     int32_t getMusicFadeState() const { return m_musicFadeState; }
     float getMusicFadeVolume() const { return m_musicFadeVolume; }
     float getMusicFadeTarget() const { return m_musicFadeTarget; }
-    char16_t getThousandsSeparator() const { return m_thousandsSeparator; }
-    void setThousandsSeparator(char16_t separator) { m_thousandsSeparator = separator; }
+    char16_t getThousandsSeparator() const override { return m_thousandsSeparator; }
+    void setThousandsSeparator(char16_t separator) override { m_thousandsSeparator = separator; }
+    // Handles a render event of its own: one frame now.
+    void renderFrame() override;
     // The current player, or null.
     vyk::CProfile* getCurrentPlayer() const;
 

@@ -17,7 +17,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/app/ContentLoading.h"
-#include "game/application/Application.h"
 #include "game/frontend/FrontendNodeClasses.h"
 #include "game/level/LevelNodeClasses.h"
 #include "game/level/LevelsConfiguration.h"
@@ -45,11 +44,11 @@ constexpr LoadingStep kLoadingSteps[] = {
 constexpr int32_t kStepCount = static_cast<int32_t>(std::size(kLoadingSteps));
 
 CContentManager* contentManager() {
-    return g_application != nullptr ? g_application->getContentManager() : nullptr;
+    return appContent();
 }
 
 IFileSystem* fileSystem() {
-    CVYKDevice* device = g_application != nullptr ? g_application->getDevice() : nullptr;
+    CVYKDevice* device = appDevice();
     return device != nullptr ? device->getFileSystem() : nullptr;
 }
 
@@ -185,7 +184,7 @@ void GIntroScene::loadMainMenuAtlas() {
 void GIntroScene::loadSoundPack() {
     RefPtr<ContentObject> object = loadContent(kContentTypeSoundPack, u"sounds/SoundPack.xml");
     auto* pack = dynamic_cast<SoundPack*>(object.get());
-    CVYKDevice* device = g_application != nullptr ? g_application->getDevice() : nullptr;
+    CVYKDevice* device = services() != nullptr ? services()->getDevice() : nullptr;
     if (pack != nullptr && device != nullptr && device->getSoundManager() != nullptr) {
         pack->registerSounds(device->getSoundManager());
     }
@@ -203,7 +202,7 @@ void GIntroScene::loadDictionary() {
 void GIntroScene::loadCollections(const char16_t* particles, const char16_t* templates,
                                   SceneManager* layer) {
     RefPtr<ContentObject> collection = loadContent(kContentTypeParticleCollection, particles);
-    if (collection && g_application != nullptr) g_application->addKeepAlive(collection.get());
+    if (collection && services() != nullptr) services()->addKeepAlive(collection.get());
     RefPtr<ContentObject> object = loadContent(kContentTypeSceneNode, templates);
     auto* node = dynamic_cast<BaseNode*>(object.get());
     if (node != nullptr && layer != nullptr && node->isKindOf(kNodeTypeIdTemplateCollectionNode)) {
@@ -214,27 +213,27 @@ void GIntroScene::loadCollections(const char16_t* particles, const char16_t* tem
 void GIntroScene::loadLevelCollections() {
     loadCollections(u"levels/common/ParticleCollection.xml",
                     u"levels/common/TemplateCollection.vscn",
-                    g_application != nullptr ? g_application->getLevelSceneManager() : nullptr);
+                    services() != nullptr ? services()->getLevelSceneManager() : nullptr);
 }
 
 void GIntroScene::loadSceneCollections() {
     loadCollections(u"scenes/ParticleCollection.xml", u"scenes/TemplateCollection.vscn",
-                    g_application != nullptr ? g_application->getMainSceneManager() : nullptr);
+                    services() != nullptr ? services()->getMainSceneManager() : nullptr);
 }
 
 void GIntroScene::loadObjectConfigurations() {
     IFileSystem* files = fileSystem();
-    if (files == nullptr || g_application == nullptr) return;
-    g_application->getObjectConfigurations()->load(files);
+    if (files == nullptr || services() == nullptr) return;
+    services()->getObjectConfigurations()->load(files);
 }
 
 void GIntroScene::loadLevelsConfiguration() {
     IFileSystem* files = fileSystem();
-    if (files == nullptr || g_application == nullptr) return;
-    const CProfile* player = g_application->getCurrentPlayer();
+    if (files == nullptr || services() == nullptr) return;
+    const CProfile* player = currentPlayer();
     if (player == nullptr) return;
-    g_application->getLevelsConfiguration()->load(files, player,
-                                                  *g_application->getObjectConfigurations());
+    services()->getLevelsConfiguration()->load(files, player,
+                                               *services()->getObjectConfigurations());
 }
 
 }  // namespace velmora

@@ -3,7 +3,6 @@
 #include "engine/platform/VirtualKeys.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/TextNode.h"
-#include "game/application/Application.h"
 #include "game/frontend/AchievementsTracker.h"
 #include "game/frontend/FrontendHelpers.h"
 
@@ -14,7 +13,8 @@ using namespace vyk;
 namespace {
 
 AchievementsTracker* appTracker() {
-    return g_application != nullptr ? g_application->getAchievements() : nullptr;
+    IScreenServices* services = GBaseSceneNode::services();
+    return services != nullptr ? services->getAchievements() : nullptr;
 }
 
 }  // namespace
@@ -27,12 +27,12 @@ GAwardsScene::GAwardsScene(const NameKey& key, BaseNode* parent, SceneManager* s
 
 bool GAwardsScene::onLoaded() {
     const bool loaded = GBaseSceneNode::onLoaded();
-    m_hintNode = findSceneChild(this, "HintNode");
+    m_hintNode = sceneChild(this, "HintNode");
     BaseNode* text = m_hintNode != nullptr ? m_hintNode->findChild(NameId("HintText"), 1) : nullptr;
     m_hintText = text != nullptr && text->isKindOf(kNodeTypeIdTextNode)
                      ? static_cast<TextNode*>(text)
                      : nullptr;
-    m_achievementsNode = findSceneChild(this, "AchievementsNode");
+    m_achievementsNode = sceneChild(this, "AchievementsNode");
     return loaded;
 }
 
@@ -105,7 +105,7 @@ void GAwardsScene::close() {
 
 bool GAwardsScene::OnButtonPressed(CEventNodeControlSignal* event) {
     GBaseSceneNode::OnButtonPressed(event);
-    if (!hasName(event->getSender(), "BackButton")) return false;
+    if (!isNamed(event->getSender(), "BackButton")) return false;
     close();
     return true;
 }

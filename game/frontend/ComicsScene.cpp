@@ -4,6 +4,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/NodeEvents.h"
 #include "engine/platform/VirtualKeys.h"
+#include "game/app/ProfileKeys.h"
 #include "game/app/SoundCues.h"
 #include "game/frontend/FrontendHelpers.h"
 
@@ -73,11 +74,11 @@ bool GComicsScene::onLoaded() {
     m_frameIndex = -1;
     m_appearing = false;
     m_disappearing = false;
-    m_darkBg = RefPtr<BaseNode>::share(findSceneChild(this, "DarkBg"));
-    m_nextButton = RefPtr<BaseNode>::share(findSceneChild(this, "NextButton"));
-    m_replayButton = RefPtr<BaseNode>::share(findSceneChild(this, "ReplayButton"));
+    m_darkBg = RefPtr<BaseNode>::share(sceneChild(this, "DarkBg"));
+    m_nextButton = RefPtr<BaseNode>::share(sceneChild(this, "NextButton"));
+    m_replayButton = RefPtr<BaseNode>::share(sceneChild(this, "ReplayButton"));
     if (m_replayButton) m_replayButton->setVisible(false);
-    m_partsNode = RefPtr<BaseNode>::share(findSceneChild(this, "Parts"));
+    m_partsNode = RefPtr<BaseNode>::share(sceneChild(this, "Parts"));
     if (m_partsNode) {
         for (BaseNode* part : m_partsNode->getChildren()) {
             part->setVisible(false);
@@ -126,10 +127,10 @@ bool GComicsScene::OnButtonPressed(CEventNodeControlSignal* event) {
     BaseNode* sender = event->getSender();
     if (sender != nullptr && sender == m_nextButton.get()) {
         CProfile* player = currentPlayer();
-        if (player != nullptr && player->getInt("MaxUnlockedLevelIndex") > 0) {
+        if (player != nullptr && player->getInt(kMaxUnlockedLevelIndexKey) > 0) {
             closeScenes(0);
         } else {
-            if (player != nullptr) player->setInt("LevelIndex", 1);
+            if (player != nullptr) player->setInt(kLevelIndexKey, 1);
             if (openScene(stringw(kLoadingLevelScene), false) == nullptr) {
                 getLogger()->write(
                     stringw::concat(u"Comics: cannot open ", stringw(kLoadingLevelScene)),

@@ -9,7 +9,6 @@
 #include "engine/video/Font.h"
 #include "engine/video/VideoDriver.h"
 #include "game/app/ContentLoading.h"
-#include "game/application/Application.h"
 #include "game/frontend/FrontendHelpers.h"
 
 namespace velmora {
@@ -31,7 +30,7 @@ bool GCreditsScene::OnTransitionIn(CEventSceneTransitionIn* event) {
 
 bool GCreditsScene::OnButtonPressed(CEventNodeControlSignal* event) {
     GBaseSceneNode::OnButtonPressed(event);
-    if (!hasName(event->getSender(), "BackButton")) return false;
+    if (!isNamed(event->getSender(), "BackButton")) return false;
     closeScenes(0, NameId(), NameId("NavBackToSlide"));
     return true;
 }
@@ -98,9 +97,9 @@ bool GDebugStatsScene::OnUpdate(int32_t elapsed) {
     GBaseSceneNode::OnUpdate(elapsed);
     CVYKDevice* device = appDevice();
     IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
-    if (m_statsText && driver != nullptr && g_application != nullptr) {
-        m_statsText->setText(formatStats(driver->getFPS(),
-                                         static_cast<uint32_t>(g_application->getLastElapsedMs())));
+    if (m_statsText && driver != nullptr && services() != nullptr) {
+        m_statsText->setText(
+            formatStats(driver->getFPS(), static_cast<uint32_t>(services()->getLastElapsedMs())));
     }
     return true;
 }

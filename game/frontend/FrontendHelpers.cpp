@@ -1,46 +1,10 @@
 #include "game/frontend/FrontendHelpers.h"
 
-#include "engine/content/ProfileManager.h"
-#include "engine/device/Device.h"
-#include "engine/scene/BaseNode.h"
 #include "engine/video/Font.h"
-#include "game/application/Application.h"
 
 namespace velmora {
 
 using namespace vyk;
-
-CVYKDevice* appDevice() {
-    return g_application != nullptr ? g_application->getDevice() : nullptr;
-}
-
-CContentManager* appContent() {
-    return g_application != nullptr ? g_application->getContentManager() : nullptr;
-}
-
-CProfileManager* appProfiles() {
-    CVYKDevice* device = appDevice();
-    return device != nullptr ? device->getProfileManager() : nullptr;
-}
-
-CSoundManager* appSounds() {
-    CVYKDevice* device = appDevice();
-    return device != nullptr ? device->getSoundManager() : nullptr;
-}
-
-CProfile* currentPlayer() {
-    CProfileManager* profiles = appProfiles();
-    return profiles != nullptr ? profiles->getCurrentProfile() : nullptr;
-}
-
-BaseNode* findSceneChild(const BaseNode* scene, const char* name) {
-    BaseNode* holder = scene != nullptr ? scene->findChild(NameId("Scene"), 1) : nullptr;
-    return holder != nullptr ? holder->findChild(NameId(name), 1) : nullptr;
-}
-
-bool hasName(const BaseNode* node, const char* name) {
-    return node != nullptr && node->getName() == NameId(name);
-}
 
 stringw cleanPlayerName(const stringw& name) {
     stringw out;

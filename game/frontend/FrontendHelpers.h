@@ -4,30 +4,15 @@
 
 #include "engine/core/NameRegistry.h"
 #include "engine/core/String.h"
+#include "game/app/SceneLookup.h"
+#include "game/app/ScreenServices.h"
 #include "game/app/TextFitting.h"
 
 namespace vyk {
-class BaseNode;
-class CContentManager;
-class CProfile;
-class CProfileManager;
-class CSoundManager;
-class CVYKDevice;
 class CFontResource;
 }  // namespace vyk
 
 namespace velmora {
-
-// What the front-end screens reach through the application; each is null without it.
-vyk::CVYKDevice* appDevice();
-vyk::CContentManager* appContent();
-vyk::CProfileManager* appProfiles();
-vyk::CSoundManager* appSounds();
-vyk::CProfile* currentPlayer();
-
-// The direct child of the scene's direct child "Scene", or null.
-vyk::BaseNode* findSceneChild(const vyk::BaseNode* scene, const char* name);
-bool hasName(const vyk::BaseNode* node, const char* name);
 
 // Player names: at most this many characters, no control characters; surrounding spaces go.
 inline constexpr uint32_t kMaxPlayerNameLength = 32;

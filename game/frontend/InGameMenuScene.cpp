@@ -43,19 +43,19 @@ bool GInGameMenuScene::OnButtonPressed(CEventNodeControlSignal* event) {
     GBaseSceneNode::OnButtonPressed(event);
     BaseNode* sender = event->getSender();
     const NameId none("None");
-    if (hasName(sender, "ResumeButton")) {
+    if (isNamed(sender, "ResumeButton")) {
         closeScenes(0);
-    } else if (hasName(sender, "RestartButton")) {
+    } else if (isNamed(sender, "RestartButton")) {
         closeToSceneOfType(kNodeTypeIdLoadingLevelScene, none);
-    } else if (hasName(sender, "OptionsButton")) {
+    } else if (isNamed(sender, "OptionsButton")) {
         if (openScene(stringw(kOptionsScene), true, none, NameId("NavTo2")) == nullptr)
             getLogger()->logNarrow("In-game menu: cannot open the options", kLogWarning);
-    } else if (hasName(sender, "HelpButton")) {
+    } else if (isNamed(sender, "HelpButton")) {
         if (openScene(stringw(kHelpScene), true, none, NameId("NavTo")) == nullptr)
             getLogger()->logNarrow("In-game menu: cannot open the help", kLogWarning);
-    } else if (hasName(sender, "MapButton")) {
+    } else if (isNamed(sender, "MapButton")) {
         closeToMapOrMenu(this, none);
-    } else if (hasName(sender, "ExitGameButton")) {
+    } else if (isNamed(sender, "ExitGameButton")) {
         closeToSceneOfType(kNodeTypeIdMainMenuScene, none);
     } else {
         return false;
@@ -79,15 +79,15 @@ GHelpScene::GHelpScene(const NameKey& key, BaseNode* parent, SceneManager* scene
 
 bool GHelpScene::onLoaded() {
     const bool loaded = GBaseSceneNode::onLoaded();
-    BaseNode* tabs = findSceneChild(this, "TabScene");
+    BaseNode* tabs = sceneChild(this, "TabScene");
     m_tabScene = tabs != nullptr && tabs->isKindOf(kNodeTypeIdTabSceneNode)
                      ? static_cast<TabSceneNode*>(tabs)
                      : nullptr;
-    BaseNode* prev = findSceneChild(this, "ButtonPrev");
+    BaseNode* prev = sceneChild(this, "ButtonPrev");
     m_buttonPrev = prev != nullptr && prev->isKindOf(kNodeTypeIdButtonNode)
                        ? static_cast<ButtonNode*>(prev)
                        : nullptr;
-    BaseNode* next = findSceneChild(this, "ButtonNext");
+    BaseNode* next = sceneChild(this, "ButtonNext");
     m_buttonNext = next != nullptr && next->isKindOf(kNodeTypeIdButtonNode)
                        ? static_cast<ButtonNode*>(next)
                        : nullptr;
@@ -115,7 +115,7 @@ void GHelpScene::close() {
 bool GHelpScene::OnButtonPressed(CEventNodeControlSignal* event) {
     GBaseSceneNode::OnButtonPressed(event);
     BaseNode* sender = event->getSender();
-    if (hasName(sender, "BackButton")) {
+    if (isNamed(sender, "BackButton")) {
         close();
         return true;
     }

@@ -7,10 +7,11 @@
 #include "engine/core/Logger.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/ContentLoading.h"
-#include "game/application/Application.h"
+#include "game/app/ProfileKeys.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelOpening.h"
+#include "game/level/LevelProgression.h"
 #include "game/level/LevelsConfiguration.h"
 
 #include "game/screens/GamePlayScene.h"
@@ -48,7 +49,8 @@ RefPtr<T> loadSceneOfKind(const char16_t* file, int32_t kind) {
 }
 
 UpgradeCatalogue* catalogueOfSetting(int32_t setting) {
-    return g_application != nullptr ? g_application->getUpgradeCatalogue(setting) : nullptr;
+    IScreenServices* services = GBaseSceneNode::services();
+    return services != nullptr ? services->getUpgradeCatalogue(setting) : nullptr;
 }
 
 }  // namespace
@@ -85,7 +87,7 @@ GGameLevelScene* GLoadingLevelScene::getLevelScene() const {
 
 bool GLoadingLevelScene::onLoaded() {
     const bool loaded = GBaseSceneNode::onLoaded();
-    m_progress = findSceneChild(this, "Progress");
+    m_progress = sceneChild(this, "Progress");
     m_fill = m_progress != nullptr ? m_progress->findChild(NameId("Fill"), 1) : nullptr;
     updateProgressBar();
     return loaded;
@@ -104,12 +106,12 @@ bool GLoadingLevelScene::OnTransitionIn(CEventSceneTransitionIn* event) {
     if (!isReloading() || !m_opening) {
         // A new opening forgets the level built before; a restart keeps it.
         m_opening.reset();
-        if (g_application != nullptr) {
-            m_opening = std::make_unique<LevelOpening>(g_application->getDevice(),
-                                                       g_application->getContentManager(),
-                                                       g_application->getLevelSceneManager());
-            m_opening->setConfigurations(g_application->getObjectConfigurations(),
-                                         g_application->getLevelsConfiguration());
+        if (services() != nullptr) {
+            m_opening = std::make_unique<LevelOpening>(services()->getDevice(),
+                                                       services()->getContentManager(),
+                                                       services()->getLevelSceneManager());
+            m_opening->setConfigurations(services()->getObjectConfigurations(),
+                                         services()->getLevelsConfiguration());
             m_opening->setCatalogueSource(&catalogueOfSetting);
         }
     }
@@ -158,7 +160,7 @@ bool GLoadingLevelScene::loadConfigurations() {
     if (!m_opening) return false;
     CProfile* player = currentPlayer();
     m_opening->setPlayer(player);
-    m_opening->setLevelIndex(player != nullptr ? player->getInt("LevelIndex") : 0);
+    m_opening->setLevelIndex(player != nullptr ? player->getInt(kLevelIndexKey) : 0);
     m_opening->setPlacePlayer(player);
     return m_opening->loadConfigurations();
 }

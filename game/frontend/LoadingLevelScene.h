@@ -35,7 +35,6 @@ public:
     // The whole bar; the opening's weights add up to 65, a restart's to 90.
     static constexpr float kScale = 100.0f;
     static constexpr float kBarPixelStep = 8.0f;
-    static constexpr int32_t kLevelsPerAct = 11;
     static constexpr const char16_t* kSceneFile = u"scenes/LoadingLevelScene.vscn";
     static constexpr const char16_t* kShopScene = u"scenes/GameShopScene.vscn";
     static constexpr const char16_t* kGamePlayScene = u"scenes/GamePlayScene.vscn";

@@ -14,7 +14,6 @@
 #include "engine/video/AtlasTexture.h"
 #include "game/app/ContentLoading.h"
 #include "game/app/LogosList.h"
-#include "game/application/Application.h"
 #include "game/frontend/AchievementsTracker.h"
 #include "game/frontend/FrontendHelpers.h"
 
@@ -51,7 +50,7 @@ bool GLogosScene::onLoaded() {
     const bool loaded = GBaseSceneNode::onLoaded();
     const char* const slideNames[2] = {"Logo1", "Logo2"};
     for (int32_t i = 0; i < 2; ++i) {
-        m_slides[i] = findSceneChild(this, slideNames[i]);
+        m_slides[i] = sceneChild(this, slideNames[i]);
         BaseNode* background =
             m_slides[i] != nullptr ? m_slides[i]->findChild(NameId("Bg"), 1) : nullptr;
         // The rectangle node of the widgets; a sprite serves until that class is registered.
@@ -107,9 +106,9 @@ bool GLogosScene::skipLogo() {
 }
 
 void GLogosScene::initOnEnter() {
-    if (g_application != nullptr && g_application->getAchievements() != nullptr) {
+    if (services() != nullptr && services()->getAchievements() != nullptr) {
         if (CProfile* player = currentPlayer()) {
-            g_application->getAchievements()->loadFromProfile(player);
+            services()->getAchievements()->loadFromProfile(player);
         }
     }
     CDictionary* dictionary = getDictionary();
@@ -127,7 +126,7 @@ void GLogosScene::initOnEnter() {
     if (!separator.empty() && !separator.equalsChars(u"%ThousandsDelimiter%")) {
         chosen = separator[0];
     }
-    if (g_application != nullptr) g_application->setThousandsSeparator(chosen);
+    if (services() != nullptr) services()->setThousandsSeparator(chosen);
 }
 
 void GLogosScene::moveSlideTwoToOne() {
@@ -145,7 +144,7 @@ void GLogosScene::moveSlideTwoToOne() {
 }
 
 bool GLogosScene::showNextLogo() {
-    GLogosList* list = g_application != nullptr ? g_application->getLogosList() : nullptr;
+    GLogosList* list = services() != nullptr ? services()->getLogosList() : nullptr;
     const bool slidesReady = m_logos[1] != nullptr && m_backgrounds[1] != nullptr;
     if (list == nullptr || list->logos.empty()) {
         if (slidesReady) {
@@ -199,7 +198,7 @@ bool GLogosScene::OnUpdate(int32_t elapsed) {
     GBaseSceneNode::OnUpdate(elapsed);
     m_countdown -= elapsed;
     if (m_countdown >= 0) return true;
-    GLogosList* list = g_application != nullptr ? g_application->getLogosList() : nullptr;
+    GLogosList* list = services() != nullptr ? services()->getLogosList() : nullptr;
     if ((list != nullptr && !list->logos.empty()) || !m_finished) {
         showNextLogo();
         return true;

@@ -14,8 +14,8 @@
 #include "engine/scene/TextNode.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/LinkFile.h"
+#include "game/app/ProfileKeys.h"
 #include "game/app/SoundCues.h"
-#include "game/application/Application.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/screens/LevelCompletedScene.h"
 
@@ -46,11 +46,6 @@ bool hasWebsiteLink() {
     return files != nullptr && files->existFile(websiteLinkPath(), false);
 }
 
-TextNode* asText(BaseNode* node) {
-    return node != nullptr && node->isKindOf(kNodeTypeIdTextNode) ? static_cast<TextNode*>(node)
-                                                                  : nullptr;
-}
-
 int32_t drawIdle(int32_t low, int32_t high) {
     CRandom* random = getEngineServices()->getRandom();
     return random != nullptr ? static_cast<int32_t>(random->randMwcRange(
@@ -78,15 +73,15 @@ void GMainMenuScene::stopListeningToCredits() {
 bool GMainMenuScene::onLoaded() {
     const bool loaded = GBaseSceneNode::onLoaded();
     stopListeningToCredits();
-    m_menu = findSceneChild(this, "Menu");
+    m_menu = sceneChild(this, "Menu");
     m_welcomeText =
-        m_menu != nullptr ? asText(m_menu->findChild(NameId("WelcomeText"), 1)) : nullptr;
+        m_menu != nullptr ? asTextNode(m_menu->findChild(NameId("WelcomeText"), 1)) : nullptr;
     m_difficultyIcon = m_menu != nullptr ? m_menu->findChild(NameId("DifficultyIcon"), 1) : nullptr;
-    m_background = findSceneChild(this, "Bg");
+    m_background = sceneChild(this, "Bg");
     m_heroine = m_background != nullptr ? m_background->findChild(NameId("Veyla"), 1) : nullptr;
     m_clipNode = m_background != nullptr ? m_background->findChild(NameId("ClipNode"), 1) : nullptr;
-    m_creditsTipText = asText(findSceneChild(this, "CreditsTipText"));
-    m_portalButton = findSceneChild(this, "PellumoButton");
+    m_creditsTipText = asTextNode(sceneChild(this, "CreditsTipText"));
+    m_portalButton = sceneChild(this, "PellumoButton");
     if (m_heroine != nullptr) m_idleCountdown = drawIdle(m_idleMin, m_idleMax);
     if (m_portalButton != nullptr) {
         // Only a portal's copy of the game carries the link file: without it the button would
@@ -118,7 +113,7 @@ bool GMainMenuScene::OnTransitionIn(CEventSceneTransitionIn* event) {
         m_difficultyIcon->setVisible(player != nullptr);
         if (player != nullptr) {
             m_difficultyIcon->setState(
-                NameId(player->getInt("PlayerDifficulty") != 0 ? "Easy" : "Hard"));
+                NameId(player->getInt(kPlayerDifficultyKey) != 0 ? "Easy" : "Hard"));
         }
     }
     // A way back from the result screen that found no city map below also ends here; the
@@ -149,8 +144,8 @@ bool GMainMenuScene::OnTransitionOut(CEventSceneTransitionOut* event) {
     // Back from the game, the last level's templates go, so that the content they held can go
     // too. (Opened, the menu comes from the intro: no level has been built yet, and a level
     // built straight over it, as tests build one, keeps its templates.)
-    if (!m_enteredByOpening && g_application != nullptr) {
-        if (SceneManager* levelLayer = g_application->getLevelSceneManager())
+    if (!m_enteredByOpening && services() != nullptr) {
+        if (SceneManager* levelLayer = services()->getLevelSceneManager())
             levelLayer->setTemplateCollection(nullptr);
     }
     if (CContentManager* content = appContent()) content->removeUnusedContent();
@@ -205,18 +200,18 @@ bool GMainMenuScene::OnButtonPressed(CEventNodeControlSignal* event) {
     GBaseSceneNode::OnButtonPressed(event);
     if (m_finalCredits) endFinalCredits();
     BaseNode* sender = event->getSender();
-    if (hasName(sender, "QuitButton")) {
+    if (isNamed(sender, "QuitButton")) {
         if (CVYKDevice* device = appDevice()) device->closeDevice();
         return true;
     }
-    if (hasName(sender, "ChangePlayerButton")) {
+    if (isNamed(sender, "ChangePlayerButton")) {
         openOver(kSelectPlayerScene, true);
         return true;
     }
-    if (hasName(sender, "NewGameButton")) {
+    if (isNamed(sender, "NewGameButton")) {
         CProfile* player = currentPlayer();
         if (player == nullptr) return true;
-        const bool newPlayer = player->getInt("MaxUnlockedLevelIndex") < 1;
+        const bool newPlayer = player->getInt(kMaxUnlockedLevelIndexKey) < 1;
         SceneNode* map = openScene(stringw(kMapScene), false);
         if (map == nullptr) {
             getLogger()->write(stringw::concat(u"Main menu: cannot open ", stringw(kMapScene)),
@@ -224,7 +219,7 @@ bool GMainMenuScene::OnButtonPressed(CEventNodeControlSignal* event) {
             return true;
         }
         if (newPlayer) {
-            player->setInt("LevelIndex", 1);
+            player->setInt(kLevelIndexKey, 1);
             if (map->openScene(stringw(kFirstComicScene), false) == nullptr) {
                 getLogger()->logNarrow("Main menu: the opening comic is not available yet",
                                        kLogInformation);
@@ -232,19 +227,19 @@ bool GMainMenuScene::OnButtonPressed(CEventNodeControlSignal* event) {
         }
         return true;
     }
-    if (hasName(sender, "OptionsButton")) {
+    if (isNamed(sender, "OptionsButton")) {
         openOver(kOptionsScene, true);
         return true;
     }
-    if (hasName(sender, "CreditsButton")) {
+    if (isNamed(sender, "CreditsButton")) {
         openOver(kCreditsScene, true);
         return true;
     }
-    if (hasName(sender, "AwardsButton")) {
+    if (isNamed(sender, "AwardsButton")) {
         openOver(kAwardsScene, true);
         return true;
     }
-    if (hasName(sender, "PellumoButton")) {
+    if (isNamed(sender, "PellumoButton")) {
         openLinkFile(websiteLinkPath());
         return false;
     }

@@ -9,12 +9,14 @@
 #include "engine/io/XMLReader.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "game/app/ProfileKeys.h"
 #include "game/frontend/CarNode.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/frontend/MapLocationButton.h"
 #include "game/frontend/MapPath.h"
 #include "game/frontend/MapScene.h"
 #include "game/frontend/PathMovableNode.h"
+#include "game/level/LevelProgression.h"
 #include "game/widgets/SplineMovableNode.h"
 
 namespace velmora {
@@ -183,7 +185,7 @@ void GMapScene::placeStartingPedestrians() {
 void GMapScene::playCompletedStarEffect(BaseNode* starNode) {
     CProfile* player = currentPlayer();
     if (starNode == nullptr || m_effects == nullptr || player == nullptr) return;
-    const int32_t slot = player->getInt("LastCompletedLevelIndex") % kLevelsPerAct - 1;
+    const int32_t slot = player->getInt(kLastCompletedLevelIndexKey) % kLevelsPerAct - 1;
     if (slot < 0 || slot >= static_cast<int32_t>(m_levelButtons.size())) return;
     ControlNode* root = m_levelButtons[static_cast<uint32_t>(slot)]->getTemplateRoot();
     BaseNode* buttonStar = root != nullptr ? root->findChild(NameId("Star"), 1) : nullptr;

@@ -17,8 +17,8 @@
 #include "engine/scene/TextNode.h"
 #include "engine/ui/ButtonNode.h"
 #include "game/app/AppGlobals.h"
+#include "game/app/ProfileKeys.h"
 #include "game/app/SoundCues.h"
-#include "game/application/Application.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/frontend/MapLocationButton.h"
 #include "game/level/LevelProgression.h"
@@ -36,15 +36,6 @@ namespace {
 constexpr int32_t kMapSoundGroup = 3;
 constexpr int32_t kAmbientFadeOutMs = 300;
 
-TextNode* asText(BaseNode* node) {
-    return node != nullptr && node->isKindOf(kNodeTypeIdTextNode) ? static_cast<TextNode*>(node)
-                                                                  : nullptr;
-}
-
-BaseNode* directChild(const BaseNode* parent, const char* name) {
-    return parent != nullptr ? parent->findChild(NameId(name), 1) : nullptr;
-}
-
 stringw decimal(int32_t value) {
     stringw text;
     text.appendInt(value);
@@ -52,7 +43,8 @@ stringw decimal(int32_t value) {
 }
 
 LevelsConfiguration* levels() {
-    return g_application != nullptr ? g_application->getLevelsConfiguration() : nullptr;
+    IScreenServices* services = GBaseSceneNode::services();
+    return services != nullptr ? services->getLevelsConfiguration() : nullptr;
 }
 
 }  // namespace
@@ -106,11 +98,11 @@ bool GMapScene::onLoaded() {
     m_actButtons.clear();
     m_scene = findChild(NameId("Scene"), 1);
     if (m_scene != nullptr) {
-        BaseNode* play = directChild(m_scene, "PlayButton");
+        BaseNode* play = childNamed(m_scene, "PlayButton");
         m_playButton = play != nullptr && play->isKindOf(kNodeTypeIdControlNode)
                            ? static_cast<ControlNode*>(play)
                            : nullptr;
-        m_levelButtonsNode = directChild(m_scene, "LevelButtons");
+        m_levelButtonsNode = childNamed(m_scene, "LevelButtons");
         if (m_levelButtonsNode != nullptr) {
             for (BaseNode* child : m_levelButtonsNode->getChildren()) {
                 if (child->isKindOf(kNodeTypeIdMapLocationButton))
@@ -118,19 +110,19 @@ bool GMapScene::onLoaded() {
             }
             m_levelButtonsNode->addHandlerBefore(m_actChangeListener.get());
         }
-        m_actButtonsNode = directChild(m_scene, "ActButtons");
+        m_actButtonsNode = childNamed(m_scene, "ActButtons");
         if (m_actButtonsNode != nullptr) {
             for (BaseNode* child : m_actButtonsNode->getChildren()) {
                 if (child->isKindOf(kNodeTypeIdButtonNode))
                     m_actButtons.push_back(static_cast<ButtonNode*>(child));
             }
         }
-        m_hint = directChild(m_scene, "Hint");
-        m_effects = directChild(m_scene, "Effects");
-        BaseNode* background = directChild(m_scene, "Bg");
+        m_hint = childNamed(m_scene, "Hint");
+        m_effects = childNamed(m_scene, "Effects");
+        BaseNode* background = childNamed(m_scene, "Bg");
         static const char* const kParents[] = {"Sea", "Birds", "Human", "Cars"};
         for (int32_t kind = 0; kind < 4; ++kind)
-            m_decorationParents[kind] = directChild(background, kParents[kind]);
+            m_decorationParents[kind] = childNamed(background, kParents[kind]);
     }
     readPathFiles();
     return loaded;
@@ -174,8 +166,8 @@ int32_t GMapScene::actButtonIndex(const BaseNode* node) const {
 void GMapScene::refreshLevelButtons() {
     CProfile* player = currentPlayer();
     if (player == nullptr) return;
-    const int32_t current = player->getInt("LevelIndex") - 1;
-    const int32_t maxUnlocked = player->getInt("MaxUnlockedLevelIndex");
+    const int32_t current = player->getInt(kLevelIndexKey) - 1;
+    const int32_t maxUnlocked = player->getInt(kMaxUnlockedLevelIndexKey);
     const int32_t actCount = static_cast<int32_t>(m_actButtons.size());
     if (m_currentAct < 0 || m_currentAct >= actCount) {
         m_currentAct = current / kLevelsPerAct;
@@ -189,7 +181,7 @@ void GMapScene::refreshLevelButtons() {
         player->setInt(slotKey, current % kLevelsPerAct);
     } else if (remembered >= 0 && remembered < static_cast<int32_t>(m_levelButtons.size())) {
         currentLevel = m_currentAct * kLevelsPerAct + remembered;
-        player->setInt("LevelIndex", currentLevel + 1);
+        player->setInt(kLevelIndexKey, currentLevel + 1);
     }
     // An act none of whose levels is unlocked keeps its tab shut: its Play would start the
     // current level of another act.
@@ -241,15 +233,15 @@ void GMapScene::showLevelHint(int32_t levelIndex, int32_t slot) {
     m_hint->setPosition(
         vector3d(buttons.x + button.x, buttons.y + button.y, m_hint->getPosition().z));
     const stringw none;
-    if (TextNode* act = asText(directChild(m_hint, "ActText"))) {
+    if (TextNode* act = asTextNode(childNamed(m_hint, "ActText"))) {
         act->setText(dictionary->formatText("Map_Act", decimal(levelIndex / kLevelsPerAct + 1),
                                             none, none, none));
     }
-    if (TextNode* level = asText(directChild(m_hint, "LevelText")))
+    if (TextNode* level = asTextNode(childNamed(m_hint, "LevelText")))
         level->setText(dictionary->formatText("Map_Level", decimal(slot + 1), none, none, none));
-    if (TextNode* label = asText(directChild(m_hint, "MoneyLabelText")))
+    if (TextNode* label = asTextNode(childNamed(m_hint, "MoneyLabelText")))
         label->setText(stringw(u"%Map_Goal%\n%Map_GoalEx%\n%Map_GoalMaster%"));
-    if (TextNode* money = asText(directChild(m_hint, "MoneyText"))) {
+    if (TextNode* money = asTextNode(childNamed(m_hint, "MoneyText"))) {
         LevelsConfiguration* configuration = levels();
         const LevelConfig* config = configuration != nullptr && levelIndex >= 0
                                         ? configuration->getLevel(static_cast<uint32_t>(levelIndex))
@@ -258,7 +250,7 @@ void GMapScene::showLevelHint(int32_t levelIndex, int32_t slot) {
         stringw text;
         if (config != nullptr) {
             const char16_t separator =
-                g_application != nullptr ? g_application->getThousandsSeparator() : u',';
+                services() != nullptr ? services()->getThousandsSeparator() : u',';
             const float goals[] = {config->TargetMoney, config->TargetExpertMoney,
                                    config->TargetMasterMoney};
             for (int i = 0; i < 3; ++i) {
@@ -297,15 +289,15 @@ void GMapScene::selectAct(int32_t act) {
 
 void GMapScene::changeActAfterLastLevel() {
     CProfile* player = currentPlayer();
-    selectAct(player != nullptr ? player->getInt("LevelIndex") / kLevelsPerAct : 0);
+    selectAct(player != nullptr ? player->getInt(kLevelIndexKey) / kLevelsPerAct : 0);
     refreshLevelButtons();
 }
 
 void GMapScene::startTutorial() {
     CProfile* player = currentPlayer();
-    if (player == nullptr || !player->getBool("ShowTutorialOn")) return;
+    if (player == nullptr || !player->getBool(kShowTutorialOnKey)) return;
     finishTutorial();
-    const int32_t lastCompleted = player->getInt("LastCompletedLevelIndex");
+    const int32_t lastCompleted = player->getInt(kLastCompletedLevelIndexKey);
     string key("ShownTutorialMapLevel");
     key.appendInt(lastCompleted);
     if (!g_cheatsEnabled && player->getBool(key)) return;
@@ -351,8 +343,8 @@ bool GMapScene::OnTransitionIn(CEventSceneTransitionIn* event) {
         settleLevelPlace(player, static_cast<int32_t>(configuration->getLevelCount()));
     if (from != nullptr && player != nullptr && from->isKindOf(kNodeTypeIdLevelCompletedScene) &&
         from->getClassName() == GLevelCompletedScene::getStaticClassName()) {
-        const int32_t lastCompleted = player->getInt("LastCompletedLevelIndex");
-        const int32_t maxUnlocked = player->getInt("MaxUnlockedLevelIndex");
+        const int32_t lastCompleted = player->getInt(kLastCompletedLevelIndexKey);
+        const int32_t maxUnlocked = player->getInt(kMaxUnlockedLevelIndexKey);
         if (lastCompleted % kLevelsPerAct == kLevelsPerAct - 1 &&
             maxUnlocked == lastCompleted + 1) {
             changeActAfterLastLevel();
@@ -403,7 +395,7 @@ bool GMapScene::OnButtonPressed(CEventNodeControlSignal* event) {
         if (m_selectedButton != nullptr) m_selectedButton->setCurrent(false);
         m_selectedButton = m_levelButtons[static_cast<uint32_t>(slot)];
         m_selectedButton->setCurrent(true);
-        player->setInt("LevelIndex", m_currentAct * kLevelsPerAct + slot + 1);
+        player->setInt(kLevelIndexKey, m_currentAct * kLevelsPerAct + slot + 1);
         player->setInt(actSlotKey(m_currentAct), slot);
         if (CProfileManager* profiles = appProfiles()) profiles->saveUserFile();
         return true;
@@ -413,11 +405,11 @@ bool GMapScene::OnButtonPressed(CEventNodeControlSignal* event) {
         if (act >= 0 && act != m_currentAct) selectAct(act);
         return false;
     }
-    if (hasName(sender, "BackButton")) {
+    if (isNamed(sender, "BackButton")) {
         closeScenes(0);
         return true;
     }
-    if (hasName(sender, "PlayButton")) {
+    if (isNamed(sender, "PlayButton")) {
         openScene(stringw(kLoadingLevelScene), false);
         return true;
     }
@@ -484,7 +476,7 @@ bool GMapScene::OnBackKey(CEventKeyUp* event) {
     }
     if (key == 'U') {
         if (CProfile* player = currentPlayer()) {
-            player->setInt("MaxUnlockedLevelIndex", 1000);
+            player->setInt(kMaxUnlockedLevelIndexKey, 1000);
             refreshLevelButtons();
             player->save();
         }

@@ -47,7 +47,6 @@ public:
 
     static constexpr const char16_t* kSceneFile = u"scenes/MapScene.vscn";
     static constexpr const char16_t* kLoadingLevelScene = u"scenes/LoadingLevelScene.vscn";
-    static constexpr int32_t kLevelsPerAct = 11;
     static constexpr int32_t kHintDelayMs = 500;
     static constexpr uint32_t kStartingPedestrians = 40;
     // Where the star of a completed level sets off, in design pixels.
@@ -85,8 +84,7 @@ public:
     void playCompletedStarEffect(vyk::BaseNode* starNode);
 
     // The money rank a level's result text earns against the level's goals (0 to 3).
-    static int32_t rankOfStats(const vyk::string& stats, float target, float expert,
-                               float master);
+    static int32_t rankOfStats(const vyk::string& stats, float target, float expert, float master);
     // The profile key of the slot remembered for act (0-based): "S1_LevelIndex" ...
     static vyk::string actSlotKey(int32_t act);
 

@@ -6,14 +6,16 @@
 #include "engine/content/Profile.h"
 #include "engine/device/CursorControl.h"
 #include "engine/device/Device.h"
+#include "engine/device/DeviceCreationParameters.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/platform/VirtualKeys.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/ButtonNode.h"
 #include "engine/ui/SliderNode.h"
 #include "engine/video/Image.h"
+#include "game/app/AppGlobals.h"
+#include "game/app/ProfileKeys.h"
 #include "game/app/SoundCues.h"
-#include "game/application/Application.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/frontend/MainMenuScene.h"
 
@@ -38,7 +40,7 @@ void savePlayer(CProfile* player) {
 }
 
 void applySound() {
-    if (g_application != nullptr) g_application->applySoundSettings();
+    if (IScreenServices* services = GBaseSceneNode::services()) services->applySoundSettings();
 }
 
 }  // namespace
@@ -51,12 +53,12 @@ GOptionsScene::GOptionsScene(const NameKey& key, BaseNode* parent, SceneManager*
 
 bool GOptionsScene::onLoaded() {
     const bool loaded = GBaseSceneNode::onLoaded();
-    m_soundSlider = asSlider(findSceneChild(this, "SoundSlider"));
-    m_musicSlider = asSlider(findSceneChild(this, "MusicSlider"));
-    m_fullscreenButton = asButton(findSceneChild(this, "FullscreenButton"));
-    m_cursorButton = asButton(findSceneChild(this, "CursorButton"));
-    m_dragViaClickButton = asButton(findSceneChild(this, "DragViaClickButton"));
-    m_muteButton = asButton(findSceneChild(this, "MuteButton"));
+    m_soundSlider = asSlider(sceneChild(this, "SoundSlider"));
+    m_musicSlider = asSlider(sceneChild(this, "MusicSlider"));
+    m_fullscreenButton = asButton(sceneChild(this, "FullscreenButton"));
+    m_cursorButton = asButton(sceneChild(this, "CursorButton"));
+    m_dragViaClickButton = asButton(sceneChild(this, "DragViaClickButton"));
+    m_muteButton = asButton(sceneChild(this, "MuteButton"));
     return loaded;
 }
 
@@ -71,7 +73,7 @@ bool GOptionsScene::isOptionOn(const ButtonNode* button) {
 }
 
 void GOptionsScene::applyCursorSetting(bool useSystemCursor) {
-    if (g_application != nullptr) g_application->applyCursor(useSystemCursor);
+    if (services() != nullptr) services()->applyCursor(useSystemCursor);
 }
 
 bool GOptionsScene::OnTransitionIn(CEventSceneTransitionIn* event) {
@@ -79,12 +81,12 @@ bool GOptionsScene::OnTransitionIn(CEventSceneTransitionIn* event) {
     if (event->getToScene() != this) return false;
     CProfile* player = currentPlayer();
     if (player == nullptr) return true;
-    setOptionButton(m_fullscreenButton, player->getBool("FullScreen"));
-    setOptionButton(m_cursorButton, player->getBool("WindowsCursor"));
-    if (m_soundSlider != nullptr) m_soundSlider->setValue(player->getFloat("SoundVolume"));
-    if (m_musicSlider != nullptr) m_musicSlider->setValue(player->getFloat("MusicVolume"));
-    setOptionButton(m_muteButton, !player->getBool("SoundOn"));
-    setOptionButton(m_dragViaClickButton, player->getBool("DragViaClick"));
+    setOptionButton(m_fullscreenButton, player->getBool(kFullScreenKey));
+    setOptionButton(m_cursorButton, player->getBool(kWindowsCursorKey));
+    if (m_soundSlider != nullptr) m_soundSlider->setValue(player->getFloat(kSoundVolumeKey));
+    if (m_musicSlider != nullptr) m_musicSlider->setValue(player->getFloat(kMusicVolumeKey));
+    setOptionButton(m_muteButton, !player->getBool(kSoundOnKey));
+    setOptionButton(m_dragViaClickButton, player->getBool(kDragViaClickKey));
     return true;
 }
 
@@ -94,7 +96,7 @@ bool GOptionsScene::OnValueChanged(CEventNodeValueChanged* event) {
     if (player == nullptr) return false;
     BaseNode* sender = event->getSender();
     if (sender != nullptr && sender == m_soundSlider) {
-        player->setFloat("SoundVolume", m_soundSlider->getValue());
+        player->setFloat(kSoundVolumeKey, m_soundSlider->getValue());
         savePlayer(player);
         applySound();
         CSoundManager* sounds = appSounds();
@@ -102,7 +104,7 @@ bool GOptionsScene::OnValueChanged(CEventNodeValueChanged* event) {
             sounds->play(kCueSoundVolumeChange, true, 0);
         }
     } else if (sender != nullptr && sender == m_musicSlider) {
-        player->setFloat("MusicVolume", m_musicSlider->getValue());
+        player->setFloat(kMusicVolumeKey, m_musicSlider->getValue());
         savePlayer(player);
         applySound();
     }
@@ -124,24 +126,24 @@ void GOptionsScene::toggleFullScreen() {
         return;
     }
     setOptionButton(m_fullscreenButton, now);
-    if (g_application != nullptr) {
-        DeviceCreationParameters parameters = g_application->getCreationParams();
-        parameters.width = GApplication::kDesignWidth;
-        parameters.height = GApplication::kDesignHeight;
+    if (services() != nullptr) {
+        DeviceCreationParameters parameters = services()->getCreationParams();
+        parameters.width = kDesignWidth;
+        parameters.height = kDesignHeight;
         parameters.fullscreen = now;
-        g_application->changeVideoMode(parameters);
+        services()->changeVideoMode(parameters);
     }
     if (player == nullptr) return;
-    player->setBool("FullScreen", now);
+    player->setBool(kFullScreenKey, now);
     savePlayer(player);
-    if (!now) applyCursorSetting(player->getBool("WindowsCursor"));
+    if (!now) applyCursorSetting(player->getBool(kWindowsCursorKey));
 }
 
 bool GOptionsScene::OnButtonPressed(CEventNodeControlSignal* event) {
     GBaseSceneNode::OnButtonPressed(event);
     BaseNode* sender = event->getSender();
     CProfile* player = currentPlayer();
-    if (hasName(sender, "BackButton")) {
+    if (isNamed(sender, "BackButton")) {
         close(false);
         return true;
     }
@@ -150,8 +152,8 @@ bool GOptionsScene::OnButtonPressed(CEventNodeControlSignal* event) {
         const bool muted = !isOptionOn(m_muteButton);
         setOptionButton(m_muteButton, muted);
         if (player != nullptr) {
-            player->setBool("SoundOn", !muted);
-            player->setBool("MusicOn", !muted);
+            player->setBool(kSoundOnKey, !muted);
+            player->setBool(kMusicOnKey, !muted);
             savePlayer(player);
         }
         applySound();
@@ -163,14 +165,14 @@ bool GOptionsScene::OnButtonPressed(CEventNodeControlSignal* event) {
         setOptionButton(m_cursorButton, systemCursor);
         applyCursorSetting(systemCursor);
         if (player != nullptr) {
-            player->setBool("WindowsCursor", systemCursor);
+            player->setBool(kWindowsCursorKey, systemCursor);
             savePlayer(player);
         }
     } else if (sender == m_dragViaClickButton) {
         const bool byClick = !isOptionOn(m_dragViaClickButton);
         setOptionButton(m_dragViaClickButton, byClick);
         if (player != nullptr) {
-            player->setBool("DragViaClick", byClick);
+            player->setBool(kDragViaClickKey, byClick);
             savePlayer(player);
         }
     }

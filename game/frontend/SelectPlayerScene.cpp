@@ -13,7 +13,7 @@
 #include "engine/ui/EditNode.h"
 #include "engine/ui/ListNode.h"
 #include "engine/video/Font.h"
-#include "game/application/Application.h"
+#include "game/app/ProfileKeys.h"
 #include "game/frontend/AchievementsTracker.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/level/LevelsConfiguration.h"
@@ -54,12 +54,12 @@ GSelectPlayerScene::GSelectPlayerScene(const NameKey& key, BaseNode* parent,
 
 bool GSelectPlayerScene::onLoaded() {
     const bool loaded = GBaseSceneNode::onLoaded();
-    m_playersList = bindKind<ListNode>(findSceneChild(this, "PlayersList"), kNodeTypeIdListNode);
-    m_okButton = bindKind<ControlNode>(findSceneChild(this, "OkButton"), kNodeTypeIdControlNode);
+    m_playersList = bindKind<ListNode>(sceneChild(this, "PlayersList"), kNodeTypeIdListNode);
+    m_okButton = bindKind<ControlNode>(sceneChild(this, "OkButton"), kNodeTypeIdControlNode);
     m_newPlayerButton =
-        bindKind<ControlNode>(findSceneChild(this, "NewPlayerButton"), kNodeTypeIdControlNode);
+        bindKind<ControlNode>(sceneChild(this, "NewPlayerButton"), kNodeTypeIdControlNode);
     m_deletePlayerButton =
-        bindKind<ControlNode>(findSceneChild(this, "DeletePlayerButton"), kNodeTypeIdControlNode);
+        bindKind<ControlNode>(sceneChild(this, "DeletePlayerButton"), kNodeTypeIdControlNode);
     return loaded;
 }
 
@@ -101,7 +101,7 @@ void GSelectPlayerScene::refreshPlayers(bool selectCurrent) {
         BaseNode* row = m_playersList->getElement(m_playersList->getElementIndex(i));
         if (row == nullptr) continue;
         row->setTreeState(
-            NameId(profiles->getProfile(i)->getInt("PlayerDifficulty") != 0 ? "Easy" : "Hard"));
+            NameId(profiles->getProfile(i)->getInt(kPlayerDifficultyKey) != 0 ? "Easy" : "Hard"));
     }
     if (m_newPlayerButton != nullptr) {
         const vector3d listPosition = m_playersList->getPosition();
@@ -182,13 +182,13 @@ bool GSelectPlayerScene::OnTransitionOut(CEventSceneTransitionOut* event) {
 bool GSelectPlayerScene::OnButtonPressed(CEventNodeControlSignal* event) {
     GBaseSceneNode::OnButtonPressed(event);
     BaseNode* sender = event->getSender();
-    if (hasName(sender, "OkButton")) {
+    if (isNamed(sender, "OkButton")) {
         confirmPlayer();
-    } else if (hasName(sender, "CancelButton")) {
+    } else if (isNamed(sender, "CancelButton")) {
         closeScenes(0, NameId(), slideBackState());
-    } else if (hasName(sender, "NewPlayerButton")) {
+    } else if (isNamed(sender, "NewPlayerButton")) {
         openScene(stringw(kInputNameScene), true);
-    } else if (hasName(sender, "DeletePlayerButton")) {
+    } else if (isNamed(sender, "DeletePlayerButton")) {
         if (validSelection() < 0) return true;
         array<stringw> buttons;
         buttons.push_back(stringw(u"%Yes%"));
@@ -237,18 +237,17 @@ void GSelectPlayerScene::confirmPlayer() {
     CProfile* player = profiles->getCurrentProfile();
     if (player == nullptr) return;
     profiles->saveUserFile();
-    if (g_application != nullptr) {
-        g_application->applySoundSettings();
-        g_application->applyDisplaySettings();
-        LevelsConfiguration* levels = g_application->getLevelsConfiguration();
+    if (services() != nullptr) {
+        services()->applySoundSettings();
+        services()->applyDisplaySettings();
+        LevelsConfiguration* levels = services()->getLevelsConfiguration();
         CVYKDevice* device = appDevice();
         if (levels != nullptr && device != nullptr) {
             levels->releaseRecords();
-            levels->load(device->getFileSystem(), player,
-                         *g_application->getObjectConfigurations());
+            levels->load(device->getFileSystem(), player, *services()->getObjectConfigurations());
         }
-        if (g_application->getAchievements() != nullptr) {
-            g_application->getAchievements()->loadFromProfile(player);
+        if (services()->getAchievements() != nullptr) {
+            services()->getAchievements()->loadFromProfile(player);
         }
     }
     closeScenes(0, NameId(), slideBackState());
@@ -265,16 +264,14 @@ GSelectPlayerInputNameScene::GSelectPlayerInputNameScene(const NameKey& key, Bas
 
 bool GSelectPlayerInputNameScene::onLoaded() {
     const bool loaded = GBaseSceneNode::onLoaded();
-    m_nameEdit = bindKind<EditNode>(findSceneChild(this, "NameEdit"), kNodeTypeIdEditNode);
+    m_nameEdit = bindKind<EditNode>(sceneChild(this, "NameEdit"), kNodeTypeIdEditNode);
     if (m_nameEdit != nullptr) {
         m_nameEdit->setMaxTextLength(static_cast<int32_t>(kMaxPlayerNameLength));
     }
-    m_nameNote = bindKind<TextNode>(findSceneChild(this, "NameNote"), kNodeTypeIdTextNode);
-    m_okButton = bindKind<ControlNode>(findSceneChild(this, "OkButton"), kNodeTypeIdControlNode);
-    m_hardButton =
-        bindKind<CheckBoxNode>(findSceneChild(this, "HardButton"), kNodeTypeIdCheckBoxNode);
-    m_easyButton =
-        bindKind<CheckBoxNode>(findSceneChild(this, "EasyButton"), kNodeTypeIdCheckBoxNode);
+    m_nameNote = bindKind<TextNode>(sceneChild(this, "NameNote"), kNodeTypeIdTextNode);
+    m_okButton = bindKind<ControlNode>(sceneChild(this, "OkButton"), kNodeTypeIdControlNode);
+    m_hardButton = bindKind<CheckBoxNode>(sceneChild(this, "HardButton"), kNodeTypeIdCheckBoxNode);
+    m_easyButton = bindKind<CheckBoxNode>(sceneChild(this, "EasyButton"), kNodeTypeIdCheckBoxNode);
     return loaded;
 }
 
@@ -326,7 +323,7 @@ bool GSelectPlayerInputNameScene::OnTransitionIn(CEventSceneTransitionIn* event)
     if (m_okButton != nullptr) m_okButton->setEnabled(false);
     CProfileManager* profiles = appProfiles();
     const int32_t difficulty =
-        profiles != nullptr ? profiles->getPlayerDefaults()->getInt("PlayerDifficulty") : 0;
+        profiles != nullptr ? profiles->getPlayerDefaults()->getInt(kPlayerDifficultyKey) : 0;
     if (m_hardButton != nullptr && m_easyButton != nullptr &&
         (difficulty == 0 || difficulty == 1)) {
         m_hardButton->setChecked(difficulty == 0);
@@ -359,7 +356,7 @@ void GSelectPlayerInputNameScene::createPlayer() {
     if (profiles->addProfile(name)) {
         CProfile* player = profiles->findProfile(name);
         if (player != nullptr && m_hardButton != nullptr) {
-            player->setInt("PlayerDifficulty", m_hardButton->isChecked() ? 0 : 1);
+            player->setInt(kPlayerDifficultyKey, m_hardButton->isChecked() ? 0 : 1);
         }
         profiles->saveUserFile();
     }
@@ -369,11 +366,11 @@ void GSelectPlayerInputNameScene::createPlayer() {
 bool GSelectPlayerInputNameScene::OnButtonPressed(CEventNodeControlSignal* event) {
     GBaseSceneNode::OnButtonPressed(event);
     BaseNode* sender = event->getSender();
-    if (hasName(sender, "OkButton")) {
+    if (isNamed(sender, "OkButton")) {
         createPlayer();
         return true;
     }
-    if (hasName(sender, "CancelButton")) {
+    if (isNamed(sender, "CancelButton")) {
         closeScenes(0);
         return true;
     }

@@ -7,6 +7,7 @@
 #include "engine/device/Device.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/video/VideoDriver.h"
+#include "game/app/ProfileKeys.h"
 #include "game/app/SoundCues.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
@@ -180,7 +181,7 @@ bool GGameLevelScene::readDragViaClick() const {
     SceneManager* sceneManager = getSceneManager();
     CVYKDevice* device = sceneManager != nullptr ? sceneManager->getDevice() : nullptr;
     PropertyCollection* settings = device != nullptr ? device->getSettings() : nullptr;
-    return settings != nullptr && settings->getBool(string("DragViaClick"));
+    return settings != nullptr && settings->getBool(string(kDragViaClickKey));
 }
 
 vector3d GGameLevelScene::toLevelSpace(const vector2di& point) const {

@@ -14,6 +14,7 @@
 #include "engine/video/AtlasTextureCollection.h"
 #include "engine/video/VideoDriver.h"
 #include "game/app/GameNodeTypes.h"
+#include "game/app/ProfileKeys.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelProgression.h"
 #include "game/level/LevelsConfiguration.h"
@@ -139,7 +140,7 @@ bool LevelOpening::loadConfigurations() {
         return fail(document, "is damaged: it ends before its closing tag");
     if (m_placePlayer != nullptr) {
         settleLevelPlace(m_placePlayer, static_cast<int32_t>(m_levels->getLevelCount()));
-        m_levelIndex = m_placePlayer->getInt("LevelIndex");
+        m_levelIndex = m_placePlayer->getInt(kLevelIndexKey);
     }
     if (!chooseLevel()) return false;
 

@@ -7,6 +7,7 @@
 #include "engine/content/ProfileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/NumberText.h"
+#include "game/app/ProfileKeys.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/ConfigReading.h"
 
@@ -54,18 +55,18 @@ void logSettled(const char* key, int32_t was, int32_t now) {
 bool settleLevelPlace(vyk::CProfile* player, int32_t levelCount) {
     if (player == nullptr || levelCount < 1) return false;
     bool changed = false;
-    const int32_t maxUnlocked = player->getInt("MaxUnlockedLevelIndex");
+    const int32_t maxUnlocked = player->getInt(kMaxUnlockedLevelIndexKey);
     const int32_t highest = std::clamp(maxUnlocked, 0, levelCount - 1);
     if (highest != maxUnlocked) {
-        player->setInt("MaxUnlockedLevelIndex", highest);
-        logSettled("MaxUnlockedLevelIndex", maxUnlocked, highest);
+        player->setInt(kMaxUnlockedLevelIndexKey, highest);
+        logSettled(kMaxUnlockedLevelIndexKey, maxUnlocked, highest);
         changed = true;
     }
     // Compared before any arithmetic: the stored number may be either end of the int range.
-    const int32_t level = player->getInt("LevelIndex");
+    const int32_t level = player->getInt(kLevelIndexKey);
     if (level < 1 || level > highest + 1) {
-        player->setInt("LevelIndex", highest + 1);
-        logSettled("LevelIndex", level, highest + 1);
+        player->setInt(kLevelIndexKey, highest + 1);
+        logSettled(kLevelIndexKey, level, highest + 1);
         changed = true;
     }
     return changed;
@@ -77,14 +78,14 @@ vyk::array<int32_t> recordLevelSuccess(vyk::CProfileManager* profiles, const Lev
     vyk::CProfile* player = profiles != nullptr ? profiles->getCurrentProfile() : nullptr;
     if (player == nullptr) return unlocked;
 
-    const int32_t completed = player->getInt("LevelIndex");
-    player->setInt("LastCompletedLevelIndex", completed);
-    const int32_t maxUnlocked = player->getInt("MaxUnlockedLevelIndex");
+    const int32_t completed = player->getInt(kLevelIndexKey);
+    player->setInt(kLastCompletedLevelIndexKey, completed);
+    const int32_t maxUnlocked = player->getInt(kMaxUnlockedLevelIndexKey);
     // A damaged profile may hold a level number below 1: nothing is unlocked from it.
     if (maxUnlocked < completed && completed >= 1 && completed < kLastLevelIndex) {
         const int32_t next = nextLevelIndex(completed);
-        player->setInt("LevelIndex", next);
-        player->setInt("MaxUnlockedLevelIndex", next - 1);
+        player->setInt(kLevelIndexKey, next);
+        player->setInt(kMaxUnlockedLevelIndexKey, next - 1);
     }
 
     vyk::string key("Level");

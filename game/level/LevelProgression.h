@@ -4,6 +4,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
+#include "game/app/ProfileKeys.h"
 
 namespace vyk {
 class CProfile;
@@ -18,9 +19,6 @@ class IAchievementReporter;
 // over and marks the opening of the next act.
 constexpr int32_t kLevelsPerAct = 11;
 constexpr int32_t kLastLevelIndex = 43;
-// Set by the first win of the last level; the level-completed screen clears it when its Next
-// leads to the final credits.
-inline constexpr const char* kShowFinalCreditsKey = "ShowFinalCredits";
 
 // What the end of a successful level hands to the progression.
 struct LevelResult {

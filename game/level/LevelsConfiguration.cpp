@@ -5,6 +5,7 @@
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/XMLReader.h"
+#include "game/app/ProfileKeys.h"
 #include "game/level/ObjectConfigurations.h"
 
 namespace velmora {
@@ -293,7 +294,7 @@ void LevelsConfiguration::releaseRecords() {
 }
 
 const char16_t* LevelsConfiguration::documentFor(const vyk::CProfile* player) {
-    return player != nullptr && player->getInt("PlayerDifficulty") != 0 ? kEasyPath : kNormalPath;
+    return player != nullptr && player->getInt(kPlayerDifficultyKey) != 0 ? kEasyPath : kNormalPath;
 }
 
 bool LevelsConfiguration::load(vyk::IFileSystem* fileSystem, const vyk::CProfile* player,

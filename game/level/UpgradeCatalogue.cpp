@@ -5,6 +5,7 @@
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/XMLReader.h"
+#include "game/app/ProfileKeys.h"
 #include "game/level/ConfigReading.h"
 
 namespace velmora {
@@ -73,7 +74,7 @@ bool UpgradeCatalogue::loadFile(vyk::IFileSystem* fileSystem, int32_t setting,
                                 const vyk::CProfile* player) {
     load(nullptr);
     if (fileSystem == nullptr) return false;
-    const bool easy = player != nullptr && player->getInt("PlayerDifficulty") != 0;
+    const bool easy = player != nullptr && player->getInt(kPlayerDifficultyKey) != 0;
     vyk::IReadFile* file = fileSystem->createAndOpenFile(filePath(setting, easy));
     if (file == nullptr) return false;
     auto reader = vyk::RefPtr<CXMLReader>::adopt(fileSystem->createXMLReaderFromFile(file));

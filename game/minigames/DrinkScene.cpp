@@ -4,18 +4,11 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
+#include "game/app/SceneLookup.h"
 
 namespace velmora {
 
 using namespace vyk;
-
-namespace {
-
-BaseNode* childOf(BaseNode* parent, const char* name) {
-    return parent != nullptr ? parent->findChild(NameId(name), 1) : nullptr;
-}
-
-}  // namespace
 
 VYK_DEFINE_NODE_CLASS(GMiniGameDrinkScene, kNodeTypeIdMiniGameScene, kNodeTypeIdSceneNode,
                       kNodeTypeIdControlNode)
@@ -29,21 +22,21 @@ const EventHandlerMap& GMiniGameDrinkScene::getEventHandlerMap() {
 }
 
 bool GMiniGameDrinkScene::onLoaded() {
-    BaseNode* scene = childOf(this, "Scene");
-    BaseNode* buttons = childOf(scene, "Buttons");
-    m_prevButton = childOf(buttons, "Button1");
-    m_nextButton = childOf(buttons, "Button2");
-    m_takeButton = childOf(buttons, "Button3");
-    BaseNode* face = childOf(scene, "Face");
-    m_faces[0] = childOf(face, "f1");
-    m_faces[1] = childOf(face, "f2");
-    m_faces[2] = childOf(face, "f3");
+    BaseNode* scene = childNamed(this, "Scene");
+    BaseNode* buttons = childNamed(scene, "Buttons");
+    m_prevButton = childNamed(buttons, "Button1");
+    m_nextButton = childNamed(buttons, "Button2");
+    m_takeButton = childNamed(buttons, "Button3");
+    BaseNode* face = childNamed(scene, "Face");
+    m_faces[0] = childNamed(face, "f1");
+    m_faces[1] = childNamed(face, "f2");
+    m_faces[2] = childNamed(face, "f3");
     m_cups.clear();
-    if (BaseNode* cups = childOf(scene, "Cup"))
+    if (BaseNode* cups = childNamed(scene, "Cup"))
         for (BaseNode* cup : cups->getChildren())
             m_cups.push_back(cup);
     m_moneys.clear();
-    if (BaseNode* moneys = childOf(scene, "Money"))
+    if (BaseNode* moneys = childNamed(scene, "Money"))
         for (BaseNode* money : moneys->getChildren())
             m_moneys.push_back(money);
     m_cupCount = static_cast<int32_t>(std::min(m_cups.size(), m_moneys.size()));

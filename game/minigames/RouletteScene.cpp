@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/NodeTypes.h"
 #include "engine/scene/TextNode.h"
+#include "game/app/SceneLookup.h"
 #include "game/minigames/MiniGameConfiguration.h"
 #include "game/widgets/EllipseSectorNode.h"
 
@@ -18,10 +19,6 @@ namespace {
 array<RoulLevelConfig>& levels() {
     static array<RoulLevelConfig> configured;
     return configured;
-}
-
-BaseNode* childOf(BaseNode* parent, const char* name) {
-    return parent != nullptr ? parent->findChild(NameId(name), 1) : nullptr;
 }
 
 // The needle never passes startAngle + 360 plus one step (below 2^32 x 0.03 degrees), so angles
@@ -57,13 +54,13 @@ void GMiniGameRoulScene::loadConfiguration() {
 }
 
 bool GMiniGameRoulScene::onLoaded() {
-    BaseNode* scene = childOf(this, "Scene");
-    m_needleNode = childOf(scene, "Fg");
-    m_infoText = kindCast<TextNode>(childOf(scene, "InfoText"));
-    BaseNode* sectors = childOf(scene, "sectorNode");
+    BaseNode* scene = childNamed(this, "Scene");
+    m_needleNode = childNamed(scene, "Fg");
+    m_infoText = kindCast<TextNode>(childNamed(scene, "InfoText"));
+    BaseNode* sectors = childNamed(scene, "sectorNode");
     const char* const names[3] = {"c1", "c2", "c3"};
     for (int32_t i = 0; i < 3; ++i) {
-        BaseNode* sector = childOf(sectors, names[i]);
+        BaseNode* sector = childNamed(sectors, names[i]);
         m_sectors[i] = sector != nullptr && sector->isKindOf(kNodeTypeIdEllipseSectorNode)
                            ? static_cast<GEllipseSectorNode*>(sector)
                            : nullptr;

@@ -3,7 +3,8 @@
 #include "engine/content/Dictionary.h"
 #include "engine/content/Profile.h"
 #include "engine/scene/TextNode.h"
-#include "game/application/Application.h"
+#include "game/app/ProfileKeys.h"
+#include "game/app/SceneLookup.h"
 #include "game/level/LevelProgression.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/screens/ScreenHelpers.h"
@@ -81,7 +82,7 @@ void GGameBriefingScene::fill(int32_t levelIndex) {
         m_descText->setText(key);
     }
     LevelsConfiguration* levels =
-        g_application != nullptr ? g_application->getLevelsConfiguration() : nullptr;
+        services() != nullptr ? services()->getLevelsConfiguration() : nullptr;
     const LevelConfig* level =
         levels != nullptr ? levels->getLevel(static_cast<uint32_t>(levelIndex - 1)) : nullptr;
     if (level == nullptr) return;
@@ -94,8 +95,8 @@ bool GGameBriefingScene::OnTransitionIn(CEventSceneTransitionIn* event) {
     GBaseSceneNode::OnTransitionIn(event);
     // Only when opened: a scene closing over it finds it filled.
     if (event->getToScene() != this || !event->getFlag()) return false;
-    CProfile* player = currentPlayerProfile();
-    fill(player != nullptr ? player->getInt("LevelIndex") : 1);
+    CProfile* player = currentPlayer();
+    fill(player != nullptr ? player->getInt(kLevelIndexKey) : 1);
     return false;
 }
 

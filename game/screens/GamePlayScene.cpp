@@ -24,8 +24,9 @@
 #include "engine/scene/TextNode.h"
 #include "engine/ui/ButtonNode.h"
 #include "game/app/AppGlobals.h"
+#include "game/app/ProfileKeys.h"
+#include "game/app/SceneLookup.h"
 #include "game/app/SoundCues.h"
-#include "game/application/Application.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelProgression.h"
@@ -50,38 +51,6 @@ constexpr int32_t kSwapAward = 15;
 constexpr int32_t kSwapCategory = 3;
 constexpr int32_t kCheatMoneyCategory = 5;
 constexpr float kSamePlace = 0.000001f;
-
-TextNode* asText(BaseNode* node) {
-    return node != nullptr && node->isKindOf(kNodeTypeIdTextNode) ? static_cast<TextNode*>(node)
-                                                                  : nullptr;
-}
-
-BaseNode* childOf(const BaseNode* parent, const char* name) {
-    return parent != nullptr ? parent->findChild(NameId(name), 1) : nullptr;
-}
-
-bool hasName(const BaseNode* node, const char* name) {
-    return node != nullptr && node->getName() == NameId(name);
-}
-
-CVYKDevice* appDevice() {
-    return g_application != nullptr ? g_application->getDevice() : nullptr;
-}
-
-CProfileManager* appProfiles() {
-    CVYKDevice* device = appDevice();
-    return device != nullptr ? device->getProfileManager() : nullptr;
-}
-
-CProfile* currentPlayer() {
-    CProfileManager* profiles = appProfiles();
-    return profiles != nullptr ? profiles->getCurrentProfile() : nullptr;
-}
-
-CSoundManager* appSounds() {
-    CVYKDevice* device = appDevice();
-    return device != nullptr ? device->getSoundManager() : nullptr;
-}
 
 stringw userFolder() {
     CVYKDevice* device = appDevice();
@@ -136,24 +105,24 @@ const EventHandlerMap& GGamePlayScene::getEventHandlerMap() {
 
 bool GGamePlayScene::onLoaded() {
     const bool loaded = GBaseSceneNode::onLoaded();
-    BaseNode* scene = childOf(this, "Scene");
-    m_darkFg = childOf(scene, "DarkFg");
-    m_popupsLayer = childOf(scene, "PopupsLayer");
-    m_gameMenu = childOf(scene, "GameMenu");
-    BaseNode* money = childOf(m_gameMenu, "Money");
-    BaseNode* time = childOf(m_gameMenu, "Time");
-    m_skipTutorialButton = childOf(m_gameMenu, "SkipTutorialButton");
-    BaseNode* bar = childOf(m_gameMenu, "RankStarNode");
+    BaseNode* scene = childNamed(this, "Scene");
+    m_darkFg = childNamed(scene, "DarkFg");
+    m_popupsLayer = childNamed(scene, "PopupsLayer");
+    m_gameMenu = childNamed(scene, "GameMenu");
+    BaseNode* money = childNamed(m_gameMenu, "Money");
+    BaseNode* time = childNamed(m_gameMenu, "Time");
+    m_skipTutorialButton = childNamed(m_gameMenu, "SkipTutorialButton");
+    BaseNode* bar = childNamed(m_gameMenu, "RankStarNode");
     m_rankBar = bar != nullptr && bar->isKindOf(kNodeTypeIdTwoSpritesProgressBarNode)
                     ? static_cast<GTwoSpritesProgressBarNode*>(bar)
                     : nullptr;
-    m_moneyText = asText(childOf(money, "MoneyText"));
-    m_goalLabel = asText(childOf(money, "GoalLabel"));
-    m_goalText = asText(childOf(money, "GoalText"));
-    m_levelText = asText(childOf(money, "LevelText"));
-    m_timeClosedNode = childOf(time, "TimeClosedNode");
-    m_clockHand = childOf(time, "Arrow");
-    BaseNode* sector = childOf(time, "Ellipse");
+    m_moneyText = asTextNode(childNamed(money, "MoneyText"));
+    m_goalLabel = asTextNode(childNamed(money, "GoalLabel"));
+    m_goalText = asTextNode(childNamed(money, "GoalText"));
+    m_levelText = asTextNode(childNamed(money, "LevelText"));
+    m_timeClosedNode = childNamed(time, "TimeClosedNode");
+    m_clockHand = childNamed(time, "Arrow");
+    BaseNode* sector = childNamed(time, "Ellipse");
     m_timeSector = sector != nullptr && sector->isKindOf(kNodeTypeIdEllipseSectorNode)
                        ? static_cast<GEllipseSectorNode*>(sector)
                        : nullptr;
@@ -163,8 +132,7 @@ bool GGamePlayScene::onLoaded() {
 // ---- money and goal texts ---------------------------------------------------------------------
 
 stringw GGamePlayScene::moneyText(float value) {
-    const char16_t separator =
-        g_application != nullptr ? g_application->getThousandsSeparator() : u' ';
+    const char16_t separator = services() != nullptr ? services()->getThousandsSeparator() : u' ';
     return getDictionary()->formatText(string("MoneyDollar"),
                                        formatIntGrouped(roundedAmount(value), separator), stringw(),
                                        stringw(), stringw());
@@ -294,15 +262,13 @@ TemplateCollectionNode* GGamePlayScene::ownTemplates() const {
     // Before it is shown (when the level tutorial is made) the HUD has no manager yet; it is
     // always shown on the main one.
     SceneManager* manager = getSceneManager();
-    if (manager == nullptr && g_application != nullptr)
-        manager = g_application->getMainSceneManager();
+    if (manager == nullptr && services() != nullptr) manager = services()->getMainSceneManager();
     return manager != nullptr ? manager->getTemplateCollection() : nullptr;
 }
 
 TemplateCollectionNode* GGamePlayScene::levelTemplates() const {
     SceneManager* manager = m_level ? m_level->getSceneManager() : nullptr;
-    if (manager == nullptr && g_application != nullptr)
-        manager = g_application->getLevelSceneManager();
+    if (manager == nullptr && services() != nullptr) manager = services()->getLevelSceneManager();
     return manager != nullptr ? manager->getTemplateCollection() : nullptr;
 }
 
@@ -351,8 +317,9 @@ bool GGamePlayScene::onMoneyEarned(GMoneyEarnedMessage* message) {
     effect->setPosition(position);
     effect->setVisible(true);
     BaseNode* effectHolder = effect->findChild(getHolderName(), 1);
-    if (TextNode* text = asText(childOf(effectHolder, "Text"))) text->setText(message->getLabel());
-    if (TextNode* money = asText(childOf(effectHolder, "Money"))) {
+    if (TextNode* text = asTextNode(childNamed(effectHolder, "Text")))
+        text->setText(message->getLabel());
+    if (TextNode* money = asTextNode(childNamed(effectHolder, "Money"))) {
         const int32_t shown = roundedAmount(amount);
         stringw value = shown >= 1 ? stringw(u"+ ") : stringw();
         value.append(getDictionary()->formatText(string("MoneyDollar"), stringw::fromInt(shown),
@@ -422,7 +389,7 @@ void GGamePlayScene::setEffectSlide(BaseNode* effect, bool pushed, bool first) {
 IAchievementReporter* GGamePlayScene::awards() const {
     if (m_level && m_level->getAchievementReporter() != nullptr)
         return m_level->getAchievementReporter();
-    return g_application != nullptr ? g_application->getAchievementReporter() : nullptr;
+    return services() != nullptr ? services()->getAchievementReporter() : nullptr;
 }
 
 void GGamePlayScene::reportAward(int32_t index, int32_t value) {
@@ -444,8 +411,7 @@ bool GGamePlayScene::onAwardUnlocked(GAwardUnlockedMessage* message) {
 
 SceneNode* GGamePlayScene::loadScene(const char16_t* file) const {
     CContentManager* content = getNameKey().getOwner();
-    if (content == nullptr && g_application != nullptr)
-        content = g_application->getContentManager();
+    if (content == nullptr && services() != nullptr) content = services()->getContentManager();
     if (content == nullptr) return nullptr;
     ContentObject* loaded = content->load(kContentTypeSceneNode, stringw(file), false);
     if (loaded == nullptr) return nullptr;
@@ -573,9 +539,9 @@ bool GGamePlayScene::OnTransitionIn(CEventSceneTransitionIn* event) {
     if (sounds != nullptr) sounds->play(m_musicCue, true, 0);
 
     if (event->getFlag()) {
-        BaseNode* scene = childOf(this, "Scene");
+        BaseNode* scene = childNamed(this, "Scene");
         SceneManager* levelLayer =
-            g_application != nullptr ? g_application->getLevelSceneManager() : nullptr;
+            services() != nullptr ? services()->getLevelSceneManager() : nullptr;
         if (scene != nullptr && levelLayer != nullptr) {
             // Hung into the HUD, the layer's tree takes the HUD's owners: the level gets its
             // own back.
@@ -587,8 +553,8 @@ bool GGamePlayScene::OnTransitionIn(CEventSceneTransitionIn* event) {
                 applyPurchases();
                 m_level->updateDancePadsLayout();
                 CProfile* player = currentPlayer();
-                if (cheatsOn() && player != nullptr && player->getBool("Cheat_LoadAfterRestart")) {
-                    player->setBool("Cheat_LoadAfterRestart", false);
+                if (cheatsOn() && player != nullptr && player->getBool(kCheatLoadAfterRestartKey)) {
+                    player->setBool(kCheatLoadAfterRestartKey, false);
                     readLevelSaveAtStart(*m_level, true, userFolder());
                 }
             }
@@ -613,25 +579,22 @@ bool GGamePlayScene::OnAppFocusChanged(CEventWindowActivated* event) {
     if (event->isActive() || !isTopScene() || !isFocused()) return false;
     showInGameMenu();
     // The inactive application draws no frames: one frame shows the menu.
-    if (g_application != nullptr) {
-        const RefPtr<CEvent> render = RefPtr<CEvent>::adopt(new CEventRender());
-        g_application->onEvent(render.get());
-    }
+    if (services() != nullptr) services()->renderFrame();
     return false;
 }
 
 bool GGamePlayScene::OnButtonPressed(CEventNodeControlSignal* event) {
     if (GBaseSceneNode::OnButtonPressed(event)) return true;
     BaseNode* sender = event->getSender();
-    if (hasName(sender, "MenuButton")) {
+    if (isNamed(sender, "MenuButton")) {
         showInGameMenu();
         return true;
     }
-    if (hasName(sender, "SkipTutorialButton")) {
+    if (isNamed(sender, "SkipTutorialButton")) {
         stopTutorial(true);
         // Saved at once: a player who quits before the level ends must not see them again.
         if (CProfile* player = currentPlayer()) {
-            player->setBool("ShowTutorialOn", false);
+            player->setBool(kShowTutorialOnKey, false);
             player->save();
         }
     }
@@ -640,7 +603,7 @@ bool GGamePlayScene::OnButtonPressed(CEventNodeControlSignal* event) {
 
 bool GGamePlayScene::OnNodeHovered(CEventNodeHoverEnterNotify* event) {
     if (GBaseSceneNode::OnNodeHovered(event)) return true;
-    return hasName(event->getTo(), "UpgradeButton");
+    return isNamed(event->getTo(), "UpgradeButton");
 }
 
 bool GGamePlayScene::OnListItemPressed(CEventNodeListItemPressed*) {
@@ -687,7 +650,7 @@ void GGamePlayScene::onCheatKey(CEventKeyUp* event) {
     } else if (key == 'S' && event->isControl()) {
         writeLevelSave(*m_level, userFolder());
     } else if (key == 'L' && event->isControl()) {
-        if (CProfile* player = currentPlayer()) player->setBool("Cheat_LoadAfterRestart", true);
+        if (CProfile* player = currentPlayer()) player->setBool(kCheatLoadAfterRestartKey, true);
         closeToSceneOfType(kNodeTypeIdLoadingLevelScene, SceneManager::getNavBackFromState(),
                            SceneManager::getNavBackToState());
     } else if (key == 'R' && event->isShift() && config != nullptr) {

@@ -9,8 +9,8 @@
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/AppGlobals.h"
+#include "game/app/ProfileKeys.h"
 #include "game/app/SoundCues.h"
-#include "game/application/Application.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/LocationNode.h"
@@ -26,12 +26,6 @@ using namespace vyk;
 
 namespace {
 
-CProfile* startPlayer() {
-    CVYKDevice* device = g_application != nullptr ? g_application->getDevice() : nullptr;
-    CProfileManager* profiles = device != nullptr ? device->getProfileManager() : nullptr;
-    return profiles != nullptr ? profiles->getCurrentProfile() : nullptr;
-}
-
 NameId restartBeforeState() {
     static const NameId name("RestartBefore");
     return name;
@@ -42,8 +36,7 @@ NameId restartBeforeState() {
 GGamePlayScene::~GGamePlayScene() {
     clearTutorials();
     if (m_level) m_level->setTutorialMode(false);
-    SceneManager* layer =
-        g_application != nullptr ? g_application->getLevelSceneManager() : nullptr;
+    SceneManager* layer = services() != nullptr ? services()->getLevelSceneManager() : nullptr;
     // Only while the layer still shows this HUD's level: a restarted level already belongs to
     // the HUD that follows.
     if (layer != nullptr && m_level && layer->getCurrentScene() == m_level.get())
@@ -57,12 +50,12 @@ bool GGamePlayScene::startLevel(GGameLevelScene* level, UpgradeCatalogue* catalo
     m_level = RefPtr<GGameLevelScene>::share(level);
     m_catalogue = RefPtr<UpgradeCatalogue>::share(catalogue);
     // The level reports chains and five-heart services to the same tracker as the HUD.
-    if (level->getAchievementReporter() == nullptr && g_application != nullptr)
-        level->setAchievementReporter(g_application->getAchievementReporter());
+    if (level->getAchievementReporter() == nullptr && services() != nullptr)
+        level->setAchievementReporter(services()->getAchievementReporter());
     if (m_skipTutorialButton != nullptr) m_skipTutorialButton->setVisible(false);
-    CProfile* player = startPlayer();
+    CProfile* player = currentPlayer();
     LevelConfig* config = level->getLevelConfig();
-    if (player != nullptr && player->getBool("ShowTutorialOn") && config != nullptr) {
+    if (player != nullptr && player->getBool(kShowTutorialOnKey) && config != nullptr) {
         stringw file(kTutorialFolder);
         file.appendWide(u"Level");
         file.appendInt(config->LevelIndex);
@@ -124,9 +117,9 @@ bool GGamePlayScene::showNextPopup() {
             m_newClientDone = true;
         }
     }
-    CProfile* player = startPlayer();
+    CProfile* player = currentPlayer();
     const bool loadingSave = kCheatsBuilt && g_cheatsEnabled && player != nullptr &&
-                             player->getBool("Cheat_LoadAfterRestart");
+                             player->getBool(kCheatLoadAfterRestartKey);
     if (m_level && !hasTutorials() && !loadingSave) m_level->releaseAllWaitingClients();
     return !(m_briefingDone && m_newClientDone);
 }
@@ -135,7 +128,7 @@ bool GGamePlayScene::showPendingIntroductions() {
     LevelConfig* config = m_level ? m_level->getLevelConfig() : nullptr;
     if (config == nullptr || config->SettingIndex != 1 || findChild(NameId("Scene"), 1) == nullptr)
         return false;
-    CProfile* player = startPlayer();
+    CProfile* player = currentPlayer();
     bool created = false;
     bool stored = false;
     for (NameId name = m_level->popPendingHint(); !name.isEmpty();
@@ -239,14 +232,14 @@ uint32_t GGamePlayScene::tutorialCount() const {
 }
 
 bool GGamePlayScene::addTutorial(const vyk::stringw& file, bool front) {
-    CVYKDevice* device = g_application != nullptr ? g_application->getDevice() : nullptr;
+    CVYKDevice* device = services() != nullptr ? services()->getDevice() : nullptr;
     IFileSystem* files = device != nullptr ? device->getFileSystem() : nullptr;
     BaseNode* scene = findChild(NameId("Scene"), 1);
     if (files == nullptr || scene == nullptr) return false;
     const RefPtr<CXMLReader> reader = RefPtr<CXMLReader>::adopt(files->createXMLReader(file));
     if (!reader) return false;
     CContentManager* content = getNameKey().getOwner();
-    if (content == nullptr) content = g_application->getContentManager();
+    if (content == nullptr) content = services()->getContentManager();
     const RefPtr<GTutorial> tutorial =
         RefPtr<GTutorial>::adopt(new GTutorial(scene, ownTemplates(), content));
     // A script that does not read ends at its first update, like any finished tutorial.

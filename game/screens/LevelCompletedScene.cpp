@@ -5,6 +5,8 @@
 #include "engine/core/Random.h"
 #include "engine/scene/TextNode.h"
 #include "game/app/AppGlobals.h"
+#include "game/app/ProfileKeys.h"
+#include "game/app/SceneLookup.h"
 #include "game/app/SceneNavigation.h"
 #include "game/app/TextFitting.h"
 #include "game/level/GameLevelScene.h"
@@ -138,8 +140,9 @@ bool GLevelCompletedScene::OnTransitionIn(CEventSceneTransitionIn* event) {
 }
 
 void GLevelCompletedScene::onNext() {
-    CProfile* player = currentPlayerProfile();
-    const int32_t lastCompleted = player != nullptr ? player->getInt("LastCompletedLevelIndex") : 0;
+    CProfile* player = currentPlayer();
+    const int32_t lastCompleted =
+        player != nullptr ? player->getInt(kLastCompletedLevelIndexKey) : 0;
     if (player != nullptr && lastCompleted == kLastLevelIndex &&
         (player->getBool(kShowFinalCreditsKey) || g_cheatsEnabled)) {
         player->setBool(kShowFinalCreditsKey, false);
@@ -153,7 +156,7 @@ void GLevelCompletedScene::onNext() {
     closeToMapOrMenu(this, NameId("NavBackFrom"), NameId("NavBackTo"));
     if (player == nullptr) return;
     const bool advanced =
-        player->getInt("LevelIndex") == player->getInt("MaxUnlockedLevelIndex") + 1;
+        player->getInt(kLevelIndexKey) == player->getInt(kMaxUnlockedLevelIndexKey) + 1;
     const char16_t* comic = comicAfterLevel(lastCompleted);
     if ((advanced || g_cheatsEnabled) && comic != nullptr) {
         // Opened over the scene the close has just revealed.

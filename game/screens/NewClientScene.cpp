@@ -5,7 +5,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
-#include "game/application/Application.h"
+#include "game/app/SceneLookup.h"
 #include "game/level/ClientNode.h"
 #include "game/level/ObjectConfigs.h"
 #include "game/screens/ScreenHelpers.h"
@@ -67,8 +67,7 @@ void GGameNewClientScene::setClient(const ClientConfig* client) {
 
 void GGameNewClientScene::placeFigure(const ClientConfig* client) {
     if (m_clientHolder == nullptr) return;
-    SceneManager* levelLayer =
-        g_application != nullptr ? g_application->getLevelSceneManager() : nullptr;
+    SceneManager* levelLayer = services() != nullptr ? services()->getLevelSceneManager() : nullptr;
     TemplateCollectionNode* templates =
         levelLayer != nullptr ? levelLayer->getTemplateCollection() : nullptr;
     BaseNode* prototype =

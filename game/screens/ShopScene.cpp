@@ -19,6 +19,7 @@
 #include "engine/device/TimerManager.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/io/XMLReader.h"
+#include "engine/platform/VirtualKeys.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/KeyFrameAnimator.h"
@@ -29,9 +30,9 @@
 #include "engine/video/AtlasTexture.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/SoundCues.h"
-#include "game/application/Application.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/HeroNode.h"
+#include "game/level/LevelProgression.h"
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigurations.h"
@@ -51,8 +52,6 @@ using namespace vyk;
 
 namespace {
 
-constexpr int32_t kLevelsInAct = 11;
-constexpr int32_t kKeyEscape = 27;
 constexpr int32_t kKeyNumpadPlus = 107;
 constexpr int32_t kCheatMoney = 10000;
 
@@ -101,14 +100,11 @@ const ShopNames& names() {
 }
 
 CProfile* player() {
-    CVYKDevice* device = g_application != nullptr ? g_application->getDevice() : nullptr;
-    CProfileManager* profiles = device != nullptr ? device->getProfileManager() : nullptr;
-    return profiles != nullptr ? profiles->getCurrentProfile() : nullptr;
+    return currentPlayer();
 }
 
 CSoundManager* sounds() {
-    CVYKDevice* device = g_application != nullptr ? g_application->getDevice() : nullptr;
-    return device != nullptr ? device->getSoundManager() : nullptr;
+    return appSounds();
 }
 
 // The purse after a change: a negative price in the catalogue adds to it, held within int.
@@ -118,8 +114,9 @@ int32_t purseAfter(int32_t money, int64_t change) {
 }
 
 stringw dollars(int32_t amount, bool grouped) {
-    const char16_t separator =
-        grouped && g_application != nullptr ? g_application->getThousandsSeparator() : char16_t(0);
+    const char16_t separator = grouped && GBaseSceneNode::services() != nullptr
+                                   ? GBaseSceneNode::services()->getThousandsSeparator()
+                                   : char16_t(0);
     const stringw digits = grouped ? formatIntGrouped(amount, separator) : stringw::fromInt(amount);
     return getDictionary()->formatText(string("MoneyDollar"), digits, stringw(), stringw(),
                                        stringw());
@@ -264,7 +261,7 @@ void GGameShopScene::startTutorial() {
     auto reader = RefPtr<CXMLReader>::adopt(files->createXMLReader(stringw(path.c_str())));
     if (!reader) return;
     SceneManager* mainLayer =
-        g_application != nullptr ? g_application->getMainSceneManager() : getSceneManager();
+        services() != nullptr ? services()->getMainSceneManager() : getSceneManager();
     m_tutorial = RefPtr<GTutorial>::adopt(new GTutorial(
         m_sceneHolder, mainLayer != nullptr ? mainLayer->getTemplateCollection() : nullptr,
         content));
@@ -311,8 +308,8 @@ void GGameShopScene::setLevelUpdaterEnabled(bool enabled) {
 }
 
 SceneManager* GGameShopScene::findLevelLayer() const {
-    if (g_application != nullptr && g_application->getLevelSceneManager() != nullptr)
-        return g_application->getLevelSceneManager();
+    if (services() != nullptr && services()->getLevelSceneManager() != nullptr)
+        return services()->getLevelSceneManager();
     // Without the application (tools, tests) the level's own layer is the one shown.
     return m_level ? m_level->getSceneManager() : nullptr;
 }
@@ -365,8 +362,8 @@ bool GGameShopScene::OnTransitionIn(CEventSceneTransitionIn* event) {
         refreshLevelObjects(true);
         if (m_levelText != nullptr) {
             const int32_t levelIndex = getLevelIndex();
-            int32_t inAct = (levelIndex - 1) % kLevelsInAct;
-            if (inAct < 0) inAct += kLevelsInAct;
+            int32_t inAct = (levelIndex - 1) % kLevelsPerAct;
+            if (inAct < 0) inAct += kLevelsPerAct;
             stringw text = stringw::fromInt(getSettingIndex());
             text.appendChar(u'.');
             text.append(stringw::fromInt(inAct + 1));
@@ -401,7 +398,7 @@ int32_t GGameShopScene::computeMoney() const {
     const int32_t levelIndex = getLevelIndex();
     int64_t money = 0;
     if (const CProfile* profile = player()) {
-        const int32_t first = (levelIndex - 1) / kLevelsInAct * kLevelsInAct + 1;
+        const int32_t first = (levelIndex - 1) / kLevelsPerAct * kLevelsPerAct + 1;
         for (int32_t i = first; i < levelIndex; ++i) {
             string key("Level");
             key.appendInt(i);
@@ -550,7 +547,7 @@ void GGameShopScene::refreshItemsList() {
         if (shown != nullptr && shown->isVisible()) shown->setState(n.grow);
     }
     // Hovering follows the list's new order.
-    CVYKDevice* device = g_application != nullptr ? g_application->getDevice() : nullptr;
+    CVYKDevice* device = services() != nullptr ? services()->getDevice() : nullptr;
     SceneManager* manager = getSceneManager();
     if (device != nullptr && device->getCursorControl() != nullptr && manager != nullptr) {
         const vector2di at = device->getCursorControl()->getPosition();
@@ -982,8 +979,8 @@ void GGameShopScene::storeUpgradeState() const {
 }
 
 CContentManager* GGameShopScene::findContent() const {
-    if (g_application != nullptr && g_application->getContentManager() != nullptr)
-        return g_application->getContentManager();
+    if (services() != nullptr && services()->getContentManager() != nullptr)
+        return services()->getContentManager();
     return getNameKey().getOwner();
 }
 
@@ -1102,7 +1099,7 @@ bool GGameShopScene::OnNodeUnhovered(CEventNodeHoverLeaveNotify* event) {
 
 bool GGameShopScene::OnBackKey(CEventKeyUp* event) {
     GBaseSceneNode::OnBackKey(event);
-    if (event->getVirtualKey() == kKeyEscape) return true;
+    if (event->getVirtualKey() == kVkEscape) return true;
     if (g_cheatsEnabled && event->getVirtualKey() == kKeyNumpadPlus) {
         m_money = purseAfter(m_money, kCheatMoney);
         refreshMoneyText();

@@ -231,7 +231,7 @@ TEST_F(ComicsTest, ClicksLeadThroughEveryKindOfFrame) {
     // replay button comes.
     clickPage();
     EXPECT_EQ(comic->getPartIndex(), 3);
-    EXPECT_EQ(stateName(findSceneChild(comic, "DarkBg")), "OnDisappear");
+    EXPECT_EQ(stateName(sceneChild(comic, "DarkBg")), "OnDisappear");
     EXPECT_EQ(stateName(comic->getPart(0)->findChild(NameId("Bg"), 1)), "Unhide");
     EXPECT_EQ(stateName(comic->getPart(1)->findChild(NameId("Picture"), 1)), "Unhide");
     EXPECT_TRUE(comic->getReplayButton()->isVisible());
@@ -260,7 +260,7 @@ TEST_F(ComicsTest, TheDarkLayerComesAfterTheFirstPart) {
     GComicsScene* comic = open(u"scenes/TestComic.vscn");
     ASSERT_NE(comic, nullptr);
     settle();
-    BaseNode* dark = findSceneChild(comic, "DarkBg");
+    BaseNode* dark = sceneChild(comic, "DarkBg");
     EXPECT_EQ(stateName(dark), "");
     clickPage();
     clickPage(100);
