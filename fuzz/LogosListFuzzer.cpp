@@ -9,8 +9,8 @@
 #include "engine/core/RefCounted.h"
 #include "engine/io/MemoryFile.h"
 #include "engine/io/XMLReader.h"
-#include "game/app/LinkFile.h"
-#include "game/app/LogosList.h"
+#include "game/base/LinkFile.h"
+#include "game/base/LogosList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16)) return 0;

@@ -13,8 +13,8 @@
 #include "engine/device/DeviceCreationParameters.h"
 #include "engine/device/DeviceLink.h"
 #include "engine/video/VideoTypes.h"
-#include "game/app/AppGlobals.h"
-#include "game/app/ScreenServices.h"
+#include "game/base/AppGlobals.h"
+#include "game/base/ScreenServices.h"
 
 namespace vyk {
 class CContentManager;

@@ -16,7 +16,7 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
-#include "game/app/ContentLoading.h"
+#include "game/base/ContentLoading.h"
 #include "game/frontend/FrontendNodeClasses.h"
 #include "game/level/LevelNodeClasses.h"
 #include "game/level/LevelsConfiguration.h"

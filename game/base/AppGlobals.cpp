@@ -1,4 +1,4 @@
-#include "game/app/AppGlobals.h"
+#include "game/base/AppGlobals.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "game/app/BaseSceneNode.h"
+#include "game/base/BaseSceneNode.h"
 
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Logger.h"
@@ -6,7 +6,7 @@
 #include "engine/device/TimerManager.h"
 #include "engine/scene/NodeTypes.h"
 #include "engine/scene/SceneManager.h"
-#include "game/app/SoundCues.h"
+#include "game/base/SoundCues.h"
 
 namespace velmora {
 

@@ -7,8 +7,8 @@
 #include "engine/core/NodeEvents.h"
 #include "engine/device/Updatable.h"
 #include "engine/scene/SceneNode.h"
-#include "game/app/GameNodeTypes.h"
-#include "game/app/ScreenServices.h"
+#include "game/base/GameNodeTypes.h"
+#include "game/base/ScreenServices.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "game/app/LinkFile.h"
+#include "game/base/LinkFile.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "game/app/LogosList.h"
+#include "game/base/LogosList.h"
 
 #include <cstdlib>
 

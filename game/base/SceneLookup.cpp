@@ -1,4 +1,4 @@
-#include "game/app/SceneLookup.h"
+#include "game/base/SceneLookup.h"
 
 #include "engine/core/NameRegistry.h"
 #include "engine/scene/BaseNode.h"

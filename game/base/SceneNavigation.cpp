@@ -1,7 +1,7 @@
-#include "game/app/SceneNavigation.h"
+#include "game/base/SceneNavigation.h"
 
 #include "engine/scene/SceneNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
-#include "game/app/ScreenServices.h"
+#include "game/base/ScreenServices.h"
 
 #include "engine/content/ProfileManager.h"
 #include "engine/device/Device.h"
-#include "game/app/BaseSceneNode.h"
+#include "game/base/BaseSceneNode.h"
 
 namespace velmora {
 

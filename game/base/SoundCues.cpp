@@ -1,4 +1,4 @@
-#include "game/app/SoundCues.h"
+#include "game/base/SoundCues.h"
 
 #include "engine/core/String.h"
 

@@ -1,4 +1,4 @@
-#include "game/app/TextFitting.h"
+#include "game/base/TextFitting.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
-#include "game/app/NodeProperties.h"
+#include "game/base/NodeProperties.h"
 #include "game/frontend/PathMovableNode.h"
 #include "game/widgets/WidgetMath.h"
 

@@ -4,8 +4,8 @@
 #include "engine/core/Logger.h"
 #include "engine/core/NodeEvents.h"
 #include "engine/platform/VirtualKeys.h"
-#include "game/app/ProfileKeys.h"
-#include "game/app/SoundCues.h"
+#include "game/base/ProfileKeys.h"
+#include "game/base/SoundCues.h"
 #include "game/frontend/FrontendHelpers.h"
 
 namespace velmora {

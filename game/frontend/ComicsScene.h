@@ -5,8 +5,8 @@
 #include "engine/core/Array.h"
 #include "engine/core/EventListener.h"
 #include "engine/core/RefCounted.h"
-#include "game/app/BaseSceneNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/BaseSceneNode.h"
+#include "game/base/GameNodeTypes.h"
 
 namespace velmora {
 

@@ -8,7 +8,7 @@
 #include "engine/scene/TextNode.h"
 #include "engine/video/Font.h"
 #include "engine/video/VideoDriver.h"
-#include "game/app/ContentLoading.h"
+#include "game/base/ContentLoading.h"
 #include "game/frontend/FrontendHelpers.h"
 
 namespace velmora {

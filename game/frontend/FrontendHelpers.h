@@ -4,9 +4,9 @@
 
 #include "engine/core/NameRegistry.h"
 #include "engine/core/String.h"
-#include "game/app/SceneLookup.h"
-#include "game/app/ScreenServices.h"
-#include "game/app/TextFitting.h"
+#include "game/base/SceneLookup.h"
+#include "game/base/ScreenServices.h"
+#include "game/base/TextFitting.h"
 
 namespace vyk {
 class CFontResource;

@@ -4,7 +4,7 @@
 #include "engine/platform/VirtualKeys.h"
 #include "engine/ui/ButtonNode.h"
 #include "engine/ui/TabSceneNode.h"
-#include "game/app/SceneNavigation.h"
+#include "game/base/SceneNavigation.h"
 #include "game/frontend/FrontendHelpers.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "game/frontend/JumpingRowNode.h"
 
-#include "game/app/NodeProperties.h"
+#include "game/base/NodeProperties.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace velmora {

@@ -12,8 +12,8 @@
 #include "engine/platform/VirtualKeys.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/video/AtlasTexture.h"
-#include "game/app/ContentLoading.h"
-#include "game/app/LogosList.h"
+#include "game/base/ContentLoading.h"
+#include "game/base/LogosList.h"
 #include "game/frontend/AchievementsTracker.h"
 #include "game/frontend/FrontendHelpers.h"
 

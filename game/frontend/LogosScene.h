@@ -4,8 +4,8 @@
 
 #include "engine/core/InputEvents.h"
 #include "engine/core/String.h"
-#include "game/app/BaseSceneNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/BaseSceneNode.h"
+#include "game/base/GameNodeTypes.h"
 
 namespace vyk {
 class SpriteNode;

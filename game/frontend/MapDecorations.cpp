@@ -9,7 +9,7 @@
 #include "engine/io/XMLReader.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
-#include "game/app/ProfileKeys.h"
+#include "game/base/ProfileKeys.h"
 #include "game/frontend/CarNode.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/frontend/MapLocationButton.h"

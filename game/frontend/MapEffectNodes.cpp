@@ -8,7 +8,7 @@
 #include "engine/particles/ParticleMath.h"
 #include "engine/scene/KeyFrameAnimator.h"
 #include "engine/scene/NodeState.h"
-#include "game/app/NodeProperties.h"
+#include "game/base/NodeProperties.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace velmora {

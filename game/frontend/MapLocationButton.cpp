@@ -6,8 +6,8 @@
 #include "engine/scene/SpriteNode.h"
 #include "engine/ui/UiHelpers.h"
 #include "engine/video/AtlasTexture.h"
-#include "game/app/ContentLoading.h"
-#include "game/app/NodeProperties.h"
+#include "game/base/ContentLoading.h"
+#include "game/base/NodeProperties.h"
 #include "game/frontend/FrontendHelpers.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/ui/ButtonNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 
 namespace vyk {
 class SpriteNode;

@@ -7,7 +7,7 @@
 #include "engine/device/Device.h"
 #include "engine/particles/ParticleMath.h"
 #include "engine/scene/SceneManager.h"
-#include "game/app/SoundCues.h"
+#include "game/base/SoundCues.h"
 #include "game/frontend/MapPath.h"
 #include "game/widgets/WidgetMath.h"
 

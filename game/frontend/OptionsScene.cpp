@@ -13,9 +13,9 @@
 #include "engine/ui/ButtonNode.h"
 #include "engine/ui/SliderNode.h"
 #include "engine/video/Image.h"
-#include "game/app/AppGlobals.h"
-#include "game/app/ProfileKeys.h"
-#include "game/app/SoundCues.h"
+#include "game/base/AppGlobals.h"
+#include "game/base/ProfileKeys.h"
+#include "game/base/SoundCues.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/frontend/MainMenuScene.h"
 

@@ -5,7 +5,7 @@
 #include "engine/core/RefCounted.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/BaseNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 
 namespace velmora {
 

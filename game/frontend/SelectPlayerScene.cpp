@@ -13,7 +13,7 @@
 #include "engine/ui/EditNode.h"
 #include "engine/ui/ListNode.h"
 #include "engine/video/Font.h"
-#include "game/app/ProfileKeys.h"
+#include "game/base/ProfileKeys.h"
 #include "game/frontend/AchievementsTracker.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/level/LevelsConfiguration.h"

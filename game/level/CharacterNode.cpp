@@ -5,7 +5,7 @@
 #include "engine/content/PropertyCollection.h"
 #include "engine/content/PropertyValues.h"
 #include "engine/scene/PropertyTable.h"
-#include "game/app/NodeProperties.h"
+#include "game/base/NodeProperties.h"
 #include "game/level/GameLevelScene.h"
 
 namespace velmora {

@@ -5,7 +5,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/NameRegistry.h"
 #include "engine/core/Vector.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/level/ObjectNode.h"
 
 namespace velmora {
@@ -81,7 +81,7 @@ protected:
     void setMoveState(NameId state) { m_moveState = state; }
 
 private:
-    // The declared properties behind the table, save, load and copy (game/app/NodeProperties.h).
+    // The declared properties behind the table, save, load and copy (game/base/NodeProperties.h).
     static const auto& properties();
 
     float m_velocity = kDefaultVelocity;

@@ -6,7 +6,7 @@
 #include "engine/core/NameRegistry.h"
 #include "engine/core/RefCounted.h"
 #include "engine/core/Vector.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/level/CharacterNode.h"
 #include "game/widgets/MagnetMovableNode.h"
 
@@ -338,7 +338,7 @@ protected:
     bool showIcon(vyk::SpriteNode* sprite, const ResourceConfig* resource) const;
 
 private:
-    // The declared properties behind the table, save, load and copy (game/app/NodeProperties.h).
+    // The declared properties behind the table, save, load and copy (game/base/NodeProperties.h).
     static const auto& properties();
 
     struct RateSource {

@@ -7,7 +7,7 @@
 #include "engine/scene/KeyFrameAnimator.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/NodeTypes.h"
-#include "game/app/SoundCues.h"
+#include "game/base/SoundCues.h"
 #include "game/level/ClientNames.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"

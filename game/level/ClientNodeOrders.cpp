@@ -8,7 +8,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
-#include "game/app/SoundCues.h"
+#include "game/base/SoundCues.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/ClientNames.h"
 #include "game/level/ClientNode.h"

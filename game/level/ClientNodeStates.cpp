@@ -5,7 +5,7 @@
 #include "engine/core/NodeEvents.h"
 #include "engine/core/Random.h"
 #include "engine/scene/TextNode.h"
-#include "game/app/SoundCues.h"
+#include "game/base/SoundCues.h"
 #include "game/level/ClientNames.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"

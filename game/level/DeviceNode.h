@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/level/LocationNode.h"
 
 namespace velmora {

@@ -16,7 +16,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/VideoDriver.h"
-#include "game/app/SoundCues.h"
+#include "game/base/SoundCues.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/CharacterNode.h"
 #include "game/level/ClientNode.h"

@@ -14,7 +14,7 @@
 #include "engine/device/Updatable.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/video/VideoTypes.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/level/ClientQueue.h"
 #include "game/level/GameMessages.h"
 #include "game/level/WalkGrid.h"

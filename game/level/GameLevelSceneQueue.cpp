@@ -6,7 +6,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/Random.h"
 #include "engine/scene/TemplateCollectionNode.h"
-#include "game/app/SoundCues.h"
+#include "game/base/SoundCues.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/HeroNode.h"

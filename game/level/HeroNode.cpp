@@ -2,7 +2,7 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
-#include "game/app/SoundCues.h"
+#include "game/base/SoundCues.h"
 #include "game/level/ClientNode.h"
 #include "game/level/LocationNode.h"
 

@@ -7,7 +7,7 @@
 #include "engine/content/ProfileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/NumberText.h"
-#include "game/app/ProfileKeys.h"
+#include "game/base/ProfileKeys.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/ConfigReading.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
-#include "game/app/ProfileKeys.h"
+#include "game/base/ProfileKeys.h"
 
 namespace vyk {
 class CProfile;

@@ -4,7 +4,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/Vector.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/level/ObjectNode.h"
 
 namespace vyk {
@@ -157,7 +157,7 @@ protected:
     array<ProvidedResource> m_providedResources;
 
 private:
-    // The declared properties behind the table, save, load and copy (game/app/NodeProperties.h).
+    // The declared properties behind the table, save, load and copy (game/base/NodeProperties.h).
     static const auto& properties();
 
     void layoutIndicators();

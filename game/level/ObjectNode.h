@@ -5,7 +5,7 @@
 #include "engine/core/RefCounted.h"
 #include "engine/device/Updatable.h"
 #include "engine/scene/ControlNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/level/ObjectConfigurations.h"
 
 namespace vyk {

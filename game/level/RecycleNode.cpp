@@ -1,6 +1,6 @@
 #include "game/level/RecycleNode.h"
 
-#include "game/app/SoundCues.h"
+#include "game/base/SoundCues.h"
 #include "game/level/GameLevelScene.h"
 
 namespace velmora {

@@ -16,7 +16,7 @@
 #include "engine/scene/SpriteNode.h"
 #include "engine/ui/SoundNode.h"
 #include "engine/video/AtlasTexture.h"
-#include "game/app/SoundCues.h"
+#include "game/base/SoundCues.h"
 #include "game/level/ClientNode.h"
 #include "game/level/ConfigReading.h"
 #include "game/level/GameLevelScene.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/Array.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/level/CharacterNode.h"
 
 namespace vyk {

@@ -4,7 +4,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/scene/ControlNode.h"
-#include "game/app/SoundCues.h"
+#include "game/base/SoundCues.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"

@@ -5,7 +5,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/EventListener.h"
 #include "engine/core/NodeEvents.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/level/LocationNode.h"
 
 namespace vyk {

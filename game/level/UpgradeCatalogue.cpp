@@ -5,7 +5,7 @@
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/XMLReader.h"
-#include "game/app/ProfileKeys.h"
+#include "game/base/ProfileKeys.h"
 #include "game/level/ConfigReading.h"
 
 namespace velmora {

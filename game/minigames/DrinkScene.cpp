@@ -4,7 +4,7 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
-#include "game/app/SceneLookup.h"
+#include "game/base/SceneLookup.h"
 
 namespace velmora {
 

@@ -7,7 +7,7 @@
 #include "engine/core/NodeEvents.h"
 #include "engine/device/Updatable.h"
 #include "engine/scene/SceneNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/NodeTypes.h"
 #include "engine/scene/TextNode.h"
-#include "game/app/SceneLookup.h"
+#include "game/base/SceneLookup.h"
 #include "game/minigames/MiniGameConfiguration.h"
 #include "game/widgets/EllipseSectorNode.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
-#include "game/app/SceneLookup.h"
+#include "game/base/SceneLookup.h"
 #include "game/screens/ScreenHelpers.h"
 
 namespace velmora {

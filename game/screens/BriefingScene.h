@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "game/app/BaseSceneNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/BaseSceneNode.h"
+#include "game/base/GameNodeTypes.h"
 
 namespace vyk {
 class TextNode;

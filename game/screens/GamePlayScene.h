@@ -6,8 +6,8 @@
 #include "engine/core/NameRegistry.h"
 #include "engine/core/RefCounted.h"
 #include "engine/core/String.h"
-#include "game/app/BaseSceneNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/BaseSceneNode.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/level/GameMessages.h"
 
 namespace vyk {

@@ -5,7 +5,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
-#include "game/app/SceneLookup.h"
+#include "game/base/SceneLookup.h"
 #include "game/level/ClientNode.h"
 #include "game/level/ObjectConfigs.h"
 #include "game/screens/ScreenHelpers.h"

@@ -5,7 +5,7 @@
 #include "engine/core/TextHelpers.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeTypes.h"
-#include "game/app/BaseSceneNode.h"
+#include "game/base/BaseSceneNode.h"
 #include "game/widgets/CounterTextNode.h"
 
 namespace velmora {

@@ -5,7 +5,7 @@
 #include "engine/io/XMLReader.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/ListNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/level/ClientNode.h"
 #include "game/level/ConfigReading.h"
 #include "game/level/GameLevelScene.h"

@@ -5,7 +5,7 @@
 #include "engine/core/String.h"
 #include "engine/device/Updatable.h"
 #include "engine/scene/TextNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace vyk {

@@ -6,7 +6,7 @@
 #include "engine/core/MathUtil.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
-#include "game/app/NodeProperties.h"
+#include "game/base/NodeProperties.h"
 
 namespace velmora {
 

@@ -9,7 +9,7 @@
 #include "engine/ui/ProgressBarNode.h"
 #include "engine/video/Material.h"
 #include "engine/video/VertexTypes.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace velmora {

@@ -8,7 +8,7 @@
 #include "engine/particles/ParticleMath.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
-#include "game/app/NodeProperties.h"
+#include "game/base/NodeProperties.h"
 #include "game/widgets/WidgetProperties.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/BaseNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace vyk {

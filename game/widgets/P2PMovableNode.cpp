@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/app/NodeProperties.h"
+#include "game/base/NodeProperties.h"
 
 namespace velmora {
 

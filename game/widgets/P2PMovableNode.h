@@ -5,7 +5,7 @@
 #include "engine/core/Vector.h"
 #include "engine/device/Updatable.h"
 #include "engine/scene/BaseNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace velmora {
@@ -35,7 +35,7 @@ public:
     vyk::vector3d endPoint;
 
 private:
-    // The declared properties behind the table, save, load and copy (game/app/NodeProperties.h).
+    // The declared properties behind the table, save, load and copy (game/base/NodeProperties.h).
     static const auto& properties();
 
     float m_travelled = 0.0f;

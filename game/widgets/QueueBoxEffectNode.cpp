@@ -7,7 +7,7 @@
 #include "engine/content/ContentType.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/video/AtlasTexture.h"
-#include "game/app/NodeProperties.h"
+#include "game/base/NodeProperties.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VertexTypes.h"
 #include "engine/video/VideoDriver.h"
-#include "game/app/NodeProperties.h"
+#include "game/base/NodeProperties.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include "engine/core/Color.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/video/Material.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace velmora {

@@ -8,7 +8,7 @@
 #include "engine/scene/BaseNode.h"
 #include "engine/video/Material.h"
 #include "engine/video/VertexTypes.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace vyk {

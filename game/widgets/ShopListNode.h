@@ -8,7 +8,7 @@
 #include "engine/core/Vector.h"
 #include "engine/device/Updatable.h"
 #include "engine/ui/ListNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #include "game/widgets/SpeedUpNode.h"
 
 #include "engine/core/NodeEvents.h"
-#include "game/app/NodeProperties.h"
+#include "game/base/NodeProperties.h"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 #include "engine/core/Vector.h"
 #include "engine/device/Updatable.h"
 #include "engine/scene/BaseNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/ui/ProgressBarNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace vyk {

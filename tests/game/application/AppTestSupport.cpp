@@ -19,7 +19,7 @@
 #include "engine/video/NullDriver.h"
 #include "engine/video/Texture.h"
 #include "engine/video/VideoDriver.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/level/ClientNode.h"
 
 namespace velmora::test {

@@ -9,9 +9,9 @@
 #include "engine/core/Utf.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
-#include "game/app/GameNodeTypes.h"
 #include "game/application/ApplicationNodeClasses.h"
 #include "game/application/IntroScene.h"
+#include "game/base/GameNodeTypes.h"
 
 namespace velmora {
 namespace {

@@ -17,8 +17,8 @@
 #include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "engine/video/opengl/RegisterOpenGL.h"
-#include "game/app/AppGlobals.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/AppGlobals.h"
+#include "game/base/GameNodeTypes.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace velmora::test {

@@ -10,7 +10,7 @@
 
 #include "engine/core/NameRegistry.h"
 #include "engine/core/Vector.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "tests/game/application/AppTestSupport.h"
 #include "tests/game/level/HeadlessPlayer.h"
 

@@ -7,8 +7,8 @@
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/NodeEvents.h"
 #include "engine/scene/ControlNode.h"
-#include "game/app/BaseSceneNode.h"
-#include "game/app/SoundCues.h"
+#include "game/base/BaseSceneNode.h"
+#include "game/base/SoundCues.h"
 #include "tests/audio/SceneWithSounds.h"
 
 namespace velmora {

@@ -27,7 +27,7 @@
 #include "engine/core/Utf.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/io/XMLReader.h"
-#include "game/app/SoundCues.h"
+#include "game/base/SoundCues.h"
 #include "game/frontend/AchievementsTracker.h"
 #include "tests/audio/SoundTestSupport.h"
 

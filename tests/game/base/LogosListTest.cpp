@@ -6,8 +6,8 @@
 #include "engine/core/RefCounted.h"
 #include "engine/core/Utf.h"
 #include "engine/io/XMLReader.h"
-#include "game/app/LinkFile.h"
-#include "game/app/LogosList.h"
+#include "game/base/LinkFile.h"
+#include "game/base/LogosList.h"
 #include "tests/support/InlineDocument.h"
 #include "tests/support/TempDir.h"
 

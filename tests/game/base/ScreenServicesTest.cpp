@@ -7,8 +7,8 @@
 #include "engine/core/NodeEvents.h"
 #include "engine/device/DeviceCreationParameters.h"
 #include "engine/ui/ButtonNode.h"
-#include "game/app/BaseSceneNode.h"
-#include "game/app/ScreenServices.h"
+#include "game/base/BaseSceneNode.h"
+#include "game/base/ScreenServices.h"
 #include "game/frontend/OptionsScene.h"
 
 namespace velmora {

@@ -13,8 +13,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/video/Image.h"
 #include "engine/video/VideoDriver.h"
-#include "game/app/AppGlobals.h"
 #include "game/application/Application.h"
+#include "game/base/AppGlobals.h"
 #include "game/frontend/ComicsScene.h"
 #include "tests/game/application/GameWindowTest.h"
 

@@ -10,7 +10,7 @@
 #include "engine/core/Utf.h"
 #include "engine/scene/TextNode.h"
 #include "engine/ui/ButtonNode.h"
-#include "game/app/LogosList.h"
+#include "game/base/LogosList.h"
 #include "game/frontend/CreditsScene.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/frontend/LogosScene.h"

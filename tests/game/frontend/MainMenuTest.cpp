@@ -13,7 +13,7 @@
 
 #include "engine/core/Utf.h"
 #include "engine/scene/NodeState.h"
-#include "game/app/AppGlobals.h"
+#include "game/base/AppGlobals.h"
 #include "game/frontend/MainMenuScene.h"
 #include "tests/game/screens/PopupTestSupport.h"
 #include "tests/support/TempDir.h"

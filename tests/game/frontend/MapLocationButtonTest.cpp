@@ -12,7 +12,7 @@
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/AtlasTexture.h"
-#include "game/app/ContentLoading.h"
+#include "game/base/ContentLoading.h"
 #include "game/frontend/MapLocationButton.h"
 #include "tests/game/application/AppTestSupport.h"
 

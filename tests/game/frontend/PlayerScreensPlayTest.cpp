@@ -15,7 +15,7 @@
 #include "engine/ui/EditNode.h"
 #include "engine/ui/ListNode.h"
 #include "engine/video/Font.h"
-#include "game/app/TextFitting.h"
+#include "game/base/TextFitting.h"
 #include "game/frontend/SelectPlayerScene.h"
 #include "tests/game/screens/PopupTestSupport.h"
 

@@ -15,8 +15,8 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TextNode.h"
 #include "engine/video/Font.h"
-#include "game/app/GameNodeTypes.h"
-#include "game/app/TextFitting.h"
+#include "game/base/GameNodeTypes.h"
+#include "game/base/TextFitting.h"
 #include "tests/game/application/AppTestSupport.h"
 
 namespace velmora {

@@ -9,7 +9,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
 #include "engine/scene/SpriteNode.h"
-#include "game/app/GameNodeTypes.h"
+#include "game/base/GameNodeTypes.h"
 #include "game/level/ClientNode.h"
 #include "game/level/ObjectConfigs.h"
 #include "game/minigames/DanceScene.h"

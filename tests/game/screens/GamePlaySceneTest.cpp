@@ -31,7 +31,7 @@
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"
-#include "game/app/AppGlobals.h"
+#include "game/base/AppGlobals.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"

@@ -16,8 +16,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TextNode.h"
-#include "game/app/BaseSceneNode.h"
 #include "game/application/Application.h"
+#include "game/base/BaseSceneNode.h"
 #include "tests/game/application/AppTestSupport.h"
 
 namespace velmora::test {

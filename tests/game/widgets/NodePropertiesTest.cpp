@@ -9,7 +9,7 @@
 #include "engine/content/PropertyValues.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/PropertyTable.h"
-#include "game/app/NodeProperties.h"
+#include "game/base/NodeProperties.h"
 
 namespace velmora {
 namespace {
