@@ -23,6 +23,7 @@
 #include "game/level/ObjectConfigurations.h"
 #include "game/minigames/MiniGameConfiguration.h"
 #include "game/minigames/MiniGameNodeClasses.h"
+#include "game/overlays/OverlayNodeClasses.h"
 #include "game/screens/ScreenNodeClasses.h"
 #include "game/widgets/CounterTextNode.h"
 #include "game/widgets/WidgetNodeClasses.h"
@@ -147,6 +148,7 @@ bool GIntroScene::OnButtonPressed(CEventNodeControlSignal* event) {
 void GIntroScene::registerGameNodeClasses(NodeFactory* factory) {
     if (factory == nullptr) return;
     registerFrontendNodeClasses(factory);
+    registerOverlayNodeClasses(factory);
     registerWidgetNodeClasses(factory);
     registerLevelNodeClasses(factory);
     registerScreenNodeClasses(factory);

@@ -6,7 +6,6 @@
 #include "game/frontend/CircularMovers.h"
 #include "game/frontend/ComicsScene.h"
 #include "game/frontend/CreditsScene.h"
-#include "game/frontend/InGameMenuScene.h"
 #include "game/frontend/JumpingRowNode.h"
 #include "game/frontend/LoadingLevelScene.h"
 #include "game/frontend/MainMenuScene.h"
@@ -31,8 +30,6 @@ void registerFrontendNodeClasses(vyk::NodeFactory* factory) {
         {u"GCreditsScene", &vyk::createNodeOfClass<GCreditsScene>},
         {u"GLoadingLevelScene", &vyk::createNodeOfClass<GLoadingLevelScene>},
         {u"GAwardsScene", &vyk::createNodeOfClass<GAwardsScene>},
-        {u"GInGameMenuScene", &vyk::createNodeOfClass<GInGameMenuScene>},
-        {u"GHelpScene", &vyk::createNodeOfClass<GHelpScene>},
         {u"GMapScene", &vyk::createNodeOfClass<GMapScene>},
         {u"GMapLocationButton", &vyk::createNodeOfClass<GMapLocationButton>},
         // The city map's movers.

@@ -1,11 +1,11 @@
-#include "game/frontend/InGameMenuScene.h"
+#include "game/overlays/InGameMenuScene.h"
 
 #include "engine/core/Logger.h"
 #include "engine/platform/VirtualKeys.h"
 #include "engine/ui/ButtonNode.h"
 #include "engine/ui/TabSceneNode.h"
+#include "game/base/SceneLookup.h"
 #include "game/base/SceneNavigation.h"
-#include "game/frontend/FrontendHelpers.h"
 
 namespace velmora {
 

@@ -16,7 +16,7 @@
 #include "engine/ui/TabSceneNode.h"
 #include "game/frontend/AchievementsTracker.h"
 #include "game/frontend/AwardsScene.h"
-#include "game/frontend/InGameMenuScene.h"
+#include "game/overlays/InGameMenuScene.h"
 #include "tests/game/screens/PopupTestSupport.h"
 
 namespace velmora {

@@ -21,7 +21,7 @@
 #include "game/application/Application.h"
 #include "game/base/AppGlobals.h"
 #include "game/frontend/AchievementsTracker.h"
-#include "game/frontend/InGameMenuScene.h"
+#include "game/overlays/InGameMenuScene.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelOpening.h"
 #include "game/level/ObjectConfigurations.h"
