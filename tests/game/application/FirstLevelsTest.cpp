@@ -45,12 +45,13 @@ TEST(FirstLevel, PlayLeadsThroughThePopupsIntoTheTutorialOfLevelOne) {
     EXPECT_TRUE(hud->isBriefingDone());
     EXPECT_TRUE(hud->isTutorialStarted());
     EXPECT_EQ(hud->getTutorialCount(), 1u);
-    // The welcome holds the club still until it is read.
+    // The welcome holds the club still until it is read; then the first client comes in.
     game.update(20, 25);
     EXPECT_TRUE(level->isPaused());
+    EXPECT_EQ(level->findClientByName(NameId("1")), nullptr);
     ASSERT_TRUE(screens.followHint());
     game.update(20, 25);
-    EXPECT_FALSE(level->isPaused());
+    EXPECT_NE(level->findClientByName(NameId("1")), nullptr) << "the welcome held the first client";
     EXPECT_EQ(hud->getTutorialCount(), 1u) << "the tutorial goes on after its welcome";
 }
 

@@ -24,7 +24,8 @@ namespace velmora::test {
 
 class ScreensPlayer : public PlayerHost {
 public:
-    explicit ScreensPlayer(GameHarness& game) : m_game(game) {}
+    // Its person aims at what the screen shows (HeadlessPlayer::setAimAsSeen).
+    explicit ScreensPlayer(GameHarness& game) : m_game(game) { m_player.setAimAsSeen(true); }
     ~ScreensPlayer() override;
 
     // Play in the main menu, then on the city map the opening comic read (a new player's Next

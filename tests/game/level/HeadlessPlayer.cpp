@@ -4,14 +4,17 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/InputEvents.h"
+#include "engine/core/Matrix4.h"
 #include "engine/core/NodeEvents.h"
 #include "engine/core/Random.h"
 #include "engine/device/CursorControl.h"
 #include "engine/device/TimerManager.h"
+#include "engine/scene/SpriteNode.h"
 #include "game/level/CharacterNode.h"
 #include "game/level/ClientNode.h"
 #include "game/level/DeviceNode.h"
 #include "game/level/GameMessages.h"
+#include "game/level/LocationNode.h"
 #include "game/level/RecycleNode.h"
 #include "game/level/SandwichMachineNode.h"
 #include "game/level/StaffNode.h"
@@ -225,6 +228,104 @@ bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out, GLocationNode* ove
         }
     }
     return false;
+}
+
+bool HeadlessPlayer::middleOfPicture(GGameLevelScene* level, BaseNode* sprite, vector2di& out) {
+    if (sprite == nullptr || !sprite->isKindOf(kNodeTypeIdSpriteNode) || level == nullptr)
+        return false;
+    for (const BaseNode* node = sprite; node != nullptr; node = node->getParent())
+        if (!node->isVisible()) return false;
+    auto* picture = static_cast<SpriteNode*>(sprite);
+    picture->updateTransform();
+    // Around where the sprite stands, in the level's coordinates.
+    Matrix4 toLevel;
+    if (!level->getAbsoluteTransform().getInverse(toLevel)) return false;
+    vector3d centre(0.0f, 0.0f, 0.0f);
+    sprite->getAbsoluteTransform().transformVector(centre);
+    toLevel.transformVector(centre);
+    int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    for (int32_t dy = -120; dy <= 120; dy += 2) {
+        for (int32_t dx = -120; dx <= 120; dx += 2) {
+            vector3d shown(centre.x + static_cast<float>(dx), centre.y + static_cast<float>(dy),
+                           0.0f);
+            level->getAbsoluteTransform().transformVector(shown);
+            if (!picture->isDrawnAt(shown)) continue;
+            left = std::min(left, dx);
+            right = std::max(right, dx);
+            top = std::min(top, dy);
+            bottom = std::max(bottom, dy);
+        }
+    }
+    if (right < left) return false;
+    out = vector2di(static_cast<int32_t>(centre.x) + (left + right) / 2,
+                    static_cast<int32_t>(centre.y) + (top + bottom) / 2);
+    return true;
+}
+
+bool HeadlessPlayer::seenAim(GClientNode* client, GLocationNode* location, vector2di& out) {
+    const auto firstShownSprite = [](BaseNode* holder) -> BaseNode* {
+        if (holder == nullptr || !holder->isVisible()) return nullptr;
+        array<BaseNode*> pending;
+        pending.push_back(holder);
+        for (uint32_t i = 0; i < pending.size() && i < 200; ++i) {
+            BaseNode* node = pending[i];
+            if (!node->isVisible()) continue;
+            if (node->isKindOf(kNodeTypeIdSpriteNode) && node != holder) return node;
+            for (BaseNode* child : node->getChildren())
+                pending.push_back(child);
+        }
+        return nullptr;
+    };
+    BaseNode* badge = location->getIndicators() != nullptr
+                          ? location->getIndicators()->findChild(NameId("ColorMatch"), 1)
+                          : nullptr;
+    BaseNode* badgePicture =
+        badge != nullptr && badge->isVisible() ? badge->findChild(NameId("Color"), 1) : nullptr;
+    BaseNode* figure = client->findChild(NameId("Body"), 1);
+    BaseNode* place = location->getTemplateRoot() != nullptr
+                          ? location->getTemplateRoot()->findChild(NameId("Body"), 1)
+                          : nullptr;
+    BaseNode* aims[5] = {firstShownSprite(client->getIconsHolder()),
+                         firstShownSprite(client->getHeartsHolder()), badgePicture, figure, place};
+    for (int32_t step = 0; step < 5; ++step) {
+        const int32_t which = (m_aimTurn + step) % 5;
+        if (!middleOfPicture(m_level, aims[which], out)) continue;
+        ++m_aimTurn;
+        ++m_seenAims[which];
+        return true;
+    }
+    return false;
+}
+
+bool HeadlessPlayer::machineBodyPoint(GLocationNode* machine, vector2di& out) const {
+    BaseNode* buttons = machine->isKindOf(kNodeTypeIdDrinksMachineNode)
+                            ? static_cast<GDrinksMachineNode*>(machine)->getButtons()
+                            : nullptr;
+    const vector3d at = machine->getPosition();
+    for (int32_t dy = -120; dy <= 40; dy += 4) {
+        for (int32_t dx = -60; dx <= 60; dx += 4) {
+            const vector3d point(at.x + static_cast<float>(dx), at.y + static_cast<float>(dy), 0);
+            vector3d shown(point);
+            m_level->getAbsoluteTransform().transformVector(shown);
+            if (placeAt(point) != machine) continue;
+            if (buttons != nullptr && buttons->isVisible() &&
+                buttons->hitTestTree(shown) != nullptr)
+                continue;
+            out = vector2di(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HeadlessPlayer::fetchByMachineClick(GLocationNode* machine) {
+    // As the machine's hint says: a click on the machine, then on the client.
+    vector2di point;
+    if (!machineBodyPoint(machine, point)) return false;
+    clickAt(point);
+    m_host->settle();
+    GStaffNode* hero = level()->getHero();
+    return hero != nullptr && !hero->getLocationsQueue().empty();
 }
 
 bool HeadlessPlayer::dragClientTo(GClientNode* client, GLocationNode* target, BaseNode* aim) {
@@ -478,6 +579,10 @@ bool HeadlessPlayer::fetchWantedItem(PlayResult& result) {
                     pressLocation(machine);
                 } else if (machine->getState() != kLocationReady) {
                     continue;
+                } else if (m_aimAsSeen && machine->isKindOf(kNodeTypeIdDrinksMachineNode) &&
+                           fetchByMachineClick(machine)) {
+                    ++m_machineClickFetches;
+                    ++result.itemsFetched;
                 } else if (machine->isKindOf(kNodeTypeIdDrinksMachineNode)) {
                     auto* drinks = static_cast<GDrinksMachineNode*>(machine);
                     BaseNode* button = drinks->getButtons() != nullptr
@@ -524,6 +629,12 @@ void HeadlessPlayer::act(PlayResult& result) {
             if (scene->getHero() != nullptr && !scene->getHero()->getLocationsQueue().empty())
                 continue;
             vector2di point;
+            if (m_aimAsSeen && seenAim(client, location, point)) {
+                // Wherever she is drawn: the click must reach her.
+                clickAt(point);
+                ++result.clicks;
+                return;
+            }
             if (!hitPoint(client, point, location)) continue;
             clickAt(point);
             ++result.clicks;
