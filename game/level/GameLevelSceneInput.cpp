@@ -105,6 +105,28 @@ GClientNode* frontClient(GClientNode* best, GClientNode* candidate, const vector
                                                                                      : best;
 }
 
+// Whether one of the location's own controls (the super pad's step buttons, a machine's
+// choice buttons) takes a press at the point: such a press is theirs, not her client's.
+bool ownControlAt(BaseNode* node, const BaseNode* location, const vector3d& point, int32_t depth) {
+    if (node == nullptr || !node->isVisible() || !node->canBeHit() || depth > kMaxPictureDepth)
+        return false;
+    if (node->isKindOf(kNodeTypeIdClient)) return false;
+    if (node->isKindOf(kNodeTypeIdControlNode)) {
+        auto* control = static_cast<ControlNode*>(node);
+        if (node != location) return control->isEnabled() && control->hitTestTree(point) != nullptr;
+        // The template's root is the location's own picture, not a control of it.
+        if (ControlNode* root = control->getTemplateRoot()) {
+            for (BaseNode* part : root->getChildren()) {
+                if (ownControlAt(part, location, point, depth + 1)) return true;
+            }
+        }
+    }
+    for (BaseNode* child : node->getChildren()) {
+        if (ownControlAt(child, location, point, depth + 1)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool GGameLevelScene::isNodeHit(BaseNode* node, const vector3d& point) {
@@ -331,6 +353,10 @@ bool GGameLevelScene::onLeftDown(const vector2di& point) {
             RefPtr<CEvent>::adopt(new GClientClickMessage(client, leadOf(client), 0));
         handleLevelEvent(click.get());
         return true;
+    }
+    // What a location's own control catches comes before her client.
+    for (GLocationNode* location : m_locations) {
+        if (location->isVisible() && ownControlAt(location, location, at, 0)) return false;
     }
     GClientNode* seated = seatedClientAt(at);
     if (seated != nullptr) {

@@ -12,6 +12,7 @@
 #include "engine/platform/PlatformMessage.h"
 #include "engine/scene/SpriteNode.h"
 #include "game/level/ClientNode.h"
+#include "game/level/DeviceNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/HeroNode.h"
 #include "game/level/LocationNode.h"
@@ -315,6 +316,92 @@ TEST(LevelClicks, TheFirstTutorialHoldsTheClockAndOneClickSendsTheHeroine) {
     EXPECT_TRUE(play.heroineSentTo(first)) << "one click must send the heroine";
     ASSERT_TRUE(play.waitUntil([&] { return first->getClientState() == Leaving; }, 3000))
         << "the heroine did not take her money";
+}
+
+// Level 1.3's drinks machine, as its hint says: a click on the machine itself (its picture, off
+// the drink buttons) sends the heroine for the drink a seated client asks for, and a click on
+// the client hands it over.
+TEST(LevelClicks, AClickOnTheDrinksMachineThenOnTheClientBringsHerTheDrink) {
+    OpenLevel play;
+    ASSERT_TRUE(play.open(3, false, false)) << play.screens.failure();
+    GLocationNode* found = play.level()->findLocation(NameId("DrinksMachine"));
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(found->isKindOf(kNodeTypeIdDrinksMachineNode));
+    auto* machine = static_cast<GDrinksMachineNode*>(found);
+    ASSERT_TRUE(machine->isVisible());
+    const auto wantsDrink = [&](GClientNode* client) {
+        return client->getClientState() == WantsItem &&
+               play.level()->findMachineFor(client->currentResource()) == machine;
+    };
+    // Clients seated by drags until one of them asks for a drink.
+    GClientNode* thirsty = nullptr;
+    const auto findThirsty = [&] {
+        for (GLocationNode* place : play.level()->getLocations())
+            for (GClientNode* client : place->getClients())
+                if (wantsDrink(client)) thirsty = client;
+        return thirsty != nullptr;
+    };
+    for (int32_t round = 0; round < 60 && !findThirsty(); ++round) {
+        play.waitUntil([&] { return findThirsty() || play.waitingAtDoor() != nullptr; }, 500);
+        if (thirsty != nullptr) break;
+        GClientNode* client = play.waitingAtDoor();
+        if (client == nullptr) continue;
+        GLocationNode* place = nullptr;
+        for (GLocationNode* candidate : play.level()->getLocations())
+            if (place == nullptr && candidate->isVisible() && candidate->isFree() &&
+                client->canBeServedAt(candidate))
+                place = candidate;
+        if (place == nullptr) continue;
+        play.drag(client, place);
+        play.game.update(20, 5);
+    }
+    ASSERT_NE(thirsty, nullptr) << "no client asked for a drink";
+    play.game.update(20, 5);
+    GHeroNode* hero = play.level()->getHero();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(play.waitUntil([&] { return hero->getLocationsQueue().empty(); }, 3000));
+
+    // A point of the machine's picture that no drink button covers.
+    auto* body = static_cast<SpriteNode*>(OpenLevel::figure(machine));
+    ASSERT_NE(body, nullptr);
+    const vector2di middle = play.middle(body);
+    vector2di aim(-1, -1);
+    for (int32_t dy = 0; dy <= 60 && aim.x < 0; dy += 3) {
+        for (const int32_t sign : {1, -1}) {
+            const vector2di shown = play.window(vector2di(middle.x, middle.y + sign * dy));
+            const vector3d at(static_cast<float>(shown.x), static_cast<float>(shown.y), 0.0f);
+            if (!body->isDrawnAt(at)) continue;
+            if (machine->getButtons() != nullptr && machine->getButtons()->isVisible() &&
+                machine->getButtons()->hitTestTree(at) != nullptr)
+                continue;
+            aim = vector2di(middle.x, middle.y + sign * dy);
+            break;
+        }
+    }
+    ASSERT_GE(aim.x, 0) << "the machine shows nothing but its buttons";
+    play.click(aim);
+    play.game.update(20, 2);
+    bool sentToMachine = false;
+    for (const QueueEntry& entry : hero->getLocationsQueue())
+        sentToMachine = sentToMachine || entry.location == machine;
+    ASSERT_TRUE(sentToMachine) << "the click on the machine sent no one";
+    ASSERT_TRUE(play.waitUntil(
+        [&] {
+            for (const NameId& item : hero->getCarriedItems())
+                if (item == thirsty->currentResource()->Name) return true;
+            return false;
+        },
+        3000))
+        << "the heroine brought no drink";
+    ASSERT_TRUE(wantsDrink(thirsty));
+    const NameId drink = thirsty->currentResource()->Name;
+
+    play.click(play.middle(OpenLevel::figure(thirsty)));
+    ASSERT_TRUE(play.waitUntil(
+        [&] { return !wantsDrink(thirsty) && thirsty->getClientState() != WaitingForItem; }, 3000))
+        << "she never got her drink";
+    for (const NameId& item : hero->getCarriedItems())
+        EXPECT_NE(item, drink) << "the heroine still holds the drink";
 }
 
 }  // namespace

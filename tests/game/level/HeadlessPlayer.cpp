@@ -30,6 +30,8 @@ namespace {
 constexpr int32_t kFrameMs = 20;
 // A person looks and acts a few times a second.
 constexpr int32_t kFramesPerDecision = 8;
+// Frames a person watches for the heroine to set off after a click.
+constexpr int32_t kFramesToSeeAnOrder = 10;
 
 }  // namespace
 
@@ -188,18 +190,21 @@ GLocationNode* HeadlessPlayer::placeAt(const vector3d& levelPoint) const {
     return nullptr;
 }
 
-BaseNode* HeadlessPlayer::clientAt(const vector3d& levelPoint) const {
+BaseNode* HeadlessPlayer::frontClientAt(const vector3d& levelPoint) const {
     BaseNode* characters = m_level != nullptr ? m_level->getCharactersNode() : nullptr;
     if (characters == nullptr) return nullptr;
     vector3d shown(levelPoint);
     m_level->getAbsoluteTransform().transformVector(shown);
-    const array<BaseNode*>& children = characters->getChildren();
-    for (uint32_t i = children.size(); i-- > 0;) {
-        BaseNode* child = children[i];
-        if (child->isKindOf(kNodeTypeIdClient) && GGameLevelScene::isNodeHit(child, shown))
-            return child;
+    // Of the clients drawn there, the one with the greatest depth is drawn last, in front.
+    BaseNode* front = nullptr;
+    for (BaseNode* child : characters->getChildren()) {
+        if (!child->isKindOf(kNodeTypeIdClient) || !GGameLevelScene::isNodeHit(child, shown))
+            continue;
+        if (front == nullptr ||
+            child->getAbsoluteTransform()[14] >= front->getAbsoluteTransform()[14])
+            front = child;
     }
-    return nullptr;
+    return front;
 }
 
 bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out, GLocationNode* over) const {
@@ -207,7 +212,7 @@ bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out, GLocationNode* ove
     const vector3d at = node->getPosition();
     const auto hits = [&](const vector3d& point) {
         return hitsAt(node, point) && (over == nullptr || placeAt(point) == over) &&
-               (!node->isKindOf(kNodeTypeIdClient) || clientAt(point) == node);
+               (!node->isKindOf(kNodeTypeIdClient) || frontClientAt(point) == node);
     };
     // A person aims at the middle of what they see, then a little lower, then anywhere on it.
     const float middle = node->getBounds().y * 0.5f;
@@ -290,6 +295,10 @@ bool HeadlessPlayer::seenAim(GClientNode* client, GLocationNode* location, vecto
     for (int32_t step = 0; step < 5; ++step) {
         const int32_t which = (m_aimTurn + step) % 5;
         if (!middleOfPicture(m_level, aims[which], out)) continue;
+        // Another client drawn in front there hides it: the person aims at something else.
+        const BaseNode* front =
+            frontClientAt(vector3d(static_cast<float>(out.x), static_cast<float>(out.y), 0.0f));
+        if (front != nullptr && front != client) continue;
         ++m_aimTurn;
         ++m_seenAims[which];
         return true;
@@ -301,13 +310,20 @@ bool HeadlessPlayer::machineBodyPoint(GLocationNode* machine, vector2di& out) co
     BaseNode* buttons = machine->isKindOf(kNodeTypeIdDrinksMachineNode)
                             ? static_cast<GDrinksMachineNode*>(machine)->getButtons()
                             : nullptr;
-    const vector3d at = machine->getPosition();
-    for (int32_t dy = -120; dy <= 40; dy += 4) {
-        for (int32_t dx = -60; dx <= 60; dx += 4) {
-            const vector3d point(at.x + static_cast<float>(dx), at.y + static_cast<float>(dy), 0);
+    BaseNode* body = machine->getTemplateRoot() != nullptr
+                         ? machine->getTemplateRoot()->findChild(NameId("Body"), 1)
+                         : nullptr;
+    vector2di middle;
+    if (body == nullptr || !middleOfPicture(m_level, body, middle)) return false;
+    // The person looks at the machine's picture, from its middle outwards, off its buttons.
+    for (int32_t dy = 0; dy <= 80; dy += 4) {
+        for (const int32_t sign : {1, -1}) {
+            const vector3d point(static_cast<float>(middle.x),
+                                 static_cast<float>(middle.y + sign * dy), 0.0f);
             vector3d shown(point);
             m_level->getAbsoluteTransform().transformVector(shown);
-            if (placeAt(point) != machine) continue;
+            if (!static_cast<SpriteNode*>(body)->isDrawnAt(shown) || placeAt(point) != machine)
+                continue;
             if (buttons != nullptr && buttons->isVisible() &&
                 buttons->hitTestTree(shown) != nullptr)
                 continue;
@@ -323,8 +339,14 @@ bool HeadlessPlayer::fetchByMachineClick(GLocationNode* machine) {
     vector2di point;
     if (!machineBodyPoint(machine, point)) return false;
     clickAt(point);
-    m_host->settle();
+    // The machine's control signals the click once its press has played, a frame or two on;
+    // the person watches the heroine for a moment before trying its button.
     GStaffNode* hero = level()->getHero();
+    for (int32_t i = 0; i < kFramesToSeeAnOrder; ++i) {
+        m_host->settle();
+        if (hero == nullptr || !hero->getLocationsQueue().empty()) break;
+        frame();
+    }
     return hero != nullptr && !hero->getLocationsQueue().empty();
 }
 
@@ -590,6 +612,7 @@ bool HeadlessPlayer::fetchWantedItem(PlayResult& result) {
                                            : nullptr;
                     if (button == nullptr || !button->isKindOf(kNodeTypeIdControlNode)) continue;
                     pressButton(static_cast<ControlNode*>(button));
+                    if (m_aimAsSeen) ++m_buttonFetches;
                     ++result.itemsFetched;
                 } else {
                     pressLocation(machine);
@@ -603,9 +626,35 @@ bool HeadlessPlayer::fetchWantedItem(PlayResult& result) {
     return false;
 }
 
+bool HeadlessPlayer::setDownCarried(GClientNode* carried) {
+    // With the drag by click a click may pick up a client (one standing in front of what was
+    // aimed at): she follows the pointer until a place is clicked. The person clicks a free
+    // place that serves her, else any place, which sends her back.
+    GLocationNode* chosen = nullptr;
+    vector2di point;
+    for (GLocationNode* place : level()->getLocations()) {
+        if (place->isVisible() && place->isFree() && !isMachine(place) &&
+            carried->canBeServedAt(place) && hitPoint(place, point, place)) {
+            chosen = place;
+            break;
+        }
+    }
+    for (GLocationNode* place : level()->getLocations()) {
+        if (chosen == nullptr && place->isVisible() && hitPoint(place, point, place))
+            chosen = place;
+    }
+    if (chosen == nullptr) return false;
+    clickAt(point);
+    ++m_carriedSetDown;
+    return true;
+}
+
 void HeadlessPlayer::act(PlayResult& result) {
     GGameLevelScene* scene = level();
-    if (scene->getDraggedClient() != nullptr) return;
+    if (GClientNode* carried = scene->getDraggedClient()) {
+        setDownCarried(carried);
+        return;
+    }
     // A dance waits for no one: its lit button comes first.
     if (playSuperPad(result)) return;
     if (recycleUnwantedItem(result) || fetchReadySandwich(result) || makeWantedSandwich(result) ||
