@@ -265,7 +265,11 @@ void SpriteNode::render(IVideoDriver* driver, const recti*) {
 }
 
 bool SpriteNode::hitTest(const vector3d& point) {
-    if (!canBeHit() || !isVisible()) return false;
+    return canBeHit() && isDrawnAt(point);
+}
+
+bool SpriteNode::isDrawnAt(const vector3d& point) {
+    if (!isVisible()) return false;
     if (getTintColor().getAlpha() <= kHitAlphaThreshold) return false;
     const ITexture* texture = getDeviceTexture();
     if (texture == nullptr) return false;

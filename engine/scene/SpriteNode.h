@@ -46,6 +46,9 @@ public:
     // Only opaque texels hit (alpha above 20); a texture without its source image hits
     // everywhere inside the region.
     bool hitTest(const vector3d& point) override;
+    // The same test without CanBeHit: whether the sprite shows a texel at the point (a picture
+    // that takes no clicks itself may still stand for its owner).
+    bool isDrawnAt(const vector3d& point);
     void updateTransform() override;
     void updateColor() override;
     void copyFrom(const BaseNode* source, SceneManager* sceneManager) override;

@@ -2,8 +2,11 @@
 
 #include "engine/core/NodeEvents.h"
 #include "engine/scene/SceneManager.h"
+#include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/GameMessages.h"
+#include "game/level/HeroNode.h"
+#include "game/level/ObjectConfigurations.h"
 
 namespace velmora {
 
@@ -207,7 +210,36 @@ bool GDrinksMachineNode::passToChildren(int32_t mode, CEvent* event) {
 }
 
 void GDrinksMachineNode::getOfferedItem(NameId& item) const {
-    item = m_selectedDrink;
+    item = m_selectedDrink.isEmpty() ? askedDrink() : m_selectedDrink;
+}
+
+NameId GDrinksMachineNode::askedDrink() const {
+    GGameLevelScene* level = getLevelScene();
+    ObjectConfigurations* configs = getObjectConfigurations();
+    const LocationConfig* config = getLocationConfig();
+    if (level == nullptr || configs == nullptr || config == nullptr ||
+        config->ProvidedResources.empty())
+        return NameId();
+    const NameId base = config->ProvidedResources[0].name;
+    const GStaffNode* hero = level->getHero();
+    // A click on the machine itself, not on one of its drinks: the drink a client asks for,
+    // the first one the heroine does not hold already.
+    for (GLocationNode* location : level->getLocations()) {
+        for (GClientNode* client : location->getClients()) {
+            const int32_t state = client->getClientState();
+            if (state != WantsItem && state != WaitingForItem) continue;
+            const ResourceConfig* wish = client->currentResource();
+            if (wish == nullptr || (wish->Name != base && wish->UnmodifiedResource != base))
+                continue;
+            bool held = false;
+            if (hero != nullptr) {
+                for (const NameId& carried : hero->getCarriedItems())
+                    held = held || carried == wish->Name;
+            }
+            if (!held) return wish->Name;
+        }
+    }
+    return NameId();
 }
 
 bool GDrinksMachineNode::selectItem(GStaffNode*, NameId item) {

@@ -69,6 +69,9 @@ public:
 private:
     vyk::BaseNode* m_buttons = nullptr;
     vyk::BaseNode* m_selectorPart = nullptr;
+    // The drink a waiting client asks for, which a click on the machine itself fetches.
+    vyk::NameId askedDrink() const;
+
     vyk::NameId m_selectedDrink;
 };
 

@@ -358,6 +358,12 @@ private:
     bool onRightDown(const vyk::vector2di& point);
     bool onPointerMove(const vyk::vector2di& point);
     GClientNode* clientAt(const vyk::vector3d& point) const;
+    // The client of the location drawn at the point (window pixels): one whose figure, hearts
+    // or bubbles show there, else, when the location itself (its pad, its badge) is hit there,
+    // its client nearest to the point.
+    GClientNode* locationClientAt(GLocationNode* location, const vyk::vector3d& point) const;
+    // A client seated at one of the level's locations, clicked at the point.
+    GClientNode* seatedClientAt(const vyk::vector3d& point) const;
     GLocationNode* locationAt(const vyk::vector3d& point) const;
     void endDrag();
     bool readDragViaClick() const;
@@ -431,7 +437,14 @@ private:
     vyk::vector3d m_grabOffset;
     int32_t m_pairIndex = -1;
     bool m_dragViaClick = false;
+    // With DragViaClick a client is also dragged the plain way: the press that took her is
+    // still held, and the pointer has travelled far enough from it to count as a drag.
+    bool m_pressHeld = false;
+    bool m_pressTravelled = false;
+    vyk::vector2di m_pressOrigin;
     vyk::vector2di m_lastPointer;
+    // Set once a mouse event has reached the level: m_lastPointer is where the pointer is.
+    bool m_pointerFromEvent = false;
     vyk::array<vyk::RefPtr<GClientNode>> m_pendingClicks;
     IAchievementReporter* m_achievements = nullptr;
     vyk::RefPtr<vyk::Sound> m_queueBoxSound;

@@ -1,11 +1,13 @@
 // Play input of the level: the mouse turned into client clicks and location clicks or drops,
 // the drag of clients and pairs, sending the heroine and the staff, and the highlights.
+#include "engine/content/ProfileManager.h"
 #include "engine/content/PropertyCollection.h"
 #include "engine/core/InputEvents.h"
 #include "engine/core/Matrix4.h"
 #include "engine/device/CursorControl.h"
 #include "engine/device/Device.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
 #include "engine/video/VideoDriver.h"
 #include "game/base/ProfileKeys.h"
 #include "game/base/SoundCues.h"
@@ -23,6 +25,8 @@ using namespace vyk;
 namespace {
 
 constexpr int32_t kThresholdPassed = -1000;
+// Pixels the pointer moves before a press on a client counts as a drag.
+constexpr int32_t kDragDistance = 5;
 // Follower chains come from data (saved levels); no group is longer than this.
 constexpr int32_t kMaxGroup = 16;
 
@@ -52,29 +56,109 @@ bool drawsNothing(const BaseNode* node) {
     return driver != nullptr && driver->getDriverType() == kDriverNull;
 }
 
-bool nodeHit(BaseNode* node, const vector3d& point) {
-    if (!node->isVisible() || !node->canBeHit()) return false;
-    if (node->hitTestTree(point) != nullptr) return true;
-    if (!drawsNothing(node)) return false;
+bool insideFloorRectangle(const BaseNode* node, const vector3d& point) {
     const vector3d& at = node->getPosition();
     const vector3d size = node->getBounds();
     return point.x >= at.x - size.x * 0.5f && point.x <= at.x + size.x * 0.5f &&
            point.y >= at.y - size.y && point.y <= at.y + size.y * 0.5f;
 }
 
-GClientNode* locationClientAt(GLocationNode* location, const vector3d& point) {
-    if (location == nullptr) return nullptr;
-    const array<GClientNode*>& clients = location->getClients();
-    for (uint32_t i = clients.size(); i-- > 0;) {
-        if (nodeHit(clients[i], point)) return clients[i];
+bool nodeHit(BaseNode* node, const vector3d& point) {
+    if (!node->isVisible() || !node->canBeHit()) return false;
+    if (node->hitTestTree(point) != nullptr) return true;
+    return drawsNothing(node) && insideFloorRectangle(node, point);
+}
+
+// Nested pictures deeper than this are no part of a client's look.
+constexpr int32_t kMaxPictureDepth = 24;
+
+// Whether one of the node's pictures shows at the point, CanBeHit or not: a client's hearts
+// and bubbles take no clicks of their own, yet a click on them means her.
+bool pictureAt(BaseNode* node, const vector3d& point, int32_t depth) {
+    if (node == nullptr || !node->isVisible() || depth > kMaxPictureDepth) return false;
+    if (node->isKindOf(kNodeTypeIdSpriteNode) && static_cast<SpriteNode*>(node)->isDrawnAt(point))
+        return true;
+    if (node->isKindOf(kNodeTypeIdTextNode) && node->hitTest(point)) return true;
+    if (node->isKindOf(kNodeTypeIdControlNode) &&
+        pictureAt(static_cast<ControlNode*>(node)->getTemplateRoot(), point, depth + 1))
+        return true;
+    for (BaseNode* child : node->getChildren()) {
+        if (pictureAt(child, point, depth + 1)) return true;
     }
-    return nullptr;
+    return false;
+}
+
+// A client is clicked wherever she is drawn: her figure, her hearts and her bubbles. Play mode
+// clears CanBeHit on the clients (the scene's controls must not take them); the level's own
+// test leaves out only what must not be clicked: a hidden client and one on her way out.
+bool clientDrawnAt(GClientNode* client, const vector3d& point) {
+    if (client == nullptr || !client->isVisible() || client->getClientState() == Leaving)
+        return false;
+    if (pictureAt(client, point, 0)) return true;
+    return drawsNothing(client) && insideFloorRectangle(client, point);
+}
+
+// Of the clients drawn at the point, the one in front (drawn last: the greatest depth).
+GClientNode* frontClient(GClientNode* best, GClientNode* candidate, const vector3d& point) {
+    if (!clientDrawnAt(candidate, point)) return best;
+    if (best == nullptr) return candidate;
+    return candidate->getAbsoluteTransform()[14] >= best->getAbsoluteTransform()[14] ? candidate
+                                                                                     : best;
+}
+
+// Whether one of the location's own controls (the super pad's step buttons, a machine's
+// choice buttons) takes a press at the point: such a press is theirs, not her client's.
+bool ownControlAt(BaseNode* node, const BaseNode* location, const vector3d& point, int32_t depth) {
+    if (node == nullptr || !node->isVisible() || !node->canBeHit() || depth > kMaxPictureDepth)
+        return false;
+    if (node->isKindOf(kNodeTypeIdClient)) return false;
+    if (node->isKindOf(kNodeTypeIdControlNode)) {
+        auto* control = static_cast<ControlNode*>(node);
+        if (node != location) return control->isEnabled() && control->hitTestTree(point) != nullptr;
+        // The template's root is the location's own picture, not a control of it.
+        if (ControlNode* root = control->getTemplateRoot()) {
+            for (BaseNode* part : root->getChildren()) {
+                if (ownControlAt(part, location, point, depth + 1)) return true;
+            }
+        }
+    }
+    for (BaseNode* child : node->getChildren()) {
+        if (ownControlAt(child, location, point, depth + 1)) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 bool GGameLevelScene::isNodeHit(BaseNode* node, const vector3d& point) {
-    return node != nullptr && nodeHit(node, point);
+    if (node == nullptr) return false;
+    if (node->isKindOf(kNodeTypeIdClient))
+        return clientDrawnAt(static_cast<GClientNode*>(node), point);
+    return nodeHit(node, point);
+}
+
+GClientNode* GGameLevelScene::locationClientAt(GLocationNode* location,
+                                               const vector3d& point) const {
+    if (location == nullptr || !location->hasClients()) return nullptr;
+    GClientNode* found = nullptr;
+    for (GClientNode* client : location->getClients())
+        found = frontClient(found, client, point);
+    if (found != nullptr) return found;
+    // The place itself (the pad under her, the colour badge over her) stands for its client.
+    if (!nodeHit(location, point)) return nullptr;
+    const vector2di pixel(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
+    return location->findNearestClient(toLevelSpace(pixel));
+}
+
+GClientNode* GGameLevelScene::seatedClientAt(const vector3d& point) const {
+    GClientNode* found = nullptr;
+    for (GLocationNode* location : m_locations) {
+        if (!location->isVisible()) continue;
+        for (GClientNode* client : location->getClients())
+            found = frontClient(found, client, point);
+    }
+    if (found != nullptr) return found;
+    return locationClientAt(locationAt(point), point);
 }
 
 // ---- lookups ----------------------------------------------------------------------------------
@@ -148,13 +232,12 @@ GClientNode* GGameLevelScene::leadOf(GClientNode* client) const {
 
 GClientNode* GGameLevelScene::clientAt(const vector3d& point) const {
     if (m_charactersNode == nullptr) return nullptr;
-    const array<BaseNode*>& children = m_charactersNode->getChildren();
-    for (uint32_t i = children.size(); i-- > 0;) {
-        BaseNode* child = children[i];
-        if (!child->isKindOf(kNodeTypeIdClient)) continue;
-        if (nodeHit(child, point)) return static_cast<GClientNode*>(child);
+    GClientNode* found = nullptr;
+    for (BaseNode* child : m_charactersNode->getChildren()) {
+        if (child->isKindOf(kNodeTypeIdClient))
+            found = frontClient(found, static_cast<GClientNode*>(child), point);
     }
-    return nullptr;
+    return found;
 }
 
 GLocationNode* GGameLevelScene::locationAt(const vector3d& point) const {
@@ -169,6 +252,9 @@ GLocationNode* GGameLevelScene::locationAt(const vector3d& point) const {
 }
 
 vector2di GGameLevelScene::getCursorPosition() const {
+    // The device reads the pointer once a frame, and a busy frame may come long after the
+    // click: the position the last mouse event carried is the pointer the player clicked with.
+    if (m_pointerFromEvent) return m_lastPointer;
     SceneManager* sceneManager = getSceneManager();
     CVYKDevice* device = sceneManager != nullptr ? sceneManager->getDevice() : nullptr;
     CCursorControl* cursor = device != nullptr ? device->getCursorControl() : nullptr;
@@ -180,8 +266,19 @@ bool GGameLevelScene::readDragViaClick() const {
     if (m_dragViaClick) return true;
     SceneManager* sceneManager = getSceneManager();
     CVYKDevice* device = sceneManager != nullptr ? sceneManager->getDevice() : nullptr;
-    PropertyCollection* settings = device != nullptr ? device->getSettings() : nullptr;
-    return settings != nullptr && settings->getBool(string(kDragViaClickKey));
+    if (device == nullptr) return false;
+    // The options screen stores the choice with the player; the player defaults hold it for a
+    // player who never changed it.
+    const string key(kDragViaClickKey);
+    if (CProfileManager* profiles = device->getProfileManager()) {
+        for (const PropertyCollection* profile :
+             {static_cast<const PropertyCollection*>(profiles->getCurrentProfile()),
+              static_cast<const PropertyCollection*>(profiles->getPlayerDefaults())}) {
+            if (profile != nullptr && profile->indexOf(key) >= 0) return profile->getBool(key);
+        }
+    }
+    PropertyCollection* settings = device->getSettings();
+    return settings != nullptr && settings->getBool(key);
 }
 
 vector3d GGameLevelScene::toLevelSpace(const vector2di& point) const {
@@ -210,6 +307,7 @@ bool GGameLevelScene::filterMouseEvent(CEvent* event) {
     auto* mouse = static_cast<CEventMouse*>(event);
     const vector2di point(mouse->getX(), mouse->getY());
     m_lastPointer = point;
+    m_pointerFromEvent = true;
     switch (type) {
         case CEventMouseMove::kTypeId:
             return onPointerMove(point);
@@ -241,7 +339,15 @@ bool GGameLevelScene::onLeftDown(const vector2di& point) {
         }
         return false;
     }
-    if (m_draggedClient != nullptr) return false;
+    if (m_draggedClient != nullptr) {
+        // A client carried after a click is set down by a click on a place. The level takes
+        // that click itself: a tutorial that holds the buttons back must not hold it back.
+        GLocationNode* place = readDragViaClick() && !m_pressHeld ? locationAt(at) : nullptr;
+        if (place == nullptr) return false;
+        RefPtr<CEvent> drop = RefPtr<CEvent>::adopt(new GLocationClickMessage(place, false));
+        handleLevelEvent(drop.get());
+        return true;
+    }
     GClientNode* client = clientAt(at);
     if (client != nullptr && client->getClientState() == Waiting) {
         RefPtr<CEvent> click =
@@ -249,7 +355,11 @@ bool GGameLevelScene::onLeftDown(const vector2di& point) {
         handleLevelEvent(click.get());
         return true;
     }
-    GClientNode* seated = locationClientAt(locationAt(at), at);
+    // What a location's own control catches comes before her client.
+    for (GLocationNode* location : m_locations) {
+        if (location->isVisible() && ownControlAt(location, location, at, 0)) return false;
+    }
+    GClientNode* seated = seatedClientAt(at);
     if (seated != nullptr) {
         RefPtr<CEvent> click = RefPtr<CEvent>::adopt(new GClientClickMessage(seated, seated, 0));
         handleLevelEvent(click.get());
@@ -263,7 +373,11 @@ bool GGameLevelScene::onLeftUp(const vector2di& point) {
         m_areaBrush = 0;
         return false;
     }
-    if (m_gridViewMode != 0 || m_draggedClient == nullptr || readDragViaClick()) return false;
+    if (m_gridViewMode != 0 || m_draggedClient == nullptr) return false;
+    const bool held = m_pressHeld;
+    m_pressHeld = false;
+    // A click took the client: she follows the pointer until a place is clicked.
+    if (readDragViaClick() && !(held && m_pressTravelled)) return false;
     const vector3d at(static_cast<float>(point.x), static_cast<float>(point.y), 0.0f);
     RefPtr<CEvent> drop = RefPtr<CEvent>::adopt(new GLocationClickMessage(locationAt(at), false));
     handleLevelEvent(drop.get());
@@ -298,17 +412,26 @@ bool GGameLevelScene::onPointerMove(const vector2di& point) {
     if (sceneManager != nullptr && sceneManager->getCurrentScene() != this) return false;
     const bool viaClick = readDragViaClick();
     const vector2di cursor = getCursorPosition();
+    if (m_pressHeld) {
+        const int32_t dx = cursor.x - m_pressOrigin.x;
+        const int32_t dy = cursor.y - m_pressOrigin.y;
+        if (dx >= kDragDistance || -dx >= kDragDistance || dy >= kDragDistance ||
+            -dy >= kDragDistance)
+            m_pressTravelled = true;
+    }
     const vector3d at = toLevelSpace(cursor);
     const vector3d bounds = getBounds();
     if (at.x < 0.0f || at.y < 0.0f || at.x >= bounds.x || at.y >= bounds.y) return false;
     if (m_pressPoint.x != kThresholdPassed) {
-        const int32_t threshold = viaClick ? 0 : 5;
+        const int32_t threshold = viaClick ? 0 : kDragDistance;
         const int32_t dx = cursor.x - m_pressPoint.x;
         const int32_t dy = cursor.y - m_pressPoint.y;
         if ((dx < 0 ? -dx : dx) < threshold && (dy < 0 ? -dy : dy) < threshold) return false;
     }
     GClientNode* dragged = m_draggedClient;
-    GLocationNode* target = locationAt(vector3d(at.x, at.y, 0.0f));
+    // Places are hit where they are drawn on the window, which may be scaled.
+    GLocationNode* target =
+        locationAt(vector3d(static_cast<float>(cursor.x), static_cast<float>(cursor.y), 0.0f));
     if (dragged->getFollower() == nullptr && target != nullptr && target->isFree() &&
         dragged->canBeServedAt(target)) {
         dragged->placeAtLocationOf(target);
@@ -385,6 +508,10 @@ bool GGameLevelScene::OnClientClick(GClientClickMessage* message) {
         m_pressedClient = clicked != nullptr ? clicked : client;
         m_draggedClient = client;
         m_pressPoint = getCursorPosition();
+        m_pressOrigin = m_pressPoint;
+        // A press from the level's own mouse handling: the button is still down.
+        m_pressHeld = message->getFlag() == 0;
+        m_pressTravelled = false;
         m_grabOffset = vector3d(0.0f, 60.0f, 0.0f);
         client->setMouseOverAnimation(false);
         client->setCanBeHit(false);
@@ -508,6 +635,7 @@ void GGameLevelScene::afterClientPlaced(GLocationNode* location, GClientNode* cl
 
 void GGameLevelScene::endDrag() {
     m_draggedClient = nullptr;
+    m_pressHeld = false;
 }
 
 bool GGameLevelScene::OnLocationClick(GLocationClickMessage* message) {

@@ -4,6 +4,7 @@
 // until its window is clicked.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "engine/content/Profile.h"
@@ -45,12 +46,13 @@ TEST(FirstLevel, PlayLeadsThroughThePopupsIntoTheTutorialOfLevelOne) {
     EXPECT_TRUE(hud->isBriefingDone());
     EXPECT_TRUE(hud->isTutorialStarted());
     EXPECT_EQ(hud->getTutorialCount(), 1u);
-    // The welcome holds the club still until it is read.
+    // The welcome holds the club still until it is read; then the first client comes in.
     game.update(20, 25);
     EXPECT_TRUE(level->isPaused());
+    EXPECT_EQ(level->findClientByName(NameId("1")), nullptr);
     ASSERT_TRUE(screens.followHint());
     game.update(20, 25);
-    EXPECT_FALSE(level->isPaused());
+    EXPECT_NE(level->findClientByName(NameId("1")), nullptr) << "the welcome held the first client";
     EXPECT_EQ(hud->getTutorialCount(), 1u) << "the tutorial goes on after its welcome";
 }
 
@@ -170,6 +172,19 @@ TEST(FirstLevels, ANewPlayerPlaysTheFirstThreeLevelsThroughTheScreens) {
         expectWon(screens, player, n);
         ASSERT_TRUE(screens.next()) << screens.failure();
     }
+    // Clients were served through clicks on each thing drawn for them, and the drinks fetched
+    // by clicks on the machine itself.
+    const char* aims[] = {"bubble", "hearts", "colour badge", "figure", "place"};
+    for (int32_t i = 0; i < 5; ++i) {
+        std::printf("clicks on the %s: %d\n", aims[i], screens.person().seenAims()[i]);
+        EXPECT_GE(screens.person().seenAims()[i], 1) << aims[i];
+    }
+    std::printf("drinks fetched by a click on the machine: %d, by its buttons: %d\n",
+                screens.person().machineClickFetches(), screens.person().buttonFetches());
+    // The button only when the machine's click sent no one (someone walking in front of it).
+    EXPECT_GE(screens.person().machineClickFetches(), 1);
+    EXPECT_GT(screens.person().machineClickFetches(), screens.person().buttonFetches())
+        << "clicks on the machine sent no one";
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include "game/application/Application.h"
 #include "game/base/BaseSceneNode.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelsConfiguration.h"
+#include "game/level/LocationNode.h"
 #include "game/level/UpgradeCatalogue.h"
 #include "game/screens/GamePlayScene.h"
 #include "game/screens/ShopScene.h"
@@ -218,7 +220,7 @@ bool ScreensPlayer::playLevel(int32_t maxFrames) {
                     std::to_string(running != nullptr && running->isPaused()) + ", tutorials " +
                     std::to_string(hud() != nullptr ? hud()->getTutorialCount() : 0u) + ", time " +
                     std::to_string(running != nullptr ? running->getElapsedTime() : -1) +
-                    shownHints());
+                    shownHints() + workLeft(running));
     }
     for (int i = 0; i < 600 && findScene(kNodeTypeIdLevelCompletedScene) == nullptr; ++i) {
         closePopup();
@@ -348,6 +350,23 @@ bool ScreensPlayer::shopAndContinue(bool mustBuy) {
         return fail("Continue did not start the level on the HUD");
     m_game.update(30, 20);
     return true;
+}
+
+std::string ScreensPlayer::workLeft(const GGameLevelScene* running) {
+    if (running == nullptr) return std::string();
+    const auto nameOf = [](const BaseNode* node) {
+        return std::string(node->getName().getString().c_str());
+    };
+    std::string out;
+    if (const GClientNode* dragged = running->getDraggedClient())
+        out += ", carrying " + nameOf(dragged);
+    for (const GLocationNode* location : running->getLocations()) {
+        if (location->isDirty()) out += ", " + nameOf(location) + " dirty";
+        for (const GClientNode* client : location->getClients())
+            out += ", " + nameOf(client) + " at " + nameOf(location) + " in state " +
+                   std::to_string(client->getClientState());
+    }
+    return out;
 }
 
 std::string ScreensPlayer::shownHints() const {

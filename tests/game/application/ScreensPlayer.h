@@ -24,7 +24,8 @@ namespace velmora::test {
 
 class ScreensPlayer : public PlayerHost {
 public:
-    explicit ScreensPlayer(GameHarness& game) : m_game(game) {}
+    // Its person aims at what the screen shows (HeadlessPlayer::setAimAsSeen).
+    explicit ScreensPlayer(GameHarness& game) : m_game(game) { m_player.setAimAsSeen(true); }
     ~ScreensPlayer() override;
 
     // Play in the main menu, then on the city map the opening comic read (a new player's Next
@@ -100,6 +101,8 @@ public:
     int32_t popupsClosed() const { return m_popupsClosed; }
     // Clicks on comics' pictures so far.
     int32_t comicClicks() const { return m_comicClicks; }
+    // The person who plays the levels, with the counts of where they clicked.
+    const HeadlessPlayer& person() const { return m_player; }
 
     // ---- PlayerHost ----
     void advance(int32_t ms) override;
@@ -124,6 +127,8 @@ private:
     bool followHintIn(vyk::SceneNode* scene);
     // The HUD's tutorial windows and their texts, for a failure's message.
     std::string shownHints() const;
+    // What keeps the level open after its day: the client carried, dirty places, clients left.
+    static std::string workLeft(const GGameLevelScene* running);
 
     GameHarness& m_game;
     HeadlessPlayer m_player;

@@ -4,14 +4,17 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/InputEvents.h"
+#include "engine/core/Matrix4.h"
 #include "engine/core/NodeEvents.h"
 #include "engine/core/Random.h"
 #include "engine/device/CursorControl.h"
 #include "engine/device/TimerManager.h"
+#include "engine/scene/SpriteNode.h"
 #include "game/level/CharacterNode.h"
 #include "game/level/ClientNode.h"
 #include "game/level/DeviceNode.h"
 #include "game/level/GameMessages.h"
+#include "game/level/LocationNode.h"
 #include "game/level/RecycleNode.h"
 #include "game/level/SandwichMachineNode.h"
 #include "game/level/StaffNode.h"
@@ -27,6 +30,8 @@ namespace {
 constexpr int32_t kFrameMs = 20;
 // A person looks and acts a few times a second.
 constexpr int32_t kFramesPerDecision = 8;
+// Frames a person watches for the heroine to set off after a click.
+constexpr int32_t kFramesToSeeAnOrder = 10;
 
 }  // namespace
 
@@ -185,18 +190,21 @@ GLocationNode* HeadlessPlayer::placeAt(const vector3d& levelPoint) const {
     return nullptr;
 }
 
-BaseNode* HeadlessPlayer::clientAt(const vector3d& levelPoint) const {
+BaseNode* HeadlessPlayer::frontClientAt(const vector3d& levelPoint) const {
     BaseNode* characters = m_level != nullptr ? m_level->getCharactersNode() : nullptr;
     if (characters == nullptr) return nullptr;
     vector3d shown(levelPoint);
     m_level->getAbsoluteTransform().transformVector(shown);
-    const array<BaseNode*>& children = characters->getChildren();
-    for (uint32_t i = children.size(); i-- > 0;) {
-        BaseNode* child = children[i];
-        if (child->isKindOf(kNodeTypeIdClient) && GGameLevelScene::isNodeHit(child, shown))
-            return child;
+    // Of the clients drawn there, the one with the greatest depth is drawn last, in front.
+    BaseNode* front = nullptr;
+    for (BaseNode* child : characters->getChildren()) {
+        if (!child->isKindOf(kNodeTypeIdClient) || !GGameLevelScene::isNodeHit(child, shown))
+            continue;
+        if (front == nullptr ||
+            child->getAbsoluteTransform()[14] >= front->getAbsoluteTransform()[14])
+            front = child;
     }
-    return nullptr;
+    return front;
 }
 
 bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out, GLocationNode* over) const {
@@ -204,7 +212,7 @@ bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out, GLocationNode* ove
     const vector3d at = node->getPosition();
     const auto hits = [&](const vector3d& point) {
         return hitsAt(node, point) && (over == nullptr || placeAt(point) == over) &&
-               (!node->isKindOf(kNodeTypeIdClient) || clientAt(point) == node);
+               (!node->isKindOf(kNodeTypeIdClient) || frontClientAt(point) == node);
     };
     // A person aims at the middle of what they see, then a little lower, then anywhere on it.
     const float middle = node->getBounds().y * 0.5f;
@@ -225,6 +233,121 @@ bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out, GLocationNode* ove
         }
     }
     return false;
+}
+
+bool HeadlessPlayer::middleOfPicture(GGameLevelScene* level, BaseNode* sprite, vector2di& out) {
+    if (sprite == nullptr || !sprite->isKindOf(kNodeTypeIdSpriteNode) || level == nullptr)
+        return false;
+    for (const BaseNode* node = sprite; node != nullptr; node = node->getParent())
+        if (!node->isVisible()) return false;
+    auto* picture = static_cast<SpriteNode*>(sprite);
+    picture->updateTransform();
+    // Around where the sprite stands, in the level's coordinates.
+    Matrix4 toLevel;
+    if (!level->getAbsoluteTransform().getInverse(toLevel)) return false;
+    vector3d centre(0.0f, 0.0f, 0.0f);
+    sprite->getAbsoluteTransform().transformVector(centre);
+    toLevel.transformVector(centre);
+    int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    for (int32_t dy = -120; dy <= 120; dy += 2) {
+        for (int32_t dx = -120; dx <= 120; dx += 2) {
+            vector3d shown(centre.x + static_cast<float>(dx), centre.y + static_cast<float>(dy),
+                           0.0f);
+            level->getAbsoluteTransform().transformVector(shown);
+            if (!picture->isDrawnAt(shown)) continue;
+            left = std::min(left, dx);
+            right = std::max(right, dx);
+            top = std::min(top, dy);
+            bottom = std::max(bottom, dy);
+        }
+    }
+    if (right < left) return false;
+    out = vector2di(static_cast<int32_t>(centre.x) + (left + right) / 2,
+                    static_cast<int32_t>(centre.y) + (top + bottom) / 2);
+    return true;
+}
+
+bool HeadlessPlayer::seenAim(GClientNode* client, GLocationNode* location, vector2di& out) {
+    const auto firstShownSprite = [](BaseNode* holder) -> BaseNode* {
+        if (holder == nullptr || !holder->isVisible()) return nullptr;
+        array<BaseNode*> pending;
+        pending.push_back(holder);
+        for (uint32_t i = 0; i < pending.size() && i < 200; ++i) {
+            BaseNode* node = pending[i];
+            if (!node->isVisible()) continue;
+            if (node->isKindOf(kNodeTypeIdSpriteNode) && node != holder) return node;
+            for (BaseNode* child : node->getChildren())
+                pending.push_back(child);
+        }
+        return nullptr;
+    };
+    BaseNode* badge = location->getIndicators() != nullptr
+                          ? location->getIndicators()->findChild(NameId("ColorMatch"), 1)
+                          : nullptr;
+    BaseNode* badgePicture =
+        badge != nullptr && badge->isVisible() ? badge->findChild(NameId("Color"), 1) : nullptr;
+    BaseNode* figure = client->findChild(NameId("Body"), 1);
+    BaseNode* place = location->getTemplateRoot() != nullptr
+                          ? location->getTemplateRoot()->findChild(NameId("Body"), 1)
+                          : nullptr;
+    BaseNode* aims[5] = {firstShownSprite(client->getIconsHolder()),
+                         firstShownSprite(client->getHeartsHolder()), badgePicture, figure, place};
+    for (int32_t step = 0; step < 5; ++step) {
+        const int32_t which = (m_aimTurn + step) % 5;
+        if (!middleOfPicture(m_level, aims[which], out)) continue;
+        // Another client drawn in front there hides it: the person aims at something else.
+        const BaseNode* front =
+            frontClientAt(vector3d(static_cast<float>(out.x), static_cast<float>(out.y), 0.0f));
+        if (front != nullptr && front != client) continue;
+        ++m_aimTurn;
+        ++m_seenAims[which];
+        return true;
+    }
+    return false;
+}
+
+bool HeadlessPlayer::machineBodyPoint(GLocationNode* machine, vector2di& out) const {
+    BaseNode* buttons = machine->isKindOf(kNodeTypeIdDrinksMachineNode)
+                            ? static_cast<GDrinksMachineNode*>(machine)->getButtons()
+                            : nullptr;
+    BaseNode* body = machine->getTemplateRoot() != nullptr
+                         ? machine->getTemplateRoot()->findChild(NameId("Body"), 1)
+                         : nullptr;
+    vector2di middle;
+    if (body == nullptr || !middleOfPicture(m_level, body, middle)) return false;
+    // The person looks at the machine's picture, from its middle outwards, off its buttons.
+    for (int32_t dy = 0; dy <= 80; dy += 4) {
+        for (const int32_t sign : {1, -1}) {
+            const vector3d point(static_cast<float>(middle.x),
+                                 static_cast<float>(middle.y + sign * dy), 0.0f);
+            vector3d shown(point);
+            m_level->getAbsoluteTransform().transformVector(shown);
+            if (!static_cast<SpriteNode*>(body)->isDrawnAt(shown) || placeAt(point) != machine)
+                continue;
+            if (buttons != nullptr && buttons->isVisible() &&
+                buttons->hitTestTree(shown) != nullptr)
+                continue;
+            out = vector2di(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HeadlessPlayer::fetchByMachineClick(GLocationNode* machine) {
+    // As the machine's hint says: a click on the machine, then on the client.
+    vector2di point;
+    if (!machineBodyPoint(machine, point)) return false;
+    clickAt(point);
+    // The machine's control signals the click once its press has played, a frame or two on;
+    // the person watches the heroine for a moment before trying its button.
+    GStaffNode* hero = level()->getHero();
+    for (int32_t i = 0; i < kFramesToSeeAnOrder; ++i) {
+        m_host->settle();
+        if (hero == nullptr || !hero->getLocationsQueue().empty()) break;
+        frame();
+    }
+    return hero != nullptr && !hero->getLocationsQueue().empty();
 }
 
 bool HeadlessPlayer::dragClientTo(GClientNode* client, GLocationNode* target, BaseNode* aim) {
@@ -478,6 +601,10 @@ bool HeadlessPlayer::fetchWantedItem(PlayResult& result) {
                     pressLocation(machine);
                 } else if (machine->getState() != kLocationReady) {
                     continue;
+                } else if (m_aimAsSeen && machine->isKindOf(kNodeTypeIdDrinksMachineNode) &&
+                           fetchByMachineClick(machine)) {
+                    ++m_machineClickFetches;
+                    ++result.itemsFetched;
                 } else if (machine->isKindOf(kNodeTypeIdDrinksMachineNode)) {
                     auto* drinks = static_cast<GDrinksMachineNode*>(machine);
                     BaseNode* button = drinks->getButtons() != nullptr
@@ -485,6 +612,7 @@ bool HeadlessPlayer::fetchWantedItem(PlayResult& result) {
                                            : nullptr;
                     if (button == nullptr || !button->isKindOf(kNodeTypeIdControlNode)) continue;
                     pressButton(static_cast<ControlNode*>(button));
+                    if (m_aimAsSeen) ++m_buttonFetches;
                     ++result.itemsFetched;
                 } else {
                     pressLocation(machine);
@@ -498,9 +626,35 @@ bool HeadlessPlayer::fetchWantedItem(PlayResult& result) {
     return false;
 }
 
+bool HeadlessPlayer::setDownCarried(GClientNode* carried) {
+    // With the drag by click a click may pick up a client (one standing in front of what was
+    // aimed at): she follows the pointer until a place is clicked. The person clicks a free
+    // place that serves her, else any place, which sends her back.
+    GLocationNode* chosen = nullptr;
+    vector2di point;
+    for (GLocationNode* place : level()->getLocations()) {
+        if (place->isVisible() && place->isFree() && !isMachine(place) &&
+            carried->canBeServedAt(place) && hitPoint(place, point, place)) {
+            chosen = place;
+            break;
+        }
+    }
+    for (GLocationNode* place : level()->getLocations()) {
+        if (chosen == nullptr && place->isVisible() && hitPoint(place, point, place))
+            chosen = place;
+    }
+    if (chosen == nullptr) return false;
+    clickAt(point);
+    ++m_carriedSetDown;
+    return true;
+}
+
 void HeadlessPlayer::act(PlayResult& result) {
     GGameLevelScene* scene = level();
-    if (scene->getDraggedClient() != nullptr) return;
+    if (GClientNode* carried = scene->getDraggedClient()) {
+        setDownCarried(carried);
+        return;
+    }
     // A dance waits for no one: its lit button comes first.
     if (playSuperPad(result)) return;
     if (recycleUnwantedItem(result) || fetchReadySandwich(result) || makeWantedSandwich(result) ||
@@ -524,6 +678,12 @@ void HeadlessPlayer::act(PlayResult& result) {
             if (scene->getHero() != nullptr && !scene->getHero()->getLocationsQueue().empty())
                 continue;
             vector2di point;
+            if (m_aimAsSeen && seenAim(client, location, point)) {
+                // Wherever she is drawn: the click must reach her.
+                clickAt(point);
+                ++result.clicks;
+                return;
+            }
             if (!hitPoint(client, point, location)) continue;
             clickAt(point);
             ++result.clicks;

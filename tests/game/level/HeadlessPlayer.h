@@ -124,6 +124,23 @@ public:
     // the frames itself.
     void act(PlayResult& result);
 
+    // Aiming as a person does at what the screen shows (the game's pictures must be loaded): a
+    // seated client is clicked on one of the things drawn for her in turn (her bubble, her
+    // hearts, the colour badge over her, her figure, her place), with no search for a point
+    // the level happens to take, and a drink is fetched by a click on the machine itself.
+    void setAimAsSeen(bool on) { m_aimAsSeen = on; }
+    // Clicks aimed at each of those things so far (bubble, hearts, badge, figure, place).
+    const int32_t* seenAims() const { return m_seenAims; }
+    // Drinks fetched by a click on the machine's picture.
+    int32_t machineClickFetches() const { return m_machineClickFetches; }
+    // Drinks fetched with the drink's own button after a click on the machine sent no one.
+    int32_t buttonFetches() const { return m_buttonFetches; }
+    // Clients a click had picked up (drag by click), set down by a click on a place.
+    int32_t carriedSetDown() const { return m_carriedSetDown; }
+    // The middle of what the sprite shows, in the level's coordinates; false when it shows
+    // nothing (hidden, or no picture loaded).
+    static bool middleOfPicture(GGameLevelScene* level, vyk::BaseNode* sprite, vyk::vector2di& out);
+
 private:
     void frame();
     // A place that hands out items to the heroine rather than serving clients.
@@ -164,8 +181,8 @@ private:
     bool hitPoint(vyk::BaseNode* node, vyk::vector2di& out, GLocationNode* over = nullptr) const;
     // The place the level finds at a point of the level's coordinates, as it does for clicks.
     GLocationNode* placeAt(const vyk::vector3d& levelPoint) const;
-    // The client on top at a point of the level's coordinates, as the level finds it.
-    vyk::BaseNode* clientAt(const vyk::vector3d& levelPoint) const;
+    // The client drawn in front at a point of the level's coordinates, as the level finds it.
+    vyk::BaseNode* frontClientAt(const vyk::vector3d& levelPoint) const;
 
     // The HUD's part in the money: labelled amounts are credited after their effect.
     class MoneyHud : public vyk::IEventHandler {
@@ -202,6 +219,21 @@ private:
     vyk::array<GLocationNode*> m_dancingPads;
     int32_t m_pairsSeated = 0;
     PairPlacements m_pairPlacements;
+    bool m_aimAsSeen = false;
+    int32_t m_aimTurn = 0;
+    int32_t m_seenAims[5] = {};
+    // A point on what is drawn for the seated client, in turn; false when nothing is drawn.
+    bool seenAim(GClientNode* client, GLocationNode* location, vyk::vector2di& out);
+    // The heroine sent to the machine by a click on its picture; false when the click sent her
+    // nowhere (the player then presses the drink's button).
+    bool fetchByMachineClick(GLocationNode* machine);
+    int32_t m_machineClickFetches = 0;
+    int32_t m_buttonFetches = 0;
+    int32_t m_carriedSetDown = 0;
+    // A client carried after a click set down on a place; false when no place is in sight.
+    bool setDownCarried(GClientNode* carried);
+    // A point on the machine's own picture, off its buttons.
+    bool machineBodyPoint(GLocationNode* machine, vyk::vector2di& out) const;
 };
 
 }  // namespace velmora::test
