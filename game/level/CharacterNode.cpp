@@ -49,6 +49,7 @@ GCharacterNode::GCharacterNode(const NameKey& key, BaseNode* parent, SceneManage
 
 GCharacterNode::~GCharacterNode() = default;
 
+// Staff, the heroine and clients keep their walking speed through their clones too.
 const auto& GCharacterNode::properties() {
     static const auto declared =
         declareNodeProperties(nodeProperty<CPropertyDataFloat, &GCharacterNode::m_velocity>(

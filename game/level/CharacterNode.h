@@ -24,8 +24,8 @@ public:
     GCharacterNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GCharacterNode() override;
 
-    VELMORA_DECLARED_NODE_PROPERTIES();
     // Velocity is written only when it is not 250; a loaded value that is no float gives 0.
+    VELMORA_DECLARED_NODE_PROPERTIES();
     // The object's link, then the tick joins the level's updater, the walk stops ("Stand") and
     // the depth follows the position.
     void setLevelScene(GGameLevelScene* level) override;
