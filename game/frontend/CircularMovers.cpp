@@ -48,10 +48,17 @@ auto ellipseRows() {
         nodeProperty<CPropertyDataFloat, &Self::AngularVelocity2, Self>("AngularVelocity2", 5.0f));
 }
 
-template <class Self>
-auto declareEllipseProperties() {
-    return std::apply([](auto... rows) { return declareNodeProperties(rows...); },
-                      ellipseRows<Self>());
+// The node's name row first, then the motion's rows; a clone also starts at the source's angles.
+template <class Self, class NameRow>
+auto declareEllipseProperties(NameRow nameRow) {
+    return std::apply(
+        [&](auto... rows) {
+            return declareNodeProperties(nameRow, rows...,
+                                         copyStep<Self>([](Self& node, const Self& source) {
+                                             node.setAngles(source.getAngle1(), source.getAngle2());
+                                         }));
+        },
+        ellipseRows<Self>());
 }
 
 }  // namespace
@@ -83,11 +90,6 @@ void GEllipsePairMotion::turn(int32_t elapsed) {
 
 // ---- bird ------------------------------------------------------------------------------------
 
-const auto& GCircularBirdNode::properties() {
-    static const auto declared = declareEllipseProperties<GCircularBirdNode>();
-    return declared;
-}
-
 GCircularBirdNode::GCircularBirdNode(const NameKey& key, BaseNode* parent,
                                      SceneManager* sceneManager)
     : BaseNode(key, parent, sceneManager) {}
@@ -97,40 +99,15 @@ GCircularBirdNode::~GCircularBirdNode() {
     GUpdatable::setUpdater(nullptr);
 }
 
-const PropertyTable& GCircularBirdNode::getPropertyTable() const {
-    static const PropertyTable table = properties().makeTable(PropertyTable(
-        BaseNode::getPropertyTable(),
-        {makeNamePropertyAccessor<&GCircularBirdNode::getBirdTemplate,
-                                  &GCircularBirdNode::setBirdTemplate>("BirdTemplateID")}));
-    return table;
+const auto& GCircularBirdNode::properties() {
+    using Self = GCircularBirdNode;
+    static const auto declared = declareEllipseProperties<Self>(
+        nodeProperty<NamePropertyValue, &Self::getBirdTemplate, &Self::setBirdTemplate>(
+            "BirdTemplateID", NameId()));
+    return declared;
 }
 
-void GCircularBirdNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    BaseNode::saveProperties(collection);
-    if (!m_birdTemplateId.isEmpty())
-        collection->setString("BirdTemplateID", m_birdTemplateId.getString());
-    properties().save(*this, *collection);
-}
-
-void GCircularBirdNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    BaseNode::loadProperties(collection);
-    RefPtr<IPropertyData> value;
-    if (findPropertyKey(*collection, "BirdTemplateID", value))
-        setBirdTemplate(readNamePropertyValue(value));
-    properties().load(*this, *collection);
-}
-
-void GCircularBirdNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseNode::copyFrom(source, sceneManager);
-    const auto* other = dynamic_cast<const GCircularBirdNode*>(source);
-    if (other == nullptr) return;
-    properties().copy(*this, *other);
-    setAngles(other->m_angle1, other->m_angle2);
-    setBirdTemplate(other->m_birdTemplateId);
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GCircularBirdNode, BaseNode)
 
 void GCircularBirdNode::setBirdTemplate(NameId templateId) {
     m_birdTemplateId = templateId;
@@ -226,11 +203,6 @@ bool GCircularBirdNode::OnUpdate(int32_t elapsed) {
 
 // ---- movable ---------------------------------------------------------------------------------
 
-const auto& GCircularMovableNode::properties() {
-    static const auto declared = declareEllipseProperties<GCircularMovableNode>();
-    return declared;
-}
-
 GCircularMovableNode::GCircularMovableNode(const NameKey& key, BaseNode* parent,
                                            SceneManager* sceneManager)
     : BaseNode(key, parent, sceneManager) {}
@@ -239,39 +211,15 @@ GCircularMovableNode::~GCircularMovableNode() {
     GUpdatable::setUpdater(nullptr);
 }
 
-const PropertyTable& GCircularMovableNode::getPropertyTable() const {
-    static const PropertyTable table = properties().makeTable(PropertyTable(
-        BaseNode::getPropertyTable(),
-        {makeNamePropertyAccessor<&GCircularMovableNode::getMovableName,
-                                  &GCircularMovableNode::setMovableName>("MovableName")}));
-    return table;
+const auto& GCircularMovableNode::properties() {
+    using Self = GCircularMovableNode;
+    static const auto declared = declareEllipseProperties<Self>(
+        nodeProperty<NamePropertyValue, &Self::getMovableName, &Self::setMovableName>("MovableName",
+                                                                                      NameId()));
+    return declared;
 }
 
-void GCircularMovableNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    BaseNode::saveProperties(collection);
-    if (!m_movableName.isEmpty()) collection->setString("MovableName", m_movableName.getString());
-    properties().save(*this, *collection);
-}
-
-void GCircularMovableNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    BaseNode::loadProperties(collection);
-    RefPtr<IPropertyData> value;
-    if (findPropertyKey(*collection, "MovableName", value))
-        setMovableName(readNamePropertyValue(value));
-    properties().load(*this, *collection);
-}
-
-void GCircularMovableNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseNode::copyFrom(source, sceneManager);
-    const auto* other = dynamic_cast<const GCircularMovableNode*>(source);
-    if (other == nullptr) return;
-    properties().copy(*this, *other);
-    setAngles(other->m_angle1, other->m_angle2);
-    setMovableName(other->m_movableName);
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GCircularMovableNode, BaseNode)
 
 bool GCircularMovableNode::onLoaded() {
     const bool loaded = BaseNode::onLoaded();

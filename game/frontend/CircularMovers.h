@@ -7,6 +7,7 @@
 #include "engine/device/Updatable.h"
 #include "engine/scene/BaseNode.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/base/NodeProperties.h"
 
 namespace velmora {
 
@@ -51,10 +52,7 @@ public:
                       vyk::SceneManager* sceneManager);
     ~GCircularBirdNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     void collectRenderables(vyk::RenderList& list) override;
     bool OnUpdate(int32_t elapsed) override;
     bool onSceneChanged(vyk::CEventNodeSceneChanged* event) override;
@@ -74,8 +72,6 @@ public:
     vyk::vector2d facing() const;
 
 private:
-    static const auto& properties();
-
     vyk::NameId m_birdTemplateId;
     vyk::RefPtr<vyk::BaseNode> m_bodyTemplate;
     // A child, so not held.
@@ -95,10 +91,7 @@ public:
                          vyk::SceneManager* sceneManager);
     ~GCircularMovableNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     bool onLoaded() override;
     void collectRenderables(vyk::RenderList& list) override;
     bool OnUpdate(int32_t elapsed) override;
@@ -108,8 +101,6 @@ public:
     vyk::BaseNode* getMovable() const { return m_movable; }
 
 private:
-    static const auto& properties();
-
     vyk::NameId m_movableName;
     // A child, so not held.
     vyk::BaseNode* m_movable = nullptr;

@@ -54,29 +54,7 @@ GJumpingRowNode::~GJumpingRowNode() {
     GUpdatable::setUpdater(nullptr);
 }
 
-const PropertyTable& GJumpingRowNode::getPropertyTable() const {
-    static const PropertyTable table = properties().makeTable(BaseNode::getPropertyTable());
-    return table;
-}
-
-void GJumpingRowNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    BaseNode::saveProperties(collection);
-    properties().save(*this, *collection);
-}
-
-void GJumpingRowNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    BaseNode::loadProperties(collection);
-    properties().load(*this, *collection);
-}
-
-void GJumpingRowNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseNode::copyFrom(source, sceneManager);
-    if (const auto* other = dynamic_cast<const GJumpingRowNode*>(source))
-        properties().copy(*this, *other);
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GJumpingRowNode, BaseNode)
 
 bool GJumpingRowNode::onLoaded() {
     const bool loaded = BaseNode::onLoaded();

@@ -7,6 +7,7 @@
 #include "engine/device/Updatable.h"
 #include "engine/scene/BaseNode.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/base/NodeProperties.h"
 
 namespace velmora {
 
@@ -31,10 +32,7 @@ public:
                     vyk::SceneManager* sceneManager);
     ~GJumpingRowNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     // One record per child present now; children added later do not jump.
     bool onLoaded() override;
     void collectRenderables(vyk::RenderList& list) override;
@@ -48,8 +46,6 @@ public:
     vyk::vector2d ActionTimeRange{10000.0f, 20000.0f};
 
 private:
-    static const auto& properties();
-
     vyk::array<Figure> m_figures;
 };
 

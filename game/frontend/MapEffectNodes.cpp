@@ -97,29 +97,7 @@ GBaloonNode::~GBaloonNode() {
     GUpdatable::setUpdater(nullptr);
 }
 
-const PropertyTable& GBaloonNode::getPropertyTable() const {
-    static const PropertyTable table = properties().makeTable(BaseNode::getPropertyTable());
-    return table;
-}
-
-void GBaloonNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    BaseNode::saveProperties(collection);
-    properties().save(*this, *collection);
-}
-
-void GBaloonNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    BaseNode::loadProperties(collection);
-    properties().load(*this, *collection);
-}
-
-void GBaloonNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseNode::copyFrom(source, sceneManager);
-    if (const auto* other = dynamic_cast<const GBaloonNode*>(source))
-        properties().copy(*this, *other);
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GBaloonNode, BaseNode)
 
 void GBaloonNode::collectRenderables(RenderList& list) {
     BaseNode::collectRenderables(list);
@@ -194,29 +172,7 @@ GBurstGravityNode::~GBurstGravityNode() {
     GUpdatable::setUpdater(nullptr);
 }
 
-const PropertyTable& GBurstGravityNode::getPropertyTable() const {
-    static const PropertyTable table = properties().makeTable(BaseNode::getPropertyTable());
-    return table;
-}
-
-void GBurstGravityNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    BaseNode::saveProperties(collection);
-    properties().save(*this, *collection);
-}
-
-void GBurstGravityNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    BaseNode::loadProperties(collection);
-    properties().load(*this, *collection);
-}
-
-void GBurstGravityNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseNode::copyFrom(source, sceneManager);
-    if (const auto* other = dynamic_cast<const GBurstGravityNode*>(source))
-        properties().copy(*this, *other);
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GBurstGravityNode, BaseNode)
 
 void GBurstGravityNode::collectRenderables(RenderList& list) {
     BaseNode::collectRenderables(list);
@@ -312,7 +268,9 @@ bool GBurstGravityNode::OnUpdate(int32_t elapsed) {
 const auto& GWaveNode::properties() {
     using Self = GWaveNode;
     static const auto declared = declareNodeProperties(
-        nodeProperty<CPropertyDataVector3d, &Self::Velocity>("Velocity", vector3d()),
+        // A velocity within a millionth of zero counts as the default.
+        nodeProperty<CPropertyDataVector3d, &Self::Velocity>("Velocity", vector3d())
+            .defaultWithin(0.000001f),
         nodeProperty<CPropertyDataInt, &Self::LifeTime>("LifeTime", -1));
     return declared;
 }
@@ -326,34 +284,7 @@ GWaveNode::~GWaveNode() {
     GUpdatable::setUpdater(nullptr);
 }
 
-const PropertyTable& GWaveNode::getPropertyTable() const {
-    static const PropertyTable table = properties().makeTable(BaseNode::getPropertyTable());
-    return table;
-}
-
-void GWaveNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    BaseNode::saveProperties(collection);
-    const vector3d velocity = Velocity;
-    // A velocity within a millionth of zero counts as the default.
-    auto* self = const_cast<GWaveNode*>(this);
-    if (velocity.equals(vector3d(), 0.000001f)) self->Velocity = vector3d();
-    properties().save(*this, *collection);
-    self->Velocity = velocity;
-}
-
-void GWaveNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    BaseNode::loadProperties(collection);
-    properties().load(*this, *collection);
-}
-
-void GWaveNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseNode::copyFrom(source, sceneManager);
-    if (const auto* other = dynamic_cast<const GWaveNode*>(source))
-        properties().copy(*this, *other);
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GWaveNode, BaseNode)
 
 bool GWaveNode::onLoaded() {
     const bool loaded = BaseNode::onLoaded();

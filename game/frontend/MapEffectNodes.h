@@ -8,6 +8,7 @@
 #include "engine/device/Updatable.h"
 #include "engine/scene/BaseNode.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/base/NodeProperties.h"
 
 namespace vyk {
 class CAnimator;
@@ -24,10 +25,7 @@ public:
     GBaloonNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GBaloonNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     void collectRenderables(vyk::RenderList& list) override;
     bool OnUpdate(int32_t elapsed) override;
 
@@ -45,7 +43,6 @@ public:
     int32_t getRemainingLife() const { return m_remainingLife; }
 
 private:
-    static const auto& properties();
     void launch();
 
     vyk::vector3d m_startPosition;
@@ -69,10 +66,7 @@ public:
                       vyk::SceneManager* sceneManager);
     ~GBurstGravityNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     void collectRenderables(vyk::RenderList& list) override;
     bool OnUpdate(int32_t elapsed) override;
 
@@ -94,7 +88,6 @@ public:
     uint32_t getDrivenAnimatorCount() const { return m_animators.size(); }
 
 private:
-    static const auto& properties();
     void launch();
 
     // Key-frame animators of the first child's state, taken off the scene's clock and advanced
@@ -124,10 +117,7 @@ public:
     GWaveNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GWaveNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     bool onLoaded() override;
     void collectRenderables(vyk::RenderList& list) override;
     bool OnUpdate(int32_t elapsed) override;
@@ -138,8 +128,6 @@ public:
     int32_t getRemainingLife() const { return m_remainingLife; }
 
 private:
-    static const auto& properties();
-
     // A child, so not held.
     vyk::BaseNode* m_wave = nullptr;
     int32_t m_remainingLife = -1;

@@ -14,46 +14,20 @@ namespace velmora {
 
 using namespace vyk;
 
-namespace {
-
-const auto& buttonProperties() {
-    static const auto declared = declareNodeProperties(
-        nodeProperty<CPropertyDataInt, &GMapLocationButton::AssociatedLevelIndex>(
-            "AssociatedLevelIndex", -1));
-    return declared;
-}
-
-}  // namespace
-
 VYK_DEFINE_NODE_CLASS(GMapLocationButton, kNodeTypeIdButtonNode, kNodeTypeIdControlNode)
 
 GMapLocationButton::GMapLocationButton(const NameKey& key, BaseNode* parent,
                                        SceneManager* sceneManager)
     : ButtonNode(key, parent, sceneManager) {}
 
-const PropertyTable& GMapLocationButton::getPropertyTable() const {
-    static const PropertyTable table = buttonProperties().makeTable(ButtonNode::getPropertyTable());
-    return table;
+const auto& GMapLocationButton::properties() {
+    static const auto declared = declareNodeProperties(
+        nodeProperty<CPropertyDataInt, &GMapLocationButton::AssociatedLevelIndex>(
+            "AssociatedLevelIndex", -1));
+    return declared;
 }
 
-void GMapLocationButton::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    ButtonNode::copyFrom(source, sceneManager);
-    if (source->isKindOf(kNodeTypeIdMapLocationButton))
-        buttonProperties().copy(*this, *static_cast<const GMapLocationButton*>(source));
-}
-
-void GMapLocationButton::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    ButtonNode::saveProperties(collection);
-    buttonProperties().save(*this, *collection);
-}
-
-void GMapLocationButton::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    ButtonNode::loadProperties(collection);
-    buttonProperties().load(*this, *collection);
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GMapLocationButton, ButtonNode)
 
 void GMapLocationButton::setEnabled(bool enabled) {
     ControlNode::setEnabled(enabled);

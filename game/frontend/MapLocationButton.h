@@ -4,6 +4,7 @@
 
 #include "engine/ui/ButtonNode.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/base/NodeProperties.h"
 
 namespace vyk {
 class SpriteNode;
@@ -23,14 +24,11 @@ public:
     GMapLocationButton(const vyk::NameKey& key, vyk::BaseNode* parent,
                        vyk::SceneManager* sceneManager);
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     // A disabled level shows no star.
     void setEnabled(bool enabled) override;
     // Binds the new template's "Star" sprite and shows the stored rank on it again.
     void instantiateTemplate() override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
 
     // 1 bronze, 2 silver, 3 gold; any other rank shows no star.
     void setStars(int32_t rank);

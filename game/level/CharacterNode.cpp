@@ -49,6 +49,7 @@ GCharacterNode::GCharacterNode(const NameKey& key, BaseNode* parent, SceneManage
 
 GCharacterNode::~GCharacterNode() = default;
 
+// Staff, the heroine and clients keep their walking speed through their clones too.
 const auto& GCharacterNode::properties() {
     static const auto declared =
         declareNodeProperties(nodeProperty<CPropertyDataFloat, &GCharacterNode::m_velocity>(
@@ -56,29 +57,7 @@ const auto& GCharacterNode::properties() {
     return declared;
 }
 
-const PropertyTable& GCharacterNode::getPropertyTable() const {
-    static const PropertyTable table = properties().makeTable(ControlNode::getPropertyTable());
-    return table;
-}
-
-void GCharacterNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    GObjectNode::saveProperties(collection);
-    properties().save(*this, *collection);
-}
-
-void GCharacterNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    GObjectNode::loadProperties(collection);
-    properties().load(*this, *collection);
-}
-
-void GCharacterNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    GObjectNode::copyFrom(source, sceneManager);
-    // Staff, the heroine and clients keep their walking speed through their clones too.
-    if (source != nullptr && source->isKindOf(kNodeTypeIdCharacter))
-        properties().copy(*this, *static_cast<const GCharacterNode*>(source));
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GCharacterNode, GObjectNode)
 
 void GCharacterNode::setLevelScene(GGameLevelScene* level) {
     GObjectNode::setLevelScene(level);

@@ -6,6 +6,7 @@
 #include "engine/core/NameRegistry.h"
 #include "engine/core/Vector.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/base/NodeProperties.h"
 #include "game/level/ObjectNode.h"
 
 namespace velmora {
@@ -23,11 +24,8 @@ public:
     GCharacterNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GCharacterNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
     // Velocity is written only when it is not 250; a loaded value that is no float gives 0.
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     // The object's link, then the tick joins the level's updater, the walk stops ("Stand") and
     // the depth follows the position.
     void setLevelScene(GGameLevelScene* level) override;
@@ -81,9 +79,6 @@ protected:
     void setMoveState(NameId state) { m_moveState = state; }
 
 private:
-    // The declared properties behind the table, save, load and copy (game/base/NodeProperties.h).
-    static const auto& properties();
-
     float m_velocity = kDefaultVelocity;
     vyk::array<vyk::vector2d> m_path;
     float m_travelled = 0.0f;

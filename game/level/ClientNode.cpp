@@ -58,28 +58,7 @@ const auto& GClientNode::properties() {
     return declared;
 }
 
-const PropertyTable& GClientNode::getPropertyTable() const {
-    static const PropertyTable table = properties().makeTable(GCharacterNode::getPropertyTable());
-    return table;
-}
-
-void GClientNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    GCharacterNode::saveProperties(collection);
-    properties().save(*this, *collection);
-}
-
-void GClientNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    GCharacterNode::loadProperties(collection);
-    properties().load(*this, *collection);
-}
-
-void GClientNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    GCharacterNode::copyFrom(source, sceneManager);
-    if (source != nullptr && source->getTypeId() == kNodeTypeIdClient)
-        properties().copy(*this, *static_cast<const GClientNode*>(source));
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GClientNode, GCharacterNode)
 
 const EventHandlerMap& GClientNode::getEventHandlerMap() {
     static const EventHandlerMap handlers = extendEventHandlerMap(

@@ -7,6 +7,7 @@
 #include "engine/core/RefCounted.h"
 #include "engine/core/Vector.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/base/NodeProperties.h"
 #include "game/level/CharacterNode.h"
 #include "game/widgets/MagnetMovableNode.h"
 
@@ -72,10 +73,7 @@ public:
     GClientNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GClientNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     bool OnUpdate(int32_t elapsed) override;
     // The character's link, then the first wish when a configuration is set.
     void setLevelScene(GGameLevelScene* scene) override;
@@ -338,9 +336,6 @@ protected:
     bool showIcon(vyk::SpriteNode* sprite, const ResourceConfig* resource) const;
 
 private:
-    // The declared properties behind the table, save, load and copy (game/base/NodeProperties.h).
-    static const auto& properties();
-
     struct RateSource {
         GClientNode* client = nullptr;
         float value = 0.0f;

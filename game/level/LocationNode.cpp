@@ -94,28 +94,7 @@ const auto& GLocationNode::properties() {
     return declared;
 }
 
-const PropertyTable& GLocationNode::getPropertyTable() const {
-    static const PropertyTable table = properties().makeTable(ControlNode::getPropertyTable());
-    return table;
-}
-
-void GLocationNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    GObjectNode::saveProperties(collection);
-    properties().save(*this, *collection);
-}
-
-void GLocationNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    GObjectNode::loadProperties(collection);
-    properties().load(*this, *collection);
-}
-
-void GLocationNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    GObjectNode::copyFrom(source, sceneManager);
-    if (source != nullptr && source->isKindOf(kNodeTypeIdLocationNode))
-        properties().copy(*this, *static_cast<const GLocationNode*>(source));
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GLocationNode, GObjectNode)
 
 // ---- template binding and display -----------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/Vector.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/base/NodeProperties.h"
 #include "game/level/ObjectNode.h"
 
 namespace vyk {
@@ -39,10 +40,7 @@ public:
     GLocationNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GLocationNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     void instantiateTemplate() override;
     void updateState() override;
 
@@ -157,9 +155,6 @@ protected:
     array<ProvidedResource> m_providedResources;
 
 private:
-    // The declared properties behind the table, save, load and copy (game/base/NodeProperties.h).
-    static const auto& properties();
-
     void layoutIndicators();
     void releaseCapacityIcons();
     void relinkStaffQueues();

@@ -1,7 +1,11 @@
 #include "game/level/ObjectConfigurations.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Logger.h"
@@ -54,6 +58,82 @@ bool named(const CXMLReader* reader, const char16_t* name) {
     return reader->getNodeName().equalsChars(name);
 }
 
+float valueFloatOrOne(const CXMLReader* reader) {
+    return valueFloat(reader, 1);
+}
+
+int32_t valueIntOrZero(const CXMLReader* reader) {
+    return valueInt(reader, 0);
+}
+
+float valueFloatOrZero(const CXMLReader* reader) {
+    return valueFloat(reader, 0);
+}
+
+int32_t valueFloatTruncated(const CXMLReader* reader) {
+    return truncateToInt32(valueFloat(reader, 0));
+}
+
+bool valueTrue(const CXMLReader* reader) {
+    return valueIs(reader, u"true");
+}
+
+bool valueOne(const CXMLReader* reader) {
+    return valueIs(reader, u"1");
+}
+
+// --- key tables: each child element of an object read by the row of its name --------------------
+
+// One key of an object: its element name and how the element is read into the object.
+template <class Config>
+struct ConfigKey {
+    const char16_t* name;
+    void (*read)(CXMLReader* reader, Config& config);
+};
+
+// The key whose element sets Member to what Value reads.
+template <class Config, auto Member, auto Value>
+constexpr ConfigKey<Config> keyOf(const char16_t* name) {
+    return {name, [](CXMLReader* reader, Config& config) { config.*Member = Value(reader); }};
+}
+
+// The element is named as the member it sets.
+#define VELMORA_CONFIG_KEY(Config, Member, Value) keyOf<Config, &Config::Member, Value>(u"" #Member)
+
+// Reads the children of the element into config by the keys; unknown children are skipped. The
+// result tells which rows were met.
+template <class Config, std::size_t N>
+std::array<bool, N> readKeys(CXMLReader* reader, const char16_t* element,
+                             const ConfigKey<Config> (&keys)[N], Config& config) {
+    std::array<bool, N> met{};
+    forEachChildElement(reader, element, [&] {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (!named(reader, keys[i].name)) continue;
+            keys[i].read(reader, config);
+            met[i] = true;
+            return;
+        }
+    });
+    return met;
+}
+
+template <class Config, std::size_t N>
+bool wasMet(const ConfigKey<Config> (&keys)[N], const std::array<bool, N>& met,
+            const char16_t* name) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (met[i] && std::u16string_view(keys[i].name) == name) return true;
+    }
+    return false;
+}
+
+template <class Config, std::size_t N>
+std::vector<std::string> keyNames(const ConfigKey<Config> (&keys)[N]) {
+    std::vector<std::string> names;
+    for (const ConfigKey<Config>& key : keys)
+        names.emplace_back(narrowText(stringw(key.name)).c_str());
+    return names;
+}
+
 // Location form: a missing InitialAmount means "as MaxAmount". Staff form: InitialAmount stays
 // -1 and MaxAmount defaults to 1.
 void readProvidedResources(CXMLReader* reader, array<ProvidedResource>& out, bool staffForm) {
@@ -69,66 +149,53 @@ void readProvidedResources(CXMLReader* reader, array<ProvidedResource>& out, boo
     });
 }
 
-RefPtr<LocationConfig> readLocation(CXMLReader* reader) {
-    auto config = RefPtr<LocationConfig>::adopt(new LocationConfig());
-    LocationConfig& c = *config;
-    forEachChildElement(reader, u"Location", [&] {
-        if (named(reader, u"Name"))
-            c.Name = valueName(reader);
-        else if (named(reader, u"NextLevelTemplate"))
-            c.NextLevelTemplate = valueName(reader);
-        else if (named(reader, u"PrevLevelTemplate"))
-            c.PrevLevelTemplate = valueName(reader);
-        else if (named(reader, u"ColorMatchBonus"))
-            c.ColorMatchBonus = valueFloat(reader, 0);
-        else if (named(reader, u"ColorMatchHeartsBonus"))
-            c.ColorMatchHeartsBonus = valueFloat(reader, 0);
-        else if (named(reader, u"StaffRechargeTime"))
-            c.StaffRechargeTime = valueInt(reader, 0);
-        else if (named(reader, u"SelfRechargeTime"))
-            c.SelfRechargeTime = valueInt(reader, 0);
-        else if (named(reader, u"AutoActivation"))
-            c.AutoActivation = valueIs(reader, u"true");
-        else if (named(reader, u"ServingMul"))
-            c.ServingMul = valueFloat(reader, 0);
-        else if (named(reader, u"HeartsDecMul"))
-            c.HeartsDecMul = valueFloat(reader, 0);
-        else if (named(reader, u"DirtyProbability"))
-            c.DirtyProbability = valueFloat(reader, 0);
-        else if (named(reader, u"MoneyMul"))
-            c.MoneyMul = valueFloat(reader, 0);
-        else if (named(reader, u"MaxServingClients"))
-            c.MaxServingClients = truncateToInt32(valueFloat(reader, 0));
-        else if (named(reader, u"HeroMountPoint"))
-            c.HeroMountPoint = valueVector2d(reader);
-        else if (named(reader, u"StaffMountPoint"))
-            c.StaffMountPoint = valueVector2d(reader);
-        else if (named(reader, u"ItemMountPoint"))
-            c.ItemMountPoints.push_back(valueVector2d(reader));
-        else if (named(reader, u"ProvidedResources"))
-            readProvidedResources(reader, c.ProvidedResources, false);
-        else if (named(reader, u"ActionCue"))
-            c.ActionCue = valueName(reader);
-        else if (named(reader, u"RechargingCue"))
-            c.RechargingCue = valueName(reader);
-        else if (named(reader, u"RechargedCue"))
-            c.RechargedCue = valueName(reader);
-        else if (named(reader, u"ClientMountPoint")) {
-            const NameId client = readNameAttribute(reader, u"Client");
-            if (client.isEmpty())
-                c.ClientMountPoint = valueVector2d(reader);
-            else
-                c.ClientMountOffsets[client] = valueVector2d(reader);
-        } else if (named(reader, u"ActionClientMountPoint")) {
-            const NameId client = readNameAttribute(reader, u"Client");
-            if (client.isEmpty())
-                c.ActionClientMountPoint = valueVector3d(reader);
-            else
-                c.ActionClientMountOffsets[client] = valueVector3d(reader);
-        }
-    });
-    return config;
+// A mount point without a Client attribute is the default; with one, the offset for that kind.
+template <class Point, Point Read(const CXMLReader*)>
+void readMountPoint(CXMLReader* reader, Point& point, map<NameId, Point>& offsets) {
+    const NameId client = readNameAttribute(reader, u"Client");
+    if (client.isEmpty())
+        point = Read(reader);
+    else
+        offsets[client] = Read(reader);
 }
+
+const ConfigKey<LocationConfig> kLocationKeys[] = {
+    VELMORA_CONFIG_KEY(LocationConfig, Name, valueName),
+    VELMORA_CONFIG_KEY(LocationConfig, NextLevelTemplate, valueName),
+    VELMORA_CONFIG_KEY(LocationConfig, PrevLevelTemplate, valueName),
+    VELMORA_CONFIG_KEY(LocationConfig, ColorMatchBonus, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(LocationConfig, ColorMatchHeartsBonus, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(LocationConfig, StaffRechargeTime, valueIntOrZero),
+    VELMORA_CONFIG_KEY(LocationConfig, SelfRechargeTime, valueIntOrZero),
+    VELMORA_CONFIG_KEY(LocationConfig, AutoActivation, valueTrue),
+    VELMORA_CONFIG_KEY(LocationConfig, ServingMul, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(LocationConfig, HeartsDecMul, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(LocationConfig, DirtyProbability, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(LocationConfig, MoneyMul, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(LocationConfig, MaxServingClients, valueFloatTruncated),
+    VELMORA_CONFIG_KEY(LocationConfig, HeroMountPoint, valueVector2d),
+    VELMORA_CONFIG_KEY(LocationConfig, StaffMountPoint, valueVector2d),
+    {u"ItemMountPoint",
+     [](CXMLReader* reader, LocationConfig& c) {
+         c.ItemMountPoints.push_back(valueVector2d(reader));
+     }},
+    {u"ProvidedResources",
+     [](CXMLReader* reader, LocationConfig& c) {
+         readProvidedResources(reader, c.ProvidedResources, false);
+     }},
+    VELMORA_CONFIG_KEY(LocationConfig, ActionCue, valueName),
+    VELMORA_CONFIG_KEY(LocationConfig, RechargingCue, valueName),
+    VELMORA_CONFIG_KEY(LocationConfig, RechargedCue, valueName),
+    {u"ClientMountPoint",
+     [](CXMLReader* reader, LocationConfig& c) {
+         readMountPoint<vector2d, valueVector2d>(reader, c.ClientMountPoint, c.ClientMountOffsets);
+     }},
+    {u"ActionClientMountPoint",
+     [](CXMLReader* reader, LocationConfig& c) {
+         readMountPoint<vector3d, valueVector3d>(reader, c.ActionClientMountPoint,
+                                                 c.ActionClientMountOffsets);
+     }},
+};
 
 void readResourceItems(CXMLReader* reader, array<AdditionalItem>& out) {
     forEachChildElement(reader, u"AdditionalItems", [&] {
@@ -150,62 +217,40 @@ array<int32_t> valueModificationsCount(const CXMLReader* reader) {
     return kept;
 }
 
-RefPtr<ResourceConfig> readResource(CXMLReader* reader) {
-    auto config = RefPtr<ResourceConfig>::adopt(new ResourceConfig());
-    ResourceConfig& c = *config;
-    bool waitAnimationSet = false;
-    forEachChildElement(reader, u"Resource", [&] {
-        if (named(reader, u"Name"))
-            c.Name = valueName(reader);
-        else if (named(reader, u"WaveIndex"))
-            c.WaveIndex = valueInt(reader, 0);
-        else if (named(reader, u"IconName"))
-            c.IconName = narrowText(reader->getAttributeValue(kValue));
-        else if (named(reader, u"ActionAnimationName"))
-            c.ActionAnimationName = valueName(reader);
-        else if (named(reader, u"ActionAnimationTime"))
-            c.ActionAnimationTime = valueInt(reader, 0);
-        else if (named(reader, u"WaitAnimationName")) {
-            c.WaitAnimationName = valueName(reader);
-            waitAnimationSet = true;
-        } else if (named(reader, u"ActionCue"))
-            c.ActionCue = valueName(reader);
-        else if (named(reader, u"ItemType"))
-            c.ItemType = valueInt(reader, 0);
-        else if (named(reader, u"ClientBoostType"))
-            c.ClientBoostType = valueInt(reader, 0);
-        else if (named(reader, u"MiniGameProbability"))
-            c.MiniGameProbability = valueFloat(reader, 0);
-        else if (named(reader, u"MiniGameHeartsBoost"))
-            c.MiniGameHeartsBoost = valueFloat(reader, 0);
-        else if (named(reader, u"MiniGameHeartsBoostFail"))
-            c.MiniGameHeartsBoostFail = valueFloat(reader, 0);
-        else if (named(reader, u"MiniGameServedByStaffTime"))
-            c.MiniGameServedByStaffTime = valueInt(reader, 0);
-        else if (named(reader, u"SpecificResources"))
-            c.SpecificResources = readNameListAttribute(reader, kValue);
-        else if (named(reader, u"MoneyBoost"))
-            c.MoneyBoost = valueFloat(reader, 0);
-        else if (named(reader, u"HeartsBoost"))
-            c.HeartsBoost = valueFloat(reader, 0);
-        else if (named(reader, u"ServingSpeedBoost"))
-            c.ServingSpeedBoost = valueFloat(reader, 1);
-        else if (named(reader, u"RecycleMoneyPenalty"))
-            c.RecycleMoneyPenalty = valueFloat(reader, 0);
-        else if (named(reader, u"ConvertsFrom"))
-            c.ConvertsFrom = valueName(reader);
-        else if (named(reader, u"AdditionalItems"))
-            readResourceItems(reader, c.AdditionalItems);
-        else if (named(reader, u"ChainType"))
-            c.ChainType = valueName(reader);
-        else if (named(reader, u"UnmodifiedResource"))
-            c.UnmodifiedResource = valueName(reader);
-        else if (named(reader, u"ModificationsCount"))
-            c.ModificationsCount = valueModificationsCount(reader);
-    });
-    if (!waitAnimationSet) c.WaitAnimationName = c.ActionAnimationName;
-    return config;
+string valueNarrowText(const CXMLReader* reader) {
+    return narrowText(reader->getAttributeValue(kValue));
 }
+
+array<NameId> valueNameList(const CXMLReader* reader) {
+    return readNameListAttribute(reader, kValue);
+}
+
+const ConfigKey<ResourceConfig> kResourceKeys[] = {
+    VELMORA_CONFIG_KEY(ResourceConfig, Name, valueName),
+    VELMORA_CONFIG_KEY(ResourceConfig, WaveIndex, valueIntOrZero),
+    VELMORA_CONFIG_KEY(ResourceConfig, IconName, valueNarrowText),
+    VELMORA_CONFIG_KEY(ResourceConfig, ActionAnimationName, valueName),
+    VELMORA_CONFIG_KEY(ResourceConfig, ActionAnimationTime, valueIntOrZero),
+    VELMORA_CONFIG_KEY(ResourceConfig, WaitAnimationName, valueName),
+    VELMORA_CONFIG_KEY(ResourceConfig, ActionCue, valueName),
+    VELMORA_CONFIG_KEY(ResourceConfig, ItemType, valueIntOrZero),
+    VELMORA_CONFIG_KEY(ResourceConfig, ClientBoostType, valueIntOrZero),
+    VELMORA_CONFIG_KEY(ResourceConfig, MiniGameProbability, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(ResourceConfig, MiniGameHeartsBoost, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(ResourceConfig, MiniGameHeartsBoostFail, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(ResourceConfig, MiniGameServedByStaffTime, valueIntOrZero),
+    VELMORA_CONFIG_KEY(ResourceConfig, SpecificResources, valueNameList),
+    VELMORA_CONFIG_KEY(ResourceConfig, MoneyBoost, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(ResourceConfig, HeartsBoost, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(ResourceConfig, ServingSpeedBoost, valueFloatOrOne),
+    VELMORA_CONFIG_KEY(ResourceConfig, RecycleMoneyPenalty, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(ResourceConfig, ConvertsFrom, valueName),
+    {u"AdditionalItems",
+     [](CXMLReader* reader, ResourceConfig& c) { readResourceItems(reader, c.AdditionalItems); }},
+    VELMORA_CONFIG_KEY(ResourceConfig, ChainType, valueName),
+    VELMORA_CONFIG_KEY(ResourceConfig, UnmodifiedResource, valueName),
+    VELMORA_CONFIG_KEY(ResourceConfig, ModificationsCount, valueModificationsCount),
+};
 
 void readResourceTimings(CXMLReader* reader, map<NameId, ResourceTiming>& out) {
     forEachChildElement(reader, u"ResourceTimings", [&] {
@@ -230,61 +275,63 @@ void readTalkActions(CXMLReader* reader, ClientConfig& c) {
     });
 }
 
+const ConfigKey<ClientConfig> kClientKeys[] = {
+    VELMORA_CONFIG_KEY(ClientConfig, Name, valueName),
+    VELMORA_CONFIG_KEY(ClientConfig, TemplateName, valueName),
+    VELMORA_CONFIG_KEY(ClientConfig, InitialHearts, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(ClientConfig, SecondsPerHeartQueue, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(ClientConfig, SecondsPerHeartScene, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(ClientConfig, SuperPadMinHearts, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(ClientConfig, SuperPadClicks, valueIntOrZero),
+    VELMORA_CONFIG_KEY(ClientConfig, AdditionalItemsRotationTime, valueIntOrZero),
+    VELMORA_CONFIG_KEY(ClientConfig, PatienceLevel, valueIntOrZero),
+    {u"ResourceTimings",
+     [](CXMLReader* reader, ClientConfig& c) { readResourceTimings(reader, c.ResourceTimings); }},
+    {u"TalkActions", [](CXMLReader* reader, ClientConfig& c) { readTalkActions(reader, c); }},
+    VELMORA_CONFIG_KEY(ClientConfig, NeigbhoursServMul, valueFloatOrOne),
+    VELMORA_CONFIG_KEY(ClientConfig, CanDiscardNeigbhoursAbilities, valueOne),
+    VELMORA_CONFIG_KEY(ClientConfig, IsMan, valueOne),
+};
+
+const ConfigKey<StaffConfig> kStaffKeys[] = {
+    VELMORA_CONFIG_KEY(StaffConfig, Name, valueName),
+    VELMORA_CONFIG_KEY(StaffConfig, Template, valueName),
+    VELMORA_CONFIG_KEY(StaffConfig, NextLevelName, valueName),
+    VELMORA_CONFIG_KEY(StaffConfig, Level, valueIntOrZero),
+    VELMORA_CONFIG_KEY(StaffConfig, Velocity, valueFloatOrZero),
+    VELMORA_CONFIG_KEY(StaffConfig, StandAnimationsCount, valueIntOrZero),
+    {u"ProvidedResources",
+     [](CXMLReader* reader, StaffConfig& c) {
+         readProvidedResources(reader, c.ProvidedResources, true);
+     }},
+};
+
+#undef VELMORA_CONFIG_KEY
+
+RefPtr<LocationConfig> readLocation(CXMLReader* reader) {
+    auto config = RefPtr<LocationConfig>::adopt(new LocationConfig());
+    readKeys(reader, u"Location", kLocationKeys, *config);
+    return config;
+}
+
+RefPtr<ResourceConfig> readResource(CXMLReader* reader) {
+    auto config = RefPtr<ResourceConfig>::adopt(new ResourceConfig());
+    const auto met = readKeys(reader, u"Resource", kResourceKeys, *config);
+    // Without its own wait animation a resource waits with its action animation.
+    if (!wasMet(kResourceKeys, met, u"WaitAnimationName"))
+        config->WaitAnimationName = config->ActionAnimationName;
+    return config;
+}
+
 RefPtr<ClientConfig> readClient(CXMLReader* reader) {
     auto config = RefPtr<ClientConfig>::adopt(new ClientConfig());
-    ClientConfig& c = *config;
-    forEachChildElement(reader, u"Client", [&] {
-        if (named(reader, u"Name"))
-            c.Name = valueName(reader);
-        else if (named(reader, u"TemplateName"))
-            c.TemplateName = valueName(reader);
-        else if (named(reader, u"InitialHearts"))
-            c.InitialHearts = valueFloat(reader, 0);
-        else if (named(reader, u"SecondsPerHeartQueue"))
-            c.SecondsPerHeartQueue = valueFloat(reader, 0);
-        else if (named(reader, u"SecondsPerHeartScene"))
-            c.SecondsPerHeartScene = valueFloat(reader, 0);
-        else if (named(reader, u"SuperPadMinHearts"))
-            c.SuperPadMinHearts = valueFloat(reader, 0);
-        else if (named(reader, u"SuperPadClicks"))
-            c.SuperPadClicks = valueInt(reader, 0);
-        else if (named(reader, u"AdditionalItemsRotationTime"))
-            c.AdditionalItemsRotationTime = valueInt(reader, 0);
-        else if (named(reader, u"PatienceLevel"))
-            c.PatienceLevel = valueInt(reader, 0);
-        else if (named(reader, u"ResourceTimings"))
-            readResourceTimings(reader, c.ResourceTimings);
-        else if (named(reader, u"TalkActions"))
-            readTalkActions(reader, c);
-        else if (named(reader, u"NeigbhoursServMul"))
-            c.NeigbhoursServMul = valueFloat(reader, 1);
-        else if (named(reader, u"CanDiscardNeigbhoursAbilities"))
-            c.CanDiscardNeigbhoursAbilities = valueIs(reader, u"1");
-        else if (named(reader, u"IsMan"))
-            c.IsMan = valueIs(reader, u"1");
-    });
+    readKeys(reader, u"Client", kClientKeys, *config);
     return config;
 }
 
 RefPtr<StaffConfig> readStaff(CXMLReader* reader) {
     auto config = RefPtr<StaffConfig>::adopt(new StaffConfig());
-    StaffConfig& c = *config;
-    forEachChildElement(reader, u"Staff", [&] {
-        if (named(reader, u"Name"))
-            c.Name = valueName(reader);
-        else if (named(reader, u"Template"))
-            c.Template = valueName(reader);
-        else if (named(reader, u"NextLevelName"))
-            c.NextLevelName = valueName(reader);
-        else if (named(reader, u"Level"))
-            c.Level = valueInt(reader, 0);
-        else if (named(reader, u"Velocity"))
-            c.Velocity = valueFloat(reader, 0);
-        else if (named(reader, u"StandAnimationsCount"))
-            c.StandAnimationsCount = valueInt(reader, 0);
-        else if (named(reader, u"ProvidedResources"))
-            readProvidedResources(reader, c.ProvidedResources, true);
-    });
+    readKeys(reader, u"Staff", kStaffKeys, *config);
     return config;
 }
 
@@ -529,6 +576,15 @@ bool ObjectConfigurations::load(vyk::IFileSystem* fileSystem) {
     // Resources may also come from the later files.
     breakConversionLoops();
     return any;
+}
+
+std::vector<std::string> ObjectConfigurations::getKeyNames(const char* object) {
+    const std::string_view kind(object != nullptr ? object : "");
+    if (kind == "Location") return keyNames(kLocationKeys);
+    if (kind == "Resource") return keyNames(kResourceKeys);
+    if (kind == "Client") return keyNames(kClientKeys);
+    if (kind == "Staff") return keyNames(kStaffKeys);
+    return {};
 }
 
 LocationConfig* ObjectConfigurations::findLocation(NameId name) const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "game/level/ObjectConfigs.h"
 
 namespace vyk {
@@ -30,6 +33,10 @@ public:
     // The five files of levels/common/ in their order with their link steps. A file that is
     // missing is skipped with its link step; false when none could be opened.
     bool load(vyk::IFileSystem* fileSystem);
+
+    // The child elements read for an object kind ("Location", "Resource", "Client", "Staff") in
+    // the order they are looked up; none for another kind.
+    static std::vector<std::string> getKeyNames(const char* object);
 
     LocationConfig* findLocation(NameId name) const;
     ResourceConfig* findResource(NameId name) const;

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "engine/content/Dictionary.h"
-#include "game/widgets/WidgetProperties.h"
 
 namespace velmora {
 
@@ -118,67 +117,23 @@ void GCounterTextNode::collectRenderables(RenderList& list) {
     if (updater != getUpdater()) GUpdatable::setUpdater(updater);
 }
 
-const PropertyTable& GCounterTextNode::getPropertyTable() const {
+const auto& GCounterTextNode::properties() {
     using Self = GCounterTextNode;
-    static const PropertyTable table(
-        TextNode::getPropertyTable(),
-        {
-            makePropertyAccessor<CPropertyDataInt, &Self::getStartValue, &Self::setStartValue>(
-                "StartValue"),
-            makePropertyAccessor<CPropertyDataInt, &Self::getEndValue, &Self::setEndValue>(
-                "EndValue"),
-            makePropertyAccessor<CPropertyDataInt, &Self::getCountingTime, &Self::setCountingTime>(
-                "CountingTime"),
-            makePropertyAccessor<CPropertyDataInt, &Self::getValueDisplayMode,
-                                 &Self::setValueDisplayMode>("ValueDisplayMode"),
-            makePropertyAccessor<CPropertyDataBool, &Self::getStartCounting,
-                                 &Self::setStartCounting>("StartCounting"),
-        });
-    return table;
+    static const auto declared =
+        declareNodeProperties(
+            nodeProperty<CPropertyDataInt, &Self::StartValue>("StartValue", 0),
+            nodeProperty<CPropertyDataInt, &Self::EndValue>("EndValue", 100),
+            nodeProperty<CPropertyDataInt, &Self::CountingTime>("CountingTime", 1000),
+            nodeProperty<CPropertyDataInt, &Self::ValueDisplayMode>("ValueDisplayMode", kNumber),
+            // Written only when false. Set by name it starts a count; a loaded or copied flag
+            // never does.
+            nodeProperty<CPropertyDataBool, &Self::m_startCounting>("StartCounting", true)
+                .setByNameThrough<&Self::setStartCounting>(),
+            nodeProperty<CPropertyDataInt, &Self::m_lifeTime>("LifeTime", 0).unlisted())
+            .savedInOrder({0, 1, 2, 4, 5, 3});
+    return declared;
 }
 
-void GCounterTextNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    TextNode::saveProperties(collection);
-    PropertyCollection& c = *collection;
-    if (StartValue != 0) c.setInt("StartValue", StartValue);
-    if (EndValue != 100) c.setInt("EndValue", EndValue);
-    if (CountingTime != 1000) c.setInt("CountingTime", CountingTime);
-    if (!m_startCounting) c.setBool("StartCounting", false);
-    if (m_lifeTime != 0) c.setInt("LifeTime", m_lifeTime);
-    if (ValueDisplayMode != 0) c.setInt("ValueDisplayMode", ValueDisplayMode);
-}
-
-void GCounterTextNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    TextNode::loadProperties(collection);
-    const PropertyCollection& c = *collection;
-    RefPtr<IPropertyData> value;
-    if (findPropertyKey(c, "StartValue", value))
-        StartValue = getPropertyValue<CPropertyDataInt>(value);
-    if (findPropertyKey(c, "EndValue", value)) EndValue = getPropertyValue<CPropertyDataInt>(value);
-    if (findPropertyKey(c, "CountingTime", value))
-        CountingTime = getPropertyValue<CPropertyDataInt>(value);
-    // A loaded start flag never starts a count.
-    if (findPropertyKey(c, "StartCounting", value))
-        m_startCounting = getPropertyValue<CPropertyDataBool>(value);
-    if (findPropertyKey(c, "LifeTime", value))
-        m_lifeTime = getPropertyValue<CPropertyDataInt>(value);
-    if (findPropertyKey(c, "ValueDisplayMode", value))
-        ValueDisplayMode = getPropertyValue<CPropertyDataInt>(value);
-}
-
-void GCounterTextNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    TextNode::copyFrom(source, sceneManager);
-    const auto* other = dynamic_cast<const GCounterTextNode*>(source);
-    if (other == nullptr) return;
-    StartValue = other->StartValue;
-    EndValue = other->EndValue;
-    CountingTime = other->CountingTime;
-    m_startCounting = other->m_startCounting;
-    m_lifeTime = other->m_lifeTime;
-    ValueDisplayMode = other->ValueDisplayMode;
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GCounterTextNode, TextNode)
 
 }  // namespace velmora

@@ -12,31 +12,6 @@ namespace velmora {
 
 using namespace vyk;
 
-namespace {
-
-const auto& sectorProperties() {
-    using Self = GEllipseSectorNode;
-    static const auto declared = declareNodeProperties(
-        nodeProperty<CPropertyDataColor, &Self::FillColor>("FillColor", color(0xFFFFFFFFu))
-            .keptOnWrongType(),
-        nodeProperty<CPropertyDataInt, &Self::Angle1>("Angle1", 0).keptOnWrongType(),
-        nodeProperty<CPropertyDataInt, &Self::Angle2>("Angle2", 360).keptOnWrongType(),
-        // A clone draws with the default count.
-        nodeProperty<CPropertyDataInt, &Self::MaxVerticesCount>("MaxVerticesCount", 32)
-            .keptOnWrongType()
-            .notCopied());
-    return declared;
-}
-
-const auto& progressBarProperties() {
-    static const auto declared = declareNodeProperties(
-        nodeProperty<CPropertyDataInt, &EllipseProgressBarNode::FillType>("FillType", 0)
-            .keptOnWrongType());
-    return declared;
-}
-
-}  // namespace
-
 VYK_DEFINE_NODE_CLASS(GEllipseSectorNode)
 VYK_DEFINE_NODE_CLASS(EllipseProgressBarNode, kNodeTypeIdBaseProgressBarNode,
                       kNodeTypeIdControlNode)
@@ -52,30 +27,21 @@ GEllipseSectorNode::GEllipseSectorNode(const NameKey& key, BaseNode* parent,
 
 GEllipseSectorNode::~GEllipseSectorNode() = default;
 
-const PropertyTable& GEllipseSectorNode::getPropertyTable() const {
-    static const PropertyTable table = sectorProperties().makeTable(BaseNode::getPropertyTable());
-    return table;
+const auto& GEllipseSectorNode::properties() {
+    using Self = GEllipseSectorNode;
+    static const auto declared = declareNodeProperties(
+        nodeProperty<CPropertyDataColor, &Self::FillColor>("FillColor", color(0xFFFFFFFFu))
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataInt, &Self::Angle1>("Angle1", 0).keptOnWrongType(),
+        nodeProperty<CPropertyDataInt, &Self::Angle2>("Angle2", 360).keptOnWrongType(),
+        // A clone draws with the default count.
+        nodeProperty<CPropertyDataInt, &Self::MaxVerticesCount>("MaxVerticesCount", 32)
+            .keptOnWrongType()
+            .notCopied());
+    return declared;
 }
 
-void GEllipseSectorNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    BaseNode::saveProperties(collection);
-    sectorProperties().save(*this, *collection);
-}
-
-void GEllipseSectorNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    BaseNode::loadProperties(collection);
-    sectorProperties().load(*this, *collection);
-}
-
-void GEllipseSectorNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseNode::copyFrom(source, sceneManager);
-    const auto* other = dynamic_cast<const GEllipseSectorNode*>(source);
-    if (other == nullptr) return;
-    sectorProperties().copy(*this, *other);
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GEllipseSectorNode, BaseNode)
 
 void GEllipseSectorNode::collectRenderables(RenderList& list) {
     if (!prepareForCollection(this)) return;
@@ -132,31 +98,14 @@ EllipseProgressBarNode::~EllipseProgressBarNode() {
     m_ellipse.release();
 }
 
-const PropertyTable& EllipseProgressBarNode::getPropertyTable() const {
-    static const PropertyTable table =
-        progressBarProperties().makeTable(BaseProgressBarNode::getPropertyTable());
-    return table;
+const auto& EllipseProgressBarNode::properties() {
+    static const auto declared = declareNodeProperties(
+        nodeProperty<CPropertyDataInt, &EllipseProgressBarNode::FillType>("FillType", 0)
+            .keptOnWrongType());
+    return declared;
 }
 
-void EllipseProgressBarNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    BaseProgressBarNode::saveProperties(collection);
-    progressBarProperties().save(*this, *collection);
-}
-
-void EllipseProgressBarNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    BaseProgressBarNode::loadProperties(collection);
-    progressBarProperties().load(*this, *collection);
-}
-
-void EllipseProgressBarNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseProgressBarNode::copyFrom(source, sceneManager);
-    const auto* other = dynamic_cast<const EllipseProgressBarNode*>(source);
-    if (other == nullptr) return;
-    progressBarProperties().copy(*this, *other);
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(EllipseProgressBarNode, BaseProgressBarNode)
 
 void EllipseProgressBarNode::instantiateTemplate() {
     if (getSceneManager() == nullptr) return;

@@ -10,6 +10,7 @@
 #include "engine/video/Material.h"
 #include "engine/video/VertexTypes.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/base/NodeProperties.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace velmora {
@@ -31,10 +32,7 @@ public:
                        vyk::SceneManager* sceneManager);
     ~GEllipseSectorNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     void collectRenderables(vyk::RenderList& list) override;
     void render(vyk::IVideoDriver* driver, const vyk::recti* clipRect) override;
 
@@ -72,10 +70,7 @@ public:
                            vyk::SceneManager* sceneManager);
     ~EllipseProgressBarNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     void instantiateTemplate() override;
     void onValueChanged() override;
 

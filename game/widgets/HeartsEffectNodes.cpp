@@ -9,7 +9,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/base/NodeProperties.h"
-#include "game/widgets/WidgetProperties.h"
 
 namespace velmora {
 
@@ -75,20 +74,16 @@ bool GHeartsEffectNodeBase::onTemplateCollectionChanged(
     return false;
 }
 
-void GHeartsEffectNodeBase::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    BaseNode::saveProperties(collection);
-    if (!m_objTemplateId.isEmpty())
-        collection->setString("ObjTemplateID", m_objTemplateId.getString());
+const auto& GHeartsEffectNodeBase::properties() {
+    using Self = GHeartsEffectNodeBase;
+    static const auto declared = declareNodeProperties(
+        nodeProperty<NamePropertyValue, &Self::getObjTemplateID, &Self::setObjTemplateID>(
+            "ObjTemplateID", NameId())
+            .keptOnWrongType());
+    return declared;
 }
 
-void GHeartsEffectNodeBase::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    BaseNode::loadProperties(collection);
-    string name;
-    if (loadTypedProperty<CPropertyDataString>(*collection, "ObjTemplateID", name))
-        setObjTemplateID(name.empty() ? NameId() : NameId(name.c_str()));
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GHeartsEffectNodeBase, BaseNode)
 
 int32_t GHeartsEffectNodeBase::drawHeartCount() const {
     // A reversed range from a file would otherwise ask for billions of hearts.
@@ -154,63 +149,6 @@ BaseNode* GHeartsEffectNodeBase::detachNearestObject(float x) {
 
 // ---- boombox ----------------------------------------------------------------------------------
 
-namespace {
-
-const auto& boomboxProperties() {
-    using Self = GBoomboxHeartsEffectNode;
-    static const auto declared = declareNodeProperties(
-        nodeProperty<CPropertyDataVector2d, &Self::EllipseSize>("EllipseSize",
-                                                                vector2d(50.0f, 50.0f))
-            .keptOnWrongType(),
-        nodeProperty<CPropertyDataFloat, &Self::EllipseDeviation>("EllipseDeviation", 0.0f)
-            .keptOnWrongType(),
-        nodeProperty<CPropertyDataVector2d, &Self::AngularVelocityRange>("AngularVelocityRange",
-                                                                         vector2d())
-            .keptOnWrongType(),
-        nodeProperty<CPropertyDataVector2d, &Self::ObjectsCountRange>("ObjectsCountRange",
-                                                                      vector2d())
-            .keptOnWrongType());
-    return declared;
-}
-
-const auto& hipHopProperties() {
-    using Self = GHipHopHeartsNode;
-    static const auto declared = declareNodeProperties(
-        nodeProperty<CPropertyDataVector2d, &Self::Ellipse1Size>("Ellipse1Size",
-                                                                 vector2d(50.0f, 50.0f))
-            .keptOnWrongType(),
-        nodeProperty<CPropertyDataVector2d, &Self::Ellipse2Size>("Ellipse2Size", vector2d())
-            .keptOnWrongType(),
-        nodeProperty<CPropertyDataFloat, &Self::Ellipse1Deviation>("Ellipse1Deviation", 0.0f)
-            .keptOnWrongType(),
-        nodeProperty<CPropertyDataFloat, &Self::Ellipse2Deviation>("Ellipse2Deviation", 0.0f)
-            .keptOnWrongType(),
-        nodeProperty<CPropertyDataVector2d, &Self::AngularVelocity1Range>("AngularVelocity1Range",
-                                                                          vector2d())
-            .keptOnWrongType(),
-        nodeProperty<CPropertyDataVector2d, &Self::AngularVelocity2Range>("AngularVelocity2Range",
-                                                                          vector2d())
-            .keptOnWrongType(),
-        nodeProperty<CPropertyDataVector2d, &Self::ObjectsCountRange>("ObjectsCountRange",
-                                                                      vector2d())
-            .keptOnWrongType(),
-        // Files carry the flag under its long name; set by name it is "AlignByTangent".
-        nodeProperty<CPropertyDataBool, &Self::IsAlignedByTangent>("IsAlignedByTangent", false)
-            .listedAs("AlignByTangent")
-            .keptOnWrongType());
-    return declared;
-}
-
-// The base class's name row comes between BaseNode's rows and the declared ones.
-PropertyTable withObjTemplateRow(const PropertyTable& base) {
-    using Self = GHeartsEffectNodeBase;
-    return PropertyTable(
-        base, {makeNamePropertyAccessor<&Self::getObjTemplateID, &Self::setObjTemplateID>(
-                  "ObjTemplateID")});
-}
-
-}  // namespace
-
 VYK_DEFINE_NODE_CLASS(GBoomboxHeartsEffectNode)
 
 GBoomboxHeartsEffectNode::GBoomboxHeartsEffectNode(const NameKey& key, BaseNode* parent,
@@ -256,32 +194,24 @@ void GBoomboxHeartsEffectNode::takeRecord(int32_t index) {
     m_hearts.erase(m_hearts.size() - 1);
 }
 
-const PropertyTable& GBoomboxHeartsEffectNode::getPropertyTable() const {
-    static const PropertyTable table =
-        boomboxProperties().makeTable(withObjTemplateRow(BaseNode::getPropertyTable()));
-    return table;
+const auto& GBoomboxHeartsEffectNode::properties() {
+    using Self = GBoomboxHeartsEffectNode;
+    static const auto declared = declareNodeProperties(
+        nodeProperty<CPropertyDataVector2d, &Self::EllipseSize>("EllipseSize",
+                                                                vector2d(50.0f, 50.0f))
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataFloat, &Self::EllipseDeviation>("EllipseDeviation", 0.0f)
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::AngularVelocityRange>("AngularVelocityRange",
+                                                                         vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::ObjectsCountRange>("ObjectsCountRange",
+                                                                      vector2d())
+            .keptOnWrongType());
+    return declared;
 }
 
-void GBoomboxHeartsEffectNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    GHeartsEffectNodeBase::saveProperties(collection);
-    boomboxProperties().save(*this, *collection);
-}
-
-void GBoomboxHeartsEffectNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    GHeartsEffectNodeBase::loadProperties(collection);
-    boomboxProperties().load(*this, *collection);
-}
-
-void GBoomboxHeartsEffectNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseNode::copyFrom(source, sceneManager);
-    const auto* other = dynamic_cast<const GBoomboxHeartsEffectNode*>(source);
-    if (other == nullptr) return;
-    boomboxProperties().copy(*this, *other);
-    setObjTemplateID(other->getObjTemplateID());
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GBoomboxHeartsEffectNode, GHeartsEffectNodeBase)
 
 // ---- hip-hop ----------------------------------------------------------------------------------
 
@@ -345,31 +275,34 @@ void GHipHopHeartsNode::takeRecord(int32_t index) {
     createHearts(1, angle1);
 }
 
-const PropertyTable& GHipHopHeartsNode::getPropertyTable() const {
-    static const PropertyTable table =
-        hipHopProperties().makeTable(withObjTemplateRow(BaseNode::getPropertyTable()));
-    return table;
+const auto& GHipHopHeartsNode::properties() {
+    using Self = GHipHopHeartsNode;
+    static const auto declared = declareNodeProperties(
+        nodeProperty<CPropertyDataVector2d, &Self::Ellipse1Size>("Ellipse1Size",
+                                                                 vector2d(50.0f, 50.0f))
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::Ellipse2Size>("Ellipse2Size", vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataFloat, &Self::Ellipse1Deviation>("Ellipse1Deviation", 0.0f)
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataFloat, &Self::Ellipse2Deviation>("Ellipse2Deviation", 0.0f)
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::AngularVelocity1Range>("AngularVelocity1Range",
+                                                                          vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::AngularVelocity2Range>("AngularVelocity2Range",
+                                                                          vector2d())
+            .keptOnWrongType(),
+        nodeProperty<CPropertyDataVector2d, &Self::ObjectsCountRange>("ObjectsCountRange",
+                                                                      vector2d())
+            .keptOnWrongType(),
+        // Files carry the flag under its long name; set by name it is "AlignByTangent".
+        nodeProperty<CPropertyDataBool, &Self::IsAlignedByTangent>("IsAlignedByTangent", false)
+            .listedAs("AlignByTangent")
+            .keptOnWrongType());
+    return declared;
 }
 
-void GHipHopHeartsNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    GHeartsEffectNodeBase::saveProperties(collection);
-    hipHopProperties().save(*this, *collection);
-}
-
-void GHipHopHeartsNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    GHeartsEffectNodeBase::loadProperties(collection);
-    hipHopProperties().load(*this, *collection);
-}
-
-void GHipHopHeartsNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseNode::copyFrom(source, sceneManager);
-    const auto* other = dynamic_cast<const GHipHopHeartsNode*>(source);
-    if (other == nullptr) return;
-    hipHopProperties().copy(*this, *other);
-    setObjTemplateID(other->getObjTemplateID());
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GHipHopHeartsNode, GHeartsEffectNodeBase)
 
 }  // namespace velmora

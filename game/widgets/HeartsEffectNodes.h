@@ -10,6 +10,7 @@
 #include "engine/device/Updatable.h"
 #include "engine/scene/BaseNode.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/base/NodeProperties.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace vyk {
@@ -35,8 +36,7 @@ public:
     vyk::BaseNode* getTemplateNode() const { return m_templateNode.get(); }
 
     // The BaseNode values and "ObjTemplateID"; the classes add their own after them.
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     void collectRenderables(vyk::RenderList& list) override;
     bool onSceneChanged(vyk::CEventNodeSceneChanged* event) override;
     bool onTemplateCollectionChanged(vyk::CEventNodeTemplateCollectionChanged* event) override;
@@ -91,10 +91,7 @@ public:
                              vyk::SceneManager* sceneManager);
     ~GBoomboxHeartsEffectNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
 
     int32_t getHeartCount() const override { return static_cast<int32_t>(m_hearts.size()); }
     vyk::BaseNode* getHeart(int32_t index) const override;
@@ -136,10 +133,7 @@ public:
                       vyk::SceneManager* sceneManager);
     ~GHipHopHeartsNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
 
     int32_t getHeartCount() const override { return static_cast<int32_t>(m_hearts.size()); }
     vyk::BaseNode* getHeart(int32_t index) const override;

@@ -24,30 +24,7 @@ GP2PMovableNode::~GP2PMovableNode() {
     GUpdatable::setUpdater(nullptr);
 }
 
-const PropertyTable& GP2PMovableNode::getPropertyTable() const {
-    static const PropertyTable table = properties().makeTable(BaseNode::getPropertyTable());
-    return table;
-}
-
-void GP2PMovableNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    BaseNode::saveProperties(collection);
-    properties().save(*this, *collection);
-}
-
-void GP2PMovableNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    BaseNode::loadProperties(collection);
-    properties().load(*this, *collection);
-}
-
-void GP2PMovableNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseNode::copyFrom(source, sceneManager);
-    const auto* other = dynamic_cast<const GP2PMovableNode*>(source);
-    if (other == nullptr) return;
-    properties().copy(*this, *other);
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GP2PMovableNode, BaseNode)
 
 void GP2PMovableNode::collectRenderables(RenderList& list) {
     BaseNode::collectRenderables(list);

@@ -6,6 +6,7 @@
 #include "engine/device/Updatable.h"
 #include "engine/scene/BaseNode.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/base/NodeProperties.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace velmora {
@@ -20,10 +21,7 @@ public:
                     vyk::SceneManager* sceneManager);
     ~GP2PMovableNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     void collectRenderables(vyk::RenderList& list) override;
     bool OnUpdate(int32_t elapsed) override;
 
@@ -35,9 +33,6 @@ public:
     vyk::vector3d endPoint;
 
 private:
-    // The declared properties behind the table, save, load and copy (game/base/NodeProperties.h).
-    static const auto& properties();
-
     float m_travelled = 0.0f;
     float m_velocity = 0.0f;
 };

@@ -21,7 +21,19 @@ float draw(const vector2d& range) {
     return randMwcFloatRange(range.x, range.y);
 }
 
-const auto& queueBoxProperties() {
+}  // namespace
+
+VYK_DEFINE_NODE_CLASS(GQueueBoxEffectNode)
+
+GQueueBoxEffectNode::GQueueBoxEffectNode(const NameKey& key, BaseNode* parent,
+                                         SceneManager* sceneManager)
+    : BaseNode(key, parent, sceneManager) {}
+
+GQueueBoxEffectNode::~GQueueBoxEffectNode() {
+    GUpdatable::setUpdater(nullptr);
+}
+
+const auto& GQueueBoxEffectNode::properties() {
     using Self = GQueueBoxEffectNode;
     static const auto declared = declareNodeProperties(
         nodeProperty<CPropertyDataVector2d, &Self::VelocityXRange>("VelocityXRange", vector2d())
@@ -53,42 +65,7 @@ const auto& queueBoxProperties() {
     return declared;
 }
 
-}  // namespace
-
-VYK_DEFINE_NODE_CLASS(GQueueBoxEffectNode)
-
-GQueueBoxEffectNode::GQueueBoxEffectNode(const NameKey& key, BaseNode* parent,
-                                         SceneManager* sceneManager)
-    : BaseNode(key, parent, sceneManager) {}
-
-GQueueBoxEffectNode::~GQueueBoxEffectNode() {
-    GUpdatable::setUpdater(nullptr);
-}
-
-const PropertyTable& GQueueBoxEffectNode::getPropertyTable() const {
-    static const PropertyTable table = queueBoxProperties().makeTable(BaseNode::getPropertyTable());
-    return table;
-}
-
-void GQueueBoxEffectNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    BaseNode::saveProperties(collection);
-    queueBoxProperties().save(*this, *collection);
-}
-
-void GQueueBoxEffectNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    BaseNode::loadProperties(collection);
-    queueBoxProperties().load(*this, *collection);
-}
-
-void GQueueBoxEffectNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseNode::copyFrom(source, sceneManager);
-    const auto* other = dynamic_cast<const GQueueBoxEffectNode*>(source);
-    if (other == nullptr) return;
-    queueBoxProperties().copy(*this, *other);
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GQueueBoxEffectNode, BaseNode)
 
 bool GQueueBoxEffectNode::onLoaded() {
     m_note = kindCast<SpriteNode>(findChild(NameId("Note"), 1));

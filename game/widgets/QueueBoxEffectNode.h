@@ -6,6 +6,7 @@
 #include "engine/device/Updatable.h"
 #include "engine/scene/BaseNode.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/base/NodeProperties.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace vyk {
@@ -29,10 +30,7 @@ public:
                         vyk::SceneManager* sceneManager);
     ~GQueueBoxEffectNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     bool onLoaded() override;
     void collectRenderables(vyk::RenderList& list) override;
     bool OnUpdate(int32_t elapsed) override;

@@ -9,18 +9,6 @@ namespace velmora {
 
 using namespace vyk;
 
-namespace {
-
-const auto& rectangleProperties() {
-    using Self = GRectangleNode;
-    static const auto declared = declareNodeProperties(
-        nodeProperty<CPropertyDataColor, &Self::BorderColor>("BorderColor", color(0u)),
-        nodeProperty<CPropertyDataColor, &Self::FillColor>("FillColor", color(0u)));
-    return declared;
-}
-
-}  // namespace
-
 VYK_DEFINE_NODE_CLASS(GRectangleNode)
 
 GRectangleNode::GRectangleNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
@@ -30,32 +18,15 @@ GRectangleNode::GRectangleNode(const NameKey& key, BaseNode* parent, SceneManage
 
 GRectangleNode::~GRectangleNode() = default;
 
-const PropertyTable& GRectangleNode::getPropertyTable() const {
-    static const PropertyTable table =
-        rectangleProperties().makeTable(BaseNode::getPropertyTable());
-    return table;
+const auto& GRectangleNode::properties() {
+    using Self = GRectangleNode;
+    static const auto declared = declareNodeProperties(
+        nodeProperty<CPropertyDataColor, &Self::BorderColor>("BorderColor", color(0u)),
+        nodeProperty<CPropertyDataColor, &Self::FillColor>("FillColor", color(0u)));
+    return declared;
 }
 
-void GRectangleNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    BaseNode::saveProperties(collection);
-    rectangleProperties().save(*this, *collection);
-}
-
-void GRectangleNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    BaseNode::loadProperties(collection);
-    rectangleProperties().load(*this, *collection);
-}
-
-void GRectangleNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseNode::copyFrom(source, sceneManager);
-    if (!source->isKindOf(kNodeTypeIdRectangleNode)) return;
-    const auto* other = dynamic_cast<const GRectangleNode*>(source);
-    if (other == nullptr) return;
-    rectangleProperties().copy(*this, *other);
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GRectangleNode, BaseNode)
 
 void GRectangleNode::collectRenderables(RenderList& list) {
     if (!prepareForCollection(this)) return;

@@ -4,6 +4,7 @@
 #include "engine/scene/BaseNode.h"
 #include "engine/video/Material.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/base/NodeProperties.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace velmora {
@@ -17,10 +18,7 @@ public:
     GRectangleNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GRectangleNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     void collectRenderables(vyk::RenderList& list) override;
     void render(vyk::IVideoDriver* driver, const vyk::recti* clipRect) override;
 

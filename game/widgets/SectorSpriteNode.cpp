@@ -217,63 +217,28 @@ void GSectorSpriteNode::render(IVideoDriver* driver, const recti*) {
     driver->setTransform(kTransformWorld, Matrix4::identity());
 }
 
-const PropertyTable& GSectorSpriteNode::getPropertyTable() const {
+const auto& GSectorSpriteNode::properties() {
     using Self = GSectorSpriteNode;
-    static const PropertyTable table(
-        BaseNode::getPropertyTable(),
-        {
-            makePropertyAccessor<CPropertyDataColor, &Self::getFillColor, &Self::setFillColor>(
-                "FillColor"),
-            makePropertyAccessor<CPropertyDataFloat, &Self::getAngle1, &Self::setAngle1>("Angle1"),
-            makePropertyAccessor<CPropertyDataFloat, &Self::getAngle2, &Self::setAngle2>("Angle2"),
-            PropertyAccessor{
-                string("AtlasTexture"),
-                [](BaseNode* node, const RefPtr<IPropertyData>& value) {
-                    static_cast<Self*>(node)->setAtlasTexture(getPropertyAtlasTexture(value));
-                },
-                [](RefPtr<IPropertyData>& out, const BaseNode* node) {
-                    out =
-                        makeAtlasTextureProperty(static_cast<const Self*>(node)->getAtlasTexture());
-                }},
-        });
-    return table;
+    static const auto declared = declareNodeProperties(
+        nodeProperty<CPropertyDataColor, &Self::getFillColor, &Self::setFillColor>(
+            "FillColor", color(0xFFFFFFFFu))
+            .keptOnWrongType()
+            .copiedThrough<&Self::m_fillColor>(),
+        nodeProperty<CPropertyDataFloat, &Self::getAngle1, &Self::setAngle1>("Angle1", 0.0f)
+            .keptOnWrongType()
+            .copiedThrough<&Self::m_angle1>(),
+        // Written even at its default, 360.
+        nodeProperty<CPropertyDataFloat, &Self::getAngle2, &Self::setAngle2>("Angle2", 0.0f)
+            .keptOnWrongType()
+            .copiedThrough<&Self::m_angle2>(),
+        nodeProperty<AtlasTexturePropertyValue, &Self::getAtlasTexture, &Self::setAtlasTexture>(
+            "AtlasTexture", nullptr)
+            .keptOnWrongType(),
+        // The copied fields skip the setters; the geometry is made once from all of them.
+        copyStep<Self>([](Self& node, const Self&) { node.rebuildGeometry(); }));
+    return declared;
 }
 
-void GSectorSpriteNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    BaseNode::saveProperties(collection);
-    if (m_fillColor.getArgb() != 0xFFFFFFFFu) collection->setColor("FillColor", m_fillColor);
-    if (m_angle1 != 0.0f) collection->setFloat("Angle1", m_angle1);
-    // Written even at its default, 360.
-    if (m_angle2 != 0.0f) collection->setFloat("Angle2", m_angle2);
-    if (m_atlasTexture) collection->setAtlasTexture("AtlasTexture", m_atlasTexture.get());
-}
-
-void GSectorSpriteNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    BaseNode::loadProperties(collection);
-    const PropertyCollection& c = *collection;
-    color fill;
-    if (loadTypedProperty<CPropertyDataColor>(c, "FillColor", fill)) setFillColor(fill);
-    float angle = 0.0f;
-    if (loadTypedProperty<CPropertyDataFloat>(c, "Angle1", angle)) setAngle1(angle);
-    if (loadTypedProperty<CPropertyDataFloat>(c, "Angle2", angle)) setAngle2(angle);
-    RefPtr<IPropertyData> value;
-    if (findPropertyKey(c, "AtlasTexture", value) && value &&
-        value->isKindOf(kPropertyTypeAtlasTexture))
-        setAtlasTexture(getPropertyAtlasTexture(value));
-}
-
-void GSectorSpriteNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseNode::copyFrom(source, sceneManager);
-    const auto* other = dynamic_cast<const GSectorSpriteNode*>(source);
-    if (other == nullptr) return;
-    m_fillColor = other->m_fillColor;
-    m_angle1 = other->m_angle1;
-    m_angle2 = other->m_angle2;
-    setAtlasTexture(other->m_atlasTexture.get());
-    rebuildGeometry();
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GSectorSpriteNode, BaseNode)
 
 }  // namespace velmora

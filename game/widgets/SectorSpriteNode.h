@@ -9,6 +9,7 @@
 #include "engine/video/Material.h"
 #include "engine/video/VertexTypes.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/base/NodeProperties.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace vyk {
@@ -30,10 +31,7 @@ public:
                       vyk::SceneManager* sceneManager);
     ~GSectorSpriteNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     void collectRenderables(vyk::RenderList& list) override;
     void render(vyk::IVideoDriver* driver, const vyk::recti* clipRect) override;
     void updateColor() override;

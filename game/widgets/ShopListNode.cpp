@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/content/PropertyDataStringWArray.h"
 #include "engine/core/NodeEvents.h"
 #include "engine/scene/NodeState.h"
 #include "engine/ui/UiHelpers.h"
@@ -203,48 +202,23 @@ void GShopListNode::collectRenderables(RenderList& list) {
 
 // ---- copies and properties --------------------------------------------------------------------
 
-void GShopListNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    ControlNode::copyFrom(source, sceneManager);
-    const auto* other = dynamic_cast<const GShopListNode*>(source);
-    if (other == nullptr) return;
-    m_topItem = other->m_topItem;
-    // Texts are copied, images and offers shared.
-    m_items = other->m_items;
-}
-
-const PropertyTable& GShopListNode::getPropertyTable() const {
+const auto& GShopListNode::properties() {
     using Self = GShopListNode;
-    static const PropertyTable table(
-        ControlNode::getPropertyTable(),
-        {
-            makePropertyAccessor<CPropertyDataInt, &Self::getTopItem, &Self::setTopItem>("TopItem"),
-            PropertyAccessor{
-                string("Strings"),
-                [](BaseNode* node, const RefPtr<IPropertyData>& value) {
-                    static_cast<Self*>(node)->setStrings(getPropertyStringWArray(value));
-                },
-                [](RefPtr<IPropertyData>& out, const BaseNode* node) {
-                    out = makeStringWArrayProperty(static_cast<const Self*>(node)->getStrings());
-                }},
-        });
-    return table;
+    static const auto declared = declareNodeProperties(
+        nodeProperty<CPropertyDataInt, &Self::getTopItem, &Self::setTopItem>("TopItem", 0)
+            .notCopied(),
+        // Written when there are items.
+        nodeProperty<StringWArrayPropertyValue, &Self::getStrings, &Self::setStrings>(
+            "Strings", array<stringw>())
+            .notCopied(),
+        // Texts are copied, images and offers shared; the top item is taken as it is.
+        copyStep<Self>([](Self& node, const Self& source) {
+            node.m_topItem = source.m_topItem;
+            node.m_items = source.m_items;
+        }));
+    return declared;
 }
 
-void GShopListNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    ControlNode::saveProperties(collection);
-    if (m_topItem != 0) collection->setInt("TopItem", m_topItem);
-    if (getItemCount() > 0) collection->setStringWArray("Strings", getStrings());
-}
-
-void GShopListNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    ControlNode::loadProperties(collection);
-    RefPtr<IPropertyData> value;
-    if (findPropertyKey(*collection, "TopItem", value))
-        setTopItem(getPropertyValue<CPropertyDataInt>(value));
-    if (findPropertyKey(*collection, "Strings", value)) setStrings(getPropertyStringWArray(value));
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GShopListNode, ControlNode)
 
 }  // namespace velmora

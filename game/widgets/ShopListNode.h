@@ -9,6 +9,7 @@
 #include "engine/device/Updatable.h"
 #include "engine/ui/ListNode.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/base/NodeProperties.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace velmora {
@@ -28,10 +29,7 @@ public:
     GShopListNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GShopListNode() override;
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     void instantiateTemplate() override;
     // Also keeps the update hook on the updater of the scene the list is in.
     void collectRenderables(vyk::RenderList& list) override;

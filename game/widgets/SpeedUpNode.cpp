@@ -7,9 +7,17 @@ namespace velmora {
 
 using namespace vyk;
 
-namespace {
+VYK_DEFINE_NODE_CLASS(GSpeedUpNode)
+VYK_DEFINE_NODE_CLASS(GSelfDestructNode)
 
-const auto& speedUpProperties() {
+GSpeedUpNode::GSpeedUpNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
+    : BaseNode(key, parent, sceneManager) {}
+
+GSpeedUpNode::~GSpeedUpNode() {
+    GUpdatable::setUpdater(nullptr);
+}
+
+const auto& GSpeedUpNode::properties() {
     using Self = GSpeedUpNode;
     static const auto declared =
         declareNodeProperties(
@@ -31,42 +39,7 @@ const auto& speedUpProperties() {
     return declared;
 }
 
-}  // namespace
-
-VYK_DEFINE_NODE_CLASS(GSpeedUpNode)
-VYK_DEFINE_NODE_CLASS(GSelfDestructNode)
-
-GSpeedUpNode::GSpeedUpNode(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
-    : BaseNode(key, parent, sceneManager) {}
-
-GSpeedUpNode::~GSpeedUpNode() {
-    GUpdatable::setUpdater(nullptr);
-}
-
-const PropertyTable& GSpeedUpNode::getPropertyTable() const {
-    static const PropertyTable table = speedUpProperties().makeTable(BaseNode::getPropertyTable());
-    return table;
-}
-
-void GSpeedUpNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    BaseNode::saveProperties(collection);
-    speedUpProperties().save(*this, *collection);
-}
-
-void GSpeedUpNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    BaseNode::loadProperties(collection);
-    speedUpProperties().load(*this, *collection);
-}
-
-void GSpeedUpNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseNode::copyFrom(source, sceneManager);
-    const auto* other = dynamic_cast<const GSpeedUpNode*>(source);
-    if (other == nullptr) return;
-    speedUpProperties().copy(*this, *other);
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GSpeedUpNode, BaseNode)
 
 void GSpeedUpNode::setAlpha(uint32_t alpha) {
     color tint = getTintColor();

@@ -2,7 +2,6 @@
 
 #include "engine/scene/SpriteNode.h"
 #include "engine/video/AtlasTexture.h"
-#include "engine/video/PropertyDataAtlasTexture.h"
 #include "game/widgets/WidgetProperties.h"
 
 namespace velmora {
@@ -42,13 +41,21 @@ CAtlasTexture* GTwoSpritesProgressBarNode::getFillImage() const {
 }
 
 void GTwoSpritesProgressBarNode::setBackgroundImage(CAtlasTexture* image) {
-    m_backgroundSprite->setImage(image);
+    setBackgroundSpriteImage(image);
     layOut();
 }
 
 void GTwoSpritesProgressBarNode::setFillImage(CAtlasTexture* image) {
-    m_fillSprite->setImage(image);
+    setFillSpriteImage(image);
     layOut();
+}
+
+void GTwoSpritesProgressBarNode::setBackgroundSpriteImage(CAtlasTexture* image) {
+    m_backgroundSprite->setImage(image);
+}
+
+void GTwoSpritesProgressBarNode::setFillSpriteImage(CAtlasTexture* image) {
+    m_fillSprite->setImage(image);
 }
 
 void GTwoSpritesProgressBarNode::onValueChanged() {
@@ -85,58 +92,21 @@ void GTwoSpritesProgressBarNode::layOut() {
     }
 }
 
-const PropertyTable& GTwoSpritesProgressBarNode::getPropertyTable() const {
+const auto& GTwoSpritesProgressBarNode::properties() {
     using Self = GTwoSpritesProgressBarNode;
-    static const PropertyTable table(
-        BaseProgressBarNode::getPropertyTable(),
-        {
-            PropertyAccessor{string("AtlasTexture1"),
-                             [](BaseNode* node, const RefPtr<IPropertyData>& value) {
-                                 static_cast<Self*>(node)->setBackgroundImage(
-                                     getPropertyAtlasTexture(value));
-                             },
-                             [](RefPtr<IPropertyData>& out, const BaseNode* node) {
-                                 out = makeAtlasTextureProperty(
-                                     static_cast<const Self*>(node)->getBackgroundImage());
-                             }},
-            PropertyAccessor{
-                string("AtlasTexture2"),
-                [](BaseNode* node, const RefPtr<IPropertyData>& value) {
-                    static_cast<Self*>(node)->setFillImage(getPropertyAtlasTexture(value));
-                },
-                [](RefPtr<IPropertyData>& out, const BaseNode* node) {
-                    out = makeAtlasTextureProperty(static_cast<const Self*>(node)->getFillImage());
-                }},
-        });
-    return table;
+    // Loading and copying only set the images; set by name, an image also lays the sprites out,
+    // and so does the end of a copy.
+    static const auto declared = declareNodeProperties(
+        nodeProperty<AtlasTexturePropertyValue, &Self::getBackgroundImage,
+                     &Self::setBackgroundSpriteImage>("AtlasTexture1", nullptr)
+            .setByNameThrough<&Self::setBackgroundImage>(),
+        nodeProperty<AtlasTexturePropertyValue, &Self::getFillImage, &Self::setFillSpriteImage>(
+            "AtlasTexture2", nullptr)
+            .setByNameThrough<&Self::setFillImage>(),
+        copyStep<Self>([](Self& node, const Self&) { node.layOut(); }));
+    return declared;
 }
 
-void GTwoSpritesProgressBarNode::saveProperties(PropertyCollection* collection) const {
-    if (collection == nullptr) return;
-    BaseProgressBarNode::saveProperties(collection);
-    if (getBackgroundImage() != nullptr)
-        collection->setAtlasTexture("AtlasTexture1", getBackgroundImage());
-    if (getFillImage() != nullptr) collection->setAtlasTexture("AtlasTexture2", getFillImage());
-}
-
-void GTwoSpritesProgressBarNode::loadProperties(PropertyCollection* collection) {
-    if (collection == nullptr) return;
-    BaseProgressBarNode::loadProperties(collection);
-    RefPtr<IPropertyData> value;
-    if (findPropertyKey(*collection, "AtlasTexture1", value))
-        m_backgroundSprite->setImage(getPropertyAtlasTexture(value));
-    if (findPropertyKey(*collection, "AtlasTexture2", value))
-        m_fillSprite->setImage(getPropertyAtlasTexture(value));
-}
-
-void GTwoSpritesProgressBarNode::copyFrom(const BaseNode* source, SceneManager* sceneManager) {
-    if (source == nullptr || source == this) return;
-    BaseProgressBarNode::copyFrom(source, sceneManager);
-    const auto* other = dynamic_cast<const GTwoSpritesProgressBarNode*>(source);
-    if (other == nullptr) return;
-    m_backgroundSprite->setImage(other->getBackgroundImage());
-    m_fillSprite->setImage(other->getFillImage());
-    layOut();
-}
+VELMORA_DEFINE_DECLARED_NODE_PROPERTIES(GTwoSpritesProgressBarNode, BaseProgressBarNode)
 
 }  // namespace velmora

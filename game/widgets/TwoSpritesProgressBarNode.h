@@ -4,6 +4,7 @@
 
 #include "engine/ui/ProgressBarNode.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/base/NodeProperties.h"
 #include "game/widgets/WidgetMath.h"
 
 namespace vyk {
@@ -23,10 +24,7 @@ public:
     GTwoSpritesProgressBarNode(const vyk::NameKey& key, vyk::BaseNode* parent,
                                vyk::SceneManager* sceneManager);
 
-    const vyk::PropertyTable& getPropertyTable() const override;
-    void saveProperties(vyk::PropertyCollection* collection) const override;
-    void loadProperties(vyk::PropertyCollection* collection) override;
-    void copyFrom(const vyk::BaseNode* source, vyk::SceneManager* sceneManager) override;
+    VELMORA_DECLARED_NODE_PROPERTIES();
     void onValueChanged() override;
 
     // Each sets its sprite's image and lays the sprites out.
@@ -40,6 +38,9 @@ public:
 
 private:
     void layOut();
+    // Only the sprite's image, without laying the sprites out.
+    void setBackgroundSpriteImage(vyk::CAtlasTexture* image);
+    void setFillSpriteImage(vyk::CAtlasTexture* image);
 
     // Children "_Texture1" and "_Texture2"; the child list holds their references.
     vyk::SpriteNode* m_backgroundSprite = nullptr;

@@ -1,35 +1,47 @@
 #pragma once
 
-#include "engine/content/PropertyCollection.h"
+#include <cstdint>
+
+#include "engine/content/PropertyDataStringWArray.h"
 #include "engine/content/PropertyValues.h"
-#include "engine/scene/PropertyTable.h"
+#include "engine/video/PropertyDataAtlasTexture.h"
 
 namespace velmora {
 
-// Reads key into field when the collection holds a value of class Value there; anything else
-// leaves the field as it is.
-template <class Value>
-bool loadTypedProperty(const vyk::PropertyCollection& collection, const char* key,
-                       typename Value::ValueType& field) {
-    vyk::RefPtr<vyk::IPropertyData> value;
-    if (!vyk::findPropertyKey(collection, key, value) || !value || !value->isKindOf(Value::kTypeId))
-        return false;
-    field = vyk::getPropertyValue<Value>(value);
-    return true;
-}
+// Row codecs (game/base/NodeProperties.h) for the widgets' values that have no plain value class.
+// An atlas image: a null value, or one of another type, sets no image.
+struct AtlasTexturePropertyValue {
+    using ValueType = vyk::CAtlasTexture*;
+    static vyk::CAtlasTexture* read(const vyk::RefPtr<vyk::IPropertyData>& value) {
+        return vyk::getPropertyAtlasTexture(value);
+    }
+    static vyk::RefPtr<vyk::IPropertyData> make(vyk::CAtlasTexture* texture) {
+        return vyk::makeAtlasTextureProperty(texture);
+    }
+    static bool holds(const vyk::RefPtr<vyk::IPropertyData>& value) {
+        return value && value->isKindOf(vyk::kPropertyTypeAtlasTexture);
+    }
+};
 
-// A property-table row reading and writing a public or member field of Node directly.
-template <class Value, class Node, auto Member>
-vyk::PropertyAccessor makeFieldRow(const char* name) {
-    return vyk::PropertyAccessor{
-        vyk::string(name),
-        [](vyk::BaseNode* node, const vyk::RefPtr<vyk::IPropertyData>& value) {
-            static_cast<Node*>(node)->*Member = vyk::getPropertyValue<Value>(value);
-        },
-        [](vyk::RefPtr<vyk::IPropertyData>& out, const vyk::BaseNode* node) {
-            out = vyk::RefPtr<vyk::IPropertyData>::adopt(
-                new Value(static_cast<const Node*>(node)->*Member));
-        }};
-}
+// A list of wide texts; lists of the same texts are the same value.
+struct StringWArrayPropertyValue {
+    using ValueType = vyk::array<vyk::stringw>;
+    static ValueType read(const vyk::RefPtr<vyk::IPropertyData>& value) {
+        return vyk::getPropertyStringWArray(value);
+    }
+    static vyk::RefPtr<vyk::IPropertyData> make(const ValueType& strings) {
+        return vyk::makeStringWArrayProperty(strings);
+    }
+    static bool holds(const vyk::RefPtr<vyk::IPropertyData>& value) {
+        return value && value->isKindOf(vyk::kPropertyTypeStringWArray);
+    }
+    static bool same(const ValueType& a, const ValueType& b) {
+        if (a.size() != b.size()) return false;
+        for (uint32_t i = 0; i < a.size(); ++i) {
+            if (!(a[i] == b[i])) return false;
+        }
+        return true;
+    }
+};
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "engine/core/DeviceEvents.h"
@@ -223,6 +224,26 @@ TEST(SoundCuesTest, EightyNineDistinctNamesSharedWithAnyoneWhoInternsThem) {
     EXPECT_EQ(getHolderName().getString(), string("Holder"));
     EXPECT_EQ(getLeftName().getString(), string("Left"));
     EXPECT_EQ(getRightName().getString(), string("Right"));
+}
+
+// Each line of the cue list gives a constant named after its text, at its place in the texts.
+TEST(SoundCuesTest, EveryListedCueIsAConstantWithItsOwnText) {
+    struct Listed {
+        const vyk::NameId* constant;
+        const char* text;
+    };
+    const Listed listed[] = {
+#define VELMORA_SOUND_CUE(name) {&kCue##name, #name},
+#include "game/base/SoundCueList.h"
+    };
+    const auto texts = getSoundCueTexts();
+    ASSERT_EQ(texts.size(), std::size(listed));
+    for (size_t i = 0; i < std::size(listed); ++i) {
+        SCOPED_TRACE(listed[i].text);
+        EXPECT_STREQ(texts[i], listed[i].text);
+        EXPECT_EQ(listed[i].constant->getString(), string(listed[i].text));
+        EXPECT_EQ(*listed[i].constant, NameId(listed[i].text));
+    }
 }
 
 // Code that interns a cue on its own can stop the sound the constant started.

@@ -104,6 +104,228 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(row.param.object) + row.param.key;
     });
 
+// Every key of the four object kinds, each with a value that differs from what the object holds
+// without it; the list of kinds' keys must be exactly these.
+struct KeyCase {
+    const char* object;
+    const char* key;
+    const char* element;
+    std::function<bool(const ObjectConfigurations&)> holds;
+};
+
+const LocationConfig& locationN(const ObjectConfigurations& c) {
+    return *c.findLocation(kN);
+}
+const ResourceConfig& resourceN(const ObjectConfigurations& c) {
+    return *c.findResource(kN);
+}
+const ClientConfig& clientN(const ObjectConfigurations& c) {
+    return *c.findClient(kN);
+}
+const StaffConfig& staffN(const ObjectConfigurations& c) {
+    return *c.findStaff(kN);
+}
+
+const NameId kX("X");
+
+const KeyCase kKeyCases[] = {
+    {"Location", "Name", "<Name Value=\"M\"/>",
+     [](const auto& c) { return c.findLocation(NameId("M")) != nullptr; }},
+    {"Location", "NextLevelTemplate", "<NextLevelTemplate Value=\"X\"/>",
+     [](const auto& c) { return locationN(c).NextLevelTemplate == kX; }},
+    {"Location", "PrevLevelTemplate", "<PrevLevelTemplate Value=\"X\"/>",
+     [](const auto& c) { return locationN(c).PrevLevelTemplate == kX; }},
+    {"Location", "ColorMatchBonus", "<ColorMatchBonus Value=\"0.5\"/>",
+     [](const auto& c) { return locationN(c).ColorMatchBonus == 0.5f; }},
+    {"Location", "ColorMatchHeartsBonus", "<ColorMatchHeartsBonus Value=\"0.25\"/>",
+     [](const auto& c) { return locationN(c).ColorMatchHeartsBonus == 0.25f; }},
+    {"Location", "StaffRechargeTime", "<StaffRechargeTime Value=\"7\"/>",
+     [](const auto& c) { return locationN(c).StaffRechargeTime == 7; }},
+    {"Location", "SelfRechargeTime", "<SelfRechargeTime Value=\"8\"/>",
+     [](const auto& c) { return locationN(c).SelfRechargeTime == 8; }},
+    {"Location", "AutoActivation", "<AutoActivation Value=\"true\"/>",
+     [](const auto& c) { return locationN(c).AutoActivation; }},
+    {"Location", "ServingMul", "<ServingMul Value=\"2\"/>",
+     [](const auto& c) { return locationN(c).ServingMul == 2.0f; }},
+    {"Location", "HeartsDecMul", "<HeartsDecMul Value=\"3\"/>",
+     [](const auto& c) { return locationN(c).HeartsDecMul == 3.0f; }},
+    {"Location", "DirtyProbability", "<DirtyProbability Value=\"0.75\"/>",
+     [](const auto& c) { return locationN(c).DirtyProbability == 0.75f; }},
+    {"Location", "MoneyMul", "<MoneyMul Value=\"4\"/>",
+     [](const auto& c) { return locationN(c).MoneyMul == 4.0f; }},
+    {"Location", "MaxServingClients", "<MaxServingClients Value=\"3.9\"/>",
+     [](const auto& c) { return locationN(c).MaxServingClients == 3; }},
+    {"Location", "HeroMountPoint", "<HeroMountPoint Value=\"1 2\"/>",
+     [](const auto& c) { return locationN(c).HeroMountPoint == vector2d(1, 2); }},
+    {"Location", "StaffMountPoint", "<StaffMountPoint Value=\"3 4\"/>",
+     [](const auto& c) { return locationN(c).StaffMountPoint == vector2d(3, 4); }},
+    {"Location", "ItemMountPoint", "<ItemMountPoint Value=\"5 6\"/><ItemMountPoint Value=\"7 8\"/>",
+     [](const auto& c) {
+         const auto& points = locationN(c).ItemMountPoints;
+         return points.size() == 2 && points[1] == vector2d(7, 8);
+     }},
+    {"Location", "ProvidedResources",
+     "<ProvidedResources><Resource Name=\"X\" MaxAmount=\"2\"/></ProvidedResources>",
+     [](const auto& c) {
+         const auto& provided = locationN(c).ProvidedResources;
+         return provided.size() == 1 && provided[0].name == kX && provided[0].maxAmount == 2;
+     }},
+    {"Location", "ActionCue", "<ActionCue Value=\"X\"/>",
+     [](const auto& c) { return locationN(c).ActionCue == kX; }},
+    {"Location", "RechargingCue", "<RechargingCue Value=\"X\"/>",
+     [](const auto& c) { return locationN(c).RechargingCue == kX; }},
+    {"Location", "RechargedCue", "<RechargedCue Value=\"X\"/>",
+     [](const auto& c) { return locationN(c).RechargedCue == kX; }},
+    {"Location", "ClientMountPoint",
+     "<ClientMountPoint Value=\"1 2\"/><ClientMountPoint Client=\"X\" Value=\"3 4\"/>",
+     [](const auto& c) { return locationN(c).getClientMountPoint(kX) == vector2d(4, 6); }},
+    {"Location", "ActionClientMountPoint",
+     "<ActionClientMountPoint Value=\"1 2 3\"/>"
+     "<ActionClientMountPoint Client=\"X\" Value=\"3 4 5\"/>",
+     [](const auto& c) {
+         return locationN(c).getActionClientMountPoint(kX) == vector2d(4, 6) &&
+                locationN(c).getActionClientRotation(kX) == 8.0f;
+     }},
+
+    {"Resource", "Name", "<Name Value=\"M\"/>",
+     [](const auto& c) { return c.findResource(NameId("M")) != nullptr; }},
+    {"Resource", "WaveIndex", "<WaveIndex Value=\"2\"/>",
+     [](const auto& c) { return resourceN(c).WaveIndex == 2; }},
+    {"Resource", "IconName", "<IconName Value=\"Icon\"/>",
+     [](const auto& c) { return resourceN(c).IconName == string("Icon"); }},
+    {"Resource", "ActionAnimationName", "<ActionAnimationName Value=\"X\"/>",
+     [](const auto& c) { return resourceN(c).ActionAnimationName == kX; }},
+    {"Resource", "ActionAnimationTime", "<ActionAnimationTime Value=\"300\"/>",
+     [](const auto& c) { return resourceN(c).ActionAnimationTime == 300; }},
+    {"Resource", "WaitAnimationName", "<WaitAnimationName Value=\"X\"/>",
+     [](const auto& c) { return resourceN(c).WaitAnimationName == kX; }},
+    {"Resource", "ActionCue", "<ActionCue Value=\"X\"/>",
+     [](const auto& c) { return resourceN(c).ActionCue == kX; }},
+    {"Resource", "ItemType", "<ItemType Value=\"3\"/>",
+     [](const auto& c) { return resourceN(c).ItemType == 3; }},
+    {"Resource", "ClientBoostType", "<ClientBoostType Value=\"4\"/>",
+     [](const auto& c) { return resourceN(c).ClientBoostType == 4; }},
+    {"Resource", "MiniGameProbability", "<MiniGameProbability Value=\"0.5\"/>",
+     [](const auto& c) { return resourceN(c).MiniGameProbability == 0.5f; }},
+    {"Resource", "MiniGameHeartsBoost", "<MiniGameHeartsBoost Value=\"1.5\"/>",
+     [](const auto& c) { return resourceN(c).MiniGameHeartsBoost == 1.5f; }},
+    {"Resource", "MiniGameHeartsBoostFail", "<MiniGameHeartsBoostFail Value=\"-1\"/>",
+     [](const auto& c) { return resourceN(c).MiniGameHeartsBoostFail == -1.0f; }},
+    {"Resource", "MiniGameServedByStaffTime", "<MiniGameServedByStaffTime Value=\"900\"/>",
+     [](const auto& c) { return resourceN(c).MiniGameServedByStaffTime == 900; }},
+    {"Resource", "SpecificResources", "<SpecificResources Value=\"X;Y\"/>",
+     [](const auto& c) {
+         const auto& names = resourceN(c).SpecificResources;
+         return names.size() == 2 && names[0] == kX;
+     }},
+    {"Resource", "MoneyBoost", "<MoneyBoost Value=\"2\"/>",
+     [](const auto& c) { return resourceN(c).MoneyBoost == 2.0f; }},
+    {"Resource", "HeartsBoost", "<HeartsBoost Value=\"3\"/>",
+     [](const auto& c) { return resourceN(c).HeartsBoost == 3.0f; }},
+    {"Resource", "ServingSpeedBoost", "<ServingSpeedBoost Value=\"2.5\"/>",
+     [](const auto& c) { return resourceN(c).ServingSpeedBoost == 2.5f; }},
+    {"Resource", "RecycleMoneyPenalty", "<RecycleMoneyPenalty Value=\"6\"/>",
+     [](const auto& c) { return resourceN(c).RecycleMoneyPenalty == 6.0f; }},
+    {"Resource", "ConvertsFrom", "<ConvertsFrom Value=\"X\"/>",
+     [](const auto& c) { return resourceN(c).ConvertsFrom == kX; }},
+    {"Resource", "AdditionalItems",
+     "<AdditionalItems><Item Name=\"X\" TimeRange=\"1,2\"/></AdditionalItems>",
+     [](const auto& c) {
+         const auto& items = resourceN(c).AdditionalItems;
+         return items.size() == 1 && items[0].name == kX && items[0].probability == 1.0f;
+     }},
+    {"Resource", "ChainType", "<ChainType Value=\"X\"/>",
+     [](const auto& c) { return resourceN(c).ChainType == kX; }},
+    {"Resource", "UnmodifiedResource", "<UnmodifiedResource Value=\"X\"/>",
+     [](const auto& c) { return resourceN(c).UnmodifiedResource == kX; }},
+    {"Resource", "ModificationsCount", "<ModificationsCount Value=\"2,1,3\"/>",
+     [](const auto& c) {
+         const auto& counts = resourceN(c).ModificationsCount;
+         return counts.size() == 2 && counts[0] == 2 && counts[1] == 3;
+     }},
+
+    {"Client", "Name", "<Name Value=\"M\"/>",
+     [](const auto& c) { return c.findClient(NameId("M")) != nullptr; }},
+    {"Client", "TemplateName", "<TemplateName Value=\"X\"/>",
+     [](const auto& c) { return clientN(c).TemplateName == kX; }},
+    {"Client", "InitialHearts", "<InitialHearts Value=\"3\"/>",
+     [](const auto& c) { return clientN(c).InitialHearts == 3.0f; }},
+    {"Client", "SecondsPerHeartQueue", "<SecondsPerHeartQueue Value=\"9\"/>",
+     [](const auto& c) { return clientN(c).SecondsPerHeartQueue == 9.0f; }},
+    {"Client", "SecondsPerHeartScene", "<SecondsPerHeartScene Value=\"10\"/>",
+     [](const auto& c) { return clientN(c).SecondsPerHeartScene == 10.0f; }},
+    {"Client", "SuperPadMinHearts", "<SuperPadMinHearts Value=\"2\"/>",
+     [](const auto& c) { return clientN(c).SuperPadMinHearts == 2.0f; }},
+    {"Client", "SuperPadClicks", "<SuperPadClicks Value=\"6\"/>",
+     [](const auto& c) { return clientN(c).SuperPadClicks == 6; }},
+    {"Client", "AdditionalItemsRotationTime", "<AdditionalItemsRotationTime Value=\"500\"/>",
+     [](const auto& c) { return clientN(c).AdditionalItemsRotationTime == 500; }},
+    {"Client", "PatienceLevel", "<PatienceLevel Value=\"2\"/>",
+     [](const auto& c) { return clientN(c).PatienceLevel == 2; }},
+    {"Client", "ResourceTimings",
+     "<ResourceTimings><Resource Name=\"X\" ServedByStaffTime=\"4\"/></ResourceTimings>",
+     [](const auto& c) {
+         const auto found = clientN(c).ResourceTimings.find(kX);
+         return !found.atEnd() && found.getValue().servedByStaffTime == 4;
+     }},
+    {"Client", "TalkActions",
+     "<TalkActions TalksWaitTime=\"700\"><Client Client=\"X\" Stop=\"1\"/></TalkActions>",
+     [](const auto& c) {
+         const auto& actions = clientN(c).TalkActions;
+         return clientN(c).TalksWaitTime == 700 && actions.size() == 1 && actions[0].stop;
+     }},
+    {"Client", "NeigbhoursServMul", "<NeigbhoursServMul Value=\"0.5\"/>",
+     [](const auto& c) { return clientN(c).NeigbhoursServMul == 0.5f; }},
+    {"Client", "CanDiscardNeigbhoursAbilities", "<CanDiscardNeigbhoursAbilities Value=\"1\"/>",
+     [](const auto& c) { return clientN(c).CanDiscardNeigbhoursAbilities; }},
+    {"Client", "IsMan", "<IsMan Value=\"0\"/>", [](const auto& c) { return !clientN(c).IsMan; }},
+
+    {"Staff", "Name", "<Name Value=\"M\"/>",
+     [](const auto& c) { return c.findStaff(NameId("M")) != nullptr; }},
+    {"Staff", "Template", "<Template Value=\"X\"/>",
+     [](const auto& c) { return staffN(c).Template == kX; }},
+    {"Staff", "NextLevelName", "<NextLevelName Value=\"X\"/>",
+     [](const auto& c) { return staffN(c).NextLevelName == kX; }},
+    {"Staff", "Level", "<Level Value=\"2\"/>", [](const auto& c) { return staffN(c).Level == 2; }},
+    {"Staff", "Velocity", "<Velocity Value=\"120\"/>",
+     [](const auto& c) { return staffN(c).Velocity == 120.0f; }},
+    {"Staff", "StandAnimationsCount", "<StandAnimationsCount Value=\"3\"/>",
+     [](const auto& c) { return staffN(c).StandAnimationsCount == 3; }},
+    {"Staff", "ProvidedResources", "<ProvidedResources><Resource Name=\"X\"/></ProvidedResources>",
+     [](const auto& c) {
+         const auto& provided = staffN(c).ProvidedResources;
+         return provided.size() == 1 && provided[0].maxAmount == 1 &&
+                provided[0].initialAmount == -1;
+     }},
+};
+
+class ObjectKeysTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(ObjectKeysTest, TheKeySetsItsValue) {
+    const KeyCase& c = GetParam();
+    const std::string open = std::string("<") + c.object + "><Name Value=\"N\"/>";
+    const std::string close = std::string("</") + c.object + ">";
+    EXPECT_FALSE(c.holds(*readAll(open + close, false)));
+    EXPECT_TRUE(c.holds(*readAll(open + c.element + close, false)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ObjectKeysTest, testing::ValuesIn(kKeyCases),
+                         [](const testing::TestParamInfo<KeyCase>& row) {
+                             return std::string(row.param.object) + row.param.key;
+                         });
+
+TEST(ObjectConfigurationsTest, EveryKeyReadHasItsCase) {
+    for (const char* object : {"Location", "Resource", "Client", "Staff"}) {
+        SCOPED_TRACE(object);
+        std::vector<std::string> cases;
+        for (const KeyCase& c : kKeyCases) {
+            if (std::string(c.object) == object) cases.emplace_back(c.key);
+        }
+        EXPECT_EQ(ObjectConfigurations::getKeyNames(object), cases);
+    }
+    EXPECT_TRUE(ObjectConfigurations::getKeyNames("ClientWishList").empty());
+}
+
 TEST(ObjectConfigurationsTest, FlagsTakeOnlyTheirOwnText) {
     const auto configs = readAll(
         "<Location><Name Value=\"A\"/><AutoActivation Value=\"1\"/></Location>"
