@@ -139,14 +139,9 @@ string GMapScene::actSlotKey(int32_t act) {
     return key;
 }
 
-int32_t GMapScene::rankOfStats(const string& stats, float target, float expert, float master) {
-    const array<int32_t> numbers = parseIntList(stats.c_str());
-    const float best = numbers.empty() ? 0.0f : static_cast<float>(numbers[0]);
-    if (best < 1.0f) return 0;
-    if (best >= master) return 3;
-    if (best >= expert) return 2;
-    if (best >= target) return 1;
-    return 0;
+int32_t GMapScene::rankOfStats(const string& stats, const LevelConfig& level) {
+    const int32_t money = levelStatsMoney(stats);
+    return money < 1 ? 0 : level.moneyRank(static_cast<float>(money));
 }
 
 int32_t GMapScene::levelButtonSlot(const BaseNode* node) const {
@@ -213,8 +208,7 @@ void GMapScene::refreshLevelButtons() {
         string statsKey("Level");
         statsKey.appendInt(level + 1);
         statsKey.append(string("Stats"));
-        button->setStars(rankOfStats(player->getString(statsKey), config->TargetMoney,
-                                     config->TargetExpertMoney, config->TargetMasterMoney));
+        button->setStars(rankOfStats(player->getString(statsKey), *config));
     }
 }
 
@@ -251,13 +245,11 @@ void GMapScene::showLevelHint(int32_t levelIndex, int32_t slot) {
         if (config != nullptr) {
             const char16_t separator =
                 services() != nullptr ? services()->getThousandsSeparator() : u',';
-            const float goals[] = {config->TargetMoney, config->TargetExpertMoney,
-                                   config->TargetMasterMoney};
-            for (int i = 0; i < 3; ++i) {
-                if (i > 0) text.appendChar(u'\n');
-                text.append(dictionary->formatText(
-                    "MoneyDollar", formatIntGrouped(static_cast<int32_t>(goals[i]), separator),
-                    none, none, none));
+            for (int32_t rank = 1; rank <= 3; ++rank) {
+                if (rank > 1) text.appendChar(u'\n');
+                const auto goal = static_cast<int32_t>(config->moneyGoal(rank));
+                text.append(dictionary->formatText("MoneyDollar", formatIntGrouped(goal, separator),
+                                                   none, none, none));
             }
         }
         money->setText(text);

@@ -17,6 +17,7 @@ class TextNode;
 namespace velmora {
 
 class GMapLocationButton;
+class LevelConfig;
 class GMapScene;
 class GTutorial;
 class MapPathSet;
@@ -83,8 +84,9 @@ public:
     // Flies a copy of the result screen's star down to the completed level's button.
     void playCompletedStarEffect(vyk::BaseNode* starNode);
 
-    // The money rank a level's result text earns against the level's goals (0 to 3).
-    static int32_t rankOfStats(const vyk::string& stats, float target, float expert, float master);
+    // The stars a level's stored result earns against the level's goals (0 to 3); a level
+    // without a result (or with no money) has none.
+    static int32_t rankOfStats(const vyk::string& stats, const LevelConfig& level);
     // The profile key of the slot remembered for act (0-based): "S1_LevelIndex" ...
     static vyk::string actSlotKey(int32_t act);
 

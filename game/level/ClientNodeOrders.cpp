@@ -312,7 +312,7 @@ void GClientNode::arriveAtLocation(GLocationNode* location) {
         if (config->ColorMatchBonus > 0.0f && level != nullptr) {
             stringw label(u"%Color% x");
             label.appendInt(count);
-            level->addMoney(static_cast<float>(count) * config->ColorMatchBonus, 1,
+            level->addMoney(static_cast<float>(count) * config->ColorMatchBonus, kMoneyColourMatch,
                             getPosition() + kMoneyOffset, label);
             // The three colour-match awards count the same streak.
             if (IAchievementReporter* awards = level->getAchievementReporter()) {
@@ -651,7 +651,8 @@ bool GClientNode::receiveItem(GStaffNode* server, NameId name) {
     }
     GGameLevelScene* level = getLevelScene();
     if (money > 0.0f && level != nullptr)
-        level->addMoney(money, 5, getPosition() + kMoneyOffset, stringw(u" "));
+        level->addMoney(money, kMoneyItemBoost, getPosition() + kMoneyOffset,
+                        stringw(kMoneyEffectOnly));
     if (!counted.empty() && !noMood && m_state != ServedByStaff && m_state != SelfServing)
         playMoodAnimation(true, moodLocked);
     if (resume) {
@@ -728,7 +729,8 @@ void GClientNode::checkOut(GStaffNode*) {
     const int32_t amount = checkOutAmount(m_money, m_hearts);
     GGameLevelScene* level = getLevelScene();
     if (level == nullptr) return;
-    level->addMoney(static_cast<float>(amount), 0, getPosition() + kMoneyOffset, stringw(u" "));
+    level->addMoney(static_cast<float>(amount), kMoneyService, getPosition() + kMoneyOffset,
+                    stringw(kMoneyEffectOnly));
     level->addChainStep(clientNames().checkOut, getPosition() + kMoneyOffset);
 }
 

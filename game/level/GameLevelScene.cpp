@@ -288,6 +288,7 @@ void GGameLevelScene::bindChildren() {
 
 void GGameLevelScene::setLevelConfig(LevelConfig* config) {
     m_levelConfig = RefPtr<LevelConfig>::share(config);
+    m_ledger.setLevelConfig(config);
 }
 
 void GGameLevelScene::setObjectConfigurations(ObjectConfigurations* configurations) {
@@ -379,17 +380,8 @@ void GGameLevelScene::resetLevel(bool fresh) {
     }
     m_wasClosed = false;
     m_levelFinishedPosted = false;
-    m_moneyRank = 0;
-    m_servedClients = 0;
-    m_lostClients = 0;
-    for (int32_t i = 0; i < kMoneyCategoryCount; ++i) {
-        m_shownMoney[i] = 0.0f;
-        m_realMoney[i] = 0.0f;
-    }
+    m_ledger.reset();
     m_elapsedTime = 0;
-    m_hearts = 0.0f;
-    m_chainType = NameId();
-    m_chainSize = 0;
     m_draggedClient = nullptr;
     m_pressedClient = nullptr;
     m_pendingClicks.clear();
@@ -532,8 +524,8 @@ bool GGameLevelScene::OnUpdate(int32_t elapsed) {
     if (!catchingUp && over && !m_levelFinishedPosted) {
         m_levelFinishedPosted = true;
         const float target = m_levelConfig ? m_levelConfig->TargetMoney : 0.0f;
-        RefPtr<CEvent> finished = RefPtr<CEvent>::adopt(
-            new GLevelFinishedMessage(getMoney(kMoneyCategoryCount) >= target));
+        RefPtr<CEvent> finished =
+            RefPtr<CEvent>::adopt(new GLevelFinishedMessage(getMoney(kMoneyTotal) >= target));
         postToParent(this, finished.get());
     }
     return true;
@@ -543,91 +535,28 @@ bool GGameLevelScene::OnUpdate(int32_t elapsed) {
 
 void GGameLevelScene::addMoney(float amount, int32_t category, const vector3d& position,
                                const stringw& label) {
-    // An overflowed bonus (infinite or not a number) would keep the shown money from ever
-    // catching up.
-    if (amount == 0.0f || !std::isfinite(amount) || category < 0 || category >= kMoneyCategoryCount)
-        return;
-    if (label.empty()) {
-        m_realMoney[category] += std::trunc(amount);
-        return;
-    }
+    if (m_ledger.earn(amount, category, label) != MoneyLedger::Earned::ToShow) return;
     RefPtr<CEvent> message =
         RefPtr<CEvent>::adopt(new GMoneyEarnedMessage(label, amount, category, position));
     postToParent(this, message.get());
 }
 
-void GGameLevelScene::addMoneyDelayed(int32_t category, int32_t amount, int32_t delayMs) {
-    if (category < 0 || category >= kMoneyCategoryCount) return;
-    if (delayMs <= 0) {
-        m_realMoney[category] += static_cast<float>(amount);
-        return;
-    }
-    m_delayedMoney.push_back(DelayedMoney{category, amount, delayMs});
-}
-
-float GGameLevelScene::getMoney(int32_t category) const {
-    if (category >= 0 && category < kMoneyCategoryCount) return m_shownMoney[category];
-    float total = 0.0f;
-    for (float amount : m_shownMoney)
-        total += amount;
-    return total > 0.0f ? total : 0.0f;
-}
-
-float GGameLevelScene::getRealMoney(int32_t category) const {
-    return category >= 0 && category < kMoneyCategoryCount ? m_realMoney[category] : 0.0f;
-}
-
-int32_t GGameLevelScene::moneyRank(float total) const {
-    if (!m_levelConfig) return 0;
-    if (total >= m_levelConfig->TargetMasterMoney) return 3;
-    if (total >= m_levelConfig->TargetExpertMoney) return 2;
-    if (total >= m_levelConfig->TargetMoney) return 1;
-    return 0;
-}
-
 bool GGameLevelScene::creditDelayedMoney(int32_t elapsed) {
-    for (uint32_t i = 0; i < m_delayedMoney.size();) {
-        DelayedMoney& entry = m_delayedMoney[i];
-        entry.delayMs -= elapsed;
-        if (entry.delayMs >= 0) {
-            ++i;
-            continue;
-        }
-        m_realMoney[entry.category] += static_cast<float>(entry.amount);
-        m_delayedMoney[i] = m_delayedMoney[m_delayedMoney.size() - 1];
-        m_delayedMoney.erase(m_delayedMoney.size() - 1);
+    for (int32_t credited = m_ledger.creditDue(elapsed); credited > 0; --credited) {
         playCue(kCueMoney2);
         RefPtr<CEvent> message = RefPtr<CEvent>::adopt(new GDelayedMoneyAddedMessage());
         postToParent(this, message.get());
     }
-    return !m_delayedMoney.empty();
+    return m_ledger.hasDelayed();
 }
 
 bool GGameLevelScene::updateShownMoney(int32_t elapsed) {
-    bool differs = false;
-    for (int32_t i = 0; i < kMoneyCategoryCount; ++i) {
-        if (m_shownMoney[i] != m_realMoney[i]) differs = true;
-    }
-    if (!differs) return false;
-    const int32_t oldRank = moneyRank(getMoney(kMoneyCategoryCount));
-    const auto step = static_cast<int32_t>(
-        std::floor(static_cast<double>(static_cast<uint32_t>(elapsed)) * 0.001 * 400.0 + 0.5));
-    for (int32_t i = 0; i < kMoneyCategoryCount; ++i) {
-        // The difference is clamped before it becomes a whole number: a damaged configuration
-        // can put it far beyond what an int holds.
-        const double d =
-            std::trunc(static_cast<double>(m_realMoney[i]) - static_cast<double>(m_shownMoney[i]));
-        if (!(std::fabs(d) >= 1.0)) continue;
-        const double limit = static_cast<double>(step);
-        const double move = d > limit ? limit : (d < -limit ? -limit : d);
-        m_shownMoney[i] += static_cast<float>(move);
-    }
+    const MoneyLedger::CatchUp step = m_ledger.catchUp(elapsed);
+    if (!step.moved) return false;
     RefPtr<CEvent> changed = RefPtr<CEvent>::adopt(new GMoneyChangedMessage());
     postToParent(this, changed.get());
-    const int32_t newRank = moneyRank(getMoney(kMoneyCategoryCount));
-    if (newRank != oldRank) {
-        m_moneyRank = newRank;
-        RefPtr<CEvent> rank = RefPtr<CEvent>::adopt(new GMoneyRankChangedMessage(newRank));
+    if (step.rankChanged) {
+        RefPtr<CEvent> rank = RefPtr<CEvent>::adopt(new GMoneyRankChangedMessage(m_ledger.rank()));
         postToParent(this, rank.get());
     }
     return true;
@@ -639,23 +568,18 @@ void GGameLevelScene::addChainStep(NameId resource, const vector3d& position) {
         const ResourceConfig* config = m_objectConfigurations->findResource(resource);
         if (config != nullptr && !config->ChainType.isEmpty()) key = config->ChainType;
     }
-    if (!(key == m_chainType)) {
-        m_chainType = key;
-        m_chainSize = 1;
-        return;
-    }
-    ++m_chainSize;
-    const ChainBonus* bonus = m_levelConfig ? m_levelConfig->findChainBonus(key) : nullptr;
+    const ChainBonus* bonus = m_ledger.addChainStep(key);
     if (bonus == nullptr) return;
+    const int32_t size = m_ledger.chainSize();
     CEngineServices* services = getEngineServices();
     CDictionary* dictionary = services != nullptr ? services->getDictionary() : nullptr;
     stringw label =
         dictionary != nullptr ? dictionary->getText(bonus->Text) : fromUtf8(bonus->Text);
     label.append(stringw(u" x"));
-    label.append(stringw::fromInt(m_chainSize));
-    addMoney(bonus->Money * static_cast<float>(m_chainSize), 2, position, label);
+    label.append(stringw::fromInt(size));
+    addMoney(bonus->Money * static_cast<float>(size), kMoneyChain, position, label);
     for (int32_t award = 3; award <= 5; ++award) {
-        if (m_achievements == nullptr || !m_achievements->report(award, m_chainSize)) continue;
+        if (m_achievements == nullptr || !m_achievements->report(award, size)) continue;
         RefPtr<CEvent> unlocked = RefPtr<CEvent>::adopt(new GAwardUnlockedMessage(award));
         sendToParent(this, unlocked.get());
     }
@@ -722,7 +646,7 @@ bool GGameLevelScene::heartsToNeediestClient(GLocationNode*, float hearts, BaseN
 void GGameLevelScene::paySwapBonus(GLocationNode* target) {
     if (target == nullptr || !m_levelConfig) return;
     const vector3d& at = target->getPosition();
-    addMoney(m_levelConfig->SwapBonus, 3, vector3d(at.x - 5.0f, at.y - 140.0f, at.z),
+    addMoney(m_levelConfig->SwapBonus, kMoneySwap, vector3d(at.x - 5.0f, at.y - 140.0f, at.z),
              stringw(u"%Swap%"));
 }
 
@@ -807,12 +731,7 @@ bool GGameLevelScene::OnClientServed(GClientServedMessage* message) {
 bool GGameLevelScene::OnClientFreed(GClientFreedMessage* message) {
     GClientNode* client = message->getClient();
     if (client != nullptr) {
-        if (client->getHearts() > 0.0f) {
-            ++m_servedClients;
-            m_hearts += std::ceil(client->getHearts());
-        } else {
-            ++m_lostClients;
-        }
+        m_ledger.clientLeft(client->getHearts());
         if (!m_tutorialMode) {
             bool cleared = false;
             for (TrackedClient& record : m_trackedClients) {

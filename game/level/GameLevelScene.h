@@ -17,6 +17,7 @@
 #include "game/base/GameNodeTypes.h"
 #include "game/level/ClientQueue.h"
 #include "game/level/GameMessages.h"
+#include "game/level/MoneyLedger.h"
 #include "game/level/WalkGrid.h"
 
 namespace vyk {
@@ -40,8 +41,6 @@ class LevelsConfiguration;
 class ObjectConfigurations;
 class ResourceConfig;
 class UpgradeCatalogue;
-
-inline constexpr int32_t kMoneyCategoryCount = 6;
 
 // Two neighbouring places and the rectangle covering both.
 struct LocationPair {
@@ -180,16 +179,23 @@ public:
     void addFitnessTrainer(NameId type);
     const vyk::array<LocationPair>& getLocationPairs() const { return m_locationPairs; }
 
-    // ---- money (the least the level objects need; the HUD side comes with the screens) ---------
+    // ---- money ---------------------------------------------------------------------------------
 
+    // The level's score; the members below pass to it and tell the HUD what changed.
+    MoneyLedger& getMoneyLedger() { return m_ledger; }
+    const MoneyLedger& getMoneyLedger() const { return m_ledger; }
+    // Without a label (an empty one) the amount is credited at once; with one the HUD is sent a
+    // money-earned message and credits it after its effect (kMoneyEffectOnly: no text shown).
     void addMoney(float amount, int32_t category, const vyk::vector3d& position,
                   const vyk::stringw& label);
-    void addMoneyDelayed(int32_t category, int32_t amount, int32_t delayMs);
-    // Shown money of a category; 6 and above: the clamped total.
-    float getMoney(int32_t category) const;
-    float getRealMoney(int32_t category) const;
-    int32_t moneyRank(float total) const;
-    int32_t getMoneyRank() const { return m_moneyRank; }
+    void addMoneyDelayed(int32_t category, int32_t amount, int32_t delayMs) {
+        m_ledger.addDelayed(category, amount, delayMs);
+    }
+    // Shown money of a category; kMoneyTotal and above: the clamped total.
+    float getMoney(int32_t category) const { return m_ledger.shown(category); }
+    float getRealMoney(int32_t category) const { return m_ledger.real(category); }
+    int32_t moneyRank(float total) const { return m_ledger.rankOf(total); }
+    int32_t getMoneyRank() const { return m_ledger.rank(); }
     void addChainStep(NameId resource, const vyk::vector3d& position);
     // Area items carried by staff: every queued client not leaving gains the hearts; the
     // neediest client gains them; both. The client side comes with the clients.
@@ -291,11 +297,11 @@ public:
     bool isRestarted() const { return m_restarted; }
     int32_t getElapsedTime() const { return m_elapsedTime; }
     int32_t getClosingBoost() const { return m_closingBoost; }
-    int32_t getServedClients() const { return m_servedClients; }
-    int32_t getLostClients() const { return m_lostClients; }
-    float getHearts() const { return m_hearts; }
-    NameId getChainType() const { return m_chainType; }
-    int32_t getChainSize() const { return m_chainSize; }
+    int32_t getServedClients() const { return m_ledger.servedClients(); }
+    int32_t getLostClients() const { return m_ledger.lostClients(); }
+    float getHearts() const { return m_ledger.hearts(); }
+    NameId getChainType() const { return m_ledger.chainType(); }
+    int32_t getChainSize() const { return m_ledger.chainSize(); }
 
     vyk::BaseNode* getBg() const { return m_bg; }
     vyk::BaseNode* getSandwich2() const { return m_sandwich2; }
@@ -339,16 +345,12 @@ private:
         int32_t delayMs = 0;
         bool delivering = false;
     };
-    struct DelayedMoney {
-        int32_t category = 0;
-        int32_t amount = 0;
-        int32_t delayMs = 0;
-    };
 
     void bindChildren();
     void clearBindings();
     // Steps of the update.
     void runDelayedEvents(int32_t elapsed);
+    // Steps 10 and 11: true while money waits to be credited, and while the shown money moves.
     bool creditDelayedMoney(int32_t elapsed);
     bool updateShownMoney(int32_t elapsed);
     bool levelHasWorkLeft() const;
@@ -384,13 +386,7 @@ private:
     bool m_wasClosed = false;
     bool m_levelFinishedPosted = false;
     bool m_restarted = false;
-    int32_t m_moneyRank = 0;
-    int32_t m_servedClients = 0;
-    int32_t m_lostClients = 0;
-    float m_shownMoney[kMoneyCategoryCount] = {};
-    float m_realMoney[kMoneyCategoryCount] = {};
-    float m_hearts = 0.0f;
-    vyk::array<DelayedMoney> m_delayedMoney;
+    MoneyLedger m_ledger;
     int32_t m_elapsedTime = 0;
     int32_t m_closingBoost = 0;
 
@@ -425,8 +421,6 @@ private:
     bool m_tutorialMode = false;
     vyk::RefPtr<vyk::IRefCounted> m_tutorialReference;
     GTutorialScript* m_tutorial = nullptr;
-    NameId m_chainType;
-    int32_t m_chainSize = 0;
 
     vyk::array<TrackedClient> m_trackedClients;
     vyk::array<NameId> m_pendingHints;

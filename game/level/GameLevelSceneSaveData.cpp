@@ -41,15 +41,15 @@ void GGameLevelScene::saveData(CXMLWriter* writer) {
     writer->writeElement(u"SaveData", false);
     writer->writeLineBreak();
     writeValueElement(writer, u"WasClosed", wideInt(m_wasClosed ? 1 : 0));
-    writeValueElement(writer, u"ServedClients", wideInt(m_servedClients));
-    writeValueElement(writer, u"LostClients", wideInt(m_lostClients));
+    writeValueElement(writer, u"ServedClients", wideInt(m_ledger.servedClients()));
+    writeValueElement(writer, u"LostClients", wideInt(m_ledger.lostClients()));
     stringw money;
     for (int32_t i = 0; i < kMoneyCategoryCount; ++i) {
         if (i > 0) money.appendChar(u';');
-        money.appendInt(truncateToInt32(m_shownMoney[i]));
+        money.appendInt(truncateToInt32(m_ledger.shown(i)));
     }
     writeValueElement(writer, u"Money", money);
-    writeValueElement(writer, u"Hearts", formatTrimmedFloat(m_hearts));
+    writeValueElement(writer, u"Hearts", formatTrimmedFloat(m_ledger.hearts()));
     writeValueElement(writer, u"ElapsedTime", wideInt(m_elapsedTime));
 
     writer->writeElement(u"TrackedClients", false);
@@ -69,8 +69,8 @@ void GGameLevelScene::saveData(CXMLWriter* writer) {
     writer->writeClosingTag(u"TrackedClients");
     writer->writeLineBreak();
 
-    writeValueElement(writer, u"ChainType", wideName(m_chainType));
-    writeValueElement(writer, u"ChainSize", wideInt(m_chainSize));
+    writeValueElement(writer, u"ChainType", wideName(m_ledger.chainType()));
+    writeValueElement(writer, u"ChainSize", wideInt(m_ledger.chainSize()));
 
     writer->writeElement(u"Staff", false);
     writer->writeLineBreak();
@@ -223,24 +223,22 @@ public:
         if (name.equalsChars(u"WasClosed")) {
             m_level.m_wasClosed = number == 1;
         } else if (name.equalsChars(u"ServedClients")) {
-            m_level.m_servedClients = number;
+            m_level.m_ledger.restoreServed(number);
         } else if (name.equalsChars(u"LostClients")) {
-            m_level.m_lostClients = number;
+            m_level.m_ledger.restoreLost(number);
         } else if (name.equalsChars(u"Money")) {
             // The earned money is the money shown, so the catch-up has nothing to move.
             const array<int32_t> amounts = readIntListAttribute(reader, u"Value");
-            for (uint32_t i = 0; i < amounts.size() && i < kMoneyCategoryCount; ++i) {
-                m_level.m_shownMoney[i] = static_cast<float>(amounts[i]);
-                m_level.m_realMoney[i] = static_cast<float>(amounts[i]);
-            }
+            for (uint32_t i = 0; i < amounts.size() && i < kMoneyCategoryCount; ++i)
+                m_level.m_ledger.restoreAmount(static_cast<int32_t>(i), amounts[i]);
         } else if (name.equalsChars(u"Hearts")) {
-            m_level.m_hearts = readSavedFloat(reader, u"Value");
+            m_level.m_ledger.restoreHearts(readSavedFloat(reader, u"Value"));
         } else if (name.equalsChars(u"ElapsedTime")) {
             m_level.m_elapsedTime = number;
         } else if (name.equalsChars(u"ChainType")) {
-            m_level.m_chainType = readNameAttribute(reader, u"Value");
+            m_level.m_ledger.restoreChainType(readNameAttribute(reader, u"Value"));
         } else if (name.equalsChars(u"ChainSize")) {
-            m_level.m_chainSize = number;
+            m_level.m_ledger.restoreChainSize(number);
         }
     }
 

@@ -262,6 +262,26 @@ const ChainBonus* LevelConfig::findChainBonus(NameId chainType) const {
     return found.atEnd() ? nullptr : &found.getValue();
 }
 
+int32_t LevelConfig::moneyRank(float total) const {
+    if (total >= TargetMasterMoney) return 3;
+    if (total >= TargetExpertMoney) return 2;
+    if (total >= TargetMoney) return 1;
+    return 0;
+}
+
+float LevelConfig::moneyGoal(int32_t rank) const {
+    switch (rank) {
+        case 1:
+            return TargetMoney;
+        case 2:
+            return TargetExpertMoney;
+        case 3:
+            return TargetMasterMoney;
+        default:
+            return 0.0f;
+    }
+}
+
 bool LevelsConfiguration::read(CXMLReader* reader, const ObjectConfigurations& objects) {
     if (reader == nullptr) return false;
     while (reader->read()) {

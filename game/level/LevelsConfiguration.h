@@ -98,6 +98,12 @@ public:
     const NextClientPlaceBoost* findNextClientPlaceBoost(NameId a, NameId b) const;
     // The chain bonus of a chain type, or null.
     const ChainBonus* findChainBonus(NameId chainType) const;
+    // The goal rank (stars) of a money total: 3 from TargetMasterMoney, 2 from
+    // TargetExpertMoney, 1 from TargetMoney, else 0.
+    int32_t moneyRank(float total) const;
+    // The money goal of a rank: 1 TargetMoney, 2 TargetExpertMoney, 3 TargetMasterMoney; 0 for
+    // any other rank.
+    float moneyGoal(int32_t rank) const;
 
     int32_t LevelIndex = 0;
     int32_t SettingIndex = 0;

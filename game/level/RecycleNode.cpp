@@ -44,7 +44,7 @@ bool GRecycleNode::takeItem(GStaffNode*, ResourceConfig* item) {
     const float penalty = item != nullptr ? item->RecycleMoneyPenalty : 0.0f;
     if (GGameLevelScene* level = getLevelScene())
         level->addMoney(-penalty, kPenaltyMoneyCategory,
-                        getPosition() + vector3d(10.0f, -50.0f, 0.0f), stringw(u" "));
+                        getPosition() + vector3d(10.0f, -50.0f, 0.0f), stringw(kMoneyEffectOnly));
     ++m_throwCount;
     setTreeState(names().trash[m_throwCount % 3]);
     playCue(kCueTrash, false);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/level/DeviceNode.h"
+#include "game/level/MoneyLedger.h"
 
 namespace velmora {
 
@@ -14,7 +15,7 @@ public:
     VYK_NODE_CLASS(kNodeTypeIdConverterNode);
 
     // The level's money category of penalties.
-    static constexpr int32_t kPenaltyMoneyCategory = 4;
+    static constexpr int32_t kPenaltyMoneyCategory = kMoneyPenalty;
 
     GRecycleNode(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GRecycleNode() override;

@@ -174,6 +174,12 @@ bool UpgradeCatalogue::isNextStepAvailable(int32_t levelIndex) const {
     return false;
 }
 
+bool UpgradeCatalogue::hasTypedCurrent(NameId name) const {
+    const UpgradeEntry* current = nullptr;
+    const UpgradeEntry* next = nullptr;
+    return getValues(name, current, next) && current != nullptr && !current->Type.isEmpty();
+}
+
 int32_t UpgradeCatalogue::getTotalSpent() const {
     int64_t total = 0;
     for (const auto& node : m_chains) {

@@ -74,6 +74,8 @@ public:
     // Pairs (name, type); an odd last element is ignored.
     void setCurrentFromList(const array<NameId>& pairs);
     bool isNextStepAvailable(int32_t levelIndex) const;
+    // Whether the chain's current step has a Type (something stands there, bought or free).
+    bool hasTypedCurrent(NameId name) const;
     int32_t getTotalSpent() const;
 
     const array<UpgradeLevel>& getLevels() const { return m_levels; }

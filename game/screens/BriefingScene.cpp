@@ -86,9 +86,9 @@ void GGameBriefingScene::fill(int32_t levelIndex) {
     const LevelConfig* level =
         levels != nullptr ? levels->getLevel(static_cast<uint32_t>(levelIndex - 1)) : nullptr;
     if (level == nullptr) return;
-    showMoney(m_bronzeMoney, level->TargetMoney);
-    showMoney(m_silverMoney, level->TargetExpertMoney);
-    showMoney(m_goldMoney, level->TargetMasterMoney);
+    TextNode* const goals[] = {m_bronzeMoney, m_silverMoney, m_goldMoney};
+    for (int32_t rank = 1; rank <= 3; ++rank)
+        showMoney(goals[rank - 1], level->moneyGoal(rank));
 }
 
 bool GGameBriefingScene::OnTransitionIn(CEventSceneTransitionIn* event) {

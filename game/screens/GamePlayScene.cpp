@@ -48,8 +48,8 @@ namespace {
 // The award the money total counts toward, in the order they are asked.
 constexpr int32_t kMoneyAwards[] = {9, 10, 11};
 constexpr int32_t kSwapAward = 15;
-constexpr int32_t kSwapCategory = 3;
-constexpr int32_t kCheatMoneyCategory = 5;
+// The debug money keys pay into the item boosts, as the level's score sheet expects.
+constexpr int32_t kCheatMoneyCategory = kMoneyItemBoost;
 constexpr float kSamePlace = 0.000001f;
 
 stringw userFolder() {
@@ -169,7 +169,7 @@ void GGamePlayScene::setupHud() {
 
 bool GGamePlayScene::onMoneyChanged(GMoneyChangedMessage*) {
     if (!m_level || m_level->getLevelConfig() == nullptr) return true;
-    const float total = m_level->getMoney(kMoneyCategoryCount);
+    const float total = m_level->getMoney(kMoneyTotal);
     if (m_moneyText != nullptr) {
         m_moneyText->setText(moneyText(total));
         if (m_rankBar != nullptr) m_rankBar->setValue(total);
@@ -280,7 +280,7 @@ bool GGamePlayScene::onMoneyEarned(GMoneyEarnedMessage* message) {
     const int32_t category = message->getMoneyCategory();
     const float amount = message->getAmount();
     bool pushed = false;
-    if (category == kSwapCategory) {
+    if (category == kMoneySwap) {
         const vector3d bounds = holder->getBounds();
         position = vector3d(bounds.x * 0.5f, bounds.y * 0.5f, bounds.z * 0.5f);
         reportAward(kSwapAward, 1);
@@ -301,17 +301,16 @@ bool GGamePlayScene::onMoneyEarned(GMoneyEarnedMessage* message) {
         }
     }
 
-    const char* name = category == kSwapCategory ? "SwapText"
-                       : category == 2           ? "ChainEffect"
-                       : category == 1           ? "CMEffect"
-                                                 : "MoneyEffect";
-    TemplateCollectionNode* templates =
-        category == kSwapCategory ? ownTemplates() : levelTemplates();
+    const char* name = category == kMoneySwap          ? "SwapText"
+                       : category == kMoneyChain       ? "ChainEffect"
+                       : category == kMoneyColourMatch ? "CMEffect"
+                                                       : "MoneyEffect";
+    TemplateCollectionNode* templates = category == kMoneySwap ? ownTemplates() : levelTemplates();
     BaseNode* prototype = templates != nullptr ? templates->findTemplate(NameId(name)) : nullptr;
     BaseNode* effect =
         prototype != nullptr ? prototype->clone(holder, m_level->getSceneManager()) : nullptr;
     if (effect == nullptr) {
-        m_level->addMoneyDelayed(category, truncatedAmount(amount), 0);
+        m_level->getMoneyLedger().creditShown(category, amount, 0);
         return true;
     }
     effect->setPosition(position);
@@ -344,16 +343,16 @@ bool GGamePlayScene::onMoneyEarned(GMoneyEarnedMessage* message) {
         const float dy = random != nullptr ? random->randMwcFloatRange(-5.0f, 5.0f) : 0.0f;
         coins->setPosition(position + vector3d(dx, dy, 0.0f));
         coins->setTreeState(getSelfDestructName());
-        m_level->addMoneyDelayed(category, truncatedAmount(amount), kSpawnerCreditDelayMs);
+        m_level->getMoneyLedger().creditShown(category, amount, kSpawnerCreditDelayMs);
     } else {
-        m_level->addMoneyDelayed(category, truncatedAmount(amount), 0);
+        m_level->getMoneyLedger().creditShown(category, amount, 0);
     }
 
-    if (category == 0)
+    if (category == kMoneyService)
         playCue(kCueCheckout);
-    else if (category == kSwapCategory)
+    else if (category == kMoneySwap)
         playCue(kCueBonusSwap);
-    else if (category == 4 || category == 5)
+    else if (category == kMoneyPenalty || category == kMoneyItemBoost)
         playCue(kCueMoney);
     return true;
 }
@@ -449,8 +448,8 @@ void GGamePlayScene::onLevelFinished(bool success) {
             profiles != nullptr && profiles->getCurrentProfile() != nullptr) {
             LevelResult result;
             result.levelIndex = m_level->getLevelConfig()->LevelIndex;
-            result.totalMoney = m_level->getMoney(kMoneyCategoryCount);
-            result.penaltyMoney = m_level->getMoney(4);
+            result.totalMoney = m_level->getMoney(kMoneyTotal);
+            result.penaltyMoney = m_level->getMoney(kMoneyPenalty);
             result.elapsedTime = m_level->getElapsedTime();
             result.hearts = m_level->getHearts();
             result.lostClients = m_level->getLostClients();
@@ -632,7 +631,7 @@ void GGamePlayScene::onCheatKey(CEventKeyUp* event) {
     if (key == kVkAdd) {
         m_level->addMoney(1000.0f, kCheatMoneyCategory, nowhere, stringw());
     } else if (key == 'E' && config != nullptr) {
-        const float total = m_level->getMoney(kMoneyCategoryCount);
+        const float total = m_level->getMoney(kMoneyTotal);
         float add = 0.0f;
         if (event->isShift() && event->isControl()) {
             if (total < config->TargetMoney)

@@ -119,15 +119,16 @@ void GLevelCompletedScene::fill() {
         fitTextToWidth(m_greetingText, kGreetingMinScale);
     }
     countTo(m_solveTimeText, static_cast<float>(level->getElapsedTime()));
-    countTo(m_moneyText, level->getMoney(kMoneyCategoryCount));
+    countTo(m_moneyText, level->getMoney(kMoneyTotal));
     countTo(m_servedText, static_cast<float>(level->getServedClients()));
     countLoss(m_lostText, static_cast<float>(level->getLostClients()), m_lostTint, m_servedText);
-    countTo(m_moneyClientsText, level->getMoney(0) + level->getMoney(5));
-    countTo(m_moneyColorsText, level->getMoney(1) + level->getMoney(2) + level->getMoney(3));
-    countLoss(m_moneyLostText, level->getMoney(4), m_moneyLostTint, m_moneyText);
+    countTo(m_moneyClientsText, level->getMoney(kMoneyService) + level->getMoney(kMoneyItemBoost));
+    countTo(m_moneyColorsText, level->getMoney(kMoneyColourMatch) + level->getMoney(kMoneyChain) +
+                                   level->getMoney(kMoneySwap));
+    countLoss(m_moneyLostText, level->getMoney(kMoneyPenalty), m_moneyLostTint, m_moneyText);
     showNumber(m_heartsText, level->getHearts());
-    showNumber(m_moneyChainText, level->getMoney(2));
-    showNumber(m_moneySwapText, level->getMoney(3));
+    showNumber(m_moneyChainText, level->getMoney(kMoneyChain));
+    showNumber(m_moneySwapText, level->getMoney(kMoneySwap));
     const NameId state(rankStateName(rank));
     if (BaseNode* scene = findChild(NameId("Scene"), 1)) scene->setTreeState(state);
     setTreeState(state);

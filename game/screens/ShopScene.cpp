@@ -74,10 +74,6 @@ struct ShopNames {
     NameId sandwichMachine1{"SandwichMachine1"};
     NameId sandwichMachine2{"SandwichMachine2"};
     NameId sandwichMachine3{"SandwichMachine3"};
-    NameId masseur{"Masseur"};
-    NameId massageTable1{"MassageTable1"};
-    NameId fitness{"Fitness"};
-    NameId fitnessPlace1{"FitnessPlace1"};
     NameId dancePad1{"DancePad1"};
     NameId item2R{"Shop_Item2RButton"};
     NameId item2{"Shop_Item2Button"};
@@ -90,8 +86,6 @@ struct ShopNames {
     NameId moneyEffect{"MoneyEffectShop"};
     NameId textChild{"Text"};
     NameId moneyChild{"Money"};
-    NameId ups[GGameShopScene::kEnvironmentUpgradeCount] = {
-        NameId("Up1"), NameId("Up2"), NameId("Up3"), NameId("Up4"), NameId("Up5"), NameId("Up6")};
 };
 
 const ShopNames& names() {
@@ -105,12 +99,6 @@ CProfile* player() {
 
 CSoundManager* sounds() {
     return appSounds();
-}
-
-// The purse after a change: a negative price in the catalogue adds to it, held within int.
-int32_t purseAfter(int32_t money, int64_t change) {
-    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(money) + change, 0,
-                                                    std::numeric_limits<int32_t>::max()));
 }
 
 stringw dollars(int32_t amount, bool grouped) {
@@ -136,13 +124,6 @@ bool isStaff(const BaseNode* node) {
     return node != nullptr && node->isKindOf(kNodeTypeIdStaffNode);
 }
 
-bool hasTypedCurrent(const UpgradeCatalogue* catalogue, NameId name) {
-    const UpgradeEntry* current = nullptr;
-    const UpgradeEntry* next = nullptr;
-    return catalogue != nullptr && catalogue->getValues(name, current, next) &&
-           current != nullptr && !current->Type.isEmpty();
-}
-
 // The level object a press in the level came from: the pressed node or the object it is part
 // of (the offer the shop shows on an object).
 GObjectNode* levelObjectOf(BaseNode* node) {
@@ -154,21 +135,6 @@ GObjectNode* levelObjectOf(BaseNode* node) {
 }
 
 }  // namespace
-
-// ---- GShopItem ----------------------------------------------------------------------------------
-
-GShopItem::GShopItem(const UpgradeEntry* current, const UpgradeEntry* next, GObjectNode* object)
-    : m_current(current), m_next(next), m_object(RefPtr<GObjectNode>::share(object)) {}
-
-GShopItem::~GShopItem() = default;
-
-int32_t GShopItem::getPrice() const {
-    return m_next != nullptr ? m_next->Price : 0;
-}
-
-bool GShopItem::isRecommendedAt(int32_t levelIndex) const {
-    return m_next != nullptr && levelIndex >= m_next->RecommendedLevel;
-}
 
 // ---- GGameShopScene -----------------------------------------------------------------------------
 
@@ -183,7 +149,7 @@ GGameShopScene::GGameShopScene(const NameKey& key, BaseNode* parent, SceneManage
 GGameShopScene::~GGameShopScene() {
     endTutorial();
     detachLevel();
-    m_items.clear();
+    m_offers.clear();
     m_previousItems.clear();
     m_level.release();
     m_catalogue.release();
@@ -242,6 +208,7 @@ bool GGameShopScene::open(GGameLevelScene* level, UpgradeCatalogue* catalogue) {
     if (m_skipTutorialButton != nullptr) m_skipTutorialButton->setVisible(false);
     startTutorial();
     m_catalogue = RefPtr<UpgradeCatalogue>::share(catalogue);
+    m_offers.setCatalogue(catalogue);
     return true;
 }
 
@@ -357,7 +324,7 @@ bool GGameShopScene::OnTransitionIn(CEventSceneTransitionIn* event) {
             m_level->setInputMode(1);
             m_level->applyUpgrades(m_catalogue.get(), true);
         }
-        m_money = computeMoney();
+        setMoney(computeMoney());
         refreshMoneyText();
         refreshLevelObjects(true);
         if (m_levelText != nullptr) {
@@ -395,66 +362,18 @@ bool GGameShopScene::OnUpdate(int32_t elapsed) {
 // ---- money --------------------------------------------------------------------------------------
 
 int32_t GGameShopScene::computeMoney() const {
-    const int32_t levelIndex = getLevelIndex();
-    int64_t money = 0;
-    if (const CProfile* profile = player()) {
-        const int32_t first = (levelIndex - 1) / kLevelsPerAct * kLevelsPerAct + 1;
-        for (int32_t i = first; i < levelIndex; ++i) {
-            string key("Level");
-            key.appendInt(i);
-            key.appendChars("Stats");
-            const array<int32_t> numbers = parseIntList(profile->getString(key).c_str());
-            if (!numbers.empty()) money += numbers[0];
-        }
-    }
-    if (m_catalogue) money -= m_catalogue->getTotalSpent();
-    // A damaged record cannot make the purse negative or wrap it round.
-    return static_cast<int32_t>(std::clamp<int64_t>(money, 0, std::numeric_limits<int32_t>::max()));
+    return ShopOffers::actEarnings(player(), getLevelIndex(),
+                                   m_catalogue ? m_catalogue->getTotalSpent() : 0);
 }
 
 void GGameShopScene::refreshMoneyText() {
-    if (m_moneyText != nullptr) m_moneyText->setText(dollars(m_money, true));
+    if (m_moneyText != nullptr) m_moneyText->setText(dollars(getMoney(), true));
     if (m_boughtText != nullptr)
         m_boughtText->setVisible(!m_catalogue ||
                                  !m_catalogue->isNextStepAvailable(getLevelIndex()));
 }
 
 // ---- offers -------------------------------------------------------------------------------------
-
-RefPtr<GShopItem> GGameShopScene::makeItem(NameId name, GObjectNode* object) const {
-    const UpgradeEntry* current = nullptr;
-    const UpgradeEntry* next = nullptr;
-    if (!m_catalogue || !m_catalogue->getValues(name, current, next)) return RefPtr<GShopItem>();
-    if (next == nullptr || getLevelIndex() < next->levelIndex) return RefPtr<GShopItem>();
-    // The first hire of the masseur and the fitness trainer waits for their place.
-    if (current != nullptr && current->Type.isEmpty() && !next->Type.isEmpty()) {
-        if (current->Name == names().masseur &&
-            !hasTypedCurrent(m_catalogue.get(), names().massageTable1))
-            return RefPtr<GShopItem>();
-        if (current->Name == names().fitness &&
-            !hasTypedCurrent(m_catalogue.get(), names().fitnessPlace1))
-            return RefPtr<GShopItem>();
-    }
-    return RefPtr<GShopItem>::adopt(new GShopItem(current, next, object));
-}
-
-void GGameShopScene::sortItems() {
-    const int32_t levelIndex = getLevelIndex();
-    const uint32_t count = m_items.size();
-    for (uint32_t p = 0; p < count; ++p) {
-        for (uint32_t w = p + 1; w < count; ++w) {
-            const GShopItem& a = *m_items[p];
-            const GShopItem& b = *m_items[w];
-            const bool aRecommended = a.isRecommendedAt(levelIndex);
-            const bool bRecommended = b.isRecommendedAt(levelIndex);
-            const bool exchange =
-                (!aRecommended && bRecommended) || (a.isEnvironment() && !b.isEnvironment()) ||
-                (aRecommended == bRecommended && a.isEnvironment() == b.isEnvironment() &&
-                 a.getPrice() < b.getPrice());
-            if (exchange) std::swap(m_items[p], m_items[w]);
-        }
-    }
-}
 
 stringw GGameShopScene::iconPath(NameId type, int32_t setting, bool environment) {
     stringw path(u"scenes/images/GameMenu/ShopIcons/");
@@ -473,28 +392,21 @@ stringw GGameShopScene::iconPath(NameId type, int32_t setting, bool environment)
 
 void GGameShopScene::refreshItemsList() {
     const ShopNames& n = names();
-    array<RefPtr<GShopItem>> items;
+    array<ShopOffers::Chain> chains;
     if (m_level) {
-        auto add = [&](NameId name, GObjectNode* object) {
-            RefPtr<GShopItem> item = makeItem(name, object);
-            if (item) items.push_back(item);
-        };
         for (GStaffNode* staff : m_level->getStaffMembers())
-            add(staff->getName(), staff);
-        if (GHeroNode* hero = m_level->getHero()) add(hero->getName(), hero);
+            chains.push_back(ShopOffers::Chain{staff->getName(), staff});
+        if (GHeroNode* hero = m_level->getHero())
+            chains.push_back(ShopOffers::Chain{hero->getName(), hero});
         for (GLocationNode* location : m_level->getLocations())
-            add(location->getName(), location);
+            chains.push_back(ShopOffers::Chain{location->getName(), location});
     }
-    for (NameId up : n.ups) {
-        RefPtr<GShopItem> item = makeItem(up, nullptr);
-        if (item) items.push_back(item);
-    }
-    m_items = items;
-    sortItems();
+    m_offers.rebuild(chains, getLevelIndex());
+    const array<RefPtr<GShopItem>>& items = m_offers.getItems();
 
     // An offer is new when its object was not offered before.
     array<bool> isNew;
-    for (const RefPtr<GShopItem>& item : m_items) {
+    for (const RefPtr<GShopItem>& item : items) {
         bool seen = false;
         for (const RefPtr<GShopItem>& before : m_previousItems) {
             if (before->getObject() == item->getObject()) {
@@ -504,23 +416,23 @@ void GGameShopScene::refreshItemsList() {
         }
         isNew.push_back(!seen);
     }
-    m_previousItems = m_items;
+    m_previousItems = items;
 
     if (m_itemsList == nullptr) return;
     const int32_t oldCount = m_itemsList->getItemsCount();
     const int32_t firstShown = m_itemsList->getTopItem();
-    const int32_t newCount = static_cast<int32_t>(m_items.size());
+    const int32_t newCount = static_cast<int32_t>(items.size());
     m_itemsList->setItemsCount(newCount);
     const int32_t levelIndex = getLevelIndex();
     const int32_t setting = getSettingIndex();
     CContentManager* content = findContent();
     for (int32_t j = 0; j < newCount; ++j) {
-        const GShopItem& item = *m_items[static_cast<uint32_t>(j)];
+        const GShopItem& item = *items[static_cast<uint32_t>(j)];
         const bool recommended = item.isRecommendedAt(levelIndex);
         const NameId element = item.isEnvironment() ? (recommended ? n.item1R : n.item1)
                                                     : (recommended ? n.item2R : n.item2);
         m_itemsList->setItemData(j, element.getId());
-        m_itemsList->setItemEnabled(j, m_money >= item.getPrice());
+        m_itemsList->setItemEnabled(j, m_offers.canAfford(item));
         m_itemsList->setItemText(j, 0, dollars(item.getPrice(), true));
         // A missing icon leaves the card without one.
         CAtlasTexture* icon = nullptr;
@@ -532,7 +444,7 @@ void GGameShopScene::refreshItemsList() {
         icon = dynamic_cast<CAtlasTexture*>(loaded);
         m_itemsList->setItemImage(j, 0, icon);
         if (loaded != nullptr) loaded->drop();
-        m_itemsList->setItemObject(j, m_items[static_cast<uint32_t>(j)].get());
+        m_itemsList->setItemObject(j, items[static_cast<uint32_t>(j)].get());
     }
     // The first shown offer stays unless the list ran short behind it.
     int32_t top = firstShown;
@@ -613,7 +525,8 @@ void GGameShopScene::refreshLevelObjects(bool complete) {
         }
         m_sandwichNode = m_level->getSandwich2();
         if (m_sandwichNode != nullptr)
-            m_sandwichNode->setVisible(hasTypedCurrent(m_catalogue.get(), names().sandwichMachine));
+            m_sandwichNode->setVisible(m_catalogue &&
+                                       m_catalogue->hasTypedCurrent(names().sandwichMachine));
     }
     m_level->updateDancePadsLayout();
     if (m_boughtText != nullptr)
@@ -668,9 +581,9 @@ void GGameShopScene::hideHint() {
 }
 
 void GGameShopScene::previewItem(int32_t index) {
-    if (index < 0 || index >= static_cast<int32_t>(m_items.size())) return;
+    if (index < 0 || index >= static_cast<int32_t>(getItems().size())) return;
     m_previewedItem = index;
-    const GShopItem& item = *m_items[static_cast<uint32_t>(index)];
+    const GShopItem& item = *getItems()[static_cast<uint32_t>(index)];
     const NameId type = item.getNext() != nullptr ? item.getNext()->Type : NameId();
     if (item.isEnvironment()) {
         tintEnvironment(type, kShownTint);
@@ -704,11 +617,11 @@ void GGameShopScene::previewItem(int32_t index) {
 }
 
 void GGameShopScene::endPreview() {
-    if (m_previewedItem < 0 || m_previewedItem >= static_cast<int32_t>(m_items.size())) {
+    if (m_previewedItem < 0 || m_previewedItem >= static_cast<int32_t>(getItems().size())) {
         m_previewedItem = -1;
         return;
     }
-    const GShopItem& item = *m_items[static_cast<uint32_t>(m_previewedItem)];
+    const GShopItem& item = *getItems()[static_cast<uint32_t>(m_previewedItem)];
     m_previewedItem = -1;
     const NameId type = item.getNext() != nullptr ? item.getNext()->Type : NameId();
     const NameId currentType = item.getCurrent() != nullptr ? item.getCurrent()->Type : NameId();
@@ -768,11 +681,8 @@ void GGameShopScene::spawnMoneyEffect(GObjectNode* object, int32_t price) {
 
 bool GGameShopScene::buyLocation(GLocationNode* location) {
     if (location == nullptr || !m_catalogue || !m_level) return false;
-    const UpgradeEntry* current = nullptr;
-    const UpgradeEntry* next = nullptr;
-    if (!m_catalogue->getValues(location->getName(), current, next) || next == nullptr ||
-        getLevelIndex() < next->levelIndex || m_money < next->Price)
-        return false;
+    const UpgradeEntry* next = m_offers.buyableStep(location->getName(), getLevelIndex());
+    if (next == nullptr) return false;
     const NameId type = next->Type;
     ObjectConfigurations* configs = m_level->getObjectConfigurations();
     LocationConfig* config = configs != nullptr ? configs->findLocation(type) : nullptr;
@@ -781,7 +691,7 @@ bool GGameShopScene::buyLocation(GLocationNode* location) {
     const bool required = next->Required;
     spawnMoneyEffect(location, price);
     m_catalogue->setCurrentByType(location->getName(), type);
-    m_money = purseAfter(m_money, -static_cast<int64_t>(price));
+    m_offers.pay(price);
     location->setTemplateName(config->Name);
     location->setColor(0);
     location->setLocationConfig(config);
@@ -802,11 +712,8 @@ bool GGameShopScene::buyLocation(GLocationNode* location) {
 
 bool GGameShopScene::buyStaff(GStaffNode* staff) {
     if (staff == nullptr || !m_catalogue || !m_level) return false;
-    const UpgradeEntry* current = nullptr;
-    const UpgradeEntry* next = nullptr;
-    if (!m_catalogue->getValues(staff->getName(), current, next) || next == nullptr ||
-        getLevelIndex() < next->levelIndex || m_money < next->Price)
-        return false;
+    const UpgradeEntry* next = m_offers.buyableStep(staff->getName(), getLevelIndex());
+    if (next == nullptr) return false;
     const NameId type = next->Type;
     ObjectConfigurations* configs = m_level->getObjectConfigurations();
     StaffConfig* config = configs != nullptr ? configs->findStaff(type) : nullptr;
@@ -815,7 +722,7 @@ bool GGameShopScene::buyStaff(GStaffNode* staff) {
     const bool required = next->Required;
     spawnMoneyEffect(staff, price);
     m_catalogue->setCurrentByType(staff->getName(), type);
-    m_money = purseAfter(m_money, -static_cast<int64_t>(price));
+    m_offers.pay(price);
     staff->setStaffConfig(config);
     staff->setLevelScene(m_level.get());
     if (required) {
@@ -834,10 +741,10 @@ bool GGameShopScene::buyStaff(GStaffNode* staff) {
 bool GGameShopScene::buyEnvironment(const GShopItem& item) {
     // The list disables what the player cannot afford; a press that comes another way (the
     // message itself) must not take the purse below zero either.
-    if (item.getNext() == nullptr || !m_catalogue || m_money < item.getNext()->Price) return false;
+    if (item.getNext() == nullptr || !m_catalogue || !m_offers.canAfford(item)) return false;
     const NameId type = item.getNext()->Type;
     m_catalogue->setCurrentByType(item.getNext()->Name, type);
-    m_money = purseAfter(m_money, -static_cast<int64_t>(item.getNext()->Price));
+    m_offers.pay(item.getNext()->Price);
     if (BaseNode* background = findBackground()) {
         background->setTreeState(type);
         background->setTreeState(suffixed(type, "HideBought"));
@@ -887,9 +794,9 @@ void GGameShopScene::slideList() {
 }
 
 bool GGameShopScene::buyItem(int32_t index) {
-    if (index < 0 || index >= static_cast<int32_t>(m_items.size())) return false;
-    const RefPtr<GShopItem> item = m_items[static_cast<uint32_t>(index)];
-    const uint32_t countBefore = m_items.size();
+    if (index < 0 || index >= static_cast<int32_t>(getItems().size())) return false;
+    const RefPtr<GShopItem> item = getItems()[static_cast<uint32_t>(index)];
+    const uint32_t countBefore = getItems().size();
     m_boughtItem = index;
     RefPtr<BaseNode> leaving;
     if (m_itemsList != nullptr) {
@@ -929,10 +836,10 @@ bool GGameShopScene::buyItem(int32_t index) {
         m_boughtItem = -1;
         return false;
     }
-    if (m_items.size() < countBefore) slideList();
+    if (getItems().size() < countBefore) slideList();
     m_boughtItem = -1;
     hideHint();
-    if (index < static_cast<int32_t>(m_items.size())) {
+    if (index < static_cast<int32_t>(getItems().size())) {
         m_previewedItem = index;
         previewItem(index);
     }
@@ -964,8 +871,10 @@ void GGameShopScene::storeUpgradeState() const {
     if (GHeroNode* hero = m_level->getHero())
         staff.push_back({hero->getName(), typeOf(hero->getName())});
     array<UpgradeChoice> environment;
-    for (NameId up : names().ups)
+    for (int32_t u = 0; u < kEnvironmentUpgradeCount; ++u) {
+        const NameId up = ShopOffers::environmentUpgrade(u);
         environment.push_back({up, typeOf(up)});
+    }
     string prefix("Level");
     prefix.appendInt(getLevelIndex());
     auto store = [&](const char* group, const array<UpgradeChoice>& choices) {
@@ -1018,7 +927,7 @@ bool GGameShopScene::onShopItemPressed(GShopItemPressedMessage* message) {
 bool GGameShopScene::onShopItemHovered(GShopItemHoveredMessage* message) {
     hideHint();
     const int32_t index = message->getItemIndex();
-    if (index >= 0 && index < static_cast<int32_t>(m_items.size())) {
+    if (index >= 0 && index < static_cast<int32_t>(getItems().size())) {
         m_previewedItem = index;
         previewItem(index);
     }
@@ -1035,7 +944,7 @@ bool GGameShopScene::OnListItemHovered(CEventNodeListItemHovered* event) {
     GBaseSceneNode::OnListItemHovered(event);
     hideHint();
     const int32_t index = event->getItem();
-    if (index >= 0 && index < static_cast<int32_t>(m_items.size())) {
+    if (index >= 0 && index < static_cast<int32_t>(getItems().size())) {
         m_previewedItem = index;
         previewItem(index);
     }
@@ -1082,13 +991,14 @@ bool GGameShopScene::OnNodeUnhovered(CEventNodeHoverLeaveNotify* event) {
     BaseNode* node = event->getFrom();
     if (node == nullptr) return false;
     for (int32_t u = 0; u < kEnvironmentUpgradeCount; ++u) {
-        if (node->getName() != names().ups[u]) continue;
+        if (node->getName() != ShopOffers::environmentUpgrade(u)) continue;
         const UpgradeEntry* current = nullptr;
         const UpgradeEntry* next = nullptr;
-        if (m_catalogue && m_catalogue->getValues(names().ups[u], current, next) &&
+        if (m_catalogue &&
+            m_catalogue->getValues(ShopOffers::environmentUpgrade(u), current, next) &&
             next != nullptr) {
             if (BaseNode* background = findBackground())
-                background->setTreeState(suffixed(names().ups[u], "Back"));
+                background->setTreeState(suffixed(ShopOffers::environmentUpgrade(u), "Back"));
         }
         return false;
     }
@@ -1101,7 +1011,7 @@ bool GGameShopScene::OnBackKey(CEventKeyUp* event) {
     GBaseSceneNode::OnBackKey(event);
     if (event->getVirtualKey() == kVkEscape) return true;
     if (g_cheatsEnabled && event->getVirtualKey() == kKeyNumpadPlus) {
-        m_money = purseAfter(m_money, kCheatMoney);
+        m_offers.pay(-static_cast<int64_t>(kCheatMoney));
         refreshMoneyText();
         refreshItemsList();
         return true;

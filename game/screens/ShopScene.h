@@ -7,6 +7,7 @@
 #include "engine/core/RefCounted.h"
 #include "game/base/BaseSceneNode.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/screens/ShopOffers.h"
 
 namespace vyk {
 class CContentManager;
@@ -28,28 +29,6 @@ class GTutorial;
 class UpgradeCatalogue;
 struct UpgradeEntry;
 
-// One offer of the shop: the chain's current step, the step offered, and the level object the
-// upgrade is for (none for the club's environment upgrades Up1 to Up6).
-class GShopItem : public vyk::IRefCounted {
-public:
-    GShopItem(const UpgradeEntry* current, const UpgradeEntry* next, GObjectNode* object);
-    ~GShopItem() override;
-
-    const UpgradeEntry* getCurrent() const { return m_current; }
-    const UpgradeEntry* getNext() const { return m_next; }
-    GObjectNode* getObject() const { return m_object.get(); }
-    bool isEnvironment() const { return !m_object; }
-    int32_t getPrice() const;
-    // Offered from its step's level on, recommended from the step's RecommendedLevel on.
-    bool isRecommendedAt(int32_t levelIndex) const;
-
-private:
-    // Point into the catalogue, which the shop holds and does not reload while it is open.
-    const UpgradeEntry* m_current;
-    const UpgradeEntry* m_next;
-    vyk::RefPtr<GObjectNode> m_object;
-};
-
 // The upgrade shop between two levels: the freshly loaded level shown dimmed behind a menu that
 // lists the upgrades the player can buy with what the act's levels earned. Pointing at an offer
 // previews it on the level with a hint bubble; pressing it (or the object in the level) buys
@@ -67,7 +46,7 @@ public:
     static constexpr int32_t kShownItems = 6;
     static constexpr int32_t kMusicGroup = 1;
     static constexpr int32_t kShopMutedGroup = 2;
-    static constexpr int32_t kEnvironmentUpgradeCount = 6;
+    static constexpr int32_t kEnvironmentUpgradeCount = ShopOffers::kEnvironmentUpgradeCount;
 
     GGameShopScene(const vyk::NameKey& key, vyk::BaseNode* parent, vyk::SceneManager* sceneManager);
     ~GGameShopScene() override;
@@ -110,9 +89,10 @@ public:
     // The act's earnings before this level minus what the held upgrades are worth, never below
     // 0 (the player's Level<i>Stats records; 0 without a player).
     int32_t computeMoney() const;
-    int32_t getMoney() const { return m_money; }
-    void setMoney(int32_t money) { m_money = money; }
-    const vyk::array<vyk::RefPtr<GShopItem>>& getItems() const { return m_items; }
+    int32_t getMoney() const { return m_offers.getMoney(); }
+    void setMoney(int32_t money) { m_offers.setMoney(money); }
+    const vyk::array<vyk::RefPtr<GShopItem>>& getItems() const { return m_offers.getItems(); }
+    const ShopOffers& getOffers() const { return m_offers; }
     int32_t getPreviewedItem() const { return m_previewedItem; }
     int32_t getBoughtItem() const { return m_boughtItem; }
     GGameLevelScene* getLevelScene() const { return m_level.get(); }
@@ -146,9 +126,6 @@ public:
     static vyk::stringw iconPath(vyk::NameId type, int32_t setting, bool environment);
 
 private:
-    // The offer for one chain, or null when the chain has nothing to sell at this level.
-    vyk::RefPtr<GShopItem> makeItem(vyk::NameId name, GObjectNode* object) const;
-    void sortItems();
     void showUpgradeOffer(GObjectNode* object) const;
     void showObjectUpgradeUi(GObjectNode* object, const UpgradeEntry* current,
                              const UpgradeEntry* offered) const;
@@ -184,8 +161,7 @@ private:
     vyk::RefPtr<GGameLevelScene> m_level;
     vyk::RefPtr<vyk::SceneManager> m_levelLayer;
     vyk::RefPtr<UpgradeCatalogue> m_catalogue;
-    int32_t m_money = 0;
-    vyk::array<vyk::RefPtr<GShopItem>> m_items;
+    ShopOffers m_offers;
     vyk::array<vyk::RefPtr<GShopItem>> m_previousItems;
     int32_t m_previewedItem = -1;
     int32_t m_boughtItem = -1;

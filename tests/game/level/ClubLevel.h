@@ -55,8 +55,8 @@ public:
         if (setting != 1) {
             std::string configs = readWholeFile(assets / "levels/common/LevelConfigs.xml");
             const std::regex index("<SettingIndex\\s+Value=\"[0-9]+\"");
-            configs = std::regex_replace(
-                configs, index, "<SettingIndex Value=\"" + std::to_string(setting) + "\"");
+            configs = std::regex_replace(configs, index,
+                                         "<SettingIndex Value=\"" + std::to_string(setting) + "\"");
             write(overlay / "levels/common/LevelConfigs.xml", configs);
             write(overlay / ("levels/setting" + std::to_string(setting) + "/Upgrades.xml"),
                   readWholeFile(assets / "levels/setting1/Upgrades.xml"));
@@ -129,8 +129,8 @@ public:
             GGameLevelScene* scene = m_owner.level();
             if (event->getTypeId() != kMsgMoneyEarned || scene == nullptr) return false;
             auto* earned = static_cast<GMoneyEarnedMessage*>(event);
-            scene->addMoneyDelayed(earned->getMoneyCategory(),
-                                   static_cast<int32_t>(earned->getAmount()), 600);
+            scene->getMoneyLedger().creditShown(earned->getMoneyCategory(), earned->getAmount(),
+                                                kMoneyEffectMs);
             return true;
         }
 

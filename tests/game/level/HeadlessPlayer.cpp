@@ -35,18 +35,11 @@ constexpr int32_t kFramesToSeeAnOrder = 10;
 
 }  // namespace
 
-// The effect of a labelled amount flies for about this long before the HUD credits it.
-constexpr int32_t kMoneyEffectMs = 600;
-// The level's money categories of the colour bonuses.
-constexpr int32_t kColorMoneyCategory = 1;
-constexpr int32_t kChainMoneyCategory = 2;
-constexpr int32_t kSwapMoneyCategory = 3;
-
 bool HeadlessPlayer::MoneyHud::handle(CEvent* event) {
     if (event->getTypeId() != kMsgMoneyEarned || m_player.level() == nullptr) return false;
     auto* earned = static_cast<GMoneyEarnedMessage*>(event);
-    m_player.level()->addMoneyDelayed(earned->getMoneyCategory(),
-                                      static_cast<int32_t>(earned->getAmount()), kMoneyEffectMs);
+    m_player.level()->getMoneyLedger().creditShown(earned->getMoneyCategory(), earned->getAmount(),
+                                                   kMoneyEffectMs);
     return true;
 }
 
@@ -814,15 +807,16 @@ PlayResult HeadlessPlayer::play(int32_t maxFrames) {
     // Let the queued finished message and the money catch up settle.
     m_host->settle();
     result.finished = scene->isLevelFinishedPosted();
-    result.money = scene->getMoney(kMoneyCategoryCount);
-    result.colorMoney = scene->getMoney(kColorMoneyCategory);
-    result.chainMoney = scene->getMoney(kChainMoneyCategory);
-    result.swapMoney = scene->getMoney(kSwapMoneyCategory);
+    const MoneyLedger& ledger = scene->getMoneyLedger();
+    result.money = ledger.shown(kMoneyTotal);
+    result.colorMoney = ledger.shown(kMoneyColourMatch);
+    result.chainMoney = ledger.shown(kMoneyChain);
+    result.swapMoney = ledger.shown(kMoneySwap);
     result.success = result.money >= scene->getLevelConfig()->TargetMoney;
-    result.hearts = scene->getHearts();
-    result.served = scene->getServedClients();
-    result.lost = scene->getLostClients();
-    result.rank = scene->moneyRank(result.money);
+    result.hearts = ledger.hearts();
+    result.served = ledger.servedClients();
+    result.lost = ledger.lostClients();
+    result.rank = ledger.rankOf(result.money);
     result.pairsSeated = m_pairsSeated;
     result.pairPlacements = m_pairPlacements;
     for (GLocationNode* location : scene->getLocations()) {

@@ -20,6 +20,9 @@ class GSandwichMachineNode;
 
 namespace velmora::test {
 
+// The effect of a labelled amount flies for about this long before the HUD credits it.
+inline constexpr int32_t kMoneyEffectMs = 600;
+
 // Every point of every pair's area tried while a pair was dragged, until one drag found a
 // placement: the placements found and their targets that the level does not show.
 struct PairPlacements {
