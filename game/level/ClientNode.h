@@ -7,6 +7,7 @@
 #include "engine/core/RefCounted.h"
 #include "engine/core/Vector.h"
 #include "game/app/GameNodeTypes.h"
+#include "game/level/ButtonBoxes.h"
 #include "game/level/CharacterNode.h"
 #include "game/widgets/MagnetMovableNode.h"
 
@@ -400,6 +401,9 @@ private:
     // How far keepIconsInView moved the holders from their template places.
     vyk::vector2d m_heartsShift;
     vyk::vector2d m_iconsShift;
+    // What they were last placed from.
+    GIconPlacement m_heartsPlacement;
+    GIconPlacement m_iconsPlacement;
     vyk::BaseNode* m_ability = nullptr;
     vyk::BaseNode* m_waverAbility = nullptr;
     vyk::BaseNode* m_abilityBlocker = nullptr;
