@@ -15,8 +15,8 @@
 #include "engine/io/XMLWriter.h"
 #include "fuzz/GameDataFuzzing.h"
 #include "game/level/GameLevelScene.h"
-#include "tests/game/level/Level1Setup.h"
-#include "tests/game/level/NullLevelDevice.h"
+#include "tools/headless/Level1Setup.h"
+#include "tools/headless/NullLevelDevice.h"
 
 namespace {
 

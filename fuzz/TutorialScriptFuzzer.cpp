@@ -18,8 +18,8 @@
 #include "fuzz/SceneFuzzing.h"
 #include "game/level/GameLevelScene.h"
 #include "game/screens/Tutorial.h"
-#include "tests/game/level/Level1Setup.h"
-#include "tests/game/level/NullLevelDevice.h"
+#include "tools/headless/Level1Setup.h"
+#include "tools/headless/NullLevelDevice.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelsConfiguration.h"
-#include "tests/game/level/HeadlessPlayer.h"
+#include "tools/headless/HeadlessPlayer.h"
 
 namespace {
 

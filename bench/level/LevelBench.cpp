@@ -15,10 +15,10 @@
 
 #include "engine/content/ContentManager.h"
 #include "engine/core/InputEvents.h"
+#include "engine/core/Utf.h"
 #include "engine/device/CursorControl.h"
 #include "engine/device/Device.h"
 #include "engine/device/TimerManager.h"
-#include "engine/core/Utf.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/platform/fake/FakePlatformBackend.h"
 #include "engine/scene/NodeFactory.h"
@@ -39,7 +39,7 @@
 #include "game/level/UpgradeCatalogue.h"
 #include "game/level/WalkGrid.h"
 #include "game/widgets/WidgetNodeClasses.h"
-#include "tests/game/level/HeadlessPlayer.h"
+#include "tools/headless/HeadlessPlayer.h"
 
 namespace {
 
@@ -388,6 +388,14 @@ BENCHMARK(BM_BusyLevelUpdateAndRender)
     ->Arg(14)
     ->Arg(30)
     ->Arg(62)
+    ->Unit(benchmark::kMicrosecond);
+// The same frames in every run: a timed run plays as many frames as fit its time, and the
+// club's state after them (who is inside, served or gone) depends on how many; two builds
+// compare on equal play only over an equal number of frames.
+BENCHMARK(BM_BusyLevelUpdateAndRender)
+    ->Name("BM_BusyLevelFixedFrames")
+    ->Arg(62)
+    ->Iterations(3000)
     ->Unit(benchmark::kMicrosecond);
 
 // The busy level drawn by the OpenGL driver into a window, each frame ended by the buffer swap:

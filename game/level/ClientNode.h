@@ -8,6 +8,7 @@
 #include "engine/core/Vector.h"
 #include "game/base/GameNodeTypes.h"
 #include "game/base/NodeProperties.h"
+#include "game/level/ButtonBoxes.h"
 #include "game/level/CharacterNode.h"
 #include "game/widgets/MagnetMovableNode.h"
 
@@ -395,6 +396,9 @@ private:
     // How far keepIconsInView moved the holders from their template places.
     vyk::vector2d m_heartsShift;
     vyk::vector2d m_iconsShift;
+    // What they were last placed from.
+    GIconPlacement m_heartsPlacement;
+    GIconPlacement m_iconsPlacement;
     vyk::BaseNode* m_ability = nullptr;
     vyk::BaseNode* m_waverAbility = nullptr;
     vyk::BaseNode* m_abilityBlocker = nullptr;

@@ -908,7 +908,10 @@ void GGameLevelScene::paintGridCell(const vector2d& position, bool erase) {
 }
 
 void GGameLevelScene::collectRenderables(RenderList& list) {
+    // The clients' icons placed in this gathering share one look at the machines' buttons.
+    m_buttonBoxes.beginFrame();
     SceneNode::collectRenderables(list);
+    m_buttonBoxes.endFrame();
     if (m_gridViewMode != 0 && isVisible() && !isChildrenClipped())
         list.push_back(RenderItem{this, 0, -100.0f});
 }

@@ -15,6 +15,7 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/video/VideoTypes.h"
 #include "game/base/GameNodeTypes.h"
+#include "game/level/ButtonBoxes.h"
 #include "game/level/ClientQueue.h"
 #include "game/level/GameMessages.h"
 #include "game/level/MoneyLedger.h"
@@ -310,6 +311,8 @@ public:
     vyk::ControlNode* getEnvUpgradeButtons() const { return m_envUpgradeButtons; }
     vyk::BaseNode* getEffectsHolder() const { return m_effectsHolder; }
     const vyk::array<GLocationNode*>& getLocations() const { return m_locations; }
+    // The machines' buttons that the clients' icons keep off.
+    GButtonBoxes& getButtonBoxes() { return m_buttonBoxes; }
     const vyk::array<GLocationNode*>& getClientAppearLocations() const {
         return m_clientAppearLocations;
     }
@@ -408,6 +411,7 @@ private:
     vyk::ControlNode* m_charactersNode = nullptr;
     vyk::ControlNode* m_locationsNode = nullptr;
     vyk::array<GLocationNode*> m_locations;
+    GButtonBoxes m_buttonBoxes;
     vyk::BaseNode* m_bg = nullptr;
     vyk::BaseNode* m_sandwich2 = nullptr;
     vyk::ControlNode* m_envUpgradeButtons = nullptr;

@@ -19,6 +19,7 @@
 #include "engine/video/opengl/RegisterOpenGL.h"
 #include "game/base/AppGlobals.h"
 #include "game/base/GameNodeTypes.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace velmora::test {
@@ -82,10 +83,7 @@ RefPtr<CImage> GameWindowTest::shot(const std::string& name) {
     auto image = RefPtr<CImage>::adopt(device->getVideoDriver()->createScreenShot());
     if (!image) return image;
     const std::string path = std::string(VYK_BUILD_DIR) + "/" + name + ".png";
-    auto out = RefPtr<IWriteFile>::adopt(
-        createWriteFile(fromUtf8(path.c_str(), static_cast<uint32_t>(path.size())), false));
-    auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
-    EXPECT_TRUE(out && writer->write(out.get(), image.get(), 0)) << path;
+    EXPECT_TRUE(vyk::test::writePng(image.get(), path)) << path;
     std::printf("screenshot: %s\n", path.c_str());
     return image;
 }

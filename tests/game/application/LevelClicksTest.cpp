@@ -20,7 +20,7 @@
 #include "game/screens/GamePlayScene.h"
 #include "tests/game/application/AppTestSupport.h"
 #include "tests/game/application/ScreensPlayer.h"
-#include "tests/game/level/HeadlessPlayer.h"
+#include "tools/headless/HeadlessPlayer.h"
 
 namespace velmora {
 namespace {

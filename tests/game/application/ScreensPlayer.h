@@ -12,7 +12,7 @@
 #include "engine/core/Vector.h"
 #include "game/base/GameNodeTypes.h"
 #include "tests/game/application/AppTestSupport.h"
-#include "tests/game/level/HeadlessPlayer.h"
+#include "tools/headless/HeadlessPlayer.h"
 
 namespace velmora {
 class GGamePlayScene;

@@ -115,9 +115,8 @@ wait_profile "the last level's win did not ask for the final credits" \
 # ---- Next: the final credits over the main menu, until a click ----
 click 727 674
 wait_scene GMainMenuScene 2
-sleep 3
-shot final_credits
-# The credits' panel stands where the menu was (the menu's pink Play button is gone) and rolls.
+# The credits' panel stands where the menu was (the menu's pink Play button is gone) and rolls;
+# the check takes the screenshot again until the panel is there.
 expect_pixel_changed final_credits 240 358 183,55,102 "the menu's Play button behind the credits" 60
 wait_profile "the final credits would roll again" \
   eval "! profile_has 'ShowFinalCredits\" Value=\"true\"'"

@@ -83,19 +83,20 @@ for point in "482 220" "742 220" "482 284" "742 284" "612 350" "612 350" "612 47
 done
 shot options_full
 
-# Full screen off: a 1024 x 768 window in the middle of the screen, black around it.
+# Full screen off: a 1024 x 768 window in the middle of the screen, black around it. The
+# option is saved once the mode has changed; the screen checks then take the screenshot again
+# until the window has settled.
 click 612 414
 set_windowed 1
-sleep 2
+wait_profile "full screen off was not saved" eval '[[ $(player_value FullScreen) == false ]]'
 xdotool windowfocus --sync "$window"
 shot options_window
 expect_screen_pixel options_window 4 4 0,0,0 "the screen beside the window"
-wait_profile "full screen off was not saved" eval '[[ $(player_value FullScreen) == false ]]'
 
 # Full screen on again: the picture covers the screen to its corners, as it did before.
 click 612 414
 set_windowed 0
-sleep 2
+wait_profile "full screen on was not saved" eval '[[ $(player_value FullScreen) == true ]]'
 xdotool windowfocus --sync "$window"
 shot options_full_again
 for corner in "3 3" "1276 3" "3 1020" "1276 1020"; do
@@ -103,7 +104,6 @@ for corner in "3 3" "1276 3" "3 1020" "1276 1020"; do
   before=$(pixel "$shots/options_full.png" "$x" "$y")
   expect_screen_pixel options_full_again "$x" "$y" "$before" "the picture's corner after full screen"
 done
-wait_profile "full screen on was not saved" eval '[[ $(player_value FullScreen) == true ]]'
 
 click 512 612 # Back
 wait_scene GMainMenuScene 5
@@ -113,12 +113,12 @@ click 240 430
 wait_scene GSelectPlayerScene 5
 click 512 596 # Cancel: Ada stays current, so the menu stays
 wait_scene GMainMenuScene 6
-sleep 1
-(($(scene_count GSelectPlayerScene) == 5)) || fail "the selection came back with a player current"
 
 click 240 718 # Quit
 wait_exit
 expect_no_errors
+# The whole log is written now: the menu's last opening asked for no player.
+(($(scene_count GSelectPlayerScene) == 5)) || fail "the selection came back with a player current"
 
 # Every option was clicked twice or left and right: the values are back where they began.
 for pair in SoundVolume=50 MusicVolume=50 SoundOn=true WindowsCursor=false DragViaClick=true \

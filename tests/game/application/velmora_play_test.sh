@@ -58,21 +58,29 @@ expect_pixel map_goals_gone 240 600 214,51,108 "the map where the goals bubble w
 xdotool mousemove "$(sx 955)" "$(sy 714)"
 sleep 0.2
 xdotool click 1
-# Screenshots right away, while the level is being built (a step every 100 ms or so).
-for i in 1 2 3 4 5 6; do
-  import -window root "$shots/loading_$i.png"
+# From the moment the log shows the loading scene until it shows the level's HUD, the screen is
+# taken again and again (the level is built a step every 100 ms or so): one of them shows the
+# loading picture, however slowly the machine draws.
+loading_seen=
+for i in $(seq 1 300); do
+  (($(scene_count GLoadingLevelScene) > 0)) && break
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended before the level loading scene"
+  sleep 0.05
 done
 (($(scene_count GLoadingLevelScene) == 1)) || fail "the map's Play did not open the level loading scene"
-loading_seen=
-for i in 1 2 3 4 5 6; do
+for i in $(seq 1 200); do
+  import -window root "$shots/loading.png"
   # The dark strip under the bar and the magenta dance pad of the loading picture.
-  if near "$(pixel "$shots/loading_$i.png" "$(sx 100)" "$(sy 740)")" 52,67,92 &&
-    near "$(pixel "$shots/loading_$i.png" "$(sx 300)" "$(sy 550)")" 214,51,108; then
+  if near "$(pixel "$shots/loading.png" "$(sx 100)" "$(sy 740)")" 52,67,92 &&
+    near "$(pixel "$shots/loading.png" "$(sx 300)" "$(sy 550)")" 214,51,108; then
     loading_seen=$i
+    break
   fi
+  # Taken after the HUD was shown, the screenshot could only show the level.
+  (($(scene_count GGamePlayScene) > 0)) && break
 done
 [[ -n $loading_seen ]] || fail "no screenshot shows the level loading picture"
-echo "loading screen in loading_$loading_seen.png"
+echo "loading screen in loading.png (screenshot $loading_seen)"
 
 # ---- the level: briefing, new client, the HUD ----
 wait_scene GGamePlayScene

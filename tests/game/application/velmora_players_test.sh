@@ -94,9 +94,6 @@ cp "$profile" "$home/profile.first"
 start_game
 skip_logos
 wait_scene GMainMenuScene
-sleep 2
-(($(scene_count GSelectPlayerScene) == 0)) || fail "the game asked for a player although Jon is current"
-(($(scene_count GSelectPlayerInputNameScene) == 0)) || fail "the game asked for a new player"
 shot main_menu
 # The menu's floor: the menu itself is shown, not a selection over it.
 expect_pixel main_menu 600 700 180,125,80 "menu floor"
@@ -104,6 +101,10 @@ expect_pixel main_menu 600 700 180,125,80 "menu floor"
 # Jon's options came back with him: the music knob stands where the first run left it.
 click "${menu_options[@]}"
 wait_scene GOptionsScene
+# The menu took the click, so its opening, where a missing player opens the selection over it,
+# is over: the log shows whether it asked.
+(($(scene_count GSelectPlayerScene) == 0)) || fail "the game asked for a player although Jon is current"
+(($(scene_count GSelectPlayerInputNameScene) == 0)) || fail "the game asked for a new player"
 shot options_again
 knob_then=$(pixel "$shots/options_jon.png" "$(sx 646)" "$(sy 284)")
 expect_pixel options_again 646 284 "$knob_then" "Jon's music volume after the restart"

@@ -21,7 +21,7 @@
 #include "game/frontend/MapPathMovers.h"
 #include "game/widgets/WidgetNodeClasses.h"
 #include "tests/game/frontend/MapMoversTestSupport.h"
-#include "tests/game/level/NullLevelDevice.h"
+#include "tools/headless/NullLevelDevice.h"
 
 namespace velmora {
 namespace {

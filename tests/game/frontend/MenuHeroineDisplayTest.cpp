@@ -30,6 +30,7 @@
 #include "game/frontend/FrontendNodeClasses.h"
 #include "game/frontend/MainMenuScene.h"
 #include "game/widgets/WidgetNodeClasses.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/LogFileCapture.h"
 #include "tests/support/OpenGLTestDevice.h"
 
@@ -112,10 +113,7 @@ protected:
         auto shot = RefPtr<CImage>::adopt(driver->createScreenShot());
         if (shot) {
             const std::string path = std::string(VYK_BUILD_DIR) + "/" + file;
-            auto out = RefPtr<IWriteFile>::adopt(
-                createWriteFile(fromUtf8(path.c_str(), static_cast<uint32_t>(path.size())), false));
-            auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
-            EXPECT_TRUE(out && writer->write(out.get(), shot.get(), 0)) << path;
+            EXPECT_TRUE(vyk::test::writePng(shot.get(), path)) << path;
             std::printf("screenshot: %s\n", path.c_str());
         }
         return shot;

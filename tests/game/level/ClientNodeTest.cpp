@@ -17,15 +17,15 @@
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/StaffNode.h"
+#include "game/screens/Tutorial.h"
 #include "game/widgets/HeartsEffectNodes.h"
 #include "game/widgets/MagnetMovableNode.h"
 #include "game/widgets/SectorSpriteNode.h"
 #include "game/widgets/WidgetNodeClasses.h"
-#include "game/screens/Tutorial.h"
 #include "tests/game/level/ClientTestSupport.h"
-#include "tests/game/level/GameMessageRecorder.h"
 #include "tests/game/level/SavedStateText.h"
 #include "tests/support/InlineDocument.h"
+#include "tools/headless/GameMessageRecorder.h"
 
 namespace velmora {
 namespace {

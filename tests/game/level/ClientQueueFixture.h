@@ -15,8 +15,8 @@
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigurations.h"
-#include "tests/game/level/GameMessageRecorder.h"
 #include "tests/support/InlineDocument.h"
+#include "tools/headless/GameMessageRecorder.h"
 
 namespace velmora::test {
 

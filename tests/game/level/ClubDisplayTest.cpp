@@ -19,6 +19,7 @@
 #include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "tests/game/level/ClubLevel.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/OpenGLTestDevice.h"
 
 namespace velmora {
@@ -92,13 +93,7 @@ int nearestClub(const Rgb& seen, const char* name) {
     return best;
 }
 
-bool writePng(const CImage* image, const std::string& path) {
-    auto file = RefPtr<IWriteFile>::adopt(
-        createWriteFile(fromUtf8(path.c_str(), static_cast<uint32_t>(path.size())), false));
-    if (!file) return false;
-    auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
-    return writer->write(file.get(), image, 0);
-}
+using vyk::test::writePng;
 
 class ClubDisplayTest : public testing::TestWithParam<int> {};
 

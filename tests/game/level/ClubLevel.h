@@ -30,8 +30,8 @@
 #include "game/level/LevelNodeClasses.h"
 #include "game/level/LevelOpening.h"
 #include "game/widgets/WidgetNodeClasses.h"
-#include "tests/game/level/HeadlessPlayer.h"
 #include "tests/support/TempDir.h"
+#include "tools/headless/HeadlessPlayer.h"
 
 namespace velmora::test {
 

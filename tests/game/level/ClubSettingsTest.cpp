@@ -11,8 +11,8 @@
 
 #include "engine/scene/TemplateCollectionNode.h"
 #include "tests/game/level/ClubLevel.h"
-#include "tests/game/level/HeadlessPlayer.h"
-#include "tests/game/level/NullLevelDevice.h"
+#include "tools/headless/HeadlessPlayer.h"
+#include "tools/headless/NullLevelDevice.h"
 
 namespace velmora {
 namespace {

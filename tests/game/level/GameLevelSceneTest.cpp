@@ -20,11 +20,11 @@
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/StaffNode.h"
 #include "game/level/UpgradeCatalogue.h"
-#include "tests/game/level/GameMessageRecorder.h"
 #include "tests/support/InlineDocument.h"
 #include "tests/support/LogFileCapture.h"
 #include "tests/support/RecordingVideoDriver.h"
 #include "tests/support/TempDir.h"
+#include "tools/headless/GameMessageRecorder.h"
 
 namespace velmora {
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/core/Random.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/NodeTypes.h"
-#include "tests/game/level/HeadlessPlayer.h"
-#include "tests/game/level/NullLevelDevice.h"
+#include "tools/headless/HeadlessPlayer.h"
+#include "tools/headless/NullLevelDevice.h"
 
 namespace velmora::test {
 namespace {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -39,9 +40,10 @@
 #include "game/level/SuperPadNode.h"
 #include "game/widgets/EllipseSectorNode.h"
 #include "tests/game/level/ClientTestSupport.h"
-#include "tests/game/level/Level1Setup.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/LogFileCapture.h"
 #include "tests/support/OpenGLTestDevice.h"
+#include "tools/headless/Level1Setup.h"
 
 namespace velmora {
 namespace {
@@ -53,15 +55,8 @@ using namespace vyk;
 const color kTop(0xFFD6336Cu);
 const color kHair(0xFFC0392Bu);
 
-int32_t distance(color a, color b) {
-    int32_t largest = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const auto ca = static_cast<int32_t>((a.getArgb() >> shift) & 0xFFu);
-        const auto cb = static_cast<int32_t>((b.getArgb() >> shift) & 0xFFu);
-        largest = std::max(largest, std::abs(ca - cb));
-    }
-    return largest;
-}
+using vyk::test::colourDistance;
+using vyk::test::writePng;
 
 // Pixels within tolerance of the colour in the box from (x + left, y + top) to
 // (x + right, y + bottom).
@@ -73,8 +68,8 @@ int32_t pixelsInBox(const CImage* shot, float x, float y, int32_t left, int32_t 
             const int32_t px = static_cast<int32_t>(x) + dx;
             const int32_t py = static_cast<int32_t>(y) + dy;
             if (px < 0 || py < 0 || px >= 1024 || py >= 768) continue;
-            if (distance(shot->getPixel(static_cast<uint32_t>(px), static_cast<uint32_t>(py)),
-                         wanted) <= tolerance)
+            if (colourDistance(shot->getPixel(static_cast<uint32_t>(px), static_cast<uint32_t>(py)),
+                               wanted) <= tolerance)
                 ++count;
         }
     }
@@ -85,14 +80,6 @@ int32_t pixelsInBox(const CImage* shot, float x, float y, int32_t left, int32_t 
 // standing at (x, y).
 int32_t pixelsAt(const CImage* shot, float x, float y, color wanted, bool head) {
     return pixelsInBox(shot, x, y, -8, head ? -76 : -46, 8, head ? -58 : -30, wanted, 24);
-}
-
-bool writePng(const CImage* image, const std::string& path) {
-    auto file = RefPtr<IWriteFile>::adopt(
-        createWriteFile(fromUtf8(path.c_str(), static_cast<uint32_t>(path.size())), false));
-    if (!file) return false;
-    auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
-    return writer->write(file.get(), image, 0);
 }
 
 class Level1DisplayTest : public testing::Test {
@@ -301,9 +288,9 @@ TEST_F(Level1DisplayTest, AClientDancesOnTheSuperPad) {
         int32_t count = 0;
         for (int32_t dy = -12; dy <= 12; ++dy)
             for (int32_t dx = -12; dx <= 12; ++dx)
-                if (distance(shot->getPixel(static_cast<uint32_t>(at.x + dx),
-                                            static_cast<uint32_t>(at.y + dy)),
-                             colours[i]) <= 24)
+                if (colourDistance(shot->getPixel(static_cast<uint32_t>(at.x + dx),
+                                                  static_cast<uint32_t>(at.y + dy)),
+                                   colours[i]) <= 24)
                     ++count;
         std::printf("button %d at %.0f;%.0f: %d pixels of its colour\n", i, at.x, at.y, count);
         if (i == steps)
@@ -495,7 +482,7 @@ TEST_F(Level1DisplayTest, EachClientKindHasItsOwnFigure) {
             for (int32_t dx = -32; dx < 32; ++dx) {
                 const auto x = static_cast<uint32_t>(static_cast<int32_t>(at.x) + dx);
                 const auto y = static_cast<uint32_t>(static_cast<int32_t>(at.y) + dy);
-                mask.push_back(distance(shot->getPixel(x, y), empty->getPixel(x, y)) > 40);
+                mask.push_back(colourDistance(shot->getPixel(x, y), empty->getPixel(x, y)) > 40);
             }
         return mask;
     };
@@ -556,9 +543,9 @@ TEST_F(Level1DisplayTest, TheHeroineCarriesTheItemsAsTheyLook) {
         int32_t n = 0;
         for (int32_t dy = -58; dy <= -34; ++dy)
             for (int32_t dx = -10; dx <= 10; ++dx)
-                if (distance(image->getPixel(static_cast<uint32_t>(at.x + x + dx),
-                                             static_cast<uint32_t>(at.y + dy)),
-                             wanted) <= 24)
+                if (colourDistance(image->getPixel(static_cast<uint32_t>(at.x + x + dx),
+                                                   static_cast<uint32_t>(at.y + dy)),
+                                   wanted) <= 24)
                     ++n;
         return n;
     };
@@ -809,7 +796,7 @@ Changed changedPixels(const CImage* a, const CImage* b) {
         for (int32_t x = 0; x < 1024; ++x) {
             const auto px = static_cast<uint32_t>(x);
             const auto py = static_cast<uint32_t>(y);
-            if (distance(a->getPixel(px, py), b->getPixel(px, py)) <= 8) continue;
+            if (colourDistance(a->getPixel(px, py), b->getPixel(px, py)) <= 8) continue;
             ++changed.count;
             changed.left = std::min(changed.left, x);
             changed.top = std::min(changed.top, y);
@@ -899,8 +886,7 @@ protected:
     void openBusyLevel9(std::vector<GClientNode*>& clients) {
         GGameLevelScene* level = setup.level.get();
         CEngineServices* services = getEngineServices();
-        if (services != nullptr && services->getRandom() != nullptr)
-            services->getRandom()->seed(5);
+        if (services != nullptr && services->getRandom() != nullptr) services->getRandom()->seed(5);
         setup.catalogue->loadPurchases(9, string("Level1"), nullptr);
         ASSERT_TRUE(level->setLevelFromIndex(*setup.levels, 9));
         level->resetLevel(true);
@@ -1011,8 +997,10 @@ TEST_F(Level1LooksTest, IconsStayOnScreenAndOffTheMachineButtons) {
         const char* where;
         float x, y;
     };
-    const Case cases[] = {{"left door", 50.0f, 330.0f},   {"right door", 970.0f, 330.0f},
-                          {"left edge", 8.0f, 600.0f},    {"right edge", 1016.0f, 700.0f},
+    const Case cases[] = {{"left door", 50.0f, 330.0f},
+                          {"right door", 970.0f, 330.0f},
+                          {"left edge", 8.0f, 600.0f},
+                          {"right edge", 1016.0f, 700.0f},
                           {"top edge", 600.0f, 150.0f}};
     std::vector<GClientNode*> placed;
     for (const Case& c : cases) {
@@ -1035,8 +1023,8 @@ TEST_F(Level1LooksTest, IconsStayOnScreenAndOffTheMachineButtons) {
             ASSERT_NE(holder, nullptr);
             if (!holder->isVisible()) continue;
             const Changed icons = drawnPart(holder, shot.get());
-            std::printf("%s: icons %d px in %d;%d-%d;%d\n", cases[i].where, icons.count,
-                        icons.left, icons.top, icons.right, icons.bottom);
+            std::printf("%s: icons %d px in %d;%d-%d;%d\n", cases[i].where, icons.count, icons.left,
+                        icons.top, icons.right, icons.bottom);
             EXPECT_GT(icons.count, 50) << cases[i].where;
             EXPECT_GT(icons.left, 0) << cases[i].where;
             EXPECT_GT(icons.top, 0) << cases[i].where;
@@ -1052,9 +1040,9 @@ TEST_F(Level1LooksTest, IconsStayOnScreenAndOffTheMachineButtons) {
         if (!holder->isVisible()) continue;
         Changed icons;
         spriteBox(holder, icons);
-        std::printf("dancer icons in %d;%d-%d;%d, buttons in %d;%d-%d;%d\n", icons.left,
-                    icons.top, icons.right, icons.bottom, buttons.left, buttons.top,
-                    buttons.right, buttons.bottom);
+        std::printf("dancer icons in %d;%d-%d;%d, buttons in %d;%d-%d;%d\n", icons.left, icons.top,
+                    icons.right, icons.bottom, buttons.left, buttons.top, buttons.right,
+                    buttons.bottom);
         const bool apart = icons.right < buttons.left || buttons.right < icons.left ||
                            icons.bottom < buttons.top || buttons.bottom < icons.top;
         EXPECT_TRUE(apart);
@@ -1062,6 +1050,97 @@ TEST_F(Level1LooksTest, IconsStayOnScreenAndOffTheMachineButtons) {
         EXPECT_LT(std::abs((icons.left + icons.right) / 2 -
                            static_cast<int32_t>(dancer->getPosition().x)),
                   160);
+    }
+}
+
+// The icons follow what moved since the last frame: a machine moved so that its buttons come
+// over a waiting client's icons, the machine put back, the client moved under the buttons, and
+// the buttons hidden; each time the icons are off the buttons, and back at their own place above
+// the client once nothing is in the way ("level9_moved.png").
+TEST_F(Level1LooksTest, IconsKeepOffButtonsAfterTheMachineOrTheClientMoved) {
+    std::vector<GClientNode*> clients;
+    openBusyLevel9(clients);
+    GGameLevelScene* level = setup.level.get();
+    auto* machine =
+        static_cast<GSandwichMachineNode*>(level->findLocation(NameId("SandwichMachine")));
+    ASSERT_NE(machine, nullptr);
+    BaseNode* buttons = machine->getButtons();
+    ASSERT_NE(buttons, nullptr);
+    // A client on the open floor, its wish and hearts where the template puts them.
+    GClientNode* client = addClient();
+    ASSERT_NE(client, nullptr);
+    client->placeAt(vector2d(420.0f, 640.0f));
+    client->refreshWantIcons(false);
+    client->updateHeartIcons();
+    run(600);
+    BaseNode* icons = client->getIconsHolder();
+    ASSERT_NE(icons, nullptr);
+    ASSERT_TRUE(icons->isVisible());
+    const auto boxOf = [](const BaseNode* node) {
+        Changed box;
+        spriteBox(node, box);
+        return box;
+    };
+    const auto apart = [](const Changed& a, const Changed& b) {
+        return a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top;
+    };
+    // The icons' box less the client's position.
+    const auto ownPlace = [&]() {
+        Changed box = boxOf(icons);
+        const auto x = static_cast<int32_t>(client->getPosition().x);
+        const auto y = static_cast<int32_t>(client->getPosition().y);
+        box.left -= x;
+        box.right -= x;
+        box.top -= y;
+        box.bottom -= y;
+        return box;
+    };
+    const auto nearly = [](const Changed& a, const Changed& b) {
+        return std::abs(a.left - b.left) <= 1 && std::abs(a.top - b.top) <= 1 &&
+               std::abs(a.right - b.right) <= 1 && std::abs(a.bottom - b.bottom) <= 1;
+    };
+    ASSERT_TRUE(draw("level9_moved.png"));
+    const Changed own = ownPlace();
+    ASSERT_GT(own.right, own.left);
+    ASSERT_TRUE(apart(boxOf(icons), boxOf(buttons)));
+    const vector3d machineHome = machine->getPosition();
+    // The offset that brings the buttons' left edge under the middle of the icons.
+    const auto buttonsOverIcons = [&]() {
+        const Changed b = boxOf(buttons);
+        const Changed i = boxOf(icons);
+        return vector3d(static_cast<float>((i.left + i.right) / 2 - b.left),
+                        static_cast<float>((i.top + i.bottom) / 2 - (b.top + b.bottom) / 2), 0.0f);
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool atOwnPlace;
+    };
+    const Step steps[] = {
+        {"machine moved over the icons",
+         [&] { machine->setPosition(machine->getPosition() + buttonsOverIcons()); }, false},
+        {"machine put back", [&] { machine->setPosition(machineHome); }, true},
+        {"client moved under the buttons",
+         [&] {
+             const vector3d by = buttonsOverIcons();
+             const vector3d& at = client->getPosition();
+             client->placeAt(vector2d(at.x - by.x, at.y - by.y));
+         },
+         false},
+        {"buttons hidden", [&] { buttons->setVisible(false); }, true},
+        {"buttons shown again", [&] { buttons->setVisible(true); }, false},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        ASSERT_TRUE(draw("level9_moved.png")) << step.what;
+        const Changed placed = boxOf(icons);
+        const Changed covering = boxOf(buttons);
+        std::printf("%s: icons in %d;%d-%d;%d, buttons in %d;%d-%d;%d\n", step.what, placed.left,
+                    placed.top, placed.right, placed.bottom, covering.left, covering.top,
+                    covering.right, covering.bottom);
+        if (buttons->isVisible()) EXPECT_TRUE(apart(placed, covering)) << step.what;
+        EXPECT_EQ(nearly(ownPlace(), own), step.atOwnPlace) << step.what;
     }
 }
 

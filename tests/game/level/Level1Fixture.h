@@ -10,8 +10,8 @@
 #include "engine/device/TimerManager.h"
 #include "game/level/ClientNode.h"
 #include "tests/game/level/ClientTestSupport.h"
-#include "tests/game/level/Level1Setup.h"
-#include "tests/game/level/NullLevelDevice.h"
+#include "tools/headless/Level1Setup.h"
+#include "tools/headless/NullLevelDevice.h"
 
 namespace velmora::test {
 

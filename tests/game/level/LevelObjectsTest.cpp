@@ -14,9 +14,9 @@
 #include "game/level/LocationNode.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/StaffNode.h"
-#include "tests/game/level/GameMessageRecorder.h"
 #include "tests/game/level/SavedStateText.h"
 #include "tests/support/InlineDocument.h"
+#include "tools/headless/GameMessageRecorder.h"
 
 namespace velmora {
 namespace {

@@ -21,9 +21,9 @@
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/ObjectConfigurations.h"
 #include "game/widgets/WidgetNodeClasses.h"
-#include "tests/game/level/NullLevelDevice.h"
 #include "tests/support/LogFileCapture.h"
 #include "tests/support/TempDir.h"
+#include "tools/headless/NullLevelDevice.h"
 
 namespace velmora {
 namespace {

@@ -20,9 +20,9 @@
 #include "game/level/LevelSaveFile.h"
 #include "game/level/LocationNode.h"
 #include "game/level/StaffNode.h"
-#include "tests/game/level/HeadlessPlayer.h"
 #include "tests/support/LogFileCapture.h"
 #include "tests/support/TempDir.h"
+#include "tools/headless/HeadlessPlayer.h"
 
 namespace velmora::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/content/Sound.h"
 #include "engine/scene/SceneManager.h"
 #include "game/level/GameLevelScene.h"
-#include "tests/game/level/NullLevelDevice.h"
+#include "tools/headless/NullLevelDevice.h"
 
 namespace velmora::test {
 namespace {

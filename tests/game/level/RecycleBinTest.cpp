@@ -13,7 +13,7 @@
 #include "game/level/RecycleNode.h"
 #include "game/level/StaffNode.h"
 #include "tests/game/level/CountingSound.h"
-#include "tests/game/level/HeadlessPlayer.h"
+#include "tools/headless/HeadlessPlayer.h"
 
 namespace velmora::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "game/level/ObjectConfigurations.h"
 #include "game/level/SandwichMachineNode.h"
 #include "game/level/StaffNode.h"
-#include "tests/game/level/HeadlessPlayer.h"
+#include "tools/headless/HeadlessPlayer.h"
 
 namespace velmora::test {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "engine/scene/SpriteNode.h"
 #include "game/level/StaffNode.h"
-#include "tests/game/level/Level1Setup.h"
-#include "tests/game/level/NullLevelDevice.h"
+#include "tools/headless/Level1Setup.h"
+#include "tools/headless/NullLevelDevice.h"
 
 namespace velmora {
 namespace {

@@ -24,11 +24,11 @@
 #include "game/level/SuperPadNode.h"
 #include "game/widgets/EllipseSectorNode.h"
 #include "game/widgets/WidgetNodeClasses.h"
-#include "tests/game/level/CountingSound.h"
 #include "tests/game/level/ClientTestSupport.h"
-#include "tests/game/level/GameMessageRecorder.h"
+#include "tests/game/level/CountingSound.h"
 #include "tests/support/InlineDocument.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tools/headless/GameMessageRecorder.h"
 
 namespace velmora {
 namespace {

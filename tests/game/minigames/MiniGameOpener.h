@@ -16,7 +16,7 @@
 #include "engine/device/TimerManager.h"
 #include "engine/platform/fake/FakePlatformBackend.h"
 #include "game/minigames/MiniGameScene.h"
-#include "tests/game/level/Level1Setup.h"
+#include "tools/headless/Level1Setup.h"
 
 namespace velmora::test {
 

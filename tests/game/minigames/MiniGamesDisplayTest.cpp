@@ -35,6 +35,7 @@
 #include "game/minigames/RouletteScene.h"
 #include "tests/game/minigames/MiniGameOpener.h"
 #include "tests/game/minigames/MiniGamePlay.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/OpenGLTestDevice.h"
 
 namespace velmora {
@@ -42,35 +43,17 @@ namespace {
 
 using namespace vyk;
 
-bool writePng(const CImage* image, const std::string& path) {
-    auto file = RefPtr<IWriteFile>::adopt(
-        createWriteFile(fromUtf8(path.c_str(), static_cast<uint32_t>(path.size())), false));
-    if (!file) return false;
-    auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
-    return writer->write(file.get(), image, 0);
-}
+using vyk::test::colourDistance;
+using vyk::test::writePng;
 
 int32_t channel(color c, int shift) {
     return static_cast<int32_t>((c.getArgb() >> shift) & 0xFFu);
 }
 
-int32_t distance(color a, color b) {
-    int32_t largest = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        largest = std::max(largest, std::abs(channel(a, shift) - channel(b, shift)));
-    return largest;
-}
-
 // Pixels within tolerance of a colour in a rectangle of the screenshot.
 int32_t count(const CImage* shot, int32_t x0, int32_t y0, int32_t x1, int32_t y1, color wanted,
               int32_t tolerance = 24) {
-    int32_t n = 0;
-    for (int32_t y = std::max(0, y0); y < std::min(768, y1); ++y)
-        for (int32_t x = std::max(0, x0); x < std::min(1024, x1); ++x)
-            if (distance(shot->getPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y)),
-                         wanted) <= tolerance)
-                ++n;
-    return n;
+    return vyk::test::countNear(shot, x0, y0, x1, y1, wanted, tolerance);
 }
 
 int32_t colours(const CImage* shot, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -234,7 +217,7 @@ TEST_F(MiniGamesDisplayTest, DanceScrollsBlocksUnderTheLineBesideTheClient) {
                 ++end;
             ++runs;
             for (uint32_t at = x + 2; at + 2 < end; ++at)
-                EXPECT_LE(distance(shot->getPixel(at, y), shot->getPixel(at - 1, y)), 6)
+                EXPECT_LE(colourDistance(shot->getPixel(at, y), shot->getPixel(at - 1, y)), 6)
                     << "a seam at x = " << at;
             x = end;
         }
@@ -296,7 +279,7 @@ TEST_F(MiniGamesDisplayTest, RouletteNeedleStopsOverTheSectorItWasJudgedIn) {
     EXPECT_LT(channel(red, 8), 80);
     // The needle itself (gold) lies over the green sector, where it was judged.
     const color needle = at(game->getNeedle(), 90.0f);
-    EXPECT_LE(distance(needle, color(0xFFF0A818u)), 40) << std::hex << needle.getArgb();
+    EXPECT_LE(colourDistance(needle, color(0xFFF0A818u)), 40) << std::hex << needle.getArgb();
     const int32_t aside = std::max(3, (game->getWinTo() - game->getWinFrom()) * 3 / 10);
     const color green = at(game->getNeedle() + aside, 110.0f);
     EXPECT_GT(channel(green, 8), 120);

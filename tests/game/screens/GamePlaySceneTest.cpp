@@ -42,8 +42,8 @@
 #include "game/widgets/TwoSpritesProgressBarNode.h"
 #include "tests/game/application/AppTestSupport.h"
 #include "tests/game/level/CountingSound.h"
-#include "tests/game/level/GameMessageRecorder.h"
 #include "tests/support/StdoutCapture.h"
+#include "tools/headless/GameMessageRecorder.h"
 
 namespace velmora {
 namespace {

@@ -24,8 +24,9 @@
 #include "game/application/Application.h"
 #include "game/screens/GamePlayScene.h"
 #include "game/screens/ScreenNodeClasses.h"
-#include "tests/game/level/Level1Setup.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/OpenGLTestDevice.h"
+#include "tools/headless/Level1Setup.h"
 
 namespace velmora {
 namespace {
@@ -96,10 +97,7 @@ TEST(HudDisplayTest, TheHudFramesTheLevel) {
     auto shot = RefPtr<CImage>::adopt(driver->createScreenShot());
     ASSERT_TRUE(shot);
     const std::string path = std::string(VYK_BUILD_DIR) + "/hud_level1.png";
-    auto out = RefPtr<IWriteFile>::adopt(
-        createWriteFile(fromUtf8(path.c_str(), static_cast<uint32_t>(path.size())), false));
-    auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
-    EXPECT_TRUE(out && writer->write(out.get(), shot.get(), 0));
+    EXPECT_TRUE(vyk::test::writePng(shot.get(), path));
     std::printf("screenshot: %s\n", path.c_str());
     // The money bar's slate panel at the top left, the level drawn below the HUD elsewhere.
     const color panel = shot->getPixel(200, 56);

@@ -40,9 +40,10 @@
 #include "game/screens/Tutorial.h"
 #include "game/widgets/HintNode.h"
 #include "game/widgets/ShopListNode.h"
-#include "tests/game/level/Level1Setup.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/LogFileCapture.h"
 #include "tests/support/OpenGLTestDevice.h"
+#include "tools/headless/Level1Setup.h"
 
 // Last: X11's macros would rename what the headers above declare.
 #include <SDL.h>
@@ -53,13 +54,7 @@ namespace {
 
 using namespace vyk;
 
-bool writePng(const CImage* image, const std::string& path) {
-    auto file = RefPtr<IWriteFile>::adopt(
-        createWriteFile(fromUtf8(path.c_str(), static_cast<uint32_t>(path.size())), false));
-    if (!file) return false;
-    auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
-    return writer->write(file.get(), image, 0);
-}
+using vyk::test::writePng;
 
 int32_t channel(color c, int shift) {
     return static_cast<int32_t>((c.getArgb() >> shift) & 0xFFu);

@@ -16,8 +16,8 @@
 #include "game/level/LocationNode.h"
 #include "game/screens/Tutorial.h"
 #include "game/screens/TutorialActions.h"
-#include "tests/game/level/Level1Setup.h"
-#include "tests/game/level/NullLevelDevice.h"
+#include "tools/headless/Level1Setup.h"
+#include "tools/headless/NullLevelDevice.h"
 
 namespace velmora {
 namespace {

@@ -29,41 +29,20 @@
 #include "engine/video/VideoDriver.h"
 #include "game/level/GameLevelScene.h"
 #include "game/screens/Tutorial.h"
-#include "tests/game/level/Level1Setup.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/OpenGLTestDevice.h"
+#include "tools/headless/Level1Setup.h"
 
 namespace velmora {
 namespace {
 
 using namespace vyk;
 
-bool writePng(const CImage* image, const std::string& path) {
-    auto file = RefPtr<IWriteFile>::adopt(
-        createWriteFile(fromUtf8(path.c_str(), static_cast<uint32_t>(path.size())), false));
-    if (!file) return false;
-    auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
-    return writer->write(file.get(), image, 0);
-}
-
-int32_t distance(color a, color b) {
-    int32_t largest = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const auto ca = static_cast<int32_t>((a.getArgb() >> shift) & 0xFFu);
-        const auto cb = static_cast<int32_t>((b.getArgb() >> shift) & 0xFFu);
-        largest = std::max(largest, std::abs(ca - cb));
-    }
-    return largest;
-}
+using vyk::test::writePng;
 
 // Pixels of a colour in a rectangle of the screenshot.
 int32_t count(const CImage* shot, int32_t x0, int32_t y0, int32_t x1, int32_t y1, color wanted) {
-    int32_t n = 0;
-    for (int32_t y = std::max(0, y0); y < std::min(768, y1); ++y)
-        for (int32_t x = std::max(0, x0); x < std::min(1024, x1); ++x)
-            if (distance(shot->getPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y)),
-                         wanted) <= 24)
-                ++n;
-    return n;
+    return vyk::test::countNear(shot, x0, y0, x1, y1, wanted, 24);
 }
 
 class TutorialDisplayTest : public testing::Test {

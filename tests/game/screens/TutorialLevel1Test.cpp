@@ -26,8 +26,8 @@
 #include "game/level/HeroNode.h"
 #include "game/level/LocationNode.h"
 #include "game/screens/Tutorial.h"
-#include "tests/game/level/GameMessageRecorder.h"
-#include "tests/game/level/Level1Setup.h"
+#include "tools/headless/GameMessageRecorder.h"
+#include "tools/headless/Level1Setup.h"
 
 namespace velmora {
 namespace {

@@ -9,8 +9,8 @@
 #include "engine/core/RefCounted.h"
 #include "engine/device/Device.h"
 #include "engine/video/VideoTypes.h"
-#include "tests/game/level/GameMessageRecorder.h"
-#include "tests/game/level/Level1Setup.h"
+#include "tools/headless/GameMessageRecorder.h"
+#include "tools/headless/Level1Setup.h"
 
 namespace velmora {
 class GClientNode;

@@ -1,4 +1,4 @@
-#include "tests/game/level/HeadlessPlayer.h"
+#include "tools/headless/HeadlessPlayer.h"
 
 #include <algorithm>
 
@@ -19,7 +19,7 @@
 #include "game/level/SandwichMachineNode.h"
 #include "game/level/StaffNode.h"
 #include "game/level/SuperPadNode.h"
-#include "tests/game/level/NullLevelDevice.h"
+#include "tools/headless/NullLevelDevice.h"
 
 namespace velmora::test {
 
