@@ -17,6 +17,8 @@
 
 namespace vyk {
 class CContentManager;
+class CImageDecodeAhead;
+class CImageProcessor;
 class CProfile;
 class CTimerManager;
 class CVYKDevice;
@@ -79,6 +81,14 @@ public:
     virtual void applyCursor(bool systemCursor);
     // Holds the object for the whole game; null is ignored.
     virtual void addKeepAlive(vyk::IRefCounted* object);
+
+    // Starts decoding, on a worker thread, the pictures that the intro and the main menu will
+    // load, so that their loads find the pixels ready and only upload them; once per run.
+    void startDecodingAhead();
+    // Joins the worker and drops the pictures no load took.
+    void stopDecodingAhead();
+    // The decoder while it runs, else null.
+    vyk::CImageDecodeAhead* getDecodeAhead() const;
 
     // Hands the parameters to the device. When the device cannot make the mode, the previous
     // mode is tried again, then the driver chain (Direct3D 8, OpenGL); false when the device
@@ -192,6 +202,7 @@ private:
     float m_musicFadeTarget = 1.0f;
     char16_t m_thousandsSeparator = u' ';
     bool m_registeredAsListener = false;
+    bool m_decodedAhead = false;
     uint32_t m_framesDrawn = 0;
 };
 

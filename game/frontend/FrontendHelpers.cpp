@@ -3,6 +3,8 @@
 #include "engine/content/ProfileManager.h"
 #include "engine/device/Device.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/ui/NineGridSpriteNode.h"
 #include "engine/video/Font.h"
 #include "game/application/Application.h"
 
@@ -40,6 +42,14 @@ BaseNode* findSceneChild(const BaseNode* scene, const char* name) {
 
 bool hasName(const BaseNode* node, const char* name) {
     return node != nullptr && node->getName() == NameId(name);
+}
+
+void dropPictures(BaseNode* node) {
+    if (node == nullptr) return;
+    if (auto* sprite = kindCast<SpriteNode>(node)) sprite->setImage(nullptr);
+    if (auto* grid = dynamic_cast<NineGridSpriteNode*>(node)) grid->setAtlasTexture(nullptr);
+    for (BaseNode* child : node->getChildren())
+        dropPictures(child);
 }
 
 stringw cleanPlayerName(const stringw& name) {

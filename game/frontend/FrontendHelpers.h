@@ -28,6 +28,8 @@ vyk::CProfile* currentPlayer();
 // The direct child of the scene's direct child "Scene", or null.
 vyk::BaseNode* findSceneChild(const vyk::BaseNode* scene, const char* name);
 bool hasName(const vyk::BaseNode* node, const char* name);
+// Every sprite and nine-grid under the node (the node included) loses its picture.
+void dropPictures(vyk::BaseNode* node);
 
 // Player names: at most this many characters, no control characters; surrounding spaces go.
 inline constexpr uint32_t kMaxPlayerNameLength = 32;
