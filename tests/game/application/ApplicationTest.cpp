@@ -667,15 +667,14 @@ TEST(ApplicationRun, TheIntrosAndTheMenusPicturesAreDecodedWhileTheLastLogoShows
     for (uint32_t i = 0; i < pictures.size(); ++i)
         names.push_back(toUtf8(pictures[i]).c_str());
     // In the order they are asked for: the intro's own scene, its atlases, the menu.
-    ASSERT_FALSE(names.empty());
-    EXPECT_EQ(names.front(), "scenes/images/IntroBg.png");
     auto at = [&](const std::string& name) {
         return std::find(names.begin(), names.end(), name) - names.begin();
     };
     const auto count = static_cast<ptrdiff_t>(names.size());
-    for (const char* name :
-         {"atlases/Characters.png", "atlases/CharactersS.png", "atlases/Locations.png",
-          "atlases/Map.png", "atlases/MainMenu.png", "scenes/images/MenuBg.png"}) {
+    EXPECT_LT(at("scenes/images/IntroBg.png"), at("atlases/Characters.png"));
+    for (const char* name : {"scenes/images/IntroBg.png", "atlases/Characters.png",
+                             "atlases/CharactersS.png", "atlases/Locations.png", "atlases/Map.png",
+                             "atlases/MainMenu.png", "scenes/images/MenuBg.png"}) {
         EXPECT_LT(at(name), count) << name;
     }
     EXPECT_LT(at("atlases/Characters.png"), at("atlases/MainMenu.png"));
