@@ -4,7 +4,14 @@
 # environment: milliseconds from exec to the first drawn frame, to the logos on screen and to the
 # main menu (the logos skipped with clicks as soon as they show), and resident memory at the main
 # menu (the bare window's half a second after its first frame). Prints each run, the medians and
-# the game against the bare window.
+# the game against the bare window, the rules' floor for the main menu beside its time, and the
+# textures the game holds at the main menu (its debug log line, VELMORA_LOG_LEVEL=0).
+#
+# The floor: the last logo stays 1000 ms, and the intro's bar grows by 1/50 of the total weight
+# per call of its update hook (at best one call every 40 ms: a 30 ms interval on updates at
+# least 20 ms apart) while a loading step runs every third call (more than 100 ms apart); the
+# bar can never pass the steps already run, so the menu opens at call 57: 1000 + 57 x 40 ms
+# after the logos are skipped.
 #
 #   bench/velmora_startup.sh [runs]      (builds the release preset first)
 #
@@ -38,14 +45,19 @@ stop() {
   wait "$1" 2>/dev/null || true
 }
 
+floor_ms=$((1000 + 57 * 40))
+textures_file=$(mktemp)
+trap 'rm -f "$textures_file"' EXIT
+
 game_run() {
   local binary=$1 dir=${2:-$game_dir} home
   home=$(mktemp -d)
   local log=$home/.local/share/Korvath/Velmora/Velmora.log
-  local start frame logos menu pid rss
-  seen() { iconv -f UTF-16 -t UTF-8 "$log" 2>/dev/null | tr '\r' '\n' | grep -q "$1"; }
+  local start frame logos menu pid rss textures tries
+  text() { iconv -f UTF-16 -t UTF-8 "$log" 2>/dev/null | tr '\r' '\n'; }
+  seen() { text | grep -q "$1"; }
   start=$(now_ms)
-  (cd "$dir" && HOME=$home exec "$binary" >/dev/null 2>&1) &
+  (cd "$dir" && HOME=$home VELMORA_LOG_LEVEL=0 exec "$binary" >/dev/null 2>&1) &
   pid=$!
   until seen "First frame drawn"; do sleep 0.005; done
   frame=$(($(now_ms) - start))
@@ -58,12 +70,24 @@ game_run() {
   menu=$(($(now_ms) - start))
   sleep 0.5
   rss=$(resident_kib "$pid")
+  # The menu's live textures (a build without the line gives none).
+  textures=""
+  for ((tries = 0; tries < 20; ++tries)); do
+    textures=$(text | sed -n '/Scene shown: GMainMenuScene/,$p' | grep -m1 'Live textures:' || true)
+    if [[ -n $textures ]]; then break; fi
+    sleep 0.05
+  done
+  if [[ -n $textures ]]; then echo "${textures#DBG: }" >"$textures_file"; else : >"$textures_file"; fi
   stop "$pid"
   if [[ -n ${VELMORA_BENCH_KEEP_LOG:-} ]]; then
     iconv -f UTF-16 -t UTF-8 "$log" | tr -d '\r' >"$VELMORA_BENCH_KEEP_LOG"
   fi
   rm -rf "$home"
-  echo "$frame $logos $menu $rss"
+  local count=- kib=-
+  if [[ -s $textures_file ]]; then
+    read -r count kib < <(sed -E 's/^Live textures: ([0-9]+), ([0-9]+) KiB.*/\1 \2/' "$textures_file")
+  fi
+  echo "$frame $logos $menu $rss $count $kib"
 }
 
 bare_run() {
@@ -88,17 +112,20 @@ game_results=()
 before_results=()
 bare_results=()
 print_game() {
-  local f l m k
-  read -r f l m k <<<"$2"
-  printf '  %-6s first frame %5d ms, logos %5d ms, main menu %5d ms (%5d after the logos), %6d KiB resident\n' \
-    "$1" "$f" "$l" "$m" $((m - l)) "$k"
+  local f l m k c t
+  read -r f l m k c t <<<"$2"
+  printf '  %-6s first frame %5d ms, logos %5d ms, main menu %5d ms (%5d after the logos; floor %d), %6d KiB resident, %s textures of %s KiB\n' \
+    "$1" "$f" "$l" "$m" $((m - l)) "$floor_ms" "$k" "$c" "$t"
 }
 for ((i = 1; i <= runs; ++i)); do
   # The order turns each run, so that no program always follows the same one.
   for ((turn = 0; turn < 3; ++turn)); do
     case $(((i + turn) % 3)) in
       0) b=$(bare_run) ;;
-      1) g=$(game_run "$binary") ;;
+      1)
+        g=$(game_run "$binary")
+        game_textures=$(cat "$textures_file")
+        ;;
       2) if [[ -n $before ]]; then p=$(game_run "$before" "${before_dir:-$game_dir}"); fi ;;
     esac
   done
@@ -128,9 +155,14 @@ summary() {
   after=$(printf '%s\n' "$@" | awk '{print $3 - $2}' | median)
   printf 'median %s: first frame %d ms, logos %d ms, main menu %d ms (%d ms after the logos), %d KiB resident at the menu\n' \
     "$name" "$frame" "$logos" "$menu" "$after" "$rss"
-  awk -v n="$name" -v f="$frame" -v bf="$bare_frame" -v k="$rss" -v bk="$bare_rss" -v a="$after" 'BEGIN {
-    printf "%s against the bare window: first frame %.2fx (%+d ms), main menu %.2f s after the logos, %+.1f MiB resident\n",
-      n, f / bf, f - bf, a / 1000, (k - bk) / 1024 }'
+  awk -v n="$name" -v f="$frame" -v bf="$bare_frame" -v k="$rss" -v bk="$bare_rss" -v a="$after" \
+    -v fl="$floor_ms" 'BEGIN {
+    printf "%s against the bare window: first frame %.2fx (%+d ms), main menu %.2f s after the logos (the rules\047 floor %.2f s, %+.2f s), %+.1f MiB resident\n",
+      n, f / bf, f - bf, a / 1000, fl / 1000, (a - fl) / 1000, (k - bk) / 1024 }'
 }
 summary game "${game_results[@]}"
 if [[ -n $before ]]; then summary before "${before_results[@]}"; fi
+if [[ -n ${game_textures:-} ]]; then
+  echo "live textures at the main menu (game, last run):"
+  sed -E 's/^Live textures: ([^:]*): /  \1\n  /; s/; /\n  /g' <<<"$game_textures"
+fi

@@ -24,7 +24,24 @@ int32_t clampLevel(int32_t level) {
     return level;
 }
 
+thread_local int32_t t_muteDepth = 0;
+thread_local array<HeldLogLine>* t_keep = nullptr;
+
 }  // namespace
+
+LogMuteScope::LogMuteScope(array<HeldLogLine>* keep) : m_previousKeep(t_keep) {
+    ++t_muteDepth;
+    t_keep = keep;
+}
+
+LogMuteScope::~LogMuteScope() {
+    --t_muteDepth;
+    t_keep = m_previousKeep;
+}
+
+bool LogMuteScope::isCallingThreadMuted() {
+    return t_muteDepth > 0;
+}
 
 CLogger::CLogger() {
     m_mutex.assignRaw(new CMutex());
@@ -65,6 +82,10 @@ int32_t CLogger::getLogLevel() const {
 }
 
 void CLogger::write(const stringw& message, int32_t level) {
+    if (t_muteDepth > 0) {
+        if (t_keep != nullptr) t_keep->push_back(HeldLogLine{message, level});
+        return;
+    }
     level = clampLevel(level);
     if (level < getLogLevel()) return;
 

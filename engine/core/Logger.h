@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/core/Array.h"
 #include "engine/core/Mutex.h"
 #include "engine/core/RefCounted.h"
 #include "engine/core/String.h"
@@ -57,6 +58,29 @@ private:
     RefPtr<CMutex> m_mutex;
     // Chains the loggers retired at exit.
     CLogger* m_nextRetired = nullptr;
+};
+
+// A message a LogMuteScope held back, to be written later by its owner.
+struct HeldLogLine {
+    stringw message;
+    int32_t level = 0;
+};
+
+// While one lives, every message the calling thread writes, on any logger, is kept in the list
+// given, or dropped without one; other threads log as ever. For work done ahead on a worker
+// thread: its owner writes the kept lines where the work was asked for, so the log reads as if
+// it had been done there.
+class LogMuteScope {
+public:
+    explicit LogMuteScope(array<HeldLogLine>* keep = nullptr);
+    ~LogMuteScope();
+    LogMuteScope(const LogMuteScope&) = delete;
+    LogMuteScope& operator=(const LogMuteScope&) = delete;
+
+    static bool isCallingThreadMuted();
+
+private:
+    array<HeldLogLine>* m_previousKeep;
 };
 
 // The singleton, created on first use (again after its exit handler ran). The exit handler

@@ -348,6 +348,10 @@ AudioDriverCreator CVYKDevice::registerAudioDriverCreator(int32_t audioDriverTyp
     return std::exchange(s_openALCreator, creator);
 }
 
+AudioDriverCreator CVYKDevice::getAudioDriverCreator(int32_t audioDriverType) {
+    return audioDriverType == kOpenALAudioType ? s_openALCreator : nullptr;
+}
+
 SceneManagerCreator CVYKDevice::registerSceneManagerCreator(SceneManagerCreator creator) {
     return std::exchange(s_sceneManagerCreator, creator);
 }

@@ -98,6 +98,8 @@ public:
                                                          VideoDriverCreator creator);
     static AudioDriverCreator registerAudioDriverCreator(int32_t audioDriverType,
                                                          AudioDriverCreator creator);
+    // The creator registered for the audio type, or null.
+    static AudioDriverCreator getAudioDriverCreator(int32_t audioDriverType);
     // The process-wide creator behind createSceneManager. Null removes it. Returns the creator
     // registered before.
     static SceneManagerCreator registerSceneManagerCreator(SceneManagerCreator creator);

@@ -13,6 +13,7 @@
 #include "engine/video/AtlasTextureCollection.h"
 #include "engine/video/Font.h"
 #include "engine/video/Image.h"
+#include "engine/video/ImageDecodeAhead.h"
 #include "engine/video/ImageLoaderRegistry.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/video/Texture.h"
@@ -107,6 +108,12 @@ uint32_t CImageProcessor::getContentType() const {
 
 ContentObject* CImageProcessor::loadContent(CContentManager*, IReadFile* file, const NameKey& key) {
     if (file == nullptr) return nullptr;
+    if (m_decodeAhead) {
+        if (CImage* decoded = m_decodeAhead->take(file->getFileName())) {
+            decoded->setNameKey(key);
+            return decoded;
+        }
+    }
     CImage* image = getImageLoaderRegistry()->loadImage(file, key);
     if (image == nullptr) {
         stringw message(u"Can't load image: ");
@@ -114,6 +121,10 @@ ContentObject* CImageProcessor::loadContent(CContentManager*, IReadFile* file, c
         getLogger()->write(message, kLogWarning);
     }
     return image;
+}
+
+void CImageProcessor::setDecodeAhead(CImageDecodeAhead* decoder) {
+    m_decodeAhead = RefPtr<CImageDecodeAhead>::share(decoder);
 }
 
 bool CImageProcessor::saveContent(CContentManager*, ContentObject* object, IWriteFile* file,

@@ -8,6 +8,7 @@
 namespace vyk {
 
 class CContentProcessorsManager;
+class CImageDecodeAhead;
 class IFileSystem;
 class IVideoDriver;
 
@@ -31,11 +32,19 @@ protected:
 class CImageProcessor : public IContentProcessor {
 public:
     uint32_t getContentType() const override;
-    // Logs "Can't load image: " + file name (warning) when no loader reads the file.
+    // Logs "Can't load image: " + file name (warning) when no loader reads the file. A picture
+    // the decoder ahead holds for the file's name is taken from it instead of decoded here.
     ContentObject* loadContent(CContentManager* manager, IReadFile* file,
                                const NameKey& key) override;
     bool saveContent(CContentManager* manager, ContentObject* object, IWriteFile* file,
                      void* parameter) override;
+
+    // Held until replaced; null stops taking pictures from one.
+    void setDecodeAhead(CImageDecodeAhead* decoder);
+    CImageDecodeAhead* getDecodeAhead() const { return m_decodeAhead.get(); }
+
+private:
+    RefPtr<CImageDecodeAhead> m_decodeAhead;
 };
 
 // Content "itex": a device texture made by the current video driver from the image of the same

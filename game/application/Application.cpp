@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/audio/AudioDriver.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/audio/SoundPack.h"
+#include "engine/audio/openal/OpenALAudioDriver.h"
 #include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
 #include "engine/content/ContentType.h"
 #include "engine/content/Dictionary.h"
 #include "engine/content/Profile.h"
@@ -28,7 +31,9 @@
 #include "engine/platform/VirtualKeys.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/video/ContentProcessorsVideo.h"
 #include "engine/video/Image.h"
+#include "engine/video/ImageDecodeAhead.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
 #include "game/application/ApplicationNodeClasses.h"
@@ -39,6 +44,7 @@
 #include "game/base/LogosList.h"
 #include "game/base/ProfileKeys.h"
 #include "game/base/SoundCues.h"
+#include "game/application/IntroScene.h"
 #include "game/frontend/AchievementsTracker.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
@@ -131,6 +137,7 @@ GApplication::GApplication(CVYKDevice* device)
 }
 
 GApplication::~GApplication() {
+    stopDecodingAhead();
     CVYKDevice* device = m_device.get();
     // The scenes' sounds and textures belong to the drivers: the layers go first.
     if (m_mainSceneManager) {
@@ -188,6 +195,11 @@ int32_t GApplication::getDesktopHeight() const {
 void GApplication::openLog(const stringw& dataFolder) {
     CLogger* logger = getLogger();
     logger->setLogLevel(kLogInformation);
+    // VELMORA_LOG_LEVEL=0 adds the debug lines (the live textures of each screen shown).
+    if (const char* level = std::getenv("VELMORA_LOG_LEVEL")) {
+        if (level[0] >= '0' && level[0] <= '3' && level[1] == '\0')
+            logger->setLogLevel(level[0] - '0');
+    }
     // Without a home there is no folder for the log: lines reach the console only, instead of
     // a folder made at the file-system root.
     if (dataFolder.empty()) {
@@ -374,9 +386,20 @@ bool GApplication::init(const stringw&, const stringw& extraContentFolder) {
     GGameLevelScene::setMusicFader(&fadeMusicForLevel);
 
     m_registeredAsListener = device->addListener(this, kListenerPriority);
-    if (!createVideoDriver()) return false;
-    if (!device->setAudioParameters(m_creationParams.audioDriverType,
-                                    m_creationParams.audioOption)) {
+    // The audio device opens on a thread while the window is made; the driver that starts
+    // after the video mode, as ever, takes it (and its log lines) then.
+    if (CVYKDevice::getAudioDriverCreator(kAudioOpenAL) == &createOpenALAudioDriver) {
+        openOpenALDeviceAhead();
+    }
+    if (!createVideoDriver()) {
+        discardOpenALDeviceAhead();
+        return false;
+    }
+    const bool audioStarted =
+        device->setAudioParameters(m_creationParams.audioDriverType, m_creationParams.audioOption);
+    // Opened for a driver that was not made (another type was asked for): closed again.
+    discardOpenALDeviceAhead();
+    if (!audioStarted) {
         m_creationParams.audioDriverType = kAudioNull;
         if (!device->setAudioParameters(kAudioNull, m_creationParams.audioOption)) return false;
     }
@@ -393,6 +416,49 @@ bool GApplication::init(const stringw&, const stringw& extraContentFolder) {
     if (!showLogosScene()) return false;
     fitViewport();
     return true;
+}
+
+namespace {
+
+CImageProcessor* imageProcessor(CContentManager* content) {
+    CContentProcessorsManager* processors =
+        content != nullptr ? content->getProcessorsManager() : nullptr;
+    return processors != nullptr
+               ? dynamic_cast<CImageProcessor*>(processors->findProcessor(kContentTypeImage))
+               : nullptr;
+}
+
+}  // namespace
+
+void GApplication::startDecodingAhead() {
+    CImageProcessor* images = imageProcessor(m_contentManager.get());
+    if (m_decodedAhead || images == nullptr || m_device.get() == nullptr) return;
+    m_decodedAhead = true;
+    IFileSystem* files = m_device.get()->getFileSystem();
+    auto decoder = RefPtr<CImageDecodeAhead>::adopt(new CImageDecodeAhead());
+    const array<stringw> pictures = GIntroScene::listPicturesAhead(files);
+    if (decoder->start(files, pictures)) images->setDecodeAhead(decoder.get());
+    char line[96];
+    std::snprintf(line, sizeof line, "Pictures decoded ahead: %u of %u named",
+                  decoder->getQueuedCount(), pictures.size());
+    getLogger()->logNarrow(line, kLogDebug);
+}
+
+void GApplication::stopDecodingAhead() {
+    CImageProcessor* images = imageProcessor(m_contentManager.get());
+    CImageDecodeAhead* decoder = images != nullptr ? images->getDecodeAhead() : nullptr;
+    if (decoder == nullptr) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "Pictures decoded ahead: %u of %u taken by their loads",
+                  decoder->getTakenCount(), decoder->getQueuedCount());
+    decoder->stop();
+    images->setDecodeAhead(nullptr);
+    getLogger()->logNarrow(line, kLogInformation);
+}
+
+CImageDecodeAhead* GApplication::getDecodeAhead() const {
+    CImageProcessor* images = imageProcessor(m_contentManager.get());
+    return images != nullptr ? images->getDecodeAhead() : nullptr;
 }
 
 bool GApplication::step() {

@@ -18,6 +18,8 @@
 
 namespace vyk {
 class CContentManager;
+class CImageDecodeAhead;
+class CImageProcessor;
 class CProfile;
 class CTimerManager;
 class CVYKDevice;
@@ -80,6 +82,14 @@ public:
     void applyCursor(bool systemCursor) override;
     // Holds the object for the whole game; null is ignored.
     void addKeepAlive(vyk::IRefCounted* object) override;
+
+    // Starts decoding, on a worker thread, the pictures that the intro and the main menu will
+    // load, so that their loads find the pixels ready and only upload them; once per run.
+    void startDecodingAhead() override;
+    // Joins the worker and drops the pictures no load took.
+    void stopDecodingAhead() override;
+    // The decoder while it runs, else null.
+    vyk::CImageDecodeAhead* getDecodeAhead() const;
 
     // Hands the parameters to the device. When the device cannot make the mode, the previous
     // mode is tried again, then the driver chain (Direct3D 8, OpenGL); false when the device
@@ -199,6 +209,7 @@ private:
     float m_musicFadeTarget = 1.0f;
     char16_t m_thousandsSeparator = u' ';
     bool m_registeredAsListener = false;
+    bool m_decodedAhead = false;
     uint32_t m_framesDrawn = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "game/application/IntroScene.h"
 
 #include <cmath>
+#include <set>
 
 #include "engine/audio/SoundManager.h"
 #include "engine/audio/SoundPack.h"
@@ -12,11 +13,13 @@
 #include "engine/device/Device.h"
 #include "engine/device/TimerManager.h"
 #include "engine/io/LinuxFileSystem.h"
+#include "engine/io/PathUtil.h"
 #include "engine/io/XMLReader.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/base/ContentLoading.h"
+#include "game/frontend/FrontendHelpers.h"
 #include "game/frontend/FrontendNodeClasses.h"
 #include "game/level/LevelNodeClasses.h"
 #include "game/level/LevelsConfiguration.h"
@@ -43,6 +46,107 @@ constexpr LoadingStep kLoadingSteps[] = {
     {&GIntroScene::loadLevelsConfiguration, 5.0f},
 };
 constexpr int32_t kStepCount = static_cast<int32_t>(std::size(kLoadingSteps));
+
+constexpr const char16_t* kIntroSceneFile = u"scenes/IntroScene.vscn";
+constexpr const char16_t* kCharacterAtlas = u"atlases/Characters.xml";
+constexpr const char16_t* kSmallCharacterAtlas = u"atlases/CharactersS.xml";
+constexpr const char16_t* kLocationsAtlas = u"atlases/Locations.xml";
+constexpr const char16_t* kMapAtlas = u"atlases/Map.xml";
+constexpr const char16_t* kMainMenuAtlas = u"atlases/MainMenu.xml";
+constexpr const char16_t* kLevelParticles = u"levels/common/ParticleCollection.xml";
+constexpr const char16_t* kSceneParticles = u"scenes/ParticleCollection.xml";
+constexpr const char16_t* kLevelTemplates = u"levels/common/TemplateCollection.vscn";
+constexpr const char16_t* kSceneTemplates = u"scenes/TemplateCollection.vscn";
+// Scenes inside scenes are followed this deep for their pictures.
+constexpr int32_t kMaxSceneNesting = 4;
+
+bool endsWithIgnoreCase(const stringw& text, const char16_t* tail) {
+    const stringw end(tail);
+    if (text.size() < end.size()) return false;
+    return text.subString(text.size() - end.size(), end.size()).equalsIgnoreCase(end);
+}
+
+// Names as the content cache keys them.
+int32_t wideNameId(const stringw& name) {
+    return NameKey(nullptr, name).getNameId();
+}
+
+bool isPictureName(const stringw& name) {
+    static const char16_t* const kExtensions[] = {u".png", u".jpg", u".jpeg", u".jpga", u".vimg"};
+    for (const char16_t* extension : kExtensions) {
+        if (endsWithIgnoreCase(name, extension)) return true;
+    }
+    return false;
+}
+
+// The picture files that scene and atlas files name, in the order they name them; a name that
+// is a frame of one of the atlases is left out (the cache gives the frame, the file is never
+// opened).
+class PictureList {
+public:
+    explicit PictureList(IFileSystem* files) : m_files(files) {}
+
+    void addAtlas(const stringw& atlas) {
+        if (!firstVisit(atlas)) return;
+        auto reader = RefPtr<CXMLReader>::adopt(m_files->createXMLReader(atlas));
+        while (reader && reader->read()) {
+            if (reader->getNodeType() != XmlNodeType::Element) continue;
+            if (reader->getNodeName().equalsChars(u"a")) {
+                const stringw& file = reader->getAttributeValue(u"f");
+                if (!file.empty()) m_names.push_back(resolveRelativePath(atlas, file));
+            } else if (reader->getNodeName().equalsChars(u"t")) {
+                const stringw& frame = reader->getAttributeValue(u"n");
+                if (!frame.empty()) m_frames.insert(wideNameId(frame));
+            }
+        }
+    }
+
+    // Every value that names a picture, an atlas collection or a scene, followed.
+    void addScene(const stringw& scene, int32_t depth = 0) {
+        if (depth > kMaxSceneNesting || !firstVisit(scene)) return;
+        auto reader = RefPtr<CXMLReader>::adopt(m_files->createXMLReader(scene));
+        while (reader && reader->read()) {
+            if (reader->getNodeType() != XmlNodeType::Element) continue;
+            for (uint32_t i = 0; i < reader->getAttributeCount(); ++i) {
+                const stringw& value = reader->getAttributeValue(i);
+                if (isPictureName(value)) {
+                    m_names.push_back(resolveRelativePath(scene, value));
+                } else if (endsWithIgnoreCase(value, u".vscn")) {
+                    addScene(resolveRelativePath(scene, value), depth + 1);
+                } else if (endsWithIgnoreCase(value, u".xml") &&
+                           reader->getNodeName().equalsChars(u"AtlasTextureCollection")) {
+                    addAtlas(resolveRelativePath(scene, value));
+                }
+            }
+        }
+    }
+
+    // The names in order, without atlas frames and repeats.
+    array<stringw> files() const {
+        array<stringw> files;
+        std::set<int32_t> seen;
+        for (uint32_t i = 0; i < m_names.size(); ++i) {
+            const int32_t id = wideNameId(m_names[i]);
+            if (m_frames.count(id) != 0 || !seen.insert(id).second) continue;
+            files.push_back(m_names[i]);
+        }
+        return files;
+    }
+
+private:
+    bool firstVisit(const stringw& file) {
+        for (uint32_t i = 0; i < m_visited.size(); ++i) {
+            if (m_visited[i] == file) return false;
+        }
+        m_visited.push_back(file);
+        return true;
+    }
+
+    IFileSystem* m_files;
+    array<stringw> m_visited;
+    array<stringw> m_names;
+    std::set<int32_t> m_frames;
+};
 
 CContentManager* contentManager() {
     return appContent();
@@ -73,6 +177,21 @@ VYK_DEFINE_NODE_CLASS(GIntroScene, kNodeTypeIdBaseScene, kNodeTypeIdSceneNode,
 GIntroScene::GIntroScene(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : GBaseSceneNode(key, parent, sceneManager) {}
 
+array<stringw> GIntroScene::listPicturesAhead(IFileSystem* files) {
+    if (files == nullptr) return {};
+    PictureList list(files);
+    list.addScene(stringw(kIntroSceneFile));
+    for (const char16_t* atlas :
+         {kCharacterAtlas, kSmallCharacterAtlas, kLocationsAtlas, kMapAtlas, kMainMenuAtlas})
+        list.addAtlas(stringw(atlas));
+    list.addScene(stringw(kLevelParticles));
+    list.addScene(stringw(kLevelTemplates));
+    list.addScene(stringw(kSceneParticles));
+    list.addScene(stringw(kSceneTemplates));
+    list.addScene(stringw(kMainMenuScene));
+    return list.files();
+}
+
 std::span<const LoadingStep> GIntroScene::getLoadingSteps() {
     return kLoadingSteps;
 }
@@ -102,6 +221,8 @@ bool GIntroScene::OnUpdate(int32_t elapsed) {
         } else if (m_shownProgress == m_doneWeight) {
             if (openScene(stringw(kMainMenuScene), false) != nullptr) {
                 setUpdater(nullptr);
+                // The menu has loaded its pictures: what was decoded for nothing goes.
+                if (services() != nullptr) services()->stopDecodingAhead();
             } else if (!m_menuMissingLogged) {
                 m_menuMissingLogged = true;
                 getLogger()->logNarrow("Intro: the main menu scene could not be opened", kLogError);
@@ -139,6 +260,11 @@ bool GIntroScene::OnTransitionOut(CEventSceneTransitionOut* event) {
     return true;
 }
 
+bool GIntroScene::dropPicturesWhenLeft() {
+    dropPictures(this);
+    return true;
+}
+
 bool GIntroScene::OnButtonPressed(CEventNodeControlSignal* event) {
     return GBaseSceneNode::OnButtonPressed(event);
 }
@@ -167,20 +293,20 @@ void GIntroScene::holdAtlas(const char16_t* name) {
 }
 
 void GIntroScene::loadCharacterAtlases() {
-    holdAtlas(u"atlases/Characters.xml");
-    holdAtlas(u"atlases/CharactersS.xml");
+    holdAtlas(kCharacterAtlas);
+    holdAtlas(kSmallCharacterAtlas);
 }
 
 void GIntroScene::loadLocationsAtlas() {
-    holdAtlas(u"atlases/Locations.xml");
+    holdAtlas(kLocationsAtlas);
 }
 
 void GIntroScene::loadMapAtlas() {
-    holdAtlas(u"atlases/Map.xml");
+    holdAtlas(kMapAtlas);
 }
 
 void GIntroScene::loadMainMenuAtlas() {
-    holdAtlas(u"atlases/MainMenu.xml");
+    holdAtlas(kMainMenuAtlas);
 }
 
 void GIntroScene::loadSoundPack() {
@@ -213,13 +339,12 @@ void GIntroScene::loadCollections(const char16_t* particles, const char16_t* tem
 }
 
 void GIntroScene::loadLevelCollections() {
-    loadCollections(u"levels/common/ParticleCollection.xml",
-                    u"levels/common/TemplateCollection.vscn",
+    loadCollections(kLevelParticles, kLevelTemplates,
                     services() != nullptr ? services()->getLevelSceneManager() : nullptr);
 }
 
 void GIntroScene::loadSceneCollections() {
-    loadCollections(u"scenes/ParticleCollection.xml", u"scenes/TemplateCollection.vscn",
+    loadCollections(kSceneParticles, kSceneTemplates,
                     services() != nullptr ? services()->getMainSceneManager() : nullptr);
 }
 

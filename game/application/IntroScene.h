@@ -5,12 +5,14 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/RefCounted.h"
+#include "engine/core/String.h"
 #include "game/base/BaseSceneNode.h"
 #include "game/base/GameNodeTypes.h"
 
 namespace vyk {
+class IFileSystem;
 class NodeFactory;
-}
+}  // namespace vyk
 
 namespace velmora {
 
@@ -42,6 +44,8 @@ public:
     bool OnTransitionIn(vyk::CEventSceneTransitionIn* event) override;
     bool OnTransitionOut(vyk::CEventSceneTransitionOut* event) override;
     bool OnButtonPressed(vyk::CEventNodeControlSignal* event) override;
+    // Shown once: the background and the bar's pictures go once the main menu has replaced it.
+    bool dropPicturesWhenLeft() override;
 
     void updateProgressBar();
     // The fill's width: the shown share of the bar, in steps of 8 pixels.
@@ -61,6 +65,10 @@ public:
     void loadLevelsConfiguration();
 
     static std::span<const LoadingStep> getLoadingSteps();
+    // The picture files the intro's scene, its steps and the main menu will load, in the order
+    // they ask for them (the atlases' pages, the pictures scene files and their sub-scenes
+    // name); a name may be one the cache will already hold as an atlas frame.
+    static vyk::array<vyk::stringw> listPicturesAhead(vyk::IFileSystem* files);
     // Every game class the intro registers, on the factory given.
     static void registerGameNodeClasses(vyk::NodeFactory* factory);
 

@@ -1,11 +1,13 @@
 #include "game/base/BaseSceneNode.h"
 
 #include "engine/audio/SoundManager.h"
+#include "engine/content/ContentManager.h"
 #include "engine/core/Logger.h"
 #include "engine/device/Device.h"
 #include "engine/device/TimerManager.h"
 #include "engine/scene/NodeTypes.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/video/LiveTextures.h"
 #include "game/base/SoundCues.h"
 
 namespace velmora {
@@ -80,6 +82,16 @@ const EventHandlerMap& GBaseSceneNode::getEventHandlerMap() {
 
 bool GBaseSceneNode::OnUpdate(int32_t elapsed) {
     if (isFocused()) m_sceneTimeMs += elapsed;
+    // Once the scene has settled (its own showing work done, such as dropping unused content):
+    // which textures it keeps loaded, for memory checks.
+    if (m_liveTexturesPending) {
+        m_liveTexturesPending = false;
+        CLogger* logger = getLogger();
+        CContentManager* content = getNameKey().getOwner();
+        if (logger->getLogLevel() <= kLogDebug && content != nullptr) {
+            logger->write(describeLiveTextures(listLiveTextures(content)), kLogDebug);
+        }
+    }
     return true;
 }
 
@@ -104,7 +116,15 @@ bool GBaseSceneNode::OnTransitionIn(CEventSceneTransitionIn* event) {
     return false;
 }
 
+bool GBaseSceneNode::dropPicturesWhenLeft() {
+    return false;
+}
+
 bool GBaseSceneNode::OnTransitionOut(CEventSceneTransitionOut* event) {
+    if (event->getFromScene() == this && event->getToScene() != this &&
+        !event->getKeepFromVisible() && dropPicturesWhenLeft()) {
+        if (CContentManager* content = getNameKey().getOwner()) content->removeUnusedContent();
+    }
     if (event->getToScene() == this) {
         m_sceneTimeMs = 0;
         // A scene shown by a scene manager has a timer manager of its own; a sub-scene uses the
@@ -115,6 +135,7 @@ bool GBaseSceneNode::OnTransitionOut(CEventSceneTransitionOut* event) {
         }
         if (timer != nullptr) setUpdater(timer);
         getLogger()->write(stringw::concat(u"Scene shown: ", getClassName()), kLogInformation);
+        m_liveTexturesPending = true;
     }
     return false;
 }

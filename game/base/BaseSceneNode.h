@@ -58,6 +58,11 @@ public:
     virtual bool OnBackKey(vyk::CEventKeyUp* event);
     bool onKeyUp(vyk::CEventKeyUp* event) override;
 
+    // A scene shown once per run stays below the next one, hidden, for the rest of the run. Once
+    // that one has fully replaced it, it may drop the pictures it held (true when it did): the
+    // content nothing else holds then goes. The default keeps them.
+    virtual bool dropPicturesWhenLeft();
+
     // Milliseconds the scene has had the focus since it was last entered.
     int32_t getSceneTime() const { return m_sceneTimeMs; }
 
@@ -74,6 +79,7 @@ protected:
 
 private:
     int32_t m_sceneTimeMs = 0;
+    bool m_liveTexturesPending = false;
 };
 
 }  // namespace velmora

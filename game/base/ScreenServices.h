@@ -62,6 +62,9 @@ public:
     virtual int32_t getLastElapsedMs() const = 0;
     // Draws one frame now (an inactive window draws none by itself).
     virtual void renderFrame() = 0;
+    // Decoding ahead of the intro's and the menu's loads (a speed-up only: nothing by default).
+    virtual void startDecodingAhead() {}
+    virtual void stopDecodingAhead() {}
 };
 
 // What the screens reach through the installed services; each is null without them.

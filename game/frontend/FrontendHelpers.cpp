@@ -1,10 +1,21 @@
 #include "game/frontend/FrontendHelpers.h"
 
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/ui/NineGridSpriteNode.h"
 #include "engine/video/Font.h"
 
 namespace velmora {
 
 using namespace vyk;
+
+void dropPictures(BaseNode* node) {
+    if (node == nullptr) return;
+    if (auto* sprite = kindCast<SpriteNode>(node)) sprite->setImage(nullptr);
+    if (auto* grid = dynamic_cast<NineGridSpriteNode*>(node)) grid->setAtlasTexture(nullptr);
+    for (BaseNode* child : node->getChildren())
+        dropPictures(child);
+}
 
 stringw cleanPlayerName(const stringw& name) {
     stringw out;

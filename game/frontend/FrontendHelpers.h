@@ -14,6 +14,9 @@ class CFontResource;
 
 namespace velmora {
 
+// Every sprite and nine-grid under the node (the node included) loses its picture.
+void dropPictures(vyk::BaseNode* node);
+
 // Player names: at most this many characters, no control characters; surrounding spaces go.
 inline constexpr uint32_t kMaxPlayerNameLength = 32;
 vyk::stringw cleanPlayerName(const vyk::stringw& name);

@@ -91,6 +91,11 @@ bool GLogosScene::OnTransitionOut(CEventSceneTransitionOut* event) {
     return true;
 }
 
+bool GLogosScene::dropPicturesWhenLeft() {
+    dropPictures(this);
+    return true;
+}
+
 bool GLogosScene::OnBackKey(CEventKeyUp* event) {
     if (event->getVirtualKey() != kVkEscape) return false;
     skipLogo();
@@ -147,6 +152,7 @@ bool GLogosScene::showNextLogo() {
     GLogosList* list = services() != nullptr ? services()->getLogosList() : nullptr;
     const bool slidesReady = m_logos[1] != nullptr && m_backgrounds[1] != nullptr;
     if (list == nullptr || list->logos.empty()) {
+        if (services() != nullptr) services()->startDecodingAhead();
         if (slidesReady) {
             moveSlideTwoToOne();
             m_logos[1]->setImage(nullptr);
@@ -179,6 +185,9 @@ bool GLogosScene::showNextLogo() {
     m_countdown = texture ? entry.timeMs : 0;
     m_skippable = entry.skippable;
     list->logos.erase(0);
+    // From the last logo on the main thread mostly waits: the intro's and the menu's pictures
+    // are decoded meanwhile.
+    if (list->logos.empty() && services() != nullptr) services()->startDecodingAhead();
     if (slidesReady) {
         const bool hadImage = m_logos[1]->getImage() != nullptr;
         moveSlideTwoToOne();

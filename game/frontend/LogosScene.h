@@ -32,6 +32,8 @@ public:
     bool OnMouseLeftDown(vyk::CEventMouseLeftDown* event);
     bool OnTransitionIn(vyk::CEventSceneTransitionIn* event) override;
     bool OnTransitionOut(vyk::CEventSceneTransitionOut* event) override;
+    // Shown once: the logos and the slides' backgrounds go once the intro has replaced it.
+    bool dropPicturesWhenLeft() override;
     bool OnUpdate(int32_t elapsed) override;
     bool OnBackKey(vyk::CEventKeyUp* event) override;
 

@@ -3,13 +3,16 @@
 #include <AL/al.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/audio/Sound.h"
+#include "engine/audio/SoundDecoder.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/audio/openal/OpenALBuffer.h"
 #include "engine/audio/openal/OpenALSound.h"
@@ -456,6 +459,62 @@ TEST_F(OpenALDriverTest, TheSoundManagerSetsTheLevelWithGroupVolumesAndFades) {
     EXPECT_LT(half, 0.4f);
     EXPECT_NEAR(peakOf(render(kRate / 5), kRampFrames), 0.8 * half, 0.005);
     manager.clear();
+}
+
+// ---- the device opened ahead ------------------------------------------------------------------
+
+// What creating the default driver prints and gives, with or without the device opened ahead on
+// a thread first (whatever devices this machine offers).
+struct Creation {
+    std::string printed;
+    bool made = false;
+    bool ready = false;  // a device and sources in its pool
+};
+
+Creation createDefaultDriver(bool ahead) {
+    Creation creation;
+    testing::internal::CaptureStdout();
+    if (ahead) {
+        openOpenALDeviceAhead();
+        EXPECT_TRUE(isOpenALDeviceOpeningAhead());
+        // The opening writes nothing of its own while it runs.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        testing::internal::CaptureStdout();
+    }
+    IAudioDriver* driver = createOpenALAudioDriver(1, nullptr, getSoundLoaderRegistry());
+    creation.printed = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(isOpenALDeviceOpeningAhead());
+    if (driver != nullptr) {
+        creation.made = true;
+        auto* openal = static_cast<COpenALAudioDriver*>(driver);
+        creation.ready = openal->getALDevice() != nullptr && openal->getFreeSourceCount() > 0;
+        driver->drop();
+    }
+    return creation;
+}
+
+// The driver takes the device and context opened ahead: it is made as without them, and the
+// lines of the opening come when the driver is made, the same as when it opens the device itself.
+TEST(OpenALDeviceAhead, TheDriverTakesWhatWasOpenedAheadAndWritesItsLinesThen) {
+    const Creation itself = createDefaultDriver(false);
+    const Creation ahead = createDefaultDriver(true);
+    EXPECT_EQ(ahead.made, itself.made);
+    EXPECT_EQ(ahead.ready, itself.ready);
+    EXPECT_EQ(ahead.printed, itself.printed);
+}
+
+// An opening no driver takes is joined and closed, silently; a second start while one waits
+// changes nothing.
+TEST(OpenALDeviceAhead, AnOpeningNoDriverTakesIsClosed) {
+    testing::internal::CaptureStdout();
+    openOpenALDeviceAhead();
+    openOpenALDeviceAhead();
+    EXPECT_TRUE(isOpenALDeviceOpeningAhead());
+    discardOpenALDeviceAhead();
+    EXPECT_FALSE(isOpenALDeviceOpeningAhead());
+    discardOpenALDeviceAhead();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 }  // namespace

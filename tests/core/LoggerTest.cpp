@@ -168,6 +168,36 @@ TEST_F(LoggerTest, ConsoleCopyIsUtf8AndPrintsPercentSignsLiterally) {
               "ERR: \r\n");
 }
 
+// A muted thread's lines reach neither the file nor the console: kept in the list given, with
+// their levels, or dropped; other threads and the thread after the scope log as ever.
+TEST_F(LoggerTest, AMutedThreadsLinesAreKeptOrDroppedWhileOthersLog) {
+    ASSERT_TRUE(open(false));
+    array<HeldLogLine> kept;
+    testing::internal::CaptureStdout();
+    std::thread([&] {
+        {
+            const LogMuteScope keep(&kept);
+            EXPECT_TRUE(LogMuteScope::isCallingThreadMuted());
+            m_logger->logNarrow("kept", kLogWarning);
+            {
+                const LogMuteScope drop;
+                m_logger->logNarrow("dropped", kLogError);
+            }
+            m_logger->logNarrow("kept too", kLogDebug);
+            std::thread([&] { m_logger->logNarrow("other thread", kLogInformation); }).join();
+        }
+        EXPECT_FALSE(LogMuteScope::isCallingThreadMuted());
+        m_logger->logNarrow("after", kLogInformation);
+    }).join();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "INF: other thread\r\nINF: after\r\n");
+    EXPECT_EQ(linesAfterBanner(), u16("INF: other thread\rINF: after\r"));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(kept[0].message.equalsChars(u"kept"));
+    EXPECT_EQ(kept[0].level, kLogWarning);
+    EXPECT_TRUE(kept[1].message.equalsChars(u"kept too"));
+    EXPECT_EQ(kept[1].level, kLogDebug);
+}
+
 TEST_F(LoggerTest, NarrowMessagesWidenEachByte) {
     ASSERT_TRUE(open(false));
     m_logger->logNarrow("a\xE9", kLogInformation);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "engine/video/AtlasTextureCollection.h"
 #include "engine/video/Font.h"
 #include "engine/video/Image.h"
+#include "engine/video/ImageDecodeAhead.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/video/NullDriver.h"
 #include "tests/support/RecordingVideoDriver.h"
@@ -195,6 +197,119 @@ TEST_F(ContentProcessorsTest, FileThatIsNoImageIsLoggedAndGivesNothing) {
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_THAT(log, HasSubstr("Can't load image: art/broken.png"));
     EXPECT_EQ(m_manager->getCache(kContentTypeImageTexture), nullptr);
+}
+
+// ---- decoded ahead on a worker thread --------------------------------------------------------
+
+CImageProcessor* imageProcessor(CContentProcessorsManager* processors) {
+    return static_cast<CImageProcessor*>(processors->findProcessor(kContentTypeImage));
+}
+
+array<stringw> names(std::initializer_list<const char16_t*> list) {
+    array<stringw> result;
+    for (const char16_t* name : list)
+        result.push_back(stringw(name));
+    return result;
+}
+
+// Files from ImageMagick in the formats the content uses (with alpha, without, a palette, JPEG):
+// the pictures the worker decoded are the ones the load decodes itself, pixel for pixel, and
+// each load takes its own once, under the name it asked for.
+TEST_F(ContentProcessorsTest, PicturesDecodedAheadAreThePicturesTheLoadDecodes) {
+    convert("-size 37x23 gradient:'#ff000080'-'#0000ffff'", "art/alpha.png");
+    convert("-size 64x48 gradient:yellow-green -type TrueColor", "art/opaque.png");
+    convert("-size 20x30 xc:red -fill blue -draw 'rectangle 3,4 12,20' -type Palette",
+            "art/palette.png");
+    convert("-size 40x30 gradient:white-black -quality 90", "art/photo.jpg");
+    const array<stringw> files =
+        names({u"art/alpha.png", u"art/opaque.png", u"art/palette.png", u"art/photo.jpg"});
+
+    array<RefPtr<CImage>> direct;
+    for (uint32_t i = 0; i < files.size(); ++i) {
+        direct.push_back(adoptAs<CImage>(m_manager->load(kContentTypeImage, files[i], false)));
+        ASSERT_TRUE(direct[i]) << toUtf8(files[i]).c_str();
+    }
+    m_manager->clearCache();
+
+    auto ahead = RefPtr<CImageDecodeAhead>::adopt(new CImageDecodeAhead());
+    ASSERT_TRUE(ahead->start(m_fileSystem.get(), files));
+    EXPECT_EQ(ahead->getQueuedCount(), 4u);
+    imageProcessor(m_processors.get())->setDecodeAhead(ahead.get());
+    ahead->waitUntilDecoded();
+    for (uint32_t i = files.size(); i-- > 0;) {
+        SCOPED_TRACE(toUtf8(files[i]).c_str());
+        EXPECT_TRUE(ahead->isQueued(files[i]));
+        auto image = adoptAs<CImage>(m_manager->load(kContentTypeImage, files[i], false));
+        ASSERT_TRUE(image);
+        EXPECT_FALSE(ahead->isQueued(files[i]));
+        EXPECT_TRUE(image->getNameKey() == NameKey(m_manager.get(), files[i]));
+        EXPECT_EQ(image->m_width, direct[i]->m_width);
+        EXPECT_EQ(image->m_height, direct[i]->m_height);
+        EXPECT_EQ(image->m_format, direct[i]->m_format);
+        ASSERT_EQ(image->m_pitch, direct[i]->m_pitch);
+        EXPECT_EQ(std::memcmp(image->m_data, direct[i]->m_data,
+                              static_cast<size_t>(image->m_pitch) * image->m_height),
+                  0);
+    }
+    EXPECT_EQ(ahead->getTakenCount(), 4u);
+    // Taken once: a second decode of the same file is the load's own.
+    m_manager->clearCache();
+    EXPECT_EQ(ahead->take(stringw(u"art/alpha.png")), nullptr);
+    EXPECT_TRUE(load<CImage>(kContentTypeImage, u"art/alpha.png"));
+    EXPECT_EQ(ahead->getTakenCount(), 4u);
+    imageProcessor(m_processors.get())->setDecodeAhead(nullptr);
+}
+
+// A damaged file decoded ahead logs nothing on the worker; the load that asks for it decodes it
+// again, fails as it does without the worker and writes the same lines.
+TEST_F(ContentProcessorsTest, APictureThatFailsAheadFailsInItsLoadWithTheSameLines) {
+    writeText("art/broken.png", "\x89PNG\r\n\x1a\n not a picture after all");
+    convert("-size 8x8 xc:green", "art/good.png");
+    const array<stringw> files = names({u"art/broken.png", u"art/good.png"});
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(load<CImage>(kContentTypeImage, u"art/broken.png"));
+    const std::string without = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(without, HasSubstr("Can't load image: art/broken.png"));
+    m_manager->clearCache();
+
+    auto ahead = RefPtr<CImageDecodeAhead>::adopt(new CImageDecodeAhead());
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(ahead->start(m_fileSystem.get(), files));
+    imageProcessor(m_processors.get())->setDecodeAhead(ahead.get());
+    ahead->waitUntilDecoded();
+    EXPECT_TRUE(load<CImage>(kContentTypeImage, u"art/good.png"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(load<CImage>(kContentTypeImage, u"art/broken.png"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), without);
+    EXPECT_EQ(ahead->getTakenCount(), 1u);
+    imageProcessor(m_processors.get())->setDecodeAhead(nullptr);
+}
+
+// Names that do not open are left out; a name given twice is read once; what no load takes is
+// dropped when the decoder stops, and it starts only once.
+TEST_F(ContentProcessorsTest, TheDecoderAheadKeepsOnlyFilesThatOpenAndDropsWhatNobodyTook) {
+    convert("-size 4x4 xc:red", "art/red.png");
+    convert("-size 4x4 xc:blue", "art/blue.png");
+    auto ahead = RefPtr<CImageDecodeAhead>::adopt(new CImageDecodeAhead());
+    EXPECT_FALSE(ahead->start(m_fileSystem.get(), names({u"art/missing.png"})));
+    ASSERT_TRUE(ahead->start(m_fileSystem.get(), names({u"art/red.png", u"art/missing.png",
+                                                        u"art/blue.png", u"art/red.png"})));
+    EXPECT_EQ(ahead->getQueuedCount(), 2u);
+    EXPECT_FALSE(ahead->start(m_fileSystem.get(), names({u"art/blue.png"})));
+    EXPECT_EQ(ahead->take(stringw(u"art/missing.png")), nullptr);
+    ahead->waitUntilDecoded();
+    CImage* red = ahead->take(stringw(u"art/red.png"));
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->getPixel(1, 1).getArgb(), 0xFFFF0000u);
+    red->drop();
+    ahead->stop();
+    EXPECT_EQ(ahead->getQueuedCount(), 0u);
+    EXPECT_FALSE(ahead->isQueued(stringw(u"art/blue.png")));
+    EXPECT_EQ(ahead->take(stringw(u"art/blue.png")), nullptr);
+    EXPECT_EQ(ahead->getTakenCount(), 1u);
 }
 
 // ---- "itex" and "atex" -----------------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include "engine/audio/openal/OpenALAudioDriver.h"
 
 #include <chrono>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "engine/audio/SoundDecoder.h"
 #include "engine/audio/openal/OpenALBuffer.h"
@@ -45,7 +48,69 @@ bool contains(const array<COpenALStreamedSound*>& list, const COpenALStreamedSou
     return false;
 }
 
+// The default device: "Generic Software", else the best one.
+ALCdevice* openDefaultDevice() {
+    ALCdevice* device = alcOpenDevice(mapOpenALDeviceName("Generic Software"));
+    if (device != nullptr) return device;
+    logError("Failed to open the OpenAL \"Generic Software\" audio device");
+    device = alcOpenDevice(nullptr);
+    if (device == nullptr) logError("Failed to open the OpenAL best audio device");
+    return device;
+}
+
+// A device and context opened on a thread. The worker writes the fields and ends; the owning
+// thread reads them only after joining it.
+struct OpenedAhead {
+    std::thread worker;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    array<HeldLogLine> lines;
+
+    void open() {
+        const LogMuteScope keep(&lines);
+        device = openDefaultDevice();
+        if (device == nullptr) return;
+        context = alcCreateContext(device, nullptr);
+        if (context == nullptr) {
+            alcCloseDevice(device);
+            device = nullptr;
+            logError("Failed to create the OpenAL audio context");
+        }
+    }
+};
+
+// Owned by the thread that opened it ahead.
+std::unique_ptr<OpenedAhead> g_openedAhead;
+
+std::unique_ptr<OpenedAhead> takeOpenedAhead() {
+    std::unique_ptr<OpenedAhead> opened = std::move(g_openedAhead);
+    if (opened && opened->worker.joinable()) opened->worker.join();
+    return opened;
+}
+
 }  // namespace
+
+void openOpenALDeviceAhead() {
+    if (g_openedAhead) return;
+    auto opened = std::make_unique<OpenedAhead>();
+    try {
+        opened->worker = std::thread(&OpenedAhead::open, opened.get());
+    } catch (const std::system_error&) {
+        return;  // the driver opens the device itself
+    }
+    g_openedAhead = std::move(opened);
+}
+
+bool isOpenALDeviceOpeningAhead() {
+    return static_cast<bool>(g_openedAhead);
+}
+
+void discardOpenALDeviceAhead() {
+    std::unique_ptr<OpenedAhead> opened = takeOpenedAhead();
+    if (!opened) return;
+    if (opened->context != nullptr) alcDestroyContext(opened->context);
+    if (opened->device != nullptr) alcCloseDevice(opened->device);
+}
 
 COpenALAudioDriver::COpenALAudioDriver(int32_t audioOption, IFileSystem* fileSystem,
                                        CSoundLoaderRegistry* soundLoaders)
@@ -73,7 +138,9 @@ COpenALAudioDriver::~COpenALAudioDriver() {
     if (m_device != nullptr) alcCloseDevice(m_device);
 }
 
-void COpenALAudioDriver::onEngineShutdown() { stopThread(); }
+void COpenALAudioDriver::onEngineShutdown() {
+    stopThread();
+}
 
 void COpenALAudioDriver::stopThread() {
     {
@@ -88,12 +155,7 @@ void COpenALAudioDriver::stopThread() {
 }
 
 ALCdevice* COpenALAudioDriver::openDevice() {
-    ALCdevice* device = alcOpenDevice(mapOpenALDeviceName("Generic Software"));
-    if (device != nullptr) return device;
-    logError("Failed to open the OpenAL \"Generic Software\" audio device");
-    device = alcOpenDevice(nullptr);
-    if (device == nullptr) logError("Failed to open the OpenAL best audio device");
-    return device;
+    return openDefaultDevice();
 }
 
 bool COpenALAudioDriver::init() {
@@ -108,7 +170,27 @@ bool COpenALAudioDriver::init() {
         logError("Failed to create the OpenAL audio context");
         return false;
     }
+    return finishInit();
+}
 
+bool COpenALAudioDriver::initOpened(ALCdevice* device, ALCcontext* context) {
+    if (m_device != nullptr) {
+        // Already open: what came ahead is not needed.
+        if (context != nullptr) alcDestroyContext(context);
+        if (device != nullptr) alcCloseDevice(device);
+        return m_initialised;
+    }
+    if (device == nullptr || context == nullptr) {
+        if (context != nullptr) alcDestroyContext(context);
+        if (device != nullptr) alcCloseDevice(device);
+        return false;
+    }
+    m_device = device;
+    m_context = context;
+    return finishInit();
+}
+
+bool COpenALAudioDriver::finishInit() {
     m_initialised = true;
     m_bufferDataStatic = reinterpret_cast<BufferDataStaticFunction>(
         alcGetProcAddress(nullptr, "alBufferDataStatic"));
@@ -310,7 +392,15 @@ uint32_t COpenALAudioDriver::getActiveStreamCount() {
 IAudioDriver* createOpenALAudioDriver(int32_t audioOption, IFileSystem* fileSystem,
                                       CSoundLoaderRegistry* soundLoaders) {
     auto* driver = new COpenALAudioDriver(audioOption, fileSystem, soundLoaders);
-    if (!driver->init()) {
+    bool opened = false;
+    if (std::unique_ptr<OpenedAhead> ahead = takeOpenedAhead()) {
+        for (uint32_t i = 0; i < ahead->lines.size(); ++i)
+            getLogger()->write(ahead->lines[i].message, ahead->lines[i].level);
+        opened = driver->initOpened(ahead->device, ahead->context);
+    } else {
+        opened = driver->init();
+    }
+    if (!opened) {
         driver->drop();
         return nullptr;
     }

@@ -43,6 +43,9 @@ public:
     // Opens the device and context, starts the thread and fills the pools; false, with an error
     // line, when the device, the context or the thread cannot be made.
     bool init();
+    // init with the device and context opened ahead (see openOpenALDeviceAhead): a null device
+    // fails, as opening it did. The driver owns both from now on.
+    bool initOpened(ALCdevice* device, ALCcontext* context);
 
     // "OpenAL".
     const char16_t* getName() const override;
@@ -98,6 +101,8 @@ protected:
 
 private:
     void stopThread();
+    // init's steps after the device and its context exist.
+    bool finishInit();
 
     std::atomic<bool> m_initialised{false};
     bool m_active = false;
@@ -124,8 +129,20 @@ private:
     std::atomic<uint64_t> m_updatePasses{0};
 };
 
-// The creator the device calls for audio type 1: a driver with its device open, or null.
+// The creator the device calls for audio type 1: a driver with its device open, or null. It
+// takes the device and context that openOpenALDeviceAhead opened (waiting for them), with the
+// log lines of that opening written now.
 IAudioDriver* createOpenALAudioDriver(int32_t audioOption, IFileSystem* fileSystem,
                                       CSoundLoaderRegistry* soundLoaders);
+
+// Opening the device and making its context take a noticeable while (the mixer's buffers are
+// touched page by page): this starts both on a thread, so that the caller can make its window
+// meanwhile; the next createOpenALAudioDriver takes them. Nothing while one is pending. Call
+// both, and the discard, from one thread.
+void openOpenALDeviceAhead();
+// Whether an opening ahead waits to be taken.
+bool isOpenALDeviceOpeningAhead();
+// Joins an opening that no driver took and closes what it opened; its log lines are dropped.
+void discardOpenALDeviceAhead();
 
 }  // namespace vyk

@@ -3,6 +3,7 @@
 // and a whole run from the logos through the intro to the main menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,9 @@
 #include "engine/scene/TextNode.h"
 #include "engine/ui/NineGridSpriteNode.h"
 #include "engine/video/AtlasTexture.h"
+#include "engine/video/ImageDecodeAhead.h"
 #include "engine/video/ImageTexture.h"
+#include "engine/video/LiveTextures.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/VideoDriver.h"
 #include "game/application/IntroScene.h"
@@ -605,6 +608,106 @@ TEST(ApplicationRun, TheIntroLoadsTheSharedAtlasesAndCollections) {
         EXPECT_LT(frame->m_textureRect.x2 - frame->m_textureRect.x1, 1.0f);
         object->drop();
     }
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The files of the textures the content manager holds.
+std::vector<std::string> liveTextureFiles(GameHarness& game) {
+    std::vector<std::string> files;
+    const array<LiveTexture> live = listLiveTextures(game.app()->getContentManager());
+    for (uint32_t i = 0; i < live.size(); ++i)
+        files.push_back(toUtf8(live[i].fileName).c_str());
+    return files;
+}
+
+bool holdsTextureOf(const std::vector<std::string>& files, const std::string& tail) {
+    for (const std::string& file : files) {
+        if (endsWith(file, tail)) return true;
+    }
+    return false;
+}
+
+// The logos' pictures and the intro's background are drawn by their scenes only: once the main
+// menu shows, no texture of theirs is held any more.
+TEST(ApplicationRun, TheMainMenuHoldsNoTextureOfTheLogosOrTheIntro) {
+    GameHarness game;
+    test::FakeOpenGL::textures = true;
+    ASSERT_TRUE(game.init());
+    ASSERT_NE(game.waitForScene(kNodeTypeIdIntroScene), nullptr);
+    game.update(30, 2);
+    // Seen while their screens show.
+    const std::vector<std::string> intro = liveTextureFiles(game);
+    EXPECT_TRUE(holdsTextureOf(intro, "images/IntroBg.png"));
+
+    ASSERT_NE(game.waitForScene(kNodeTypeIdMainMenuScene), nullptr);
+    game.update(30, 10);
+    const std::vector<std::string> menu = liveTextureFiles(game);
+    for (const char* gone : {"images/IntroBg.png", "logos/StudioLogo.png", "logos/EngineLogo.png",
+                             "ui_track.png", "ui_fill.png"}) {
+        EXPECT_FALSE(holdsTextureOf(menu, gone)) << gone;
+    }
+    // What the menu draws stays.
+    EXPECT_TRUE(holdsTextureOf(menu, "images/MenuBg.png"));
+    const array<LiveTexture> live = listLiveTextures(game.app()->getContentManager());
+    std::printf("%s\n", toUtf8(describeLiveTextures(live)).c_str());
+}
+
+// From the last logo on, the pictures the intro and the main menu load are decoded on a
+// worker; their loads take them, and the worker is gone once the menu shows.
+TEST(ApplicationRun, TheIntrosAndTheMenusPicturesAreDecodedWhileTheLastLogoShows) {
+    GameHarness game;
+    test::FakeOpenGL::textures = true;
+    ASSERT_TRUE(game.init());
+    const array<stringw> pictures = GIntroScene::listPicturesAhead(game.device()->getFileSystem());
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < pictures.size(); ++i)
+        names.push_back(toUtf8(pictures[i]).c_str());
+    // In the order they are asked for: the intro's own scene, its atlases, the menu.
+    auto at = [&](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) - names.begin();
+    };
+    const auto count = static_cast<ptrdiff_t>(names.size());
+    EXPECT_LT(at("scenes/images/IntroBg.png"), at("atlases/Characters.png"));
+    for (const char* name : {"scenes/images/IntroBg.png", "atlases/Characters.png",
+                             "atlases/CharactersS.png", "atlases/Locations.png", "atlases/Map.png",
+                             "atlases/MainMenu.png", "scenes/images/MenuBg.png"}) {
+        EXPECT_LT(at(name), count) << name;
+    }
+    EXPECT_LT(at("atlases/Characters.png"), at("atlases/MainMenu.png"));
+    EXPECT_LT(at("atlases/MainMenu.png"), at("scenes/images/MenuBg.png"));
+
+    // Not while the first logo shows.
+    game.update(30, 5);
+    EXPECT_EQ(game.app()->getDecodeAhead(), nullptr);
+    for (int i = 0; i < 400 && game.app()->getDecodeAhead() == nullptr; ++i)
+        game.update(30);
+    ASSERT_NE(game.app()->getDecodeAhead(), nullptr);
+    EXPECT_EQ(game.currentScene()->getTypeId(), kNodeTypeIdLogosScene);
+    // The harness's updates take no time: the worker is given the second the last logo shows.
+    game.app()->getDecodeAhead()->waitUntilDecoded();
+    ASSERT_NE(game.waitForScene(kNodeTypeIdIntroScene), nullptr);
+    ASSERT_NE(game.app()->getDecodeAhead(), nullptr);
+    EXPECT_GE(game.app()->getDecodeAhead()->getTakenCount(), 1u);
+    ASSERT_NE(game.waitForScene(kNodeTypeIdMainMenuScene), nullptr);
+    EXPECT_EQ(game.app()->getDecodeAhead(), nullptr);
+
+    const std::filesystem::path log = game.home() / "data" / "Korvath" / "Velmora" / "Velmora.log";
+    unsigned taken = 0;
+    unsigned queued = 0;
+    for (const std::string& line : logLines(log)) {
+        std::sscanf(line.c_str(), "INF: Pictures decoded ahead: %u of %u", &taken, &queued);
+    }
+    // Names that open, once each.
+    EXPECT_GT(queued, 5u);
+    EXPECT_LE(queued, static_cast<unsigned>(names.size()));
+    // Names the cache already holds as atlas frames are not loaded from their files; every
+    // other one is taken.
+    EXPECT_GE(taken * 4, queued * 3) << taken << " of " << queued;
+    EXPECT_EQ(unexpectedErrors(log), std::vector<std::string>());
 }
 
 // What one frame of the shown screen costs: the pictures (image textures) its visible sprites
