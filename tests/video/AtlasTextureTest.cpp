@@ -725,8 +725,7 @@ protected:
     // and from the other rectangles; every other pixel is clear.
     void expectAtlasHoldsInputs(const std::string& description, int32_t padding,
                                 const std::vector<std::string>& names = {"a.png", "b.png", "c.png",
-                                                                         "d.png",
-                                                                         "hero0001.png"}) {
+                                                                         "d.png", "hero0001.png"}) {
         bool ok = false;
         auto collection = readDescription(description, &ok);
         EXPECT_TRUE(ok);
@@ -894,8 +893,8 @@ TEST_F(AtlasPackTest, TrimmedImagesKeepTheirPlaceAndSize) {
         ASSERT_TRUE(input);
         EXPECT_EQ(entry->rect.getWidth(), c.kept.getWidth());
         EXPECT_EQ(entry->rect.getHeight(), c.kept.getHeight());
-        EXPECT_EQ(entry->spaceBefore, vector2d(static_cast<float>(c.kept.x1),
-                                               static_cast<float>(c.kept.y1)));
+        EXPECT_EQ(entry->spaceBefore,
+                  vector2d(static_cast<float>(c.kept.x1), static_cast<float>(c.kept.y1)));
         EXPECT_EQ(entry->spaceAfter, vector2d(static_cast<float>(input->m_width - c.kept.x2),
                                               static_cast<float>(input->m_height - c.kept.y2)));
         CAtlasTexture* frame = cachedAtlas(c.name);
@@ -910,9 +909,9 @@ TEST_F(AtlasPackTest, TrimmedImagesKeepTheirPlaceAndSize) {
                     ASSERT_EQ(expected >> 24, 0u) << "cut away at " << x << "," << y;
                     continue;
                 }
-                const uint32_t actual = atlas->getPixel(entry->rect.x1 + x - c.kept.x1,
-                                                        entry->rect.y1 + y - c.kept.y1)
-                                            .getArgb();
+                const uint32_t actual =
+                    atlas->getPixel(entry->rect.x1 + x - c.kept.x1, entry->rect.y1 + y - c.kept.y1)
+                        .getArgb();
                 ASSERT_EQ(actual, expected) << "at " << x << "," << y;
             }
         }

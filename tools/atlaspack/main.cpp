@@ -20,8 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <string>
 #include <map>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -248,8 +248,7 @@ bool trimImage(InputImage& input) {
     int32_t bottom = 0;
     for (int32_t y = 0; y < image.m_height; ++y) {
         for (int32_t x = 0; x < image.m_width; ++x) {
-            if (image.getPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y)).getAlpha() ==
-                0)
+            if (image.getPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y)).getAlpha() == 0)
                 continue;
             left = std::min(left, x);
             top = std::min(top, y);
@@ -277,7 +276,8 @@ bool trimImage(InputImage& input) {
     if (cut->m_data == nullptr) return false;
     for (int32_t y = 0; y < height; ++y) {
         std::memcpy(cut->m_data + static_cast<size_t>(y) * static_cast<size_t>(cut->m_pitch),
-                    image.m_data + static_cast<size_t>(top + y) * static_cast<size_t>(image.m_pitch) +
+                    image.m_data +
+                        static_cast<size_t>(top + y) * static_cast<size_t>(image.m_pitch) +
                         static_cast<size_t>(left) * static_cast<size_t>(image.m_bytesPerPixel),
                     static_cast<size_t>(width) * static_cast<size_t>(cut->m_bytesPerPixel));
     }
@@ -293,7 +293,8 @@ void findDuplicates(std::vector<InputImage>& images) {
     std::map<std::string, size_t> firstOf;
     for (size_t i = 0; i < images.size(); ++i) {
         const vyk::CImage& image = *images[i].image;
-        std::string key = std::to_string(image.m_width) + "x" + std::to_string(image.m_height) + ":";
+        std::string key =
+            std::to_string(image.m_width) + "x" + std::to_string(image.m_height) + ":";
         key.append(reinterpret_cast<const char*>(image.m_data),
                    static_cast<size_t>(image.m_pitch) * static_cast<size_t>(image.m_height));
         const auto found = firstOf.emplace(std::move(key), i);
@@ -318,9 +319,9 @@ bool packShelves(std::vector<InputImage>& images, const std::vector<size_t>& ord
             shelfHeight = 0;
         }
         if (x + imageWidth + padding > width || y + imageHeight + padding > height) return false;
-        input.placed = vyk::recti(static_cast<int32_t>(x), static_cast<int32_t>(y),
-                                  static_cast<int32_t>(x + imageWidth),
-                                  static_cast<int32_t>(y + imageHeight));
+        input.placed =
+            vyk::recti(static_cast<int32_t>(x), static_cast<int32_t>(y),
+                       static_cast<int32_t>(x + imageWidth), static_cast<int32_t>(y + imageHeight));
         x += imageWidth + padding;
         shelfHeight = std::max(shelfHeight, imageHeight);
     }

@@ -65,9 +65,10 @@ int main(int argc, char** argv) {
     int32_t width = 0;
     int32_t height = 0;
     if (argc < 6 || !parseSide(argv[2], width) || !parseSide(argv[3], height)) {
-        std::fputs("usage: framecut <sheet.png> <frame-width> <frame-height> <out-folder> "
-                   "<name>...\n",
-                   stderr);
+        std::fputs(
+            "usage: framecut <sheet.png> <frame-width> <frame-height> <out-folder> "
+            "<name>...\n",
+            stderr);
         return kExitUsage;
     }
     const std::string sheetPath = argv[1];
