@@ -969,6 +969,50 @@ TEST_F(AtlasPackTest, SamePixelsAreStoredOnce) {
     EXPECT_EQ(page->m_height, 16);
 }
 
+// framecut cuts a sheet of equal frames, row by row, into the files it is given, and refuses
+// names outside its folder and more names than the sheet holds.
+TEST_F(AtlasPackTest, FramecutCutsASheetIntoItsFrames) {
+    // Three columns of 4 x 3 frames, two rows; the last row holds one frame and a clear cell.
+    convert(
+        "-define png:color-type=6 -size 12x6 xc:none -fill red -draw 'rectangle 0,0 3,2' "
+        "-fill lime -draw 'rectangle 4,0 7,2' -fill blue -draw 'point 9,1' "
+        "-fill 'rgba(255,255,0,0.5)' -draw 'rectangle 0,3 3,5'",
+        "sheet.png");
+    std::filesystem::create_directories(m_dir / "frames/sub");
+    const std::string sheet =
+        "'" + (m_dir / "sheet.png").string() + "' 4 3 '" + (m_dir / "frames").string() + "' ";
+    const auto run = [&](const std::string& arguments) {
+        const std::string command = std::string("'") + FRAMECUT_PATH + "' " + arguments + " 2>'" +
+                                    (m_dir / "stderr.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(run(sheet + "a.png b.png sub/c.png d.png"), 0);
+    RefPtr<CImage> whole = loadPng("sheet.png");
+    ASSERT_TRUE(whole);
+    const char* const names[] = {"a.png", "b.png", "sub/c.png", "d.png"};
+    for (int32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        RefPtr<CImage> frame = loadPng(std::string("frames/") + names[i]);
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(frame->m_width, 4);
+        ASSERT_EQ(frame->m_height, 3);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                ASSERT_EQ(frame->getPixel(x, y).getArgb(),
+                          whole->getPixel((i % 3) * 4 + x, (i / 3) * 3 + y).getArgb())
+                    << x << "," << y;
+    }
+    EXPECT_EQ(run(sheet + "a.png b.png c.png d.png e.png f.png g.png"), 1) << "seven of six";
+    EXPECT_EQ(run(sheet + "../out.png"), 1);
+    EXPECT_EQ(run(sheet + "sub/../../out.png"), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "out.png"));
+    EXPECT_EQ(run(sheet), 2);
+    EXPECT_EQ(run("'" + (m_dir / "sheet.png").string() + "' 0 3 '" + (m_dir / "frames").string() +
+                  "' a.png"),
+              2);
+}
+
 TEST_F(AtlasPackTest, BadArgumentsAndInputsFail) {
     makeInputs();
     std::filesystem::create_directories(m_dir / "empty");
