@@ -26,11 +26,11 @@ foreach(setting 2 3 4)
   endforeach()
   add_custom_command(
     OUTPUT ${club_outputs}
-    COMMAND ${Python3_EXECUTABLE} ${club_script} ${setting} ${club_first}
+    COMMAND ${content_python} ${club_script} ${setting} ${club_first}
             ${CMAKE_CURRENT_SOURCE_DIR}/style/palette.txt ${club_palette} ${club_levels}
             ${club_art} ${club_icon_dir} ${RSVG_CONVERT}
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/Setting${setting}.stamp
-    DEPENDS ${club_script} ${CMAKE_CURRENT_SOURCE_DIR}/images/GameMenu/make_shop_icons.py
+    DEPENDS ${club_script} ${artkit} ${CMAKE_CURRENT_SOURCE_DIR}/images/GameMenu/make_shop_icons.py
             ${CMAKE_CURRENT_SOURCE_DIR}/style/palette.txt ${club_palette} ${club_first_scenes}
             ${club_first_art}
     COMMENT "Building the club of setting ${setting}"

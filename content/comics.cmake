@@ -10,11 +10,11 @@ file(GLOB comics_figures CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/character
 add_custom_command(
   OUTPUT ${comics_stamp} ${comics_scenes}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VYK_ASSETS_DIR}/scenes/images/Comics
-  COMMAND ${Python3_EXECUTABLE} ${comics_script} ${CMAKE_CURRENT_SOURCE_DIR}/style/palette.txt
+  COMMAND ${content_python} ${comics_script} ${CMAKE_CURRENT_SOURCE_DIR}/style/palette.txt
           ${CMAKE_CURRENT_SOURCE_DIR}/characters ${CMAKE_CURRENT_BINARY_DIR}/comics-svg
           ${VYK_ASSETS_DIR}/scenes/images/Comics ${VYK_ASSETS_DIR}/scenes
   COMMAND ${CMAKE_COMMAND} -E touch ${comics_stamp}
-  DEPENDS ${comics_script} ${CMAKE_CURRENT_SOURCE_DIR}/style/palette.txt
+  DEPENDS ${comics_script} ${artkit} ${CMAKE_CURRENT_SOURCE_DIR}/style/palette.txt
           ${CMAKE_CURRENT_SOURCE_DIR}/characters/make_figure.py ${comics_figures}
   COMMENT "Drawing the comics"
   VERBATIM)

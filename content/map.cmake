@@ -12,9 +12,9 @@ endforeach()
 add_custom_command(
   OUTPUT ${map_work_dir}/MapBg.svg ${map_path_files}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${map_work_dir} ${VYK_ASSETS_DIR}/scenes
-  COMMAND ${Python3_EXECUTABLE} ${map_script} ${map_palette} ${map_work_dir}/MapBg.svg
+  COMMAND ${content_python} ${map_script} ${map_palette} ${map_work_dir}/MapBg.svg
           ${VYK_ASSETS_DIR}/scenes
-  DEPENDS ${map_script} ${map_palette}
+  DEPENDS ${map_script} ${map_palette} ${artkit}
   COMMENT "Drawing the city map and its paths"
   VERBATIM)
 add_custom_command(

@@ -1,23 +1,22 @@
 #!/usr/bin/env python3
-"""Writes the seventeen award badges (award_1.svg .. award_17.svg) beside this script.
+"""Writes the seventeen award badges (award_1.svg .. award_17.svg) into a folder.
+
+    make_award_badges.py <palette.txt> <out folder>
 
 Each badge is a round medal on two ribbon tails: the disc colour says the kind of award (gold for
 money and levels, magenta for chains and dances, teal for colours, heart red for hearts, slate
 for the rest) and a symbol in the middle says what it is for. Counts (chain sizes, colour
-streaks) are shown as dots around the rim, never as text. Colours come from content/style.
-Run it again after changing it and commit the SVGs it writes.
+streaks) are shown as dots around the rim, never as text. Colours come from the palette. The
+build runs it; the Demo atlas packs the badges.
 """
 import math
 import os
+import sys
 
-PALETTE = {}
-with open(os.path.join(os.path.dirname(__file__), "..", "style", "palette.txt")) as f:
-    for line in f:
-        parts = line.split()
-        if len(parts) == 2 and not line.startswith("#"):
-            PALETTE[parts[0]] = parts[1]
+from artkit import read_palette
 
-P = PALETTE
+# The palette, read before the badges are drawn.
+P = {}
 SIZE = 112
 C = SIZE / 2
 
@@ -111,29 +110,29 @@ def shield():
 
 
 # (disc colour, rim colour, symbol) per award number.
-AWARDS = {
-    1: ("gold", "gold_dark", trophy()),
-    2: ("gold", "gold_dark", star(C, 48, 20, 9)),
-    3: ("grey_light", "grey_dark", star(C, 48, 20, 9).replace(P["gold_light"], P["white"])),
-    4: ("magenta", "magenta_dark", chain() + rim_dots(8, P["gold_light"])),
-    5: ("magenta", "magenta_dark", chain() + rim_dots(6, P["gold_light"])),
-    6: ("magenta", "magenta_dark", chain() + rim_dots(5, P["gold_light"])),
-    7: ("teal", "teal_dark", drops() + rim_dots(9, P["white"])),
-    8: ("teal", "teal_dark", drops() + rim_dots(7, P["white"])),
-    9: ("teal", "teal_dark", drops() + rim_dots(5, P["white"])),
-    10: ("gold", "gold_dark", coins(1)),
-    11: ("gold", "gold_dark", coins(2)),
-    12: ("gold", "gold_dark", coins(3)),
-    13: ("magenta_light", "magenta_dark", note()),
-    14: ("heart_red", "heart_dark", heart(C, 50, 1.0, P["pink"]) + rim_dots(5, P["pink"])),
-    15: ("slate", "slate_dark", smile()),
-    16: ("slate", "slate_dark", swap()),
-    17: ("slate", "slate_dark", shield()),
-}
+def awards():
+    return {
+        1: ("gold", "gold_dark", trophy()),
+        2: ("gold", "gold_dark", star(C, 48, 20, 9)),
+        3: ("grey_light", "grey_dark", star(C, 48, 20, 9).replace(P["gold_light"], P["white"])),
+        4: ("magenta", "magenta_dark", chain() + rim_dots(8, P["gold_light"])),
+        5: ("magenta", "magenta_dark", chain() + rim_dots(6, P["gold_light"])),
+        6: ("magenta", "magenta_dark", chain() + rim_dots(5, P["gold_light"])),
+        7: ("teal", "teal_dark", drops() + rim_dots(9, P["white"])),
+        8: ("teal", "teal_dark", drops() + rim_dots(7, P["white"])),
+        9: ("teal", "teal_dark", drops() + rim_dots(5, P["white"])),
+        10: ("gold", "gold_dark", coins(1)),
+        11: ("gold", "gold_dark", coins(2)),
+        12: ("gold", "gold_dark", coins(3)),
+        13: ("magenta_light", "magenta_dark", note()),
+        14: ("heart_red", "heart_dark", heart(C, 50, 1.0, P["pink"]) + rim_dots(5, P["pink"])),
+        15: ("slate", "slate_dark", smile()),
+        16: ("slate", "slate_dark", swap()),
+        17: ("slate", "slate_dark", shield()),
+    }
 
 
-def badge(n):
-    disc, rim, symbol = AWARDS[n]
+def badge(n, disc, rim, symbol):
     return """<?xml version="1.0" encoding="UTF-8"?>
 <!-- Award %d badge, written by make_award_badges.py. -->
 <svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">
@@ -148,8 +147,17 @@ def badge(n):
        P["ink"], C, P[disc], P[rim], C, P["white"], symbol)
 
 
+def main(argv):
+    if len(argv) != 3:
+        sys.stderr.write(__doc__)
+        return 2
+    P.update(read_palette(argv[1]))
+    os.makedirs(argv[2], exist_ok=True)
+    for n, (disc, rim, symbol) in awards().items():
+        with open(os.path.join(argv[2], "award_%d.svg" % n), "w", encoding="utf-8") as out:
+            out.write(badge(n, disc, rim, symbol))
+    return 0
+
+
 if __name__ == "__main__":
-    here = os.path.dirname(os.path.abspath(__file__))
-    for n in AWARDS:
-        with open(os.path.join(here, "award_%d.svg" % n), "w") as out:
-            out.write(badge(n))
+    sys.exit(main(sys.argv))

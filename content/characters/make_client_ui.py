@@ -17,25 +17,11 @@ Drink1, Drink2, Drink3, EnergyDrink, Sandwich, Towel, CheckOut, SuperDance), go 
 name.
 """
 import os
-import subprocess
 import sys
 
+from artkit import read_palette, render, svg
+
 ATLAS = "../atlases/Characters.xml"
-
-
-def read_palette(path):
-    colours = {}
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) >= 2 and not parts[0].startswith("#") and parts[1].startswith("#"):
-                colours[parts[0]] = parts[1]
-    return colours
-
-
-def svg(width, height, body):
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-            f'viewBox="0 0 {width} {height}">\n{body}\n</svg>\n')
 
 
 HEART = "M 10 17 C 2 11 1 7 3 4.5 C 5 2 8.5 2.5 10 5.5 C 11.5 2.5 15 2 17 4.5 C 19 7 18 11 10 17 Z"
@@ -280,8 +266,7 @@ def main(argv):
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
             if "--svg-only" not in argv:
-                subprocess.run(["rsvg-convert", "--format=png", "--output",
-                                os.path.join(target, name + ".png"), path], check=True)
+                render(path, os.path.join(target, name + ".png"))
     for name, text in (("ClientHearts", hearts_template()), ("Icons", icons_template())):
         with open(os.path.join(scene_dir, name + ".vscn"), "w", encoding="utf-8") as f:
             f.write(text)

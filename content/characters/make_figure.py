@@ -2,14 +2,16 @@
 """Poses a stylised vector figure frame by frame and writes its animation.
 
     make_figure.py <figure.txt> <palette.txt> <png folder> <scene file> [--svg-only] [--menu]
+                   [--cutter <framecut>]
 
-The SVG sources go to the folder <png folder>-svg.
+The SVG sources go to the folder <png folder>-svg. The frames are rendered together in one sheet
+and cut apart by framecut (tools/framecut; found on PATH without --cutter).
 
 The figure file names the look (colours by palette name, hair style, sizes) and the node class
 and name of the scene file's root. For each of the eight walking directions and each way of
 carrying things ("", "R", "L", "LR": right hand, left hand, both) the script writes the walk
 frames, and for the front view the stand frames of each idle variant; every frame is one SVG
-rendered by rsvg-convert into <png folder> as <prefix>_<state>_<nnnn>.png (four digits: the
+rendered into <png folder> as <prefix>_<state>_<nnnn>.png (four digits: the
 engine's flip-book builds the names between two key frames that way). The scene file holds the
 figure's node with a "Body" sprite whose states ("MoveRightLR", "StandR2", "Stand" ...) loop
 those frames, and the nodes that carry held items ("CarriedIcons") and the shadow. Clients use
@@ -23,8 +25,9 @@ menu's "images/heroine" folder.
 """
 import math
 import os
-import subprocess
 import sys
+
+from artkit import read_palette, render_frames
 
 WIDTH = 64
 HEIGHT = 96
@@ -46,20 +49,6 @@ DIRECTIONS = [
     ("RightDown", (0.7071, 0.7071)),
 ]
 HANDS = ["", "R", "L", "LR"]
-
-
-def read_palette(path):
-    """Named colours of lines "name #rrggbb"; lines starting with '#' are comments."""
-    colours = {}
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            stripped = line.strip()
-            if not stripped or stripped.startswith("#"):
-                continue
-            parts = stripped.split()
-            if len(parts) >= 2 and parts[1].startswith("#"):
-                colours[parts[0]] = parts[1]
-    return colours
 
 
 def read_figure(path):
@@ -586,6 +575,9 @@ def menu_scene_file(figure, states, prefix):
              '\t\t<string Name="Name" Value="Veyla"/>',
              '\t\t<vector3d Name="Position" Value="780;730;1"/>',
              '\t</Properties>',
+             '\t<Uses>',
+             '\t\t<AtlasTextureCollection Value="../atlases/MenuHeroine.xml"/>',
+             '\t</Uses>',
              '\t<States>',
              '\t\t<State Name="FirstHello1">',
              '\t\t\t<StartAnimator Type="SetStates">',
@@ -822,15 +814,17 @@ def main(argv):
     if menu:
         prefix = figure.get("menu_prefix", prefix)
     states = menu_frames(figure, colours) if menu else frames(figure, colours)
+    pngs = []
     for state, svgs, _, _ in states:
         for i, svg in enumerate(svgs):
             stem = frame_name(prefix, state, i)
-            svg_path = os.path.join(svg_dir, stem + ".svg")
-            with open(svg_path, "w", encoding="utf-8") as f:
+            with open(os.path.join(svg_dir, stem + ".svg"), "w", encoding="utf-8") as f:
                 f.write(svg)
-            if not svg_only:
-                subprocess.run(["rsvg-convert", "--format=png", "--output",
-                                os.path.join(out_dir, stem + ".png"), svg_path], check=True)
+            pngs.append((stem + ".png", svg))
+    if not svg_only:
+        cutter = argv[argv.index("--cutter") + 1] if "--cutter" in argv else "framecut"
+        scale = MENU_SCALE if menu else 1
+        render_frames(pngs, round(WIDTH * scale), round(HEIGHT * scale), out_dir, svg_dir, cutter)
     os.makedirs(os.path.dirname(os.path.abspath(scene_path)), exist_ok=True)
     with open(scene_path, "w", encoding="utf-8") as f:
         f.write(menu_scene_file(figure, states, prefix) if menu else

@@ -13,11 +13,12 @@ Comics<n>_<panel>_<frame>), the next and the replay buttons.
 Comic 1 opens the game; 2, 3 and 4 open acts 2, 3 and 4 after the last level of the act before;
 5 closes the story after the last level.
 """
-import importlib.util
 import math
 import os
-import subprocess
 import sys
+
+import artkit
+import make_figure
 
 PAGE_W, PAGE_H = 1024, 768
 # The bar along the page's foot (under the next and replay buttons) and how far the darkening
@@ -32,7 +33,7 @@ WIDE = [(24, 24, 976, 316), (24, 356, 480, 316), (520, 356, 480, 316)]
 
 COLOURS = {}
 FIGURES = {}
-FIGURE_MODULE = None
+FIGURE_MODULE = make_figure
 
 
 def col(name):
@@ -835,29 +836,14 @@ def tail_svg():
 def render(svg_text, svg_path, png_path):
     with open(svg_path, "w", encoding="utf-8") as f:
         f.write(svg_text)
-    subprocess.run(["rsvg-convert", "--format=png", f"--output={png_path}", svg_path], check=True)
+    artkit.render(svg_path, png_path)
 
 
 def load_figures(folder):
-    global FIGURE_MODULE
-    spec = importlib.util.spec_from_file_location("make_figure",
-                                                  os.path.join(folder, "make_figure.py"))
-    FIGURE_MODULE = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(FIGURE_MODULE)
     for key, stem in (("hero", "hero"), ("hiphop", "hiphop"), ("trainer", "fitness"),
                       ("masseur", "masseur"), ("waver", "waver"), ("cwalk", "cwalk"),
                       ("streetdancer", "streetdancer")):
         FIGURES[key] = FIGURE_MODULE.read_figure(os.path.join(folder, stem + ".txt"))
-
-
-def read_palette(path):
-    colours = {}
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) >= 2 and not line.startswith("#") and parts[1].startswith("#"):
-                colours[parts[0]] = parts[1]
-    return colours
 
 
 def main(argv):
@@ -865,7 +851,7 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     palette, characters, svg_dir, png_dir, scene_dir = argv[1:]
-    COLOURS.update(read_palette(palette))
+    COLOURS.update(artkit.read_palette(palette))
     load_figures(characters)
     for folder in (svg_dir, png_dir, scene_dir):
         os.makedirs(folder, exist_ok=True)

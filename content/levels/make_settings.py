@@ -20,12 +20,11 @@ import os
 import random
 import re
 import shutil
-import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "images",
-                                "GameMenu"))
-import make_shop_icons  # noqa: E402
+import artkit
+import make_shop_icons
+from artkit import read_palette, svg
 
 # Furniture whose colours follow the club's palette. Game signs (pad colours, badges, the super
 # pad's arrows and results, effects) keep the game's colours in every club.
@@ -43,24 +42,9 @@ ROOM = {"background", "env_plant", "env_mirror", "env_discoball", "env_disco_spo
 STROKE = 'stroke="%s" stroke-width="2.5" stroke-linejoin="round" stroke-linecap="round"'
 
 
-def read_palette(path):
-    colours = {}
-    with open(path, encoding="utf-8") as source:
-        for line in source:
-            parts = line.split()
-            if len(parts) == 2 and not line.startswith("#"):
-                colours[parts[0]] = parts[1].lower()
-    return colours
-
-
 def recolour(text, mapping):
     return re.sub(r"#[0-9a-fA-F]{6}\b", lambda m: mapping.get(m.group(0).lower(), m.group(0)),
                   text)
-
-
-def svg(width, height, body):
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
-            'viewBox="0 0 %d %d">\n%s\n</svg>\n' % (width, height, width, height, body))
 
 
 # ---- rooms ------------------------------------------------------------------------------------
@@ -511,10 +495,8 @@ def write_text(path, text):
 
 
 def render(rsvg, source, target, size=None):
-    command = [rsvg, "--format=png"]
-    if size:
-        command += ["--keep-aspect-ratio", "--width=%d" % size, "--height=%d" % size]
-    subprocess.run(command + ["--output=" + target, source], check=True)
+    artkit.RSVG = rsvg
+    artkit.render(source, target, size, size, keep_aspect=size is not None)
 
 
 def main():

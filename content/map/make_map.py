@@ -9,23 +9,14 @@ import os
 import random
 import sys
 
+from artkit import read_palette as palette
+
 W, H = 1024, 768
 ROAD = 36                  # road width
 HROADS = [230, 450]        # horizontal roads (centre y), from the left edge to the coast
 VROADS = [150, 400, 640]   # vertical roads (centre x), top to bottom
 COAST_X = 800              # where the horizontal roads meet the beach
 PANEL_TOP = 664            # the level buttons' panel covers the map below this
-
-
-def palette(path):
-    colours = {}
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.split("#", 1)[0] if line.lstrip().startswith("#") else line
-            parts = line.split()
-            if len(parts) == 2 and parts[1].startswith("#"):
-                colours[parts[0]] = parts[1]
-    return colours
 
 
 def coast(y):

@@ -13,6 +13,8 @@ import math
 import os
 import sys
 
+from artkit import read_palette, svg
+
 # The tints of the client colours by their names (the names form the picture names).
 CLIENT_COLOURS = [
     ("Neutral", "#e9eef6"),
@@ -22,27 +24,6 @@ CLIENT_COLOURS = [
     ("Magenta", "#c200eb"),
     ("Yellow", "#00c4d0"),
 ]
-
-
-def read_palette(path):
-    colours = {}
-    with open(path, encoding="utf-8") as source:
-        for line in source:
-            line = line.strip()
-            if not line or line.startswith("#"):
-                continue
-            name, value = line.split()[:2]
-            colours[name] = value
-    return colours
-
-
-def svg(width, height, body, comment):
-    return (
-        '<?xml version="1.0" encoding="UTF-8"?>\n'
-        f"<!-- {comment} -->\n"
-        f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-        f'viewBox="0 0 {width} {height}">\n{body}</svg>\n'
-    )
 
 
 def shade(hex_colour, factor):

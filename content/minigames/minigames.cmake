@@ -21,8 +21,8 @@ endforeach()
 add_custom_command(
   OUTPUT ${minigame_svgs}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${minigame_svg_dir}
-  COMMAND ${Python3_EXECUTABLE} ${minigame_script} ${minigame_palette} ${minigame_svg_dir}
-  DEPENDS ${minigame_script} ${minigame_palette}
+  COMMAND ${content_python} ${minigame_script} ${minigame_palette} ${minigame_svg_dir}
+  DEPENDS ${minigame_script} ${minigame_palette} ${artkit}
   COMMENT "Writing the mini-games' art"
   VERBATIM)
 

@@ -302,13 +302,15 @@ bool SpriteNode::isDrawnAt(const vector3d& point) {
     y += m_imagePivot.y;
     if (m_flipX) x = logicalWidth - x;
     if (m_flipY) y = logicalHeight - y;
+    // Without pixels to test the whole picture hits, the clear border that the atlas packer
+    // trimmed away included, as it did when the border was stored. Written so that NaN (a zero
+    // bound in fill mode) falls outside.
+    const CImage* image = texture->getImage();
+    if (image == nullptr) return x >= 0.0f && x < logicalWidth && y >= 0.0f && y < logicalHeight;
     x -= before.x;
     y -= before.y;
-    // Written so that NaN (a zero bound in fill mode) falls outside.
     if (!(x >= 0.0f && x < regionWidth && y >= 0.0f && y < regionHeight)) return false;
 
-    const CImage* image = texture->getImage();
-    if (image == nullptr) return true;
     const float texelX = std::trunc(x + rect.x1 * textureWidth);
     const float texelY = std::trunc(y + rect.y1 * textureHeight);
     // Outside the image (or beyond what a texel index can hold) reads as transparent.

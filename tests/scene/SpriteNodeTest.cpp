@@ -633,6 +633,29 @@ TEST_F(SpriteNodeHitTest, TextureWithoutSourceImageHitsTheWholeRegion) {
     EXPECT_FALSE(m_sprite->hitTest(vector3d(0, -17, 0)));
 }
 
+// A trimmed atlas frame (its clear border kept as space) without pixels to test hits over the
+// whole picture, as the untrimmed frame did: clicks around a figure reach it as before.
+TEST_F(SpriteNodeHitTest, TextureWithoutSourceImageHitsTheWholeTrimmedPicture) {
+    m_texture = makeTexture(false);
+    m_imageTexture = RefPtr<CImageTexture>::adopt(
+        new CImageTexture(NameKey(nullptr, u"bare.png"), stringw(u"bare.png"), m_texture.get()));
+    m_atlas = makeAtlas(kRegion, vector2d(3, 2), vector2d(5, 4));
+    m_sprite->setImage(m_atlas.get());
+    // The picture is 72 x 38 with its pivot at (32, 16): x from -32 to 40, y from -16 to 22.
+    struct Case {
+        float x, y;
+        bool hit;
+    };
+    const Case cases[] = {
+        {-32, -16, true}, {-31, 0, true}, {39.5f, 21.5f, true}, {0, 21, true},
+        {40, 0, false},   {0, 22, false}, {-32.5f, 0, false},   {0, -16.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(m_sprite->hitTest(vector3d(c.x, c.y, 0)), c.hit);
+    }
+}
+
 TEST_F(SpriteNodeHitTest, StretchModesMapPointsToTexels) {
     // Fill across 128 pixels: the 64-wide image is scaled by two, so x = 2.5 reads column 1.
     m_sprite->setImagePivotPoint(vector2d(0, 0));

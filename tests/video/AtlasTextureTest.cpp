@@ -725,8 +725,7 @@ protected:
     // and from the other rectangles; every other pixel is clear.
     void expectAtlasHoldsInputs(const std::string& description, int32_t padding,
                                 const std::vector<std::string>& names = {"a.png", "b.png", "c.png",
-                                                                         "d.png",
-                                                                         "hero0001.png"}) {
+                                                                         "d.png", "hero0001.png"}) {
         bool ok = false;
         auto collection = readDescription(description, &ok);
         EXPECT_TRUE(ok);
@@ -851,6 +850,169 @@ TEST_F(AtlasPackTest, OutputDependsOnlyOnTheInputs) {
     }
 }
 
+// With --trim an image's clear border is not stored: its rectangle holds what it shows plus one
+// clear pixel, and the space before and after gives back its whole size, so it draws where the
+// whole image did. A wholly clear image keeps one clear pixel; --keep leaves images whole.
+TEST_F(AtlasPackTest, TrimmedImagesKeepTheirPlaceAndSize) {
+    const std::string rgba = "-define png:color-type=6 ";
+    // A red box at x 10..19, y 5..24 of 40 x 30.
+    convert(rgba + "-size 40x30 xc:none -fill red -draw 'rectangle 10,5 19,24'", "in/framed.png");
+    // Shows to its right and bottom edges: nothing to cut there.
+    convert(rgba + "-size 20x20 xc:none -fill blue -draw 'rectangle 12,15 19,19'", "in/edge.png");
+    convert(rgba + "-size 16x8 xc:none", "in/clear.png");
+    convert(rgba + "-size 30x30 xc:none -fill green -draw 'rectangle 5,5 9,9'", "in/ui/panel.png");
+    const std::string in = "'" + (m_dir / "in").string() + "' ";
+    ASSERT_EQ(runPacker(in + "'" + (m_dir / "atlas").string() +
+                        "' --subfolders --trim --keep ui/ --keep nothing/"),
+              0);
+    bool ok = false;
+    auto collection = readDescription("atlas.xml", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(collection->m_entries.size(), 4u);
+    const CImage* atlas = collection->m_imageTextures[0]->m_texture->getImage();
+    ASSERT_NE(atlas, nullptr);
+
+    struct Case {
+        const char16_t* name;
+        const char* file;
+        recti kept;  // in the input image
+    };
+    const Case cases[] = {
+        {u"framed.png", "in/framed.png", recti(9, 4, 21, 26)},
+        {u"edge.png", "in/edge.png", recti(11, 14, 20, 20)},
+        {u"clear.png", "in/clear.png", recti(0, 0, 1, 1)},
+        {u"ui/panel.png", "in/ui/panel.png", recti(0, 0, 30, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const AtlasTextureEntry* entry = nullptr;
+        for (const AtlasTextureEntry& e : collection->m_entries)
+            if (str(e.name) == c.name) entry = &e;
+        ASSERT_NE(entry, nullptr);
+        RefPtr<CImage> input = loadPng(c.file);
+        ASSERT_TRUE(input);
+        EXPECT_EQ(entry->rect.getWidth(), c.kept.getWidth());
+        EXPECT_EQ(entry->rect.getHeight(), c.kept.getHeight());
+        EXPECT_EQ(entry->spaceBefore,
+                  vector2d(static_cast<float>(c.kept.x1), static_cast<float>(c.kept.y1)));
+        EXPECT_EQ(entry->spaceAfter, vector2d(static_cast<float>(input->m_width - c.kept.x2),
+                                              static_cast<float>(input->m_height - c.kept.y2)));
+        CAtlasTexture* frame = cachedAtlas(c.name);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->getLogicalSize(), vector2d(static_cast<float>(input->m_width),
+                                                    static_cast<float>(input->m_height)));
+        // Every pixel of the input is in the atlas at its place, or cut away and clear.
+        for (int32_t y = 0; y < input->m_height; ++y) {
+            for (int32_t x = 0; x < input->m_width; ++x) {
+                const uint32_t expected = input->getPixel(x, y).getArgb();
+                if (x < c.kept.x1 || x >= c.kept.x2 || y < c.kept.y1 || y >= c.kept.y2) {
+                    ASSERT_EQ(expected >> 24, 0u) << "cut away at " << x << "," << y;
+                    continue;
+                }
+                const uint32_t actual =
+                    atlas->getPixel(entry->rect.x1 + x - c.kept.x1, entry->rect.y1 + y - c.kept.y1)
+                        .getArgb();
+                ASSERT_EQ(actual, expected) << "at " << x << "," << y;
+            }
+        }
+    }
+    // The written description reads back the same.
+    auto again = readDescription("atlas.xml", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(writeToText(again.get(), true), writeToText(collection.get(), true));
+}
+
+// Images of the same pixels are stored once, each name keeping its own place around them; a
+// page half as high as wide is taken when it holds them.
+TEST_F(AtlasPackTest, SamePixelsAreStoredOnce) {
+    const std::string rgba = "-define png:color-type=6 ";
+    convert(rgba + "-size 24x24 xc:none -fill red -draw 'circle 8,8 12,8'", "in/walk_0000.png");
+    std::filesystem::copy_file(m_dir / "in/walk_0000.png", m_dir / "in/walk_0001.png");
+    // The same circle lower and further right.
+    convert(rgba + "-size 24x24 xc:none -fill red -draw 'circle 14,13 18,13'", "in/walk_0002.png");
+    convert(rgba + "-size 24x24 xc:none -fill blue -draw 'circle 8,8 12,8'", "in/other.png");
+    const std::string in = "'" + (m_dir / "in").string() + "' ";
+    ASSERT_EQ(runPacker(in + "'" + (m_dir / "whole").string() + "'"), 0);
+    ASSERT_EQ(runPacker(in + "'" + (m_dir / "trimmed").string() + "' --trim"), 0);
+
+    bool ok = false;
+    auto whole = readDescription("whole.xml", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(cachedAtlas(u"walk_0000.png")->m_textureRect,
+              cachedAtlas(u"walk_0001.png")->m_textureRect);
+    EXPECT_NE(cachedAtlas(u"walk_0000.png")->m_textureRect,
+              cachedAtlas(u"walk_0002.png")->m_textureRect);
+    EXPECT_NE(cachedAtlas(u"walk_0000.png")->m_textureRect,
+              cachedAtlas(u"other.png")->m_textureRect);
+    // Three stored images of 24 x 24 need two shelves: a square page.
+    RefPtr<CImage> page = loadPng("whole.png");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->m_width, 64);
+    EXPECT_EQ(page->m_height, 64);
+
+    m_manager->clearCache();
+    auto trimmed = readDescription("trimmed.xml", &ok);
+    ASSERT_TRUE(ok);
+    CAtlasTexture* first = cachedAtlas(u"walk_0000.png");
+    CAtlasTexture* moved = cachedAtlas(u"walk_0002.png");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(first->m_textureRect, cachedAtlas(u"walk_0001.png")->m_textureRect);
+    EXPECT_EQ(first->m_textureRect, moved->m_textureRect);
+    EXPECT_EQ(moved->m_spaceBefore - first->m_spaceBefore, vector2d(6.0f, 5.0f));
+    EXPECT_EQ(first->m_spaceAfter - moved->m_spaceAfter, vector2d(6.0f, 5.0f));
+    EXPECT_NE(first->m_textureRect, cachedAtlas(u"other.png")->m_textureRect);
+    // Two stored circles of about 11 x 11 on one shelf: half a square.
+    page = loadPng("trimmed.png");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->m_width, 32);
+    EXPECT_EQ(page->m_height, 16);
+}
+
+// framecut cuts a sheet of equal frames, row by row, into the files it is given, and refuses
+// names outside its folder and more names than the sheet holds.
+TEST_F(AtlasPackTest, FramecutCutsASheetIntoItsFrames) {
+    // Three columns of 4 x 3 frames, two rows; the last row holds one frame and a clear cell.
+    convert(
+        "-define png:color-type=6 -size 12x6 xc:none -fill red -draw 'rectangle 0,0 3,2' "
+        "-fill lime -draw 'rectangle 4,0 7,2' -fill blue -draw 'point 9,1' "
+        "-fill 'rgba(255,255,0,0.5)' -draw 'rectangle 0,3 3,5'",
+        "sheet.png");
+    std::filesystem::create_directories(m_dir / "frames/sub");
+    const std::string sheet =
+        "'" + (m_dir / "sheet.png").string() + "' 4 3 '" + (m_dir / "frames").string() + "' ";
+    const auto run = [&](const std::string& arguments) {
+        const std::string command = std::string("'") + FRAMECUT_PATH + "' " + arguments + " 2>'" +
+                                    (m_dir / "stderr.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(run(sheet + "a.png b.png sub/c.png d.png"), 0);
+    RefPtr<CImage> whole = loadPng("sheet.png");
+    ASSERT_TRUE(whole);
+    const char* const names[] = {"a.png", "b.png", "sub/c.png", "d.png"};
+    for (int32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        RefPtr<CImage> frame = loadPng(std::string("frames/") + names[i]);
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(frame->m_width, 4);
+        ASSERT_EQ(frame->m_height, 3);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                ASSERT_EQ(frame->getPixel(x, y).getArgb(),
+                          whole->getPixel((i % 3) * 4 + x, (i / 3) * 3 + y).getArgb())
+                    << x << "," << y;
+    }
+    EXPECT_EQ(run(sheet + "a.png b.png c.png d.png e.png f.png g.png"), 1) << "seven of six";
+    EXPECT_EQ(run(sheet + "../out.png"), 1);
+    EXPECT_EQ(run(sheet + "sub/../../out.png"), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "out.png"));
+    EXPECT_EQ(run(sheet), 2);
+    EXPECT_EQ(run("'" + (m_dir / "sheet.png").string() + "' 0 3 '" + (m_dir / "frames").string() +
+                  "' a.png"),
+              2);
+}
+
 TEST_F(AtlasPackTest, BadArgumentsAndInputsFail) {
     makeInputs();
     std::filesystem::create_directories(m_dir / "empty");
@@ -872,6 +1034,7 @@ TEST_F(AtlasPackTest, BadArgumentsAndInputsFail) {
         {in + " " + out + " --size 99999", 2, "usage"},
         {in + " " + out + " --padding -1", 2, "usage"},
         {in + " " + out + " --colour red", 2, "usage"},
+        {in + " " + out + " --trim --keep", 2, "usage"},
         {"'" + (m_dir / "nowhere").string() + "' " + out, 1, "not a folder"},
         {"'" + (m_dir / "empty").string() + "' " + out, 1, "no .png images"},
         {"'" + (m_dir / "corrupt").string() + "' " + out, 1, "cannot read the image"},

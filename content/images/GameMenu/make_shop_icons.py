@@ -13,6 +13,8 @@ import os
 import re
 import sys
 
+from artkit import read_palette
+
 SIZE = 64
 
 # Type -> (art file, upgraded)
@@ -46,16 +48,6 @@ STAFF = {
     "Masseur1": ("skin_3", "hair_1", "teal", "towel", False),
     "Fitness1": ("skin_1", "hair_3", "green", "dumbbell", False),
 }
-
-
-def read_palette(path):
-    colours = {}
-    with open(path, encoding="utf-8") as source:
-        for line in source:
-            parts = line.split()
-            if len(parts) == 2 and not line.startswith("#"):
-                colours[parts[0]] = parts[1]
-    return colours
 
 
 def art_body(folder, name, prefix):

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""The city map's traffic and decorations: writes their SVG art into art/ and their templates
-into the main template collection, between the two "City map movers" marker comments.
+"""The city map's traffic and decorations: writes their SVG art into a folder and, given the
+main template collection, their templates into it between the two "City map movers" marker
+comments.
 
-    make_movers.py <palette.txt> <art folder> <TemplateCollection.vscn>
+    make_movers.py <palette.txt> <art folder> [<TemplateCollection.vscn>]
+    make_movers.py --list <palette.txt>      (the art's names, one a line)
+
+The build writes the art; the templates are written by hand after a change here and committed.
 
 Cars and the plane are drawn from above facing right and turned by their templates; the
 scooters from the side in both facings; each pedestrian in four views with two walking frames.
@@ -10,6 +14,8 @@ scooters from the side in both facings; each pedestrian in four views with two w
 import math
 import os
 import sys
+
+from artkit import read_palette as palette, svg
 
 IMAGES = "images/MapMovers"
 BEGIN = "<!-- ==== City map movers: traffic, pedestrians, birds, balloons, bursts, waves and jumping rows. ==== -->"
@@ -19,21 +25,6 @@ HALF_TURN = [0, 5, 20, 25, 27, 33, 50, 56, 65, 84.2, 100.7, 116.6, 130.1, 143.3,
              170.9, 176.6]
 DIRECTIONS = {"Right": 0, "RightUp": 45, "Up": 90, "LeftUp": 135, "Left": 180, "LeftDown": 225,
               "Down": 270, "RightDown": 315}
-
-
-def palette(path):
-    colours = {}
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) >= 2 and not parts[0].startswith("#") and parts[1].startswith("#"):
-                colours[parts[0]] = parts[1]
-    return colours
-
-
-def svg(w, h, body):
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n'
-            '%s\n</svg>\n' % (w, h, w, h, body))
 
 
 # ---- art ---------------------------------------------------------------------------------------
@@ -158,8 +149,7 @@ HUMANS = [  # skin, shirt, trousers, hair
 ]
 
 
-def write_art(c, folder):
-    os.makedirs(folder, exist_ok=True)
+def art_pieces(c):
     art = {}
     for i, (body, roof) in enumerate([("magenta", "pink"), ("teal", "mint"), ("gold", "gold_light")], 1):
         art["car%d" % i] = car(c, c[body], c[roof])
@@ -185,6 +175,12 @@ def write_art(c, folder):
                                         ("skin_4", "orange"), ("skin_1", "green")]):
         for up in (False, True):
             art["cheerer%d_%s" % (k, "up" if up else "down")] = cheerer(c, c[skin], c[shirt], up)
+    return art
+
+
+def write_art(c, folder):
+    os.makedirs(folder, exist_ok=True)
+    art = art_pieces(c)
     for old in os.listdir(folder):
         if old.endswith(".svg") and old[:-4] not in art:
             os.remove(os.path.join(folder, old))
@@ -424,11 +420,15 @@ def write_templates(path):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) == 3 and sys.argv[1] == "--list":
+        print("\n".join(sorted(art_pieces(palette(sys.argv[2])))))
+        return
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     c = palette(sys.argv[1])
     write_art(c, sys.argv[2])
-    write_templates(sys.argv[3])
+    if len(sys.argv) == 4:
+        write_templates(sys.argv[3])
 
 
 if __name__ == "__main__":
