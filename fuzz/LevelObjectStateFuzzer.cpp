@@ -66,10 +66,11 @@ void load(velmora::GObjectNode* node, const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16)) return 0;
     static RefPtr<velmora::ObjectConfigurations> configs = [] {
-        auto made = RefPtr<velmora::ObjectConfigurations>::adopt(new velmora::ObjectConfigurations());
-        made->read(fuzzing::readerOver(reinterpret_cast<const uint8_t*>(kConfigs),
-                                       sizeof(kConfigs) - 1)
-                       .get());
+        auto made =
+            RefPtr<velmora::ObjectConfigurations>::adopt(new velmora::ObjectConfigurations());
+        made->read(
+            fuzzing::readerOver(reinterpret_cast<const uint8_t*>(kConfigs), sizeof(kConfigs) - 1)
+                .get());
         made->linkResources();
         made->linkLocations();
         return made;
@@ -93,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Loading replays the colour logic, so the first reload may settle the streak.
         load(node, saved(node));
         const std::string settled = saved(node);
-        for (int32_t tick = 0; tick < 4; ++tick) node->OnUpdate(50);
+        for (int32_t tick = 0; tick < 4; ++tick)
+            node->OnUpdate(50);
         node->selectItem(nullptr, vyk::NameId("Drink"));
         node->resetItem(nullptr, vyk::NameId("Drink"), true);
         node->rechargeFully();

@@ -52,7 +52,8 @@ void frame(RunningLevel& running) {
 }
 
 std::string saved(velmora::GGameLevelScene* level) {
-    auto file = RefPtr<vyk::CVirtualFile>::adopt(new vyk::CVirtualFile(vyk::stringw(u"save.dat"), 4096));
+    auto file =
+        RefPtr<vyk::CVirtualFile>::adopt(new vyk::CVirtualFile(vyk::stringw(u"save.dat"), 4096));
     {
         auto writer = RefPtr<vyk::CXMLWriter>::adopt(new vyk::CXMLWriter(file.get()));
         level->saveData(writer.get());
@@ -80,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         restart(*running);
         check(level->loadData(again.data(), again.size()));
     }
-    for (int32_t i = 0; i < 5; ++i) frame(*running);
+    for (int32_t i = 0; i < 5; ++i)
+        frame(*running);
     return 0;
 }

@@ -86,10 +86,10 @@ const Folders& folders() {
         return made;
     }();
     static const bool kCleanUp = std::atexit([] {
-        ::rmdir(kFolders.user.c_str());
-        ::rmdir(kFolders.common.c_str());
-        ::rmdir(kFolders.root.c_str());
-    }) == 0;
+                                     ::rmdir(kFolders.user.c_str());
+                                     ::rmdir(kFolders.common.c_str());
+                                     ::rmdir(kFolders.root.c_str());
+                                 }) == 0;
     (void)kCleanUp;
     return kFolders;
 }

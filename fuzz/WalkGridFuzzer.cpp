@@ -39,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const float size2 = static_cast<float>(grid.getCellSize());
     for (auto it = grid.getAreas().begin(); it != grid.getAreas().end(); ++it) {
         placements.push_back(AreaPlacement{vyk::vector2d(0.0f, 0.0f), it->key});
-        placements.push_back(AreaPlacement{
-            vyk::vector2d(size2 * static_cast<float>(grid.getWidth() / 2),
-                          size2 * static_cast<float>(grid.getHeight() / 2)),
-            it->key});
+        placements.push_back(
+            AreaPlacement{vyk::vector2d(size2 * static_cast<float>(grid.getWidth() / 2),
+                                        size2 * static_cast<float>(grid.getHeight() / 2)),
+                          it->key});
     }
     grid.stampAreas(placements);
     if (grid.getWidth() * grid.getHeight() <= 4096) {
@@ -55,9 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         grid.findPath(w, 0, 0, h, path, false);
         vyk::array<vyk::vector2d> points;
-        grid.pathToPoints(vyk::vector2d(1.0f, 1.0f),
-                          vyk::vector2d(size2 * static_cast<float>(w), size2 * static_cast<float>(h)),
-                          points, true);
+        grid.pathToPoints(
+            vyk::vector2d(1.0f, 1.0f),
+            vyk::vector2d(size2 * static_cast<float>(w), size2 * static_cast<float>(h)), points,
+            true);
     }
     return 0;
 }

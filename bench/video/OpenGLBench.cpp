@@ -165,8 +165,8 @@ public:
         for (uint32_t i = 0; i < count; ++i) {
             const Sprite s = spriteAt(i, size);
             batch->addQuad(&m_material, {s.x, s.y}, {s.x + side, s.y}, {s.x + side, s.y + side},
-                           {s.x, s.y + side}, {s.u, s.v}, {s.u + kUv, s.v},
-                           {s.u + kUv, s.v + kUv}, {s.u, s.v + kUv}, 0.0f, white);
+                           {s.x, s.y + side}, {s.u, s.v}, {s.u + kUv, s.v}, {s.u + kUv, s.v + kUv},
+                           {s.u, s.v + kUv}, 0.0f, white);
         }
         batch->end();
     }
@@ -203,10 +203,7 @@ void setFrameCounters(benchmark::State& state, uint32_t count) {
 
 // Arguments: sprite count, sprite size in pixels.
 void spriteFrameCases(benchmark::internal::Benchmark* cases) {
-    cases->Args({10000, 32})
-        ->Args({50000, 4})
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    cases->Args({10000, 32})->Args({50000, 4})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void BM_OpenGLSpriteFrame(benchmark::State& state) {
@@ -255,12 +252,9 @@ void BM_RawGLSpriteFrame(benchmark::State& state) {
     std::vector<uint16_t> indices(static_cast<size_t>(kRunQuads) * 6);
     for (uint32_t q = 0; q < kRunQuads; ++q) {
         const auto first = static_cast<uint16_t>(4 * q);
-        const uint16_t quad[6] = {first,
-                                  static_cast<uint16_t>(first + 1),
-                                  static_cast<uint16_t>(first + 2),
-                                  first,
-                                  static_cast<uint16_t>(first + 2),
-                                  static_cast<uint16_t>(first + 3)};
+        const uint16_t quad[6] = {
+            first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+            first, static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3)};
         std::memcpy(&indices[6 * q], quad, sizeof quad);
     }
     const auto side = static_cast<float>(size);

@@ -400,8 +400,7 @@ const stringw& CXMLReader::getAttributeValue(const stringw& name) const {
 }
 
 int32_t CXMLReader::getAttributeValueAsInt(uint32_t index, int32_t defaultValue) const {
-    return index < m_attributeCount ? parseIntW(m_attributes[index].value.c_str())
-                                       : defaultValue;
+    return index < m_attributeCount ? parseIntW(m_attributes[index].value.c_str()) : defaultValue;
 }
 
 int32_t CXMLReader::getAttributeValueAsInt(const char16_t* name, int32_t defaultValue) const {

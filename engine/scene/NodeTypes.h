@@ -118,24 +118,25 @@ Target* kindCast(Node* node) {
 // clone builds `Class(getNameKey(), parent, sceneManager)` and completes it with finishClone
 // (copyFrom and onLoaded do the rest). A class whose copy needs more writes its own clone and
 // uses VYK_NODE_CLASS_OWN_CLONE / VYK_DEFINE_NODE_CLASS_OWN_CLONE instead.
-#define VYK_NODE_CLASS_OWN_CLONE(typeId)                         \
-    VYK_NODE_IDENTITY(typeId);                                   \
+#define VYK_NODE_CLASS_OWN_CLONE(typeId) \
+    VYK_NODE_IDENTITY(typeId);           \
     bool onEvent(::vyk::CEvent* event) override
 
-#define VYK_NODE_CLASS(typeId)                                   \
-    VYK_NODE_CLASS_OWN_CLONE(typeId);                            \
-    ::vyk::BaseNode* clone(::vyk::BaseNode* parent, ::vyk::SceneManager* sceneManager) const override
+#define VYK_NODE_CLASS(typeId)                                                         \
+    VYK_NODE_CLASS_OWN_CLONE(typeId);                                                  \
+    ::vyk::BaseNode* clone(::vyk::BaseNode* parent, ::vyk::SceneManager* sceneManager) \
+        const override
 
-#define VYK_DEFINE_NODE_CLASS_OWN_CLONE(Class, ...)             \
-    VYK_DEFINE_NODE_IDENTITY(Class __VA_OPT__(, ) __VA_ARGS__) \
-    bool Class::onEvent(::vyk::CEvent* event) {                \
+#define VYK_DEFINE_NODE_CLASS_OWN_CLONE(Class, ...)                \
+    VYK_DEFINE_NODE_IDENTITY(Class __VA_OPT__(, ) __VA_ARGS__)     \
+    bool Class::onEvent(::vyk::CEvent* event) {                    \
         return handleOwnEvent(Class::getEventHandlerMap(), event); \
     }
 
 #define VYK_DEFINE_NODE_CLASS(Class, ...)                                                     \
-    VYK_DEFINE_NODE_CLASS_OWN_CLONE(Class __VA_OPT__(, ) __VA_ARGS__)                        \
-    ::vyk::BaseNode* Class::clone(::vyk::BaseNode* parent,                                  \
-                                  ::vyk::SceneManager* sceneManager) const {                \
-        return finishClone(new Class(getNameKey(), parent, cloneSceneManager(sceneManager)), \
-                           parent, sceneManager);                                           \
+    VYK_DEFINE_NODE_CLASS_OWN_CLONE(Class __VA_OPT__(, ) __VA_ARGS__)                         \
+    ::vyk::BaseNode* Class::clone(::vyk::BaseNode* parent, ::vyk::SceneManager* sceneManager) \
+        const {                                                                               \
+        return finishClone(new Class(getNameKey(), parent, cloneSceneManager(sceneManager)),  \
+                           parent, sceneManager);                                             \
     }

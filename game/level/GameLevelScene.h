@@ -284,8 +284,7 @@ public:
     // nothing and gives false with a log line saying why.
     bool loadData(const void* data, size_t size);
 
-    // ---- access
-    // ----------------------------------------------------------------------------------
+    // ---- access ---------------------------------------------------------------------------------
 
     LevelConfig* getLevelConfig() const { return m_levelConfig.get(); }
     ObjectConfigurations* getObjectConfigurations() const { return m_objectConfigurations.get(); }

@@ -455,8 +455,7 @@ bool GGameLevelScene::onPointerMove(const vector2di& point) {
     return false;
 }
 
-// ---- activation of objects
-// ------------------------------------------------------------------------
+// ---- activation of objects ----------------------------------------------------------------------
 
 bool GGameLevelScene::OnNodeActivated(CEventNodeControlSignal* event) {
     if (m_inputMode != 0 || event == nullptr) return false;
@@ -491,8 +490,7 @@ bool GGameLevelScene::OnNodeActivated(CEventNodeControlSignal* event) {
     return handleLevelEvent(drop.get());
 }
 
-// ---- client click
-// -----------------------------------------------------------------------------------
+// ---- client click -------------------------------------------------------------------------------
 
 bool GGameLevelScene::OnClientClick(GClientClickMessage* message) {
     GClientNode* clicked = message->getClient();
@@ -630,8 +628,7 @@ void GGameLevelScene::afterClientPlaced(GLocationNode* location, GClientNode* cl
     sendClientOn(client, false);
 }
 
-// ---- location click or drop
-// ---------------------------------------------------------------------------
+// ---- location click or drop ---------------------------------------------------------------------
 
 void GGameLevelScene::endDrag() {
     m_draggedClient = nullptr;
@@ -748,8 +745,7 @@ bool GGameLevelScene::OnLocationStateChanged(GLocationStateChangedMessage* messa
     return true;
 }
 
-// ---- pairs and highlights
-// -------------------------------------------------------------------------------
+// ---- pairs and highlights -----------------------------------------------------------------------
 
 bool GGameLevelScene::findPairPlacement(const vector3d& point, array<GClientNode*>& members,
                                         array<GLocationNode*>& targets) {

@@ -113,8 +113,7 @@ RefPtr<ClientWishListConfig> buildWishList(const QueueOrderList* orders,
     return root;
 }
 
-// ---- the level's queue
-// ----------------------------------------------------------------------------
+// ---- the level's queue --------------------------------------------------------------------------
 
 void GGameLevelScene::createQueueClients(const ClientsQueue& queue,
                                          TemplateCollectionNode* templates) {

@@ -1,9 +1,9 @@
 #include "game/screens/ScreenNodeClasses.h"
 
 #include "engine/scene/NodeFactory.h"
-#include "game/screens/GamePlayScene.h"
 #include "game/screens/AwardUnlockedScene.h"
 #include "game/screens/BriefingScene.h"
+#include "game/screens/GamePlayScene.h"
 #include "game/screens/LevelCompletedScene.h"
 #include "game/screens/NewClientScene.h"
 #include "game/screens/ShopScene.h"

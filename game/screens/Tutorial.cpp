@@ -68,8 +68,7 @@ bool isFinite(const vector3d& value) {
 
 }  // namespace
 
-// ---- hint
-// ----------------------------------------------------------------------------------------
+// ---- hint ---------------------------------------------------------------------------------------
 
 GTutorialHint::GTutorialHint() = default;
 
@@ -164,8 +163,7 @@ void GTutorialHint::readArrows(CXMLReader* reader) {
     }
 }
 
-// ---- script
-// --------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 GTutorialScript::GTutorialScript() = default;
 
@@ -208,8 +206,7 @@ bool GTutorialScript::load(CXMLReader* reader, GGameLevelScene* level, const str
     return false;
 }
 
-// ---- runner
-// --------------------------------------------------------------------------------------
+// ---- runner -------------------------------------------------------------------------------------
 
 GTutorial::GTutorial(BaseNode* parent, TemplateCollectionNode* templates, CContentManager* content)
     : CEventListener(kEventCategoryKeyboard | kEventCategoryMouse | kEventCategoryNode),

@@ -79,8 +79,7 @@ GTutorialAction* GTutorialAction::create(const stringw& type) {
     return nullptr;
 }
 
-// ---- Timed
-// ---------------------------------------------------------------------------------------
+// ---- Timed --------------------------------------------------------------------------------------
 
 void GTimedAction::update(int32_t elapsedMs) {
     if (m_time > 0) m_time -= elapsedMs;
@@ -91,8 +90,7 @@ void GTimedAction::read(CXMLReader* reader, const ObjectConfigurations* objects)
     m_time = reader->getAttributeValueAsInt(u"Time", 0);
 }
 
-// ---- MouseClick
-// ----------------------------------------------------------------------------------
+// ---- MouseClick ---------------------------------------------------------------------------------
 
 bool GMouseClickAction::onEvent(CEvent* event) {
     return handleOwnEvent(getEventHandlerMap(), event);
@@ -113,8 +111,7 @@ bool GMouseClickAction::onPress(CEvent* event) {
     return true;
 }
 
-// ---- ControlPress
-// --------------------------------------------------------------------------------
+// ---- ControlPress -------------------------------------------------------------------------------
 
 bool GControlPressAction::onEvent(CEvent* event) {
     return handleOwnEvent(getEventHandlerMap(), event);
@@ -151,8 +148,7 @@ bool GControlPressAction::onListItemPressed(CEventNodeListItemPressed* event) {
     return true;
 }
 
-// ---- ListItemPress
-// -------------------------------------------------------------------------------
+// ---- ListItemPress ------------------------------------------------------------------------------
 
 bool GListItemPressAction::onEvent(CEvent* event) {
     return handleOwnEvent(getEventHandlerMap(), event);
@@ -200,8 +196,7 @@ bool GListItemPressAction::onShopItemPressed(GShopItemPressedMessage* message) {
     return false;
 }
 
-// ---- ClientClick
-// ---------------------------------------------------------------------------------
+// ---- ClientClick --------------------------------------------------------------------------------
 
 bool GClientClickAction::onEvent(CEvent* event) {
     return handleOwnEvent(getEventHandlerMap(), event);
@@ -264,8 +259,7 @@ bool GClientClickAction::onButtonPressed(CEventNodeControlSignal* event) {
     return !listed(m_locations, location->getName());
 }
 
-// ---- LocationClick
-// -------------------------------------------------------------------------------
+// ---- LocationClick ------------------------------------------------------------------------------
 
 bool GLocationClickAction::onEvent(CEvent* event) {
     return handleOwnEvent(getEventHandlerMap(), event);
@@ -308,8 +302,7 @@ bool GLocationClickAction::onButtonPressed(CEventNodeControlSignal* event) {
     return !listed(m_names, sender->getName());
 }
 
-// ---- ClientStateChanged and LocationStateChanged
-// -------------------------------------------------
+// ---- ClientStateChanged and LocationStateChanged ------------------------------------------------
 
 bool GClientStateChangedAction::onEvent(CEvent* event) {
     return handleOwnEvent(getEventHandlerMap(), event);
@@ -383,8 +376,7 @@ void GLocationStateChangedAction::start(GGameLevelScene* level) {
     }
 }
 
-// ---- TransferClient
-// ------------------------------------------------------------------------------
+// ---- TransferClient -----------------------------------------------------------------------------
 
 bool GTransferClientAction::onEvent(CEvent* event) {
     return handleOwnEvent(getEventHandlerMap(), event);
@@ -430,8 +422,7 @@ bool GTransferClientAction::onLocationClick(GLocationClickMessage* message) {
     return true;
 }
 
-// ---- actions on the level
-// ------------------------------------------------------------------------
+// ---- actions on the level -----------------------------------------------------------------------
 
 void GPauseGenerateAction::start(GGameLevelScene* level) {
     GTutorialAction::start(level);

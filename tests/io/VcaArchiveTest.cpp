@@ -210,10 +210,16 @@ TEST(VcaScrambleTest, KeyIndexWrapsAtPasswordLength) {
         uint32_t next;
     };
     const Case cases[] = {
-        {"abc", 0, 3, 0}, {"abc", 2, 5, 1}, {"abc", 1, 0, 1}, {"k", 0, 9, 0}, {"", 7, 4, 0},
+        {"abc", 0, 3, 0},
+        {"abc", 2, 5, 1},
+        {"abc", 1, 0, 1},
+        {"k", 0, 9, 0},
+        {"", 7, 4, 0},
         // Long runs go a word at a time: every start against keys shorter and longer than a
         // word, with a tail that is not a whole word.
-        {"abc", 2, 67, 0}, {"k", 0, 40, 0}, {"password-longer-than-8", 19, 101, 10},
+        {"abc", 2, 67, 0},
+        {"k", 0, 40, 0},
+        {"password-longer-than-8", 19, 101, 10},
         {"12345678", 7, 33, 0},
     };
     for (const Case& c : cases) {

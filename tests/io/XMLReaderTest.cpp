@@ -228,8 +228,8 @@ TEST(XMLReaderTest, LaterNodesShowNothingOfEarlierOnes) {
     const std::string doc =
         "<a x=\"long &amp; longer\" y=\"2\" z=\"3\">text &lt;one&gt;</a>"
         "<b x=\"s\"/><c/>t<d y=\"&quot;\" x=\"\">\r\n\t</d>";
-    EXPECT_EQ(parse(doc), (Nodes{"E:a[x=long & longer,y=2,z=3]", "T:text <one>", "/:a",
-                                 "E/:b[x=s]", "E/:c", "T:t", "E:d[y=\",x=]", "T:\r\n\t", "/:d"}));
+    EXPECT_EQ(parse(doc), (Nodes{"E:a[x=long & longer,y=2,z=3]", "T:text <one>", "/:a", "E/:b[x=s]",
+                                 "E/:c", "T:t", "E:d[y=\",x=]", "T:\r\n\t", "/:d"}));
 
     auto* file = new CMemoryFile(const_cast<char*>(doc.data()), static_cast<int32_t>(doc.size()),
                                  u"a.xml", false);

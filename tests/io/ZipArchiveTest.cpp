@@ -60,8 +60,7 @@ class ZipArchiveTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_dir = std::make_unique<test::TempDir>();
-        const fs::path script =
-            fs::path(VYK_IO_FIXTURES_DIR) / "make_zip_fixtures.py";
+        const fs::path script = fs::path(VYK_IO_FIXTURES_DIR) / "make_zip_fixtures.py";
         const std::string command =
             "python3 '" + script.string() + "' '" + s_dir->path().string() + "'";
         s_scriptResult = std::system(command.c_str());

@@ -200,8 +200,8 @@ std::vector<std::string> elementTexts(const BaseListNode* list) {
 BuiltContent::BuiltContent(IVideoDriver* driver, const std::string& assetsFolder) {
     fileSystem = RefPtr<CLinuxFileSystem>::adopt(new CLinuxFileSystem());
     ready = fileSystem->addArchive(
-                  fromUtf8(assetsFolder.c_str(), static_cast<uint32_t>(assetsFolder.size())),
-                  nullptr) != nullptr;
+                fromUtf8(assetsFolder.c_str(), static_cast<uint32_t>(assetsFolder.size())),
+                nullptr) != nullptr;
     processors = RefPtr<CContentProcessorsManager>::adopt(
         new CContentProcessorsManager(driver, nullptr, fileSystem.get(), getNodeFactory()));
     ready = registerVideoContentProcessors(processors.get()) && ready;

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/Device.h"
 #include "engine/core/Utf.h"
+#include "engine/device/Device.h"
 #include "game/level/WalkGrid.h"
 
 namespace {
@@ -93,7 +93,8 @@ bool parse(const std::string& path, velmora::WalkGrid& grid) {
                 }
                 if (c == '.' || c == ' ' || c == 'o') continue;
                 const int cost = costOf(c);
-                if (cost < 0) return fail(path, lineNumber, std::string("unknown mark '") + c + "'");
+                if (cost < 0)
+                    return fail(path, lineNumber, std::string("unknown mark '") + c + "'");
                 open->marks.push_back(Mark{row, static_cast<int>(column), cost});
             }
             continue;
@@ -111,7 +112,8 @@ bool parse(const std::string& path, velmora::WalkGrid& grid) {
                 return fail(path, lineNumber, "bad grid size");
         } else if (keyword == "extra") {
             int32_t value = 0;
-            while (words >> value) extra.push_back(value);
+            while (words >> value)
+                extra.push_back(value);
         } else if (keyword == "area") {
             Area area;
             if (!(words >> area.name) || area.name.size() > 255)
@@ -129,7 +131,8 @@ bool parse(const std::string& path, velmora::WalkGrid& grid) {
     grid.setCellSize(cell);
     grid.resize(width, height);
     vyk::array<int32_t> extraCells;
-    for (int32_t value : extra) extraCells.push_back(value);
+    for (int32_t value : extra)
+        extraCells.push_back(value);
     grid.setExtraCells(extraCells);
     for (const Area& area : areas) {
         vyk::array<int32_t>& entries = grid.area(velmora::NameId(area.name.c_str()));

@@ -70,8 +70,8 @@ std::unique_ptr<ActsData> loadActs(const ActsCase& row) {
         data->failure = "the levels do not load";
     for (int32_t setting = 1; setting <= kActs && data->failure.empty(); ++setting) {
         if (!data->catalogues[setting - 1].loadFile(data->fileSystem.get(), setting, &data->player))
-            data->failure = "the upgrade catalogue of setting " + std::to_string(setting) +
-                            " does not load";
+            data->failure =
+                "the upgrade catalogue of setting " + std::to_string(setting) + " does not load";
     }
     if (data->failure.empty()) {
         auto reader = RefPtr<vyk::CXMLReader>::adopt(
@@ -222,8 +222,7 @@ TEST_P(ActsContentTest, LevelsNameWhatExistsAndCanBeReached) {
         for (const auto& chain : catalogue.getChains()) {
             const UpgradeEntry* current = nullptr;
             const UpgradeEntry* next = nullptr;
-            if (!catalogue.getValues(chain.key, current, next) || current->Type.isEmpty())
-                continue;
+            if (!catalogue.getValues(chain.key, current, next) || current->Type.isEmpty()) continue;
             if (const LocationConfig* location = m_data->objects.findLocation(current->Type)) {
                 for (const ProvidedResource& provided : location->ProvidedResources)
                     offered.insert(provided.name.getId());
@@ -380,7 +379,8 @@ Load loadOf(const LevelConfig& level) {
 Load actLoad(const LevelsConfiguration& levels, int32_t act) {
     Load sum;
     for (int32_t k = 1; k <= kLevelsPerAct - 1; ++k) {
-        const Load one = loadOf(*levels.getLevel(static_cast<uint32_t>((act - 1) * kLevelsPerAct + k - 1)));
+        const Load one =
+            loadOf(*levels.getLevel(static_cast<uint32_t>((act - 1) * kLevelsPerAct + k - 1)));
         sum.clients += one.clients / 10;
         sum.gap += one.gap / 10;
         sum.wishes += one.wishes / 10;

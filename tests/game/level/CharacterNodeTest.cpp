@@ -10,9 +10,9 @@
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/Image.h"
 #include "engine/video/ImageTexture.h"
-#include "tests/support/RecordingVideoDriver.h"
 #include "game/level/CharacterNode.h"
 #include "game/level/GameLevelScene.h"
+#include "tests/support/RecordingVideoDriver.h"
 
 namespace velmora {
 namespace {
@@ -37,7 +37,8 @@ public:
 
 array<vector2d> points(std::initializer_list<vector2d> list) {
     array<vector2d> out;
-    for (const vector2d& p : list) out.push_back(p);
+    for (const vector2d& p : list)
+        out.push_back(p);
     return out;
 }
 
@@ -46,10 +47,12 @@ TEST(CharacterNodeTest, HeadingsPickTheirMoveStates) {
         vector2d heading;
         const char* state;
     } cases[] = {
-        {{1, 0}, "MoveRight"},      {{1, -1}, "MoveRightUp"},  {{0, -1}, "MoveUp"},
-        {{-1, -1}, "MoveLeftUp"},   {{-1, 0}, "MoveLeft"},     {{-1, 1}, "MoveLeftDown"},
-        {{0, 1}, "MoveDown"},       {{1, 1}, "MoveRightDown"}, {{0, 0}, "MoveRight"},
-        {{10, -4.3f}, "MoveRightUp"}, {{10, -4.0f}, "MoveRight"}, {{10, 4.0f}, "MoveRight"},  // 338.2 degrees: right again
+        {{1, 0}, "MoveRight"},      {{1, -1}, "MoveRightUp"},
+        {{0, -1}, "MoveUp"},        {{-1, -1}, "MoveLeftUp"},
+        {{-1, 0}, "MoveLeft"},      {{-1, 1}, "MoveLeftDown"},
+        {{0, 1}, "MoveDown"},       {{1, 1}, "MoveRightDown"},
+        {{0, 0}, "MoveRight"},      {{10, -4.3f}, "MoveRightUp"},
+        {{10, -4.0f}, "MoveRight"}, {{10, 4.0f}, "MoveRight"},  // 338.2 degrees: right again
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
@@ -115,9 +118,11 @@ TEST(CharacterNodeTest, ALongFramePassesPointsTurningAtEach) {
 }
 
 TEST(CharacterNodeTest, WalkingToAPointAsksTheLevelsGrid) {
-    auto level = vyk::RefPtr<GGameLevelScene>::adopt(new GGameLevelScene(NameKey(), nullptr, nullptr));
+    auto level =
+        vyk::RefPtr<GGameLevelScene>::adopt(new GGameLevelScene(NameKey(), nullptr, nullptr));
     // A wall of cost 255 between start and goal except at its top.
-    for (int32_t y = 1; y < 39; ++y) level->getWalkGrid().setCost(10, y, 255);
+    for (int32_t y = 1; y < 39; ++y)
+        level->getWalkGrid().setCost(10, y, 255);
     auto walker = vyk::RefPtr<Walker>::adopt(new Walker());
     walker->setLevelScene(level.get());
     EXPECT_EQ(walker->getMoveState(), NameId("Stand"));
@@ -128,7 +133,8 @@ TEST(CharacterNodeTest, WalkingToAPointAsksTheLevelsGrid) {
     EXPECT_EQ(path[path.size() - 1], vector2d(100, 400));
     // The walk goes up through the gap in the top row.
     bool throughGap = false;
-    for (const vector2d& p : path) throughGap = throughGap || p.y < 20.0f;
+    for (const vector2d& p : path)
+        throughGap = throughGap || p.y < 20.0f;
     EXPECT_TRUE(throughGap);
 
     // Without a level: a straight walk.
@@ -144,10 +150,11 @@ TEST(CharacterNodeTest, TheRenderListOrdersCharactersByTheirPlaceOnTheFloor) {
     auto image = vyk::RefPtr<vyk::CImage>::adopt(new vyk::CImage(NameKey(), vyk::A8R8G8B8, 8, 8));
     auto texture = vyk::RefPtr<vyk::ITexture>::adopt(
         new vyk::test::CSoftwareTexture(image.get(), vyk::A8R8G8B8, vyk::dimension2du(8, 8), true));
-    auto sheet = vyk::RefPtr<vyk::CImageTexture>::adopt(
-        new vyk::CImageTexture(NameKey(nullptr, u"sheet.png"), vyk::stringw(u"sheet.png"), texture.get()));
-    auto look = vyk::RefPtr<vyk::CAtlasTexture>::adopt(new vyk::CAtlasTexture(
-        NameKey(nullptr, u"look.png"), sheet.get(), vyk::rectf(0, 0, 1, 1), vector2d(), vector2d()));
+    auto sheet = vyk::RefPtr<vyk::CImageTexture>::adopt(new vyk::CImageTexture(
+        NameKey(nullptr, u"sheet.png"), vyk::stringw(u"sheet.png"), texture.get()));
+    auto look = vyk::RefPtr<vyk::CAtlasTexture>::adopt(
+        new vyk::CAtlasTexture(NameKey(nullptr, u"look.png"), sheet.get(), vyk::rectf(0, 0, 1, 1),
+                               vector2d(), vector2d()));
 
     auto holder = vyk::RefPtr<vyk::BaseNode>::adopt(new vyk::BaseNode(NameKey(), nullptr, nullptr));
     const vector2d places[] = {{500, 300}, {100, 400}, {900, 275}, {400, 300}};
@@ -172,7 +179,8 @@ TEST(CharacterNodeTest, TheRenderListOrdersCharactersByTheirPlaceOnTheFloor) {
     ASSERT_EQ(list.size(), 4u);
     list.sort();
     std::vector<vyk::BaseNode*> order;
-    for (const vyk::RenderItem& item : list) order.push_back(item.node);
+    for (const vyk::RenderItem& item : list)
+        order.push_back(item.node);
     // Depths 350, 410, 365 and, after the walk down to y 330, 370: the far-right one at 275
     // comes before the walker, who passed in front of it.
     EXPECT_EQ(order, (std::vector<vyk::BaseNode*>{bodies[0], bodies[2], bodies[3], bodies[1]}));
@@ -183,7 +191,8 @@ TEST(CharacterNodeTest, TheRenderListOrdersCharactersByTheirPlaceOnTheFloor) {
 }
 
 TEST(CharacterNodeTest, VelocityIsSavedOnlyWhenItDiffers) {
-    auto walker = vyk::RefPtr<GCharacterNode>::adopt(new GCharacterNode(NameKey(), nullptr, nullptr));
+    auto walker =
+        vyk::RefPtr<GCharacterNode>::adopt(new GCharacterNode(NameKey(), nullptr, nullptr));
     auto saved = vyk::RefPtr<vyk::PropertyCollection>::adopt(new vyk::PropertyCollection());
     walker->saveProperties(saved.get());
     vyk::RefPtr<vyk::IPropertyData> value;

@@ -30,12 +30,12 @@
 namespace velmora {
 namespace {
 
-using vyk::test::readerOver;
 using vyk::BaseNode;
 using vyk::NameId;
 using vyk::NameKey;
 using vyk::RefPtr;
 using vyk::vector3d;
+using vyk::test::readerOver;
 
 const char* const kConfigs = R"(<ObjectConfigurations>
   <Resource><Name Value="Dance"/><ActionAnimationName Value="Dance"/><MoneyBoost Value="10"/>
@@ -115,9 +115,7 @@ protected:
         recorder->setEventMask(vyk::kEventCategoryGameMessage);
     }
 
-    void TearDown() override {
-        recorder->removeAllChildren();
-    }
+    void TearDown() override { recorder->removeAllChildren(); }
 
     GLocationNode* addLocation(const char* name, const char* config, vector3d position = {}) {
         auto* node = new GLocationNode(NameKey(), recorder.get(), nullptr);
@@ -165,7 +163,7 @@ protected:
     std::vector<RefPtr<GClientNode>> kept;
 };
 
-// ---- hearts --------------------------------------------------------------------------------------
+// ---- hearts -------------------------------------------------------------------------------------
 
 TEST_F(ClientNodeTest, HeartsSnapToHalvesAndStayWithinTheMaximum) {
     GClientNode* client = addClient("Girl", {{"Dance"}});
@@ -191,7 +189,8 @@ class ClientHeartIconsTest : public ClientNodeTest {
 protected:
     void SetUp() override {
         ClientNodeTest::SetUp();
-        manager = RefPtr<vyk::SceneManager>::adopt(new vyk::SceneManager(NameKey(), nullptr, nullptr));
+        manager =
+            RefPtr<vyk::SceneManager>::adopt(new vyk::SceneManager(NameKey(), nullptr, nullptr));
         collection = RefPtr<vyk::TemplateCollectionNode>::adopt(
             new vyk::TemplateCollectionNode(NameKey(), nullptr, nullptr));
         auto* holder = new BaseNode(NameKey(), collection.get(), nullptr);
@@ -246,7 +245,8 @@ TEST_F(ClientHeartIconsTest, IconsRoundHeartsToFullMediumAndEmpty) {
     const struct {
         float hearts;
         const char* looks;
-    } cases[] = {{2.3f, "FFMEE"}, {2.6f, "FFFEE"}, {0.2f, "MEEEE"}, {5.0f, "FFFFF"}, {1.0f, "FEEEE"}};
+    } cases[] = {
+        {2.3f, "FFMEE"}, {2.6f, "FFFEE"}, {0.2f, "MEEEE"}, {5.0f, "FFFFF"}, {1.0f, "FEEEE"}};
     for (const auto& c : cases) {
         client->setHearts(c.hearts);
         client->updateHeartIcons();
@@ -304,7 +304,8 @@ protected:
         pad->setLocationConfig(configs->findLocation(NameId("DancePad1")));
         pad->drop();
         level->onLoaded();
-        for (GLocationNode* location : level->getLocations()) location->setLevelScene(level.get());
+        for (GLocationNode* location : level->getLocations())
+            location->setLevelScene(level.get());
     }
 
     // An effect of two hearts under a new node of the given name.
@@ -336,7 +337,6 @@ protected:
 };
 
 TEST_F(ClientFlyingHeartsTest, AHeartFliesToTheNeighbourAndItsIconsShowItOnArrival) {
-
     // The sender's ability node with its hip-hop hearts, present before the client binds.
     auto* sender = new GClientNode(NameKey(), recorder.get(), manager.get());
     sender->drop();
@@ -357,7 +357,8 @@ TEST_F(ClientFlyingHeartsTest, AHeartFliesToTheNeighbourAndItsIconsShowItOnArriv
     // Absolute places are those of the last drawn frame.
     const auto place = [](auto&& self, BaseNode* node) -> void {
         node->updateTransform();
-        for (BaseNode* child : node->getChildren()) self(self, child);
+        for (BaseNode* child : node->getChildren())
+            self(self, child);
     };
     place(place, recorder.get());
     sender->sendHeartTo(receiver, 1.0f);
@@ -372,7 +373,8 @@ TEST_F(ClientFlyingHeartsTest, AHeartFliesToTheNeighbourAndItsIconsShowItOnArriv
     EXPECT_EQ(magnet->getVelocity().x, 40.0f) << "the receiver stands to the right";
     EXPECT_EQ(looks(receiver), "FFEEE") << "the gift shows only when the heart lands";
 
-    for (int32_t step = 0; step < 400 && !magnet->hasArrived(); ++step) magnet->OnUpdate(30);
+    for (int32_t step = 0; step < 400 && !magnet->hasArrived(); ++step)
+        magnet->OnUpdate(30);
     EXPECT_TRUE(magnet->hasArrived());
     EXPECT_EQ(looks(receiver), "FFFEE");
 }
@@ -380,7 +382,8 @@ TEST_F(ClientFlyingHeartsTest, AHeartFliesToTheNeighbourAndItsIconsShowItOnArriv
 TEST_F(ClientFlyingHeartsTest, TheBoomboxFliesAHeartToTheNeediestClient) {
     GClientNode* rich = addBoundClient();
     GClientNode* poor = addBoundClient();
-    for (GClientNode* client : {rich, poor}) client->arriveAtLocation(level->getLocations()[0]);
+    for (GClientNode* client : {rich, poor})
+        client->arriveAtLocation(level->getLocations()[0]);
     ASSERT_EQ(level->getLocations()[0]->getClients().size(), 2u);
     rich->setHearts(4.0f);
     poor->setHearts(1.0f);
@@ -396,7 +399,8 @@ TEST_F(ClientFlyingHeartsTest, TheBoomboxFliesAHeartToTheNeediestClient) {
     EXPECT_EQ(magnet->getReceiver(), static_cast<IHeartsReceiver*>(poor));
     EXPECT_EQ(magnet->attractionAcceleration, 800.0f);
     EXPECT_EQ(magnet->getVelocity(), vyk::vector2d(-40.0f, -400.0f));
-    for (int32_t step = 0; step < 400 && !magnet->hasArrived(); ++step) magnet->OnUpdate(30);
+    for (int32_t step = 0; step < 400 && !magnet->hasArrived(); ++step)
+        magnet->OnUpdate(30);
     EXPECT_TRUE(magnet->hasArrived());
     EXPECT_EQ(looks(poor), "FFEEE");
 }
@@ -475,7 +479,7 @@ TEST_F(ClientServiceProgressTest, TheSectorShowsTheShareOfTheServiceDoneWhileHov
     EXPECT_FALSE(sector->getParent()->isVisible()) << "a started service shows only on hover";
 }
 
-// ---- states ----------------------------------------------------------------------------------------
+// ---- states -------------------------------------------------------------------------------------
 
 TEST_F(ClientNodeTest, SettingTheSameStateSendsNoMessageButResetsItsTime) {
     GClientNode* client = addClient("Girl", {{"Dance"}});
@@ -694,7 +698,8 @@ TEST_F(ClientNodeTest, ItemsAreAskedForDuringAServiceNotWhereTheClientStands) {
         node->drop();
     }
     level->onLoaded();
-    for (GLocationNode* location : level->getLocations()) location->setLevelScene(level.get());
+    for (GLocationNode* location : level->getLocations())
+        location->setLevelScene(level.get());
     GLocationNode* pad = level->getLocations()[0];
 
     GClientNode* thirsty = addClient("Girl", {{"Juice2"}, {"CheckOut"}});
@@ -789,10 +794,14 @@ TEST(ClientPaymentTest, CheckOutPaysTheEarnedMoneyByWholeHearts) {
         float money;
         float hearts;
         int32_t paid;
-    } cases[] = {{100.0f, 4.5f, 100}, {100.0f, 5.0f, 120}, {100.0f, 0.5f, 20},
-                 {0.0f, 5.0f, 0},     {7.0f, 2.999f, 4}};
+    } cases[] = {{100.0f, 4.5f, 100},
+                 {100.0f, 5.0f, 120},
+                 {100.0f, 0.5f, 20},
+                 {0.0f, 5.0f, 0},
+                 {7.0f, 2.999f, 4}};
     for (const auto& c : cases)
-        EXPECT_EQ(GClientNode::checkOutAmount(c.money, c.hearts), c.paid) << c.money << " " << c.hearts;
+        EXPECT_EQ(GClientNode::checkOutAmount(c.money, c.hearts), c.paid)
+            << c.money << " " << c.hearts;
 }
 
 TEST_F(ClientNodeTest, CheckingOutFinishesTheLastWishAndLeavesHappy) {
@@ -854,12 +863,14 @@ TEST_F(ClientNodeTest, SavedStateRoundTripsAndBadIndicesAreDropped) {
 
     // Indices from a file: an order, a request and a queue record out of range are none.
     GClientNode* bad = addClient("Girl", {});
-    test::readState(bad, "<Client Name=\"X\"><ClientState Value=\"42\"/>"
-                         "<ClientWishList><Resource><Resource Name=\"Dance\"/></Resource></ClientWishList>"
-                         "<CurrentOrderIndex Value=\"7\"/><CurrentOrderTime Value=\"5\"/>"
-                         "<SingleClient Value=\"9;9\"/>"
-                         "<AdditionalItemRequests CurrentAdditionalItemIndex=\"3\"><I Name=\"Water\" Time=\"1\"/>"
-                         "</AdditionalItemRequests></Client>");
+    test::readState(
+        bad,
+        "<Client Name=\"X\"><ClientState Value=\"42\"/>"
+        "<ClientWishList><Resource><Resource Name=\"Dance\"/></Resource></ClientWishList>"
+        "<CurrentOrderIndex Value=\"7\"/><CurrentOrderTime Value=\"5\"/>"
+        "<SingleClient Value=\"9;9\"/>"
+        "<AdditionalItemRequests CurrentAdditionalItemIndex=\"3\"><I Name=\"Water\" Time=\"1\"/>"
+        "</AdditionalItemRequests></Client>");
     EXPECT_EQ(bad->getCurrentOrderIndex(), -1);
     EXPECT_EQ(bad->getCurrentItemIndex(), -1);
     EXPECT_EQ(bad->getQueueClient(), nullptr);
@@ -975,7 +986,8 @@ protected:
             pad->drop();
         }
         level->onLoaded();
-        for (GLocationNode* pad : level->getLocations()) pad->setLevelScene(level.get());
+        for (GLocationNode* pad : level->getLocations())
+            pad->setLevelScene(level.get());
         level->rebuildLocationPairs();
         ASSERT_EQ(level->getLocationPairs().size(), 1u);
         NextClientPlaceBoost boost;

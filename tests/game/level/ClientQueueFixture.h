@@ -80,7 +80,8 @@ protected:
         pad2->setLocationConfig(configs->findLocation(vyk::NameId("Pad")));
         machine->setLocationConfig(configs->findLocation(vyk::NameId("DrinkMachine")));
         // As the upgrades step does: the configuration's resources become the location's own.
-        for (GLocationNode* location : {pad1, pad2, machine}) location->setLevelScene(level);
+        for (GLocationNode* location : {pad1, pad2, machine})
+            location->setLevelScene(level);
     }
 
     // An entry of n "Girl" clients wanting to dance.

@@ -14,7 +14,8 @@ protected:
     // Tracked records for the configured queue, without client nodes (the release rules only
     // look at the records).
     void track(uint32_t count) {
-        for (uint32_t i = 0; i < count; ++i) level->trackedClients().push_back(TrackedClient());
+        for (uint32_t i = 0; i < count; ++i)
+            level->trackedClients().push_back(TrackedClient());
     }
     TrackedClient& record(uint32_t i) { return level->trackedClients()[i]; }
 };
@@ -67,7 +68,8 @@ TEST_F(ClientQueueTest, ReferencesOutsideTheQueueAreSkippedAndADepartedClientRel
     ClientsQueueEntry first = entry(2);
     ClientsQueueEntry waiting = entry(1, 250);
     // 0, -3 and 9 name no entry; 1 is the first.
-    for (int32_t r : {0, -3, 9, 1}) waiting.RefClient.push_back(r);
+    for (int32_t r : {0, -3, 9, 1})
+        waiting.RefClient.push_back(r);
     waiting.RefClientInPair = 2;
     config->Queue.push_back(first);
     config->Queue.push_back(waiting);
@@ -169,7 +171,7 @@ TEST_F(ClientQueueTest, IntroductionsKeepOneMassageEntry) {
     level->pushPendingHint(NameId("MassageTable1"));
     level->pushPendingHint(NameId("Bar"));
     level->pushPendingHint(NameId("Bar"));
-    level->pushPendingHint(NameId("Masseur1"));  // replaces the table in place
+    level->pushPendingHint(NameId("Masseur1"));       // replaces the table in place
     level->pushPendingHint(NameId("MassageTable1"));  // the masseur covers it
     ASSERT_EQ(level->getPendingHints().size(), 2u);
     EXPECT_EQ(level->popPendingHint(), NameId("Masseur1"));

@@ -1,7 +1,7 @@
 // Each club drawn by the OpenGL driver (Mesa under a private Xvfb) with the last level of act 1
 // moved into it and the club's own upgrades bought: its wall and floor show its own palette,
-// and twenty seconds into the day its first clients stand at its doors. The screenshots are written to the
-// build folder as "club_setting<N>_open.png" and "club_setting<N>_playing.png".
+// and twenty seconds into the day its first clients stand at its doors. The screenshots are written
+// to the build folder as "club_setting<N>_open.png" and "club_setting<N>_playing.png".
 #include <gtest/gtest.h>
 
 #include <array>
@@ -52,9 +52,8 @@ Rgb clubColour(int setting, const char* name) {
     const fs::path source(VELMORA_SOURCE_DIR);
     auto colours = readPalette(source / "content/style/palette.txt");
     if (setting != 1) {
-        for (const auto& [key, value] :
-             readPalette(source / "content/levels" / ("setting" + std::to_string(setting)) /
-                         "palette.txt"))
+        for (const auto& [key, value] : readPalette(
+                 source / "content/levels" / ("setting" + std::to_string(setting)) / "palette.txt"))
             colours[key] = value;
     }
     return colours.at(name);
@@ -86,8 +85,8 @@ int distance(const Rgb& a, const Rgb& b) {
 int nearestClub(const Rgb& seen, const char* name) {
     int best = 0;
     for (int setting = 1; setting <= 4; ++setting) {
-        if (best == 0 || distance(seen, clubColour(setting, name)) <
-                             distance(seen, clubColour(best, name)))
+        if (best == 0 ||
+            distance(seen, clubColour(setting, name)) < distance(seen, clubColour(best, name)))
             best = setting;
     }
     return best;
@@ -111,8 +110,8 @@ TEST_P(ClubDisplayTest, TheClubIsDrawnInItsOwnColoursWithItsUpgradesAndClients) 
     ASSERT_TRUE(club.open(7)) << club.opening->getError().c_str();
     GGameLevelScene* level = club.level();
     for (const char* piece : {"PlantLeft", "Mirror", "DiscoBall", "SpotLeft", "LightPool"}) {
-        BaseNode* node = level->getBg() != nullptr ? level->getBg()->findChild(NameId(piece), 1)
-                                                   : nullptr;
+        BaseNode* node =
+            level->getBg() != nullptr ? level->getBg()->findChild(NameId(piece), 1) : nullptr;
         ASSERT_NE(node, nullptr) << piece;
         EXPECT_TRUE(node->isVisible()) << piece << " is bought and shown";
     }

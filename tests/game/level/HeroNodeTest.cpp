@@ -17,13 +17,13 @@
 namespace velmora {
 namespace {
 
-using vyk::test::readerOver;
 using vyk::BaseNode;
 using vyk::NameId;
 using vyk::NameKey;
 using vyk::RefPtr;
 using vyk::vector2d;
 using vyk::vector3d;
+using vyk::test::readerOver;
 
 const char* const kConfigs = R"(<ObjectConfigurations>
   <Resource><Name Value="Dance"/></Resource>
@@ -52,7 +52,8 @@ protected:
         configs->linkLocations();
         level = RefPtr<GGameLevelScene>::adopt(new GGameLevelScene(NameKey(), nullptr, nullptr));
         level->setObjectConfigurations(configs.get());
-        manager = RefPtr<vyk::SceneManager>::adopt(new vyk::SceneManager(NameKey(), nullptr, nullptr));
+        manager =
+            RefPtr<vyk::SceneManager>::adopt(new vyk::SceneManager(NameKey(), nullptr, nullptr));
         holder = RefPtr<BaseNode>::adopt(new BaseNode(NameKey(), nullptr, manager.get()));
         hero = new Heroine(holder.get());
         hero->drop();
@@ -60,7 +61,8 @@ protected:
         hero->onLoaded();
         hero->setStaffConfig(configs->findStaff(NameId("Hero1")));
         hero->setLevelScene(level.get());
-        while (hero->carriedItems().size() < 2) hero->carriedItems().push_back(NameId());
+        while (hero->carriedItems().size() < 2)
+            hero->carriedItems().push_back(NameId());
 
         // A location look with the queue-number display.
         collection = RefPtr<vyk::TemplateCollectionNode>::adopt(
@@ -216,7 +218,8 @@ TEST_F(HeroNodeTest, WithNothingQueuedSheWalksBackToHerSpot) {
     EXPECT_TRUE(hero->isReturning());
     ASSERT_TRUE(hero->isWalking());
     EXPECT_EQ(hero->getPath()[0], vector2d(160, 210));
-    for (int32_t i = 0; i < 100 && hero->isWalking(); ++i) hero->OnUpdate(20);
+    for (int32_t i = 0; i < 100 && hero->isWalking(); ++i)
+        hero->OnUpdate(20);
     EXPECT_FALSE(hero->isReturning());
     EXPECT_EQ(hero->getPosition().x, 160.0f);
     EXPECT_TRUE(hero->OnUpdate(20));

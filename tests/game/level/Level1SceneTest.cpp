@@ -59,8 +59,8 @@ protected:
         m_templates = adoptLoaded<TemplateCollectionNode>(m_content->load(
             kContentTypeSceneNode, stringw(u"levels/setting1/TemplateCollection.vscn"), false));
         ASSERT_TRUE(m_templates);
-        m_level = adoptLoaded<GGameLevelScene>(m_content->load(
-            kContentTypeSceneNode, stringw(u"levels/setting1/Level.vscn"), false));
+        m_level = adoptLoaded<GGameLevelScene>(
+            m_content->load(kContentTypeSceneNode, stringw(u"levels/setting1/Level.vscn"), false));
         ASSERT_TRUE(m_level);
         m_layer = RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));
         m_layer->setDevice(m_device.get());
@@ -103,12 +103,12 @@ TEST_F(Level1SceneTest, BindsEveryNamedChild) {
     EXPECT_EQ(m_level->getAppearLocations(NameId("Masseur")).size(), 1u);
 
     std::set<std::string> names;
-    for (GLocationNode* location : m_level->getLocations()) names.insert(str(location->getName()));
+    for (GLocationNode* location : m_level->getLocations())
+        names.insert(str(location->getName()));
     const std::set<std::string> expected = {
-        "DancePad1",     "DancePad2",    "DancePad3",          "DancePad4",
-        "FitnessPlace1", "MassageTable1", "DrinksMachine",     "SandwichMachine",
-        "EnergyDrinkMachine", "TowelShelf", "CheckOutDesk",
-        "SuperPad", "RecycleBin"};
+        "DancePad1",     "DancePad2",     "DancePad3",       "DancePad4",          "FitnessPlace1",
+        "MassageTable1", "DrinksMachine", "SandwichMachine", "EnergyDrinkMachine", "TowelShelf",
+        "CheckOutDesk",  "SuperPad",      "RecycleBin"};
     EXPECT_EQ(names, expected);
     EXPECT_NE(m_level->findLocation(NameId("DrinksMachine")), nullptr);
 }
@@ -126,8 +126,8 @@ TEST_F(Level1SceneTest, EveryLocationFindsItsLookAndConfiguration) {
         EXPECT_EQ(location->getState(), location->isKindOf(kNodeTypeIdSandwichMachineNode)
                                             ? kLocationWantsRecharge
                                             : kLocationReady);
-        const bool stocked = !config->ProvidedResources.empty() &&
-                             config->ProvidedResources[0].maxAmount > 1;
+        const bool stocked =
+            !config->ProvidedResources.empty() && config->ProvidedResources[0].maxAmount > 1;
         // Machines with a stock show it; places with an endless service have no pips.
         EXPECT_EQ(location->getCapacityIcons() != nullptr, stocked);
     }
@@ -161,7 +161,8 @@ TEST_F(Level1SceneTest, EveryLocationFindsItsLookAndConfiguration) {
     pad->setColor(0);  // neutral never builds a streak
     EXPECT_EQ(pad->getColorStreak(), 1);
     pad->addHeroQueueIcon(1);
-    for (int32_t i = 2; i <= 5; ++i) pad->addHeroQueueIcon(i);
+    for (int32_t i = 2; i <= 5; ++i)
+        pad->addHeroQueueIcon(i);
     // At most four badges are ever made.
     int32_t badges = 0;
     if (BaseNode* queue = pad->getTemplateRoot()->findChild(NameId("QueueIndex"), 0))

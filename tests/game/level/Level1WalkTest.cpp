@@ -37,7 +37,8 @@ TEST_F(Level1WalkTest, TheHeroineWalksAroundTheMachinesToHerSpot) {
     GLocationNode* machine = level->findLocation(NameId("DrinksMachine"));
     ASSERT_NE(machine, nullptr);
     ASSERT_NE(machine->getLocationConfig(), nullptr);
-    const GridCell machineCell = grid.cellOf(vector2d(machine->getPosition().x, machine->getPosition().y));
+    const GridCell machineCell =
+        grid.cellOf(vector2d(machine->getPosition().x, machine->getPosition().y));
     EXPECT_EQ(grid.getCost(machineCell.x, machineCell.y), 255);
 
     hero->enqueueOrder(machine, NameId(), kOrderItems);

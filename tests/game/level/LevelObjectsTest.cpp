@@ -21,12 +21,12 @@
 namespace velmora {
 namespace {
 
-using vyk::test::readerOver;
-using vyk::test::str;
 using vyk::BaseNode;
 using vyk::NameKey;
 using vyk::vector2d;
 using vyk::vector3d;
+using vyk::test::readerOver;
+using vyk::test::str;
 
 const char* const kConfigs = R"(<ObjectConfigurations>
   <Resource><Name Value="Dance"/></Resource>
@@ -93,8 +93,10 @@ protected:
             auto* icons = new BaseNode(NameKey(), staff, nullptr);
             icons->drop();
             icons->setName(vyk::NameId("CarriedIcons"));
-            for (int32_t i = 0; i < slots; ++i) new vyk::SpriteNode(NameKey(), icons, nullptr);
-            for (BaseNode* child : icons->getChildren()) child->drop();
+            for (int32_t i = 0; i < slots; ++i)
+                new vyk::SpriteNode(NameKey(), icons, nullptr);
+            for (BaseNode* child : icons->getChildren())
+                child->drop();
         }
         staff->onLoaded();
         staff->setStaffConfig(configs->findStaff(vyk::NameId("Masseur1")));
@@ -113,7 +115,8 @@ protected:
 
     // Ticks in steps of at most 20 ms.
     static void tick(GStaffNode* staff, int32_t ms) {
-        for (; ms > 0; ms -= 20) staff->OnUpdate(ms < 20 ? ms : 20);
+        for (; ms > 0; ms -= 20)
+            staff->OnUpdate(ms < 20 ? ms : 20);
     }
 
     int32_t id(const char* name) const { return vyk::NameId(name).getId(); }
@@ -133,10 +136,10 @@ TEST_F(LevelObjectsTest, ServiceRunsThroughStatesAndPostsEveryChangeOnce) {
     pad->startAction(vyk::NameId("Dance"));  // only from state 1
     pad->onServiceEnded(vyk::NameId("Dance"));
     EXPECT_EQ(pad->getState(), kLocationReady);
-    pad->setState(kLocationReady);  // unchanged: no message
+    pad->setState(kLocationReady);              // unchanged: no message
     pad->onServiceEnded(vyk::NameId("Dance"));  // only in state 2
-    const std::vector<test::LocationStateChange> expected = {{id("Pad1"), 1, 0}, {id("Pad1"), 2, 1},
-                                               {id("Pad1"), 1, 2}};
+    const std::vector<test::LocationStateChange> expected = {
+        {id("Pad1"), 1, 0}, {id("Pad1"), 2, 1}, {id("Pad1"), 1, 2}};
     EXPECT_EQ(recorder->locationChanges, expected);
 }
 
@@ -202,7 +205,8 @@ TEST_F(LevelObjectsTest, RechargeIsScaledToTheMissingStock) {
     EXPECT_EQ(fridge->getState(), kLocationReady);
     EXPECT_FLOAT_EQ(fridge->getProvidedResources()[0].currentAmount, 4.0f);
     // 4 -> 5 posts nothing; 5 -> 1 posts once.
-    const std::vector<test::LocationStateChange> expected = {{id("Fridge1"), 4, 1}, {id("Fridge1"), 1, 5}};
+    const std::vector<test::LocationStateChange> expected = {{id("Fridge1"), 4, 1},
+                                                             {id("Fridge1"), 1, 5}};
     EXPECT_EQ(recorder->locationChanges, expected);
 }
 
@@ -284,10 +288,11 @@ TEST_F(LevelObjectsTest, LocationStateRoundTripsThroughXml) {
 
 TEST_F(LevelObjectsTest, LoadingSkipsClientsMissingFromTheLevel) {
     GLocationNode* pad = addLocation("Pad1", "Pad");
-    readState(pad, "<Location Name=\"Pad1\"><LocationState Value=\"1\"/>"
-                   "<Clients Value=\"Nobody; ;Ghost\"/><ProvidedResources>"
-                   "<R Name=\"Dance\" MaxAmount=\"-1\" Amount=\"x\"/></ProvidedResources>"
-                   "</Location><After/>");
+    readState(pad,
+              "<Location Name=\"Pad1\"><LocationState Value=\"1\"/>"
+              "<Clients Value=\"Nobody; ;Ghost\"/><ProvidedResources>"
+              "<R Name=\"Dance\" MaxAmount=\"-1\" Amount=\"x\"/></ProvidedResources>"
+              "</Location><After/>");
     EXPECT_TRUE(pad->getClients().empty());
     EXPECT_EQ(pad->getState(), kLocationReady);
     ASSERT_EQ(pad->getProvidedResources().size(), 1u);
@@ -323,8 +328,9 @@ TEST_F(LevelObjectsTest, StaffStateRoundTripsThroughXmlAndRelinksItsQueue) {
 
 TEST_F(LevelObjectsTest, EmptyQueueAndCarriedPartsReadBackAsWritten) {
     GStaffNode* staff = addStaff("Masseur", 2);
-    readState(staff, "<Staff Name=\"Masseur\"><StaffState Value=\"1\"/><LocationsQueue>"
-                     "</LocationsQueue><CarriedResources Value=\" Towel ; Water\"/></Staff>");
+    readState(staff,
+              "<Staff Name=\"Masseur\"><StaffState Value=\"1\"/><LocationsQueue>"
+              "</LocationsQueue><CarriedResources Value=\" Towel ; Water\"/></Staff>");
     EXPECT_TRUE(staff->getLocationsQueue().empty());
     ASSERT_EQ(staff->getCarriedItems().size(), 2u);
     EXPECT_EQ(str(staff->getCarriedItems()[0]), "Towel");
@@ -409,13 +415,15 @@ TEST_F(LevelObjectsTest, DrinkButtonChoosesAVarietyTheDrinkHas) {
     ASSERT_EQ(machine->getButtons(), buttons);
 
     // The drink has two varieties: the third button chooses the second.
-    auto press = RefPtr<vyk::CEventNodeControlSignal>::adopt(new vyk::CEventNodeControlSignal(drink3));
+    auto press =
+        RefPtr<vyk::CEventNodeControlSignal>::adopt(new vyk::CEventNodeControlSignal(drink3));
     EXPECT_TRUE(machine->onControlPressed(press.get()));
     EXPECT_EQ(str(machine->getSelectedDrink()), "Drink2");
     EXPECT_EQ(press->getSender(), machine);
 
     // A press on the machine itself remembers the plain drink and is left to others.
-    auto own = RefPtr<vyk::CEventNodeControlSignal>::adopt(new vyk::CEventNodeControlSignal(machine));
+    auto own =
+        RefPtr<vyk::CEventNodeControlSignal>::adopt(new vyk::CEventNodeControlSignal(machine));
     EXPECT_FALSE(machine->onControlPressed(own.get()));
     EXPECT_EQ(str(machine->getSelectedDrink()), "Drink");
 }

@@ -169,7 +169,8 @@ TEST(LevelSaveTest, MidLevelStateComesBackWholeAndSavesAgainByteForByte) {
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(hero->getStaffState(), kStaffWalking);
     ASSERT_EQ(hero->getLocationsQueue().size(), before->getHero()->getLocationsQueue().size());
-    for (const QueueEntry& entry : hero->getLocationsQueue()) EXPECT_NE(entry.location, nullptr);
+    for (const QueueEntry& entry : hero->getLocationsQueue())
+        EXPECT_NE(entry.location, nullptr);
     EXPECT_EQ(hero->getCarriedItems()[0], NameId("Towel"));
     EXPECT_TRUE(hero->getCarriedItems()[1].isEmpty());
     const int32_t refill = locationNamed(before, "TowelShelf")->getState();
@@ -232,7 +233,8 @@ TEST_F(FreshLevel, MoneyIsWrittenAsSixWholeAmountsAndReadIntoShownAndEarnedMoney
     ASSERT_TRUE(load(level(), text));
     EXPECT_EQ(level()->getMoney(0), 120.0f);
     EXPECT_EQ(level()->getRealMoney(0), 120.0f);
-    EXPECT_NE(asText(saveBytes(level())).find("<Money Value=\"120;0;0;0;0;0\" />"), std::string::npos);
+    EXPECT_NE(asText(saveBytes(level())).find("<Money Value=\"120;0;0;0;0;0\" />"),
+              std::string::npos);
     // Two numbers set categories 0 and 1 and leave the others.
     text.replace(at, text.find('"', at + 14) - at + 1, "<Money Value=\"7;8\"");
     m_player.restart();
@@ -279,7 +281,8 @@ TEST_F(FreshLevel, ExtraRecordsAreIgnoredAndRecordsWithoutOneKeepTheirValues) {
     EXPECT_EQ(level()->getTrackedClients()[records - 1].TimeBeforeInGame, last.TimeBeforeInGame);
     std::string many;
     for (uint32_t i = 0; i < records + 3; ++i)
-        many += "<C WasInGame=\"0\" TimeBeforeInGame=\"" + std::to_string(100 + i) + "\" Clients=\"\"/>";
+        many += "<C WasInGame=\"0\" TimeBeforeInGame=\"" + std::to_string(100 + i) +
+                "\" Clients=\"\"/>";
     text = m_saved;
     text.replace(open, text.find("</TrackedClients>") - open, many);
     m_player.restart();
@@ -375,8 +378,10 @@ TEST_P(DamagedSave, RestoresNothingAndSaysWhy) {
 
 const char kClients[] = "</Clients>";
 const char kTwoClients[] =
-    "<Client Name=\"A\" Type=\"Waver\"><ClientState Value=\"1\"/><ParentLinker Value=\"B\"/></Client>"
-    "<Client Name=\"B\" Type=\"Waver\"><ClientState Value=\"1\"/><ParentLinker Value=\"A\"/></Client>"
+    "<Client Name=\"A\" Type=\"Waver\"><ClientState Value=\"1\"/><ParentLinker "
+    "Value=\"B\"/></Client>"
+    "<Client Name=\"B\" Type=\"Waver\"><ClientState Value=\"1\"/><ParentLinker "
+    "Value=\"A\"/></Client>"
     "</Clients>";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -426,11 +431,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FreshLevel, HugeListsAreRefused) {
     std::string items;
-    for (int i = 0; i < 1100; ++i) items += "<I Location=\"DancePad1\" Order=\"2\" Resource=\"x\"/>";
+    for (int i = 0; i < 1100; ++i)
+        items += "<I Location=\"DancePad1\" Order=\"2\" Resource=\"x\"/>";
     std::string records;
-    for (int i = 0; i < 4100; ++i) records += "<C/>";
+    for (int i = 0; i < 4100; ++i)
+        records += "<C/>";
     std::string requests;
-    for (int i = 0; i < 300; ++i) requests += "<I Name=\"Drink\" Time=\"1\"/>";
+    for (int i = 0; i < 300; ++i)
+        requests += "<I Name=\"Drink\" Time=\"1\"/>";
     const std::vector<std::pair<std::string, std::string>> edits = {
         {"<LocationsQueue>", "<LocationsQueue>" + items},
         {"<TrackedClients>", "<TrackedClients>" + records},
@@ -473,7 +481,8 @@ TEST_F(FreshLevel, SaveFileIsReplacedOnlyByAWholeWrite) {
     EXPECT_TRUE(readLevelSaveAtStart(*level(), true, folder));
     EXPECT_EQ(saveBytes(level()), written.str());
     m_player.restart();
-    EXPECT_TRUE(readLevelSaveAtStart(*level(), true, vyk::stringw::plus(folder, vyk::stringw(u"/none"))));
+    EXPECT_TRUE(
+        readLevelSaveAtStart(*level(), true, vyk::stringw::plus(folder, vyk::stringw(u"/none"))));
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "<SaveData><Money";
     EXPECT_FALSE(readLevelSaveAtStart(*level(), true, folder));
 }

@@ -52,8 +52,8 @@ TEST_F(MoneyRulesTest, LeavingClientsCountAsServedOrLostByTheirHearts) {
         float total;
     };
     // Hearts are rounded up; exactly none is a lost client.
-    const Case cases[] = {{0.2f, 1, 0, 1.0f}, {0.0f, 0, 1, 0.0f}, {4.5f, 1, 0, 5.0f},
-                          {5.0f, 1, 0, 5.0f}};
+    const Case cases[] = {
+        {0.2f, 1, 0, 1.0f}, {0.0f, 0, 1, 0.0f}, {4.5f, 1, 0, 5.0f}, {5.0f, 1, 0, 5.0f}};
     for (const Case& c : cases) {
         level->resetLevel(true);
         leave(clientWithHearts(c.hearts));
@@ -70,8 +70,11 @@ TEST_F(MoneyRulesTest, ALabelledAmountGoesToTheHudAndAPlainOneIsCreditedTruncate
         float credited;
         int32_t shown;
     };
-    const Case cases[] = {{2.7f, u"", 2.0f, 0}, {-2.7f, u"", -2.0f, 0}, {0.0f, u"", 0.0f, 0},
-                          {0.0f, u"Tip", 0.0f, 0}, {12.0f, u"Tip", 0.0f, 1}};
+    const Case cases[] = {{2.7f, u"", 2.0f, 0},
+                          {-2.7f, u"", -2.0f, 0},
+                          {0.0f, u"", 0.0f, 0},
+                          {0.0f, u"Tip", 0.0f, 0},
+                          {12.0f, u"Tip", 0.0f, 1}};
     for (const Case& c : cases) {
         level->resetLevel(true);
         hud->labels.clear();
@@ -83,7 +86,8 @@ TEST_F(MoneyRulesTest, ALabelledAmountGoesToTheHudAndAPlainOneIsCreditedTruncate
     // A category outside the six credits nothing.
     level->addMoney(5.0f, 6, vector3d(), vyk::stringw());
     level->addMoney(5.0f, -1, vector3d(), vyk::stringw());
-    for (int32_t i = 0; i < kMoneyCategoryCount; ++i) EXPECT_EQ(level->getRealMoney(i), 0.0f);
+    for (int32_t i = 0; i < kMoneyCategoryCount; ++i)
+        EXPECT_EQ(level->getRealMoney(i), 0.0f);
 }
 
 // A damaged LocationConfigs.xml with a colour match bonus far beyond what an int holds: the
@@ -223,11 +227,12 @@ TEST(LevelSounds, EveryCueOfTheLevelIsInTheSoundPack) {
     ASSERT_NE(file, nullptr);
     std::string text;
     char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, n);
     std::fclose(file);
-    for (const char* cue : {"DayStarted", "DayOver", "Money2", "NewClient", "ClientClick",
-                            "LocationClick", "QueueBoxAction", "BoomboxAction", "ClientHeartPlus",
-                            "ClientHeartMinus"}) {
+    for (const char* cue :
+         {"DayStarted", "DayOver", "Money2", "NewClient", "ClientClick", "LocationClick",
+          "QueueBoxAction", "BoomboxAction", "ClientHeartPlus", "ClientHeartMinus"}) {
         EXPECT_NE(text.find(std::string("SoundCue Name=\"") + cue + "\""), std::string::npos)
             << cue;
     }

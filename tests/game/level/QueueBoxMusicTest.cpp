@@ -32,7 +32,9 @@ public:
 };
 
 std::vector<bool> g_fades;
-void recordFade(bool restore) { g_fades.push_back(restore); }
+void recordFade(bool restore) {
+    g_fades.push_back(restore);
+}
 
 TEST(QueueBoxMusic, TheMusicIsLoweredWhileTheQueueBoxPlays) {
     // Outlives the device, whose sound manager may stop the held instance on the way out.
@@ -41,7 +43,8 @@ TEST(QueueBoxMusic, TheMusicIsLoweredWhileTheQueueBoxPlays) {
     ASSERT_TRUE(device);
     vyk::CSoundManager* sounds = device->getSoundManager();
     ASSERT_NE(sounds, nullptr);
-    const RefPtr<vyk::Sound> cue = RefPtr<vyk::Sound>::adopt(new vyk::Sound(NameId("QueueBoxAction")));
+    const RefPtr<vyk::Sound> cue =
+        RefPtr<vyk::Sound>::adopt(new vyk::Sound(NameId("QueueBoxAction")));
     const RefPtr<HeldSound> variant = RefPtr<HeldSound>::adopt(new HeldSound(&state));
     cue->addVariant(variant.get());
     ASSERT_TRUE(sounds->addSound(cue.get()));

@@ -90,14 +90,14 @@ TEST_P(RecyclePenaltyTest, ChargesThePenaltyInThePenaltiesCategory) {
     EXPECT_EQ(lidState(), "Trash1");
     EXPECT_EQ(plays, 1);
     player.wait(60);
-    EXPECT_EQ(player.level()->getRealMoney(GRecycleNode::kPenaltyMoneyCategory), before - c.penalty);
+    EXPECT_EQ(player.level()->getRealMoney(GRecycleNode::kPenaltyMoneyCategory),
+              before - c.penalty);
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, RecyclePenaltyTest,
                          testing::Values(PenaltyCase{"Garbage", 1.0f},
                                          PenaltyCase{"Sandwich23", 4.0f},
-                                         PenaltyCase{"Towel", 2.0f},
-                                         PenaltyCase{"Dance", 0.0f}),
+                                         PenaltyCase{"Towel", 2.0f}, PenaltyCase{"Dance", 0.0f}),
                          [](const testing::TestParamInfo<PenaltyCase>& caseInfo) {
                              return std::string(caseInfo.param.item);
                          });
@@ -124,7 +124,8 @@ TEST_F(RecycleBinTest, GarbageGoesFirstAndAloneOnAVisit) {
     const auto visit = [&] {
         // Standing at the bin already, she hands over at once.
         player.pressLocation(bin);
-        for (int32_t i = 0; i < 600 && !hero->getLocationsQueue().empty(); ++i) player.wait(1);
+        for (int32_t i = 0; i < 600 && !hero->getLocationsQueue().empty(); ++i)
+            player.wait(1);
         EXPECT_TRUE(hero->getLocationsQueue().empty());
     };
     visit();

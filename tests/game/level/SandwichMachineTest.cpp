@@ -93,9 +93,9 @@ TEST_F(SandwichMachineTest, WaitsForAChoiceWithItsButtonsShown) {
 
 struct UnmadeCase {
     const char* name;
-    const char* left;   // null: that side stays unchosen
+    const char* left;  // null: that side stays unchosen
     const char* right;
-    bool notWaiting;    // the machine is made to stand ready first
+    bool notWaiting;  // the machine is made to stand ready first
 };
 
 class SandwichUnmadeTest : public SandwichMachineTest,
@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SandwichUnmadeTest,
                          testing::Values(UnmadeCase{"NoChoice", nullptr, nullptr, false},
                                          UnmadeCase{"LeftOnly", "Sandwich2L", nullptr, false},
                                          UnmadeCase{"RightOnly", nullptr, "Sandwich3R", false},
-                                         UnmadeCase{"NotWaiting", "Sandwich1L", "Sandwich1R", true}),
+                                         UnmadeCase{"NotWaiting", "Sandwich1L", "Sandwich1R",
+                                                    true}),
                          [](const testing::TestParamInfo<UnmadeCase>& caseInfo) {
                              return std::string(caseInfo.param.name);
                          });
@@ -177,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Sides, SandwichSideTest,
                                          SideCase{"Sandwich2R", "Sandwich3R", false, 3},
                                          SideCase{"Sandwich3R", "Sandwich1R", false, 1}),
                          [](const testing::TestParamInfo<SideCase>& caseInfo) {
-                             return std::string(caseInfo.param.second) + "After" + caseInfo.param.first;
+                             return std::string(caseInfo.param.second) + "After" +
+                                    caseInfo.param.first;
                          });
 
 TEST_F(SandwichMachineTest, MakesTheChosenVariantAndShowsItsIcon) {
@@ -283,8 +285,8 @@ TEST_F(SandwichMachineTest, ShopPreviewsHideTheBuiltInParts) {
 // on, and starting the making clears them on both.
 TEST_F(SandwichMachineTest, PairedMachinesShareTheirChoices) {
     GGameLevelScene* level = player.level();
-    auto* side = new GSandwichMachineNode(NameKey(), level->getLocationsNode(),
-                                          machine->getSceneManager());
+    auto* side =
+        new GSandwichMachineNode(NameKey(), level->getLocationsNode(), machine->getSceneManager());
     side->drop();
     side->setName(NameId("SandwichMachineSide"));
     // A look of its own without a "Bg" part.

@@ -11,8 +11,8 @@
 namespace velmora::test {
 
 inline std::string writeState(GObjectNode* node) {
-    auto file = vyk::RefPtr<vyk::CVirtualFile>::adopt(
-        new vyk::CVirtualFile(vyk::stringw(u"s.xml"), 256));
+    auto file =
+        vyk::RefPtr<vyk::CVirtualFile>::adopt(new vyk::CVirtualFile(vyk::stringw(u"s.xml"), 256));
     {
         auto writer = vyk::RefPtr<vyk::CXMLWriter>::adopt(new vyk::CXMLWriter(file.get()));
         node->saveState(writer.get());

@@ -18,9 +18,9 @@ using namespace vyk;
 
 struct StaffCase {
     int32_t level;
-    const char* node;      // the staff member's name in the level
-    const char* config;    // its staff configuration
-    const char* work;      // its work state
+    const char* node;    // the staff member's name in the level
+    const char* config;  // its staff configuration
+    const char* work;    // its work state
 };
 
 class StaffFigureTest : public testing::TestWithParam<StaffCase> {
@@ -73,11 +73,12 @@ TEST_P(StaffFigureTest, TheStaffMemberHasAFigureForEveryState) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Act1, StaffFigureTest,
-    testing::Values(StaffCase{6, "Masseur", "Masseur1", "Massage"},
-                    StaffCase{9, "Fitness", "Fitness1", "Fitness"}),
-    [](const testing::TestParamInfo<StaffCase>& param) { return std::string(param.param.node); });
+INSTANTIATE_TEST_SUITE_P(Act1, StaffFigureTest,
+                         testing::Values(StaffCase{6, "Masseur", "Masseur1", "Massage"},
+                                         StaffCase{9, "Fitness", "Fitness1", "Fitness"}),
+                         [](const testing::TestParamInfo<StaffCase>& param) {
+                             return std::string(param.param.node);
+                         });
 
 }  // namespace
 }  // namespace velmora

@@ -33,13 +33,13 @@
 namespace velmora {
 namespace {
 
-using vyk::test::readerOver;
 using vyk::BaseNode;
 using vyk::NameId;
 using vyk::NameKey;
 using vyk::RefPtr;
 using vyk::vector2d;
 using vyk::vector3d;
+using vyk::test::readerOver;
 
 const char* const kConfigs = R"(<ObjectConfigurations>
   <Resource><Name Value="SuperDance"/><ActionAnimationName Value="Dance"/><MoneyBoost Value="30"/>
@@ -86,14 +86,16 @@ std::string slot(const char* name) {
            tintState("U", "ff000002") + tintState("R", "ff000003") + tintState("D", "ff000004") +
            tintState("L", "ff000005") + tintState("W", "ff000006") +
            "<State Name=\"Appear\"><StartAnimator Type=\"SetProps\">"
-           "<vector3d Name=\"Scale\" Value=\"2;2;1\"/></StartAnimator></State></States></SceneNode>";
+           "<vector3d Name=\"Scale\" "
+           "Value=\"2;2;1\"/></StartAnimator></State></States></SceneNode>";
 }
 
 std::string part(const char* name, const std::string& states) {
     return "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"" +
-           std::string(name) + "\"/></Properties><SceneNode Type=\"BaseNode\"><Properties>"
-           "<string Name=\"Name\" Value=\"Look\"/></Properties><States>" + states +
-           "</States></SceneNode></SceneNode>";
+           std::string(name) +
+           "\"/></Properties><SceneNode Type=\"BaseNode\"><Properties>"
+           "<string Name=\"Name\" Value=\"Look\"/></Properties><States>" +
+           states + "</States></SceneNode></SceneNode>";
 }
 
 std::string templates() {
@@ -157,7 +159,8 @@ protected:
         pad->setLocationConfig(configs->findLocation(NameId("SuperPad")));
         pad->setLevelScene(level.get());
         renderFrame();
-        for (const char* cue : {"SuperPadButtonClicked", "SuperPadFail"}) addCountingCue(cue);
+        for (const char* cue : {"SuperPadButtonClicked", "SuperPadFail"})
+            addCountingCue(cue);
     }
 
     void TearDown() override {
@@ -218,7 +221,8 @@ protected:
     void tick(int32_t ms) {
         for (; ms > 0; ms -= 20) {
             pad->OnUpdate(ms < 20 ? ms : 20);
-            for (auto& client : clients) client->OnUpdate(ms < 20 ? ms : 20);
+            for (auto& client : clients)
+                client->OnUpdate(ms < 20 ? ms : 20);
         }
     }
 
@@ -239,7 +243,8 @@ protected:
 
 TEST_F(SuperPadTest, IdentityAndTemplateBinding) {
     EXPECT_EQ(pad->getTypeId(), 1160);
-    for (int32_t id : {1160, 1152, 1147, 5, 0}) EXPECT_TRUE(pad->isKindOf(id)) << id;
+    for (int32_t id : {1160, 1152, 1147, 5, 0})
+        EXPECT_TRUE(pad->isKindOf(id)) << id;
     EXPECT_FALSE(pad->isKindOf(1153));
     EXPECT_EQ(pad->getClassName(), vyk::stringw(u"GSuperPadNode"));
     registerLevelNodeClasses(vyk::getNodeFactory());
@@ -319,7 +324,8 @@ TEST_F(SuperPadTest, AStepLightsItsButtonAndStartsItsTime) {
         const vyk::color tint = b->getChildren()[0]->getTintColor();
         EXPECT_EQ(tint, vyk::color(b == litButton() ? 0xffff0000u : 0xff808080u));
     }
-    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(slotTint(i), vyk::color(0xff000001u)) << i;
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(slotTint(i), vyk::color(0xff000001u)) << i;
     // The progress sector fills with the step's time.
     tick(500);
     EXPECT_EQ(pad->getProgressSector()->getAngle1(), 0);
@@ -343,7 +349,8 @@ TEST_F(SuperPadTest, PaymentFollowsTheShareOfRightAnswers) {
     for (const Case& c : cases) {
         GClientNode* client = arrive("Three");
         ASSERT_TRUE(pad->isDanceRunning());
-        for (bool right : c.answers) press(right ? litButton() : unlitButton());
+        for (bool right : c.answers)
+            press(right ? litButton() : unlitButton());
         EXPECT_FALSE(pad->isDanceRunning());
         EXPECT_FLOAT_EQ(pad->getMoneyFactor(), c.factor);
         EXPECT_EQ(client->getClientState(), SelfServing);
@@ -409,7 +416,8 @@ TEST_F(SuperPadTest, AnAllWrongDanceCostsEveryClientAHeart) {
     GClientNode* first = arrive("Three");
     GClientNode* second = arrive("Three");
     EXPECT_EQ(pad->getSteps().size(), 3u);  // the second joins the first's dance
-    for (int i = 0; i < 3; ++i) press(unlitButton());
+    for (int i = 0; i < 3; ++i)
+        press(unlitButton());
     EXPECT_FALSE(pad->isDanceRunning());
     EXPECT_EQ(pad->getAnswersGiven(), 3);
     for (GClientNode* client : {first, second}) {
@@ -446,7 +454,8 @@ TEST_F(SuperPadTest, ASecondClientJoiningADanceIsServedWithTheFirst) {
 
 TEST_F(SuperPadTest, AClientBetweenDancesIsReleasedAtTheNextTick) {
     GClientNode* first = arrive("Three");
-    for (int i = 0; i < 3; ++i) press(litButton());
+    for (int i = 0; i < 3; ++i)
+        press(litButton());
     ASSERT_EQ(first->getClientState(), SelfServing);
     GClientNode* second = arrive("Three");
     EXPECT_FALSE(pad->isDanceRunning());
@@ -460,16 +469,19 @@ TEST_F(SuperPadTest, AClientBetweenDancesIsReleasedAtTheNextTick) {
 
 TEST_F(SuperPadTest, ThreeRightAnswersCountTowardsTheAwardFourDoNot) {
     arrive("Three");
-    for (int i = 0; i < 3; ++i) press(litButton());
+    for (int i = 0; i < 3; ++i)
+        press(litButton());
     EXPECT_EQ(reporter.reports, (std::vector<std::pair<int32_t, int32_t>>{{12, 1}}));
     EXPECT_EQ(recorder->awards, std::vector<int32_t>{12});
-    for (auto& client : clients) client->arriveAtLocation(nullptr);
+    for (auto& client : clients)
+        client->arriveAtLocation(nullptr);
 
     reporter.reports.clear();
     recorder->awards.clear();
     arrive("Four");
     ASSERT_EQ(pad->getSteps().size(), 4u);
-    for (int i = 0; i < 4; ++i) press(litButton());
+    for (int i = 0; i < 4; ++i)
+        press(litButton());
     EXPECT_FALSE(pad->isDanceRunning());
     EXPECT_EQ(pad->getCorrectAnswers(), 4);
     EXPECT_TRUE(reporter.reports.empty());

@@ -25,7 +25,8 @@ std::vector<GridCell> toVector(const array<GridCell>& cells) {
 struct Bytes {
     std::vector<uint8_t> data;
     Bytes& i32(int32_t v) {
-        for (int s = 0; s < 32; s += 8) data.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> s));
+        for (int s = 0; s < 32; s += 8)
+            data.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> s));
         return *this;
     }
     Bytes& byte(uint8_t v) {
@@ -84,7 +85,8 @@ TEST(WalkGridTest, WithoutSmoothingStraightStepsArePreferred) {
     // A cell of cost 5 in the way is walked around when the detour is cheaper.
     grid.setCost(5, 2, 5);
     ASSERT_TRUE(grid.findPath(2, 2, 9, 2, path, true));
-    for (const GridCell& cell : path) EXPECT_NE(cell, (GridCell{5, 2}));
+    for (const GridCell& cell : path)
+        EXPECT_NE(cell, (GridCell{5, 2}));
 }
 
 TEST(WalkGridTest, OnAnEmptyGridASmoothPathIsItsTwoEnds) {
@@ -103,17 +105,20 @@ TEST(WalkGridTest, AWallIsCrossedOnlyWhenGoingAroundCostsMore) {
     WalkGrid grid;
     ASSERT_TRUE(grid.resize(20, 20));
     // A wall at x = 10 with a gap at the top row.
-    for (int32_t y = 1; y < 20; ++y) grid.setCost(10, y, 255);
+    for (int32_t y = 1; y < 20; ++y)
+        grid.setCost(10, y, 255);
     array<GridCell> path;
     ASSERT_TRUE(grid.findPath(5, 10, 15, 10, path, false));
-    for (const GridCell& cell : path) EXPECT_NE(grid.getCost(cell.x, cell.y), 255);
+    for (const GridCell& cell : path)
+        EXPECT_NE(grid.getCost(cell.x, cell.y), 255);
     EXPECT_EQ(path[path.size() - 1], (GridCell{5, 10}));
 
     // Closed wall: the only way crosses it once.
     grid.setCost(10, 0, 255);
     ASSERT_TRUE(grid.findPath(5, 10, 15, 10, path, false));
     int32_t crossed = 0;
-    for (const GridCell& cell : path) crossed += grid.getCost(cell.x, cell.y) == 255 ? 1 : 0;
+    for (const GridCell& cell : path)
+        crossed += grid.getCost(cell.x, cell.y) == 255 ? 1 : 0;
     EXPECT_EQ(crossed, 1);
 }
 
@@ -122,8 +127,10 @@ TEST(WalkGridTest, StraighteningStopsAtCostlyCellsAndKeepsBothEnds) {
     ASSERT_TRUE(grid.resize(20, 20));
     // A short block of cost 11 between start and goal: the line through it is blocked, cells
     // of cost 10 do not block.
-    for (int32_t y = 5; y <= 12; ++y) grid.setCost(10, y, 11);
-    for (int32_t y = 13; y <= 14; ++y) grid.setCost(10, y, 10);
+    for (int32_t y = 5; y <= 12; ++y)
+        grid.setCost(10, y, 11);
+    for (int32_t y = 13; y <= 14; ++y)
+        grid.setCost(10, y, 10);
     array<GridCell> path;
     ASSERT_TRUE(grid.findPath(2, 8, 18, 8, path, true));
     EXPECT_EQ(path[0], (GridCell{18, 8}));
@@ -136,8 +143,10 @@ TEST(WalkGridTest, StraighteningStopsAtCostlyCellsAndKeepsBothEnds) {
         const int32_t steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
         for (int32_t s = 0; s <= steps; ++s) {
             const float t = steps == 0 ? 0.0f : static_cast<float>(s) / static_cast<float>(steps);
-            const int32_t x = static_cast<int32_t>(static_cast<float>(a.x) + t * static_cast<float>(b.x - a.x) + 0.5f);
-            const int32_t y = static_cast<int32_t>(static_cast<float>(a.y) + t * static_cast<float>(b.y - a.y) + 0.5f);
+            const int32_t x = static_cast<int32_t>(static_cast<float>(a.x) +
+                                                   t * static_cast<float>(b.x - a.x) + 0.5f);
+            const int32_t y = static_cast<int32_t>(static_cast<float>(a.y) +
+                                                   t * static_cast<float>(b.y - a.y) + 0.5f);
             EXPECT_LE(grid.getCost(x, y), 11) << x << "," << y;
         }
     }
@@ -146,7 +155,8 @@ TEST(WalkGridTest, StraighteningStopsAtCostlyCellsAndKeepsBothEnds) {
 TEST(WalkGridTest, PointsRunFromTheExactGoalBackToTheExactStart) {
     WalkGrid grid;
     ASSERT_TRUE(grid.resize(20, 20));
-    for (int32_t y = 0; y < 15; ++y) grid.setCost(10, y, 200);
+    for (int32_t y = 0; y < 15; ++y)
+        grid.setCost(10, y, 200);
     array<vector2d> points;
     grid.pathToPoints(vector2d(33.0f, 47.0f), vector2d(351.0f, 22.0f), points, true);
     ASSERT_GE(points.size(), 3u);
@@ -283,7 +293,8 @@ TEST(WalkGridTest, SavedFilesLoadBackThroughTheFileSystem) {
     grid.area(NameId("Pad")).push_back(packAreaEntry(2, 2, 200));
     const std::string folder = (dir.path() / "levels/setting1/").string();
     std::filesystem::create_directories(folder);
-    const vyk::stringw wideFolder = vyk::fromUtf8(folder.c_str(), static_cast<uint32_t>(folder.size()));
+    const vyk::stringw wideFolder =
+        vyk::fromUtf8(folder.c_str(), static_cast<uint32_t>(folder.size()));
     vyk::stringw path(wideFolder);
     path.append(vyk::stringw(u"wgrid.bin"));
     ASSERT_TRUE(grid.save(path));

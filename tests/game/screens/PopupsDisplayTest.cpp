@@ -21,10 +21,10 @@
 #include "game/application/Application.h"
 #include "game/base/AppGlobals.h"
 #include "game/frontend/AchievementsTracker.h"
-#include "game/overlays/InGameMenuScene.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelOpening.h"
 #include "game/level/ObjectConfigurations.h"
+#include "game/overlays/InGameMenuScene.h"
 #include "game/screens/AwardUnlockedScene.h"
 #include "game/screens/BriefingScene.h"
 #include "game/screens/LevelCompletedScene.h"
@@ -68,7 +68,9 @@ protected:
         return opening->runAll();
     }
 
-    RefPtr<CImage> shot(const char* name) { return GameWindowTest::shot(std::string("popup_") + name); }
+    RefPtr<CImage> shot(const char* name) {
+        return GameWindowTest::shot(std::string("popup_") + name);
+    }
 
     // Pixels of the rectangle (design pixels) that differ between two shots.
     static int32_t changed(const CImage* a, const CImage* b, int32_t x0, int32_t y0, int32_t x1,

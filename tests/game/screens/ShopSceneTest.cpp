@@ -681,8 +681,7 @@ TEST_F(ShopTest, PlayStoresTheUpgradeStateAndTheNextOpeningOfTheLevelHasIt) {
     EXPECT_EQ(pad->getLocationConfig()->Name, NameId("DancePad2"));
 }
 
-// ---- the shop tutorial
-// ---------------------------------------------------------------------------
+// ---- the shop tutorial --------------------------------------------------------------------------
 
 // Level 3's shop tutorial as the game has it (levels/tutorials/ShopLevel3.xml).
 using ShopTutorialTest = ShopTest;
