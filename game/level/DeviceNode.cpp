@@ -210,39 +210,66 @@ bool GDrinksMachineNode::passToChildren(int32_t mode, CEvent* event) {
 }
 
 void GDrinksMachineNode::getOfferedItem(NameId& item) const {
-    item = m_selectedDrink.isEmpty() ? askedDrink() : m_selectedDrink;
+    // Without a drink button the choice waits for the take: by then the player has clicked
+    // the client the drink is for.
+    item = m_selectedDrink;
+}
+
+NameId GDrinksMachineNode::drinkAskedBy(const GClientNode* client) const {
+    const LocationConfig* config = getLocationConfig();
+    if (client == nullptr || config == nullptr || config->ProvidedResources.empty())
+        return NameId();
+    const int32_t state = client->getClientState();
+    if (state != WantsItem && state != WaitingForItem) return NameId();
+    const ResourceConfig* wish = client->currentResource();
+    const NameId base = config->ProvidedResources[0].name;
+    if (wish == nullptr || (wish->Name != base && wish->UnmodifiedResource != base))
+        return NameId();
+    return wish->Name;
 }
 
 NameId GDrinksMachineNode::askedDrink() const {
     GGameLevelScene* level = getLevelScene();
-    ObjectConfigurations* configs = getObjectConfigurations();
-    const LocationConfig* config = getLocationConfig();
-    if (level == nullptr || configs == nullptr || config == nullptr ||
-        config->ProvidedResources.empty())
-        return NameId();
-    const NameId base = config->ProvidedResources[0].name;
+    if (level == nullptr) return NameId();
     const GStaffNode* hero = level->getHero();
-    // A click on the machine itself, not on one of its drinks: the drink a client asks for,
-    // the first one the heroine does not hold already.
+    // The drink a client asks for, the first one the heroine does not hold already.
     for (GLocationNode* location : level->getLocations()) {
         for (GClientNode* client : location->getClients()) {
-            const int32_t state = client->getClientState();
-            if (state != WantsItem && state != WaitingForItem) continue;
-            const ResourceConfig* wish = client->currentResource();
-            if (wish == nullptr || (wish->Name != base && wish->UnmodifiedResource != base))
-                continue;
+            const NameId wish = drinkAskedBy(client);
+            if (wish.isEmpty()) continue;
             bool held = false;
             if (hero != nullptr) {
                 for (const NameId& carried : hero->getCarriedItems())
-                    held = held || carried == wish->Name;
+                    held = held || carried == wish;
             }
-            if (!held) return wish->Name;
+            if (!held) return wish;
         }
     }
     return NameId();
 }
 
-bool GDrinksMachineNode::selectItem(GStaffNode*, NameId item) {
+NameId GDrinksMachineNode::drinkFor(const GStaffNode* staff) const {
+    if (staff == nullptr) return askedDrink();
+    // The clients the staff member goes on to serve, in order; each drink already in hand
+    // is hers whom it comes first for.
+    array<NameId> inHand = staff->getCarriedItems();
+    for (const QueueEntry& entry : staff->getLocationsQueue()) {
+        if (entry.order != kOrderServeClient || entry.location == nullptr) continue;
+        const NameId wish = drinkAskedBy(entry.location->findClientByName(entry.name));
+        if (wish.isEmpty()) continue;
+        bool held = false;
+        for (NameId& item : inHand) {
+            if (held || item != wish) continue;
+            item = NameId();
+            held = true;
+        }
+        if (!held) return wish;
+    }
+    return askedDrink();
+}
+
+bool GDrinksMachineNode::selectItem(GStaffNode* staff, NameId item) {
+    if (item.isEmpty()) item = drinkFor(staff);
     if (item.isEmpty()) return false;
     if (!m_providedResources.empty())
         m_providedResources[0].name = item == names().drink ? NameId() : item;

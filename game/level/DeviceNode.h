@@ -69,8 +69,13 @@ public:
 private:
     vyk::BaseNode* m_buttons = nullptr;
     vyk::BaseNode* m_selectorPart = nullptr;
-    // The drink a waiting client asks for, which a click on the machine itself fetches.
+    // The drink of this machine the client asks for, or no name.
+    vyk::NameId drinkAskedBy(const GClientNode* client) const;
+    // The drink some client asks for that the heroine does not hold.
     vyk::NameId askedDrink() const;
+    // What a take without a chosen drink fetches: first for the clients the staff member is
+    // on the way to serve.
+    vyk::NameId drinkFor(const GStaffNode* staff) const;
 
     vyk::NameId m_selectedDrink;
 };

@@ -420,6 +420,7 @@ void GStaffNode::playIdleAnimation() {
 bool GStaffNode::OnUpdate(int32_t elapsed) {
     GCharacterNode::OnUpdate(elapsed);
     m_staffStateTime += elapsed;
+    retryWhenLocationFree();
     if (m_staffState == kStaffIdle && getPath().size() < 2) {
         m_idleCountdown -= elapsed;
         if (m_idleCountdown < 1) {
@@ -607,6 +608,7 @@ bool GStaffNode::actAtLocation(bool* handled) {
             }
         }
     plainItems:
+        if (waitForBusyLocation(location)) return true;
         if (location->getState() != kLocationReady) {
             setHandled(handled, false);
             return false;
@@ -628,6 +630,27 @@ bool GStaffNode::actAtLocation(bool* handled) {
     }
     setHandled(handled, false);
     return false;
+}
+
+bool GStaffNode::waitForBusyLocation(GLocationNode* location) {
+    const int32_t state = location->getState();
+    if (state != kLocationAction && state != kLocationActionAnimation) return false;
+    m_waitingAt = location;
+    return true;
+}
+
+void GStaffNode::retryWhenLocationFree() {
+    GLocationNode* location = m_waitingAt;
+    if (location == nullptr) return;
+    if (m_queue.empty() || m_queue[0].location != location || m_staffState != kStaffWalking) {
+        m_waitingAt = nullptr;
+        return;
+    }
+    const int32_t state = location->getState();
+    if (state == kLocationAction || state == kLocationActionAnimation) return;
+    m_waitingAt = nullptr;
+    // She stands there already: the walk ends at once and the arrival runs again.
+    walkToFirstOrder();
 }
 
 bool GStaffNode::giveItemsTo(GLocationNode* location) {

@@ -104,6 +104,10 @@ public:
     void refreshCarriedIcons();
     bool giveItemsTo(GLocationNode* location);
     bool takeItemFrom(GLocationNode* location, vyk::NameId name);
+    // Whether the location is busy with an action that ends by itself; then the staff member
+    // waits there (retryWhenLocationFree runs the arrival again).
+    bool waitForBusyLocation(GLocationNode* location);
+    void retryWhenLocationFree();
 
     int32_t getStaffState() const { return m_staffState; }
     int32_t getStaffStateTime() const { return m_staffStateTime; }
@@ -132,6 +136,9 @@ private:
     GLocationNode* m_currentLocation = nullptr;
     array<QueueEntry> m_queue;
     bool m_returnHome = false;
+    // The location of the first order, busy with the item just taken: the next take there
+    // waits for it instead of giving up the orders.
+    GLocationNode* m_waitingAt = nullptr;
     RefPtr<StaffConfig> m_config;
     array<vyk::NameId> m_carried;
     vyk::BaseNode* m_progressIcon = nullptr;

@@ -136,6 +136,44 @@ struct OpenLevel {
         const vector2di at = window(levelPoint);
         game.clickPixel(at.x, at.y);
     }
+    // A point of the machine's picture that no drink button covers, or (-1, -1).
+    vector2di machineBody(GDrinksMachineNode* machine) const {
+        auto* body = static_cast<SpriteNode*>(figure(machine));
+        if (body == nullptr) return vector2di(-1, -1);
+        const vector2di centre = middle(body);
+        for (int32_t dy = 0; dy <= 60; dy += 3) {
+            for (const int32_t sign : {1, -1}) {
+                const vector2di shown = window(vector2di(centre.x, centre.y + sign * dy));
+                const vector3d at(static_cast<float>(shown.x), static_cast<float>(shown.y), 0.0f);
+                if (!body->isDrawnAt(at)) continue;
+                if (machine->getButtons() != nullptr && machine->getButtons()->isVisible() &&
+                    machine->getButtons()->hitTestTree(at) != nullptr)
+                    continue;
+                return vector2di(centre.x, centre.y + sign * dy);
+            }
+        }
+        return vector2di(-1, -1);
+    }
+    // Clients at the doors seated by drags on free places until the test holds.
+    template <typename Done>
+    bool seatUntil(Done done) {
+        for (int32_t round = 0; round < 60; ++round) {
+            if (done()) return true;
+            waitUntil([&] { return done() || waitingAtDoor() != nullptr; }, 500);
+            if (done()) return true;
+            GClientNode* client = waitingAtDoor();
+            if (client == nullptr) continue;
+            GLocationNode* place = nullptr;
+            for (GLocationNode* candidate : level()->getLocations())
+                if (place == nullptr && candidate->isVisible() && candidate->isFree() &&
+                    client->canBeServedAt(candidate))
+                    place = candidate;
+            if (place == nullptr) continue;
+            drag(client, place);
+            game.update(20, 5);
+        }
+        return done();
+    }
     bool heroineSentTo(GClientNode* client) const {
         GHeroNode* hero = level()->getHero();
         if (hero == nullptr) return false;
@@ -237,6 +275,88 @@ TEST(LevelClicks, APressOnAWaitingClientTakesHerAndNoOtherOne) {
         play.screens.mouse(Mouse::Up, aim);
         EXPECT_EQ(play.level()->getDraggedClient(), nullptr);
     }
+}
+
+// Level 1.3's second group comes in at the first door while the player still holds the first
+// client there (the press came just before it): the queue moves the held client along, yet she
+// stays in the hand where the pointer is, the release seats her and only her, the newcomer waits
+// at a door, and the day goes on. Then a press where the held client stood takes the newcomer,
+// the client now drawn there.
+TEST(LevelClicks, AClientComingInWhileAnotherIsHeldTakesNoPartInTheDrag) {
+    OpenLevel play;
+    ASSERT_TRUE(play.open(3, false, true)) << play.screens.failure();
+    GClientNode* held = nullptr;
+    ASSERT_TRUE(play.waitUntil([&] { return (held = play.waitingAtDoor()) != nullptr; }, 3000));
+    const array<GLocationNode*>& doors = play.level()->getClientAppearLocations();
+    ASSERT_GE(doors.size(), 2u);
+    ASSERT_EQ(held->getLocation(), doors[0]);
+    const auto clientsAtDoors = [&] {
+        int32_t count = 0;
+        for (GLocationNode* door : doors)
+            count += static_cast<int32_t>(door->getClients().size());
+        return count;
+    };
+    ASSERT_TRUE(play.look(20));
+    ASSERT_EQ(clientsAtDoors(), 1) << "the test wants the moment before the second group";
+    GLocationNode* pad = play.freePadFor(held);
+    ASSERT_NE(pad, nullptr);
+
+    const vector2di from = play.middle(OpenLevel::figure(held));
+    const vector2di to = play.middle(OpenLevel::figure(pad));
+    const vector2di halfway((from.x + to.x) / 2, (from.y + to.y) / 2);
+    play.screens.mouse(Mouse::Move, from);
+    play.screens.mouse(Mouse::Down, from);
+    play.screens.mouse(Mouse::Move, vector2di((from.x + halfway.x) / 2, (from.y + halfway.y) / 2));
+    play.screens.mouse(Mouse::Move, halfway);
+    ASSERT_EQ(play.level()->getDraggedClient(), held);
+    // The button stays down while the next group comes in.
+    int32_t frames = 0;
+    while (clientsAtDoors() < 2 && frames++ < 1000)
+        play.game.update(20);
+    ASSERT_EQ(clientsAtDoors(), 2) << "no one came in while she was held";
+    GClientNode* newcomer = doors[0]->getClients().empty() ? nullptr : doors[0]->getClients()[0];
+    ASSERT_NE(newcomer, nullptr);
+    ASSERT_NE(newcomer, held);
+    EXPECT_EQ(play.level()->getDraggedClient(), held);
+    play.game.update(20, 2);
+    // Still in the hand, not put back at a door.
+    const vector3d& shown = held->getPosition();
+    EXPECT_NEAR(shown.x, static_cast<float>(halfway.x), 40.0f);
+    EXPECT_GT(shown.y, static_cast<float>(halfway.y) - 10.0f);
+    EXPECT_LT(shown.y, static_cast<float>(halfway.y) + 120.0f);
+
+    for (int32_t step = 1; step <= 4; ++step)
+        play.screens.mouse(Mouse::Move, vector2di(halfway.x + (to.x - halfway.x) * step / 4,
+                                                  halfway.y + (to.y - halfway.y) * step / 4));
+    play.screens.mouse(Mouse::Up, to);
+    play.game.update(20, 2);
+    EXPECT_EQ(play.level()->getDraggedClient(), nullptr);
+    EXPECT_EQ(held->getLocation(), pad) << "the release did not seat the client held";
+    EXPECT_NE(held->getClientState(), Waiting);
+    ASSERT_NE(newcomer->getLocation(), nullptr);
+    EXPECT_NE(newcomer->getLocation(), pad);
+    bool atDoor = false;
+    for (GLocationNode* door : doors)
+        atDoor = atDoor || newcomer->getLocation() == door;
+    EXPECT_TRUE(atDoor) << "the newcomer left the doors";
+    EXPECT_EQ(newcomer->getClientState(), Waiting);
+    EXPECT_EQ(play.level()->getLostClients(), 0);
+
+    // The day goes on: its clock runs at its own pace and the queue still has clients to come.
+    const int32_t before = play.level()->getElapsedTime();
+    play.game.update(20, 100);
+    EXPECT_FALSE(play.level()->wasClosed());
+    EXPECT_LT(play.level()->getElapsedTime() - before, 2500);
+    EXPECT_EQ(play.level()->getLostClients(), 0);
+
+    // The newcomer now stands at the first door: a drag from her figure there seats her.
+    GClientNode* front = doors[0]->getClients().empty() ? nullptr : doors[0]->getClients()[0];
+    ASSERT_NE(front, nullptr);
+    GLocationNode* otherPad = play.freePadFor(front);
+    ASSERT_NE(otherPad, nullptr);
+    play.drag(front, otherPad);
+    EXPECT_EQ(front->getLocation(), otherPad);
+    EXPECT_EQ(held->getLocation(), pad);
 }
 
 // The two ways of the Help, with the option on (as a new player has it) and off.
@@ -341,20 +461,7 @@ TEST(LevelClicks, AClickOnTheDrinksMachineThenOnTheClientBringsHerTheDrink) {
                 if (wantsDrink(client)) thirsty = client;
         return thirsty != nullptr;
     };
-    for (int32_t round = 0; round < 60 && !findThirsty(); ++round) {
-        play.waitUntil([&] { return findThirsty() || play.waitingAtDoor() != nullptr; }, 500);
-        if (thirsty != nullptr) break;
-        GClientNode* client = play.waitingAtDoor();
-        if (client == nullptr) continue;
-        GLocationNode* place = nullptr;
-        for (GLocationNode* candidate : play.level()->getLocations())
-            if (place == nullptr && candidate->isVisible() && candidate->isFree() &&
-                client->canBeServedAt(candidate))
-                place = candidate;
-        if (place == nullptr) continue;
-        play.drag(client, place);
-        play.game.update(20, 5);
-    }
+    play.seatUntil(findThirsty);
     ASSERT_NE(thirsty, nullptr) << "no client asked for a drink";
     play.game.update(20, 5);
     GHeroNode* hero = play.level()->getHero();
@@ -362,22 +469,7 @@ TEST(LevelClicks, AClickOnTheDrinksMachineThenOnTheClientBringsHerTheDrink) {
     ASSERT_TRUE(play.waitUntil([&] { return hero->getLocationsQueue().empty(); }, 3000));
 
     // A point of the machine's picture that no drink button covers.
-    auto* body = static_cast<SpriteNode*>(OpenLevel::figure(machine));
-    ASSERT_NE(body, nullptr);
-    const vector2di middle = play.middle(body);
-    vector2di aim(-1, -1);
-    for (int32_t dy = 0; dy <= 60 && aim.x < 0; dy += 3) {
-        for (const int32_t sign : {1, -1}) {
-            const vector2di shown = play.window(vector2di(middle.x, middle.y + sign * dy));
-            const vector3d at(static_cast<float>(shown.x), static_cast<float>(shown.y), 0.0f);
-            if (!body->isDrawnAt(at)) continue;
-            if (machine->getButtons() != nullptr && machine->getButtons()->isVisible() &&
-                machine->getButtons()->hitTestTree(at) != nullptr)
-                continue;
-            aim = vector2di(middle.x, middle.y + sign * dy);
-            break;
-        }
-    }
+    const vector2di aim = play.machineBody(machine);
     ASSERT_GE(aim.x, 0) << "the machine shows nothing but its buttons";
     play.click(aim);
     play.game.update(20, 2);
@@ -403,6 +495,91 @@ TEST(LevelClicks, AClickOnTheDrinksMachineThenOnTheClientBringsHerTheDrink) {
     for (const NameId& item : hero->getCarriedItems())
         EXPECT_NE(item, drink) << "the heroine still holds the drink";
 }
+
+// A click on the drinks machine and then on a thirsty client brings her the drink she asks
+// for, though another client asking for another drink stands before her in the club; and a
+// player who clicks ahead (machine, her, machine, the other, before the heroine is back) gets
+// both drinks fetched, one after the other at the machine, and each handed to its client.
+struct ThirstCase {
+    const char* name;
+    bool thenTheOther;
+};
+
+class Thirst : public testing::TestWithParam<ThirstCase> {};
+
+TEST_P(Thirst, EachClickedClientGetsTheDrinkSheAskedFor) {
+    const ThirstCase& row = GetParam();
+    OpenLevel play;
+    ASSERT_TRUE(play.open(3, false, false)) << play.screens.failure();
+    GLocationNode* found = play.level()->findLocation(NameId("DrinksMachine"));
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(found->isKindOf(kNodeTypeIdDrinksMachineNode));
+    auto* machine = static_cast<GDrinksMachineNode*>(found);
+    const auto drinkOf = [&](GClientNode* client) {
+        const ResourceConfig* wish = client->currentResource();
+        return client->getClientState() == WantsItem && wish != nullptr &&
+                       play.level()->findMachineFor(wish) == machine
+                   ? wish->Name
+                   : NameId();
+    };
+    // The thirsty clients seated, in the club's order of places.
+    const auto thirsty = [&] {
+        array<GClientNode*> out;
+        for (GLocationNode* place : play.level()->getLocations())
+            for (GClientNode* client : place->getClients())
+                if (!drinkOf(client).isEmpty()) out.push_back(client);
+        return out;
+    };
+    // Two asking for different drinks; then the heroine idle.
+    const auto twoDrinks = [&] {
+        const array<GClientNode*> now = thirsty();
+        return now.size() >= 2 && drinkOf(now[0]) != drinkOf(now[now.size() - 1]);
+    };
+    ASSERT_TRUE(play.seatUntil(twoDrinks)) << "no two clients asked for different drinks";
+    GHeroNode* hero = play.level()->getHero();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(play.waitUntil([&] { return hero->getLocationsQueue().empty(); }, 500));
+    const array<GClientNode*> asking = thirsty();
+    ASSERT_GE(asking.size(), 2u);
+    GClientNode* first = asking[asking.size() - 1];
+    GClientNode* other = asking[0];
+    const NameId wanted = drinkOf(first);
+    const NameId otherWanted = drinkOf(other);
+    ASSERT_NE(wanted, otherWanted);
+
+    const vector2di atMachine = play.machineBody(machine);
+    ASSERT_GE(atMachine.x, 0);
+    // A player's clicks come a few frames apart.
+    play.click(atMachine);
+    play.game.update(20, 10);
+    play.click(play.middle(OpenLevel::figure(first)));
+    play.game.update(20, 10);
+    if (row.thenTheOther) {
+        play.click(atMachine);
+        play.game.update(20, 10);
+        play.click(play.middle(OpenLevel::figure(other)));
+    }
+    const auto served = [&](GClientNode* client, NameId drink) {
+        const int32_t state = client->getClientState();
+        return drinkOf(client) != drink && state != WaitingForItem && state != Leaving;
+    };
+    EXPECT_TRUE(play.waitUntil([&] { return served(first, wanted); }, 4000))
+        << "she never got her " << wanted.getString().c_str();
+    if (row.thenTheOther) {
+        EXPECT_TRUE(play.waitUntil([&] { return served(other, otherWanted); }, 4000))
+            << "the other never got her " << otherWanted.getString().c_str();
+    }
+    play.waitUntil([&] { return hero->getLocationsQueue().empty(); }, 1000);
+    for (const NameId& item : hero->getCarriedItems())
+        EXPECT_TRUE(item.isEmpty()) << "the heroine was left holding " << item.getString().c_str();
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelClicks, Thirst,
+                         testing::Values(ThirstCase{"MachineThenClient", false},
+                                         ThirstCase{"BothClientsClickedAhead", true}),
+                         [](const testing::TestParamInfo<ThirstCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace velmora
