@@ -382,8 +382,7 @@ void GGameLevelScene::resetLevel(bool fresh) {
     m_levelFinishedPosted = false;
     m_ledger.reset();
     m_elapsedTime = 0;
-    m_draggedClient = nullptr;
-    m_pressedClient = nullptr;
+    m_drag.reset();
     m_pendingClicks.clear();
     if (m_bg != nullptr) m_bg->setTreeState(names().opened);
     if (m_effectsHolder != nullptr) removeListedChildren(m_effectsHolder);

@@ -16,6 +16,7 @@
 #include "engine/video/VideoTypes.h"
 #include "game/base/GameNodeTypes.h"
 #include "game/level/ButtonBoxes.h"
+#include "game/level/ClientDragDrop.h"
 #include "game/level/ClientQueue.h"
 #include "game/level/GameMessages.h"
 #include "game/level/MoneyLedger.h"
@@ -243,11 +244,15 @@ public:
     bool sendClientOn(GClientNode* client, bool heroAllowed);
     bool heroToLocation(GLocationNode* location);
     void afterClientPlaced(GLocationNode* location, GClientNode* client);
-    bool placePairAt(const vyk::vector3d& point);
+    // The drag and drop of clients; the four below pass to it.
+    ClientDragDrop& getClientDragDrop() { return m_drag; }
+    bool placePairAt(const vyk::vector3d& point) { return m_drag.placePairAt(point); }
     bool findPairPlacement(const vyk::vector3d& point, vyk::array<GClientNode*>& members,
-                           vyk::array<GLocationNode*>& targets);
-    void highlightTargets(bool on);
-    void highlightDropTargets(bool on);
+                           vyk::array<GLocationNode*>& targets) {
+        return m_drag.findPairPlacement(point, members, targets);
+    }
+    void highlightTargets(bool on) { m_drag.highlightTargets(on); }
+    void highlightDropTargets(bool on) { m_drag.highlightDropTargets(on); }
     GClientNode* findClientByName(NameId name) const;
     GStaffNode* findStaffByName(NameId name) const;
     GLocationNode* findMachineFor(const ResourceConfig* resource) const;
@@ -255,9 +260,11 @@ public:
     GLocationNode* findProviderLocation(const ResourceConfig* resource) const;
     // The lead of the group the client walks in (itself when none).
     GClientNode* leadOf(GClientNode* client) const;
-    GClientNode* getDraggedClient() const { return m_draggedClient; }
-    GClientNode* getPressedClient() const { return m_pressedClient; }
-    bool isDragThresholdPassed() const { return m_pressPoint.x == -1000; }
+    // The client of the location drawn under the pointer (see locationClientAt).
+    GClientNode* locationClientUnderCursor(GLocationNode* location) const;
+    GClientNode* getDraggedClient() const { return m_drag.dragged(); }
+    GClientNode* getPressedClient() const { return m_drag.pressed(); }
+    bool isDragThresholdPassed() const { return m_drag.isThresholdPassed(); }
     // The pointer position the level uses (window pixels, the level drawn unscaled).
     vyk::vector2di getCursorPosition() const;
     // Tests and the headless player: the setting read at each use otherwise.
@@ -369,7 +376,6 @@ private:
     // A client seated at one of the level's locations, clicked at the point.
     GClientNode* seatedClientAt(const vyk::vector3d& point) const;
     GLocationNode* locationAt(const vyk::vector3d& point) const;
-    void endDrag();
     bool readDragViaClick() const;
     vyk::vector3d toLevelSpace(const vyk::vector2di& point) const;
     bool appearNewGroup(int32_t row);
@@ -428,17 +434,8 @@ private:
     vyk::array<TrackedClient> m_trackedClients;
     vyk::array<NameId> m_pendingHints;
 
-    GClientNode* m_draggedClient = nullptr;
-    GClientNode* m_pressedClient = nullptr;
-    vyk::vector2di m_pressPoint;
-    vyk::vector3d m_grabOffset;
-    int32_t m_pairIndex = -1;
+    ClientDragDrop m_drag{*this};
     bool m_dragViaClick = false;
-    // With DragViaClick a client is also dragged the plain way: the press that took her is
-    // still held, and the pointer has travelled far enough from it to count as a drag.
-    bool m_pressHeld = false;
-    bool m_pressTravelled = false;
-    vyk::vector2di m_pressOrigin;
     vyk::vector2di m_lastPointer;
     // Set once a mouse event has reached the level: m_lastPointer is where the pointer is.
     bool m_pointerFromEvent = false;

@@ -1,5 +1,6 @@
-// Play input of the level: the mouse turned into client clicks and location clicks or drops,
-// the drag of clients and pairs, sending the heroine and the staff, and the highlights.
+// Play input of the level: the mouse turned into client clicks and location clicks or drops
+// (the drag of clients and pairs and its highlights are ClientDragDrop's), what is under the
+// pointer, and sending the heroine and the staff.
 #include "engine/content/ProfileManager.h"
 #include "engine/content/PropertyCollection.h"
 #include "engine/core/InputEvents.h"
@@ -24,26 +25,11 @@ using namespace vyk;
 
 namespace {
 
-constexpr int32_t kThresholdPassed = -1000;
-// Pixels the pointer moves before a press on a client counts as a drag.
-constexpr int32_t kDragDistance = 5;
-// Follower chains come from data (saved levels); no group is longer than this.
-constexpr int32_t kMaxGroup = 16;
-
 enum ServerAction : int32_t { ServeClient = 1, FetchItem = 2, Recharge = 3 };
 
 const NameId& garbageName() {
     static const NameId name("Garbage");
     return name;
-}
-
-void collectGroup(GClientNode* lead, array<GClientNode*>& out) {
-    out.clear();
-    int32_t steps = 0;
-    for (GClientNode* c = lead; c != nullptr && steps < kMaxGroup; c = c->getFollower()) {
-        out.push_back(c);
-        ++steps;
-    }
 }
 
 // Without a drawing driver (the null driver) no image is loaded and no pixel can be tested: the
@@ -148,6 +134,12 @@ GClientNode* GGameLevelScene::locationClientAt(GLocationNode* location,
     if (!nodeHit(location, point)) return nullptr;
     const vector2di pixel(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
     return location->findNearestClient(toLevelSpace(pixel));
+}
+
+GClientNode* GGameLevelScene::locationClientUnderCursor(GLocationNode* location) const {
+    const vector2di cursor = getCursorPosition();
+    return locationClientAt(
+        location, vector3d(static_cast<float>(cursor.x), static_cast<float>(cursor.y), 0));
 }
 
 GClientNode* GGameLevelScene::seatedClientAt(const vector3d& point) const {
@@ -339,10 +331,11 @@ bool GGameLevelScene::onLeftDown(const vector2di& point) {
         }
         return false;
     }
-    if (m_draggedClient != nullptr) {
+    if (m_drag.isDragging()) {
         // A client carried after a click is set down by a click on a place. The level takes
         // that click itself: a tutorial that holds the buttons back must not hold it back.
-        GLocationNode* place = readDragViaClick() && !m_pressHeld ? locationAt(at) : nullptr;
+        GLocationNode* place =
+            readDragViaClick() && !m_drag.isPressHeld() ? locationAt(at) : nullptr;
         if (place == nullptr) return false;
         RefPtr<CEvent> drop = RefPtr<CEvent>::adopt(new GLocationClickMessage(place, false));
         handleLevelEvent(drop.get());
@@ -373,11 +366,8 @@ bool GGameLevelScene::onLeftUp(const vector2di& point) {
         m_areaBrush = 0;
         return false;
     }
-    if (m_gridViewMode != 0 || m_draggedClient == nullptr) return false;
-    const bool held = m_pressHeld;
-    m_pressHeld = false;
-    // A click took the client: she follows the pointer until a place is clicked.
-    if (readDragViaClick() && !(held && m_pressTravelled)) return false;
+    if (m_gridViewMode != 0 || !m_drag.isDragging()) return false;
+    if (!m_drag.release(readDragViaClick())) return false;
     const vector3d at(static_cast<float>(point.x), static_cast<float>(point.y), 0.0f);
     RefPtr<CEvent> drop = RefPtr<CEvent>::adopt(new GLocationClickMessage(locationAt(at), false));
     handleLevelEvent(drop.get());
@@ -391,7 +381,7 @@ bool GGameLevelScene::onRightDown(const vector2di& point) {
         return false;
     }
     if (m_gridViewMode != 0) return false;
-    if (m_draggedClient != nullptr && readDragViaClick()) {
+    if (m_drag.isDragging() && readDragViaClick()) {
         RefPtr<CEvent> cancel = RefPtr<CEvent>::adopt(new GLocationClickMessage(nullptr, true));
         handleLevelEvent(cancel.get());
     } else if (m_hero != nullptr) {
@@ -407,51 +397,19 @@ bool GGameLevelScene::onPointerMove(const vector2di& point) {
                           m_areaBrush == 2);
         return false;
     }
-    if (m_gridViewMode != 0 || m_draggedClient == nullptr) return false;
+    if (m_gridViewMode != 0 || !m_drag.isDragging()) return false;
     SceneManager* sceneManager = getSceneManager();
     if (sceneManager != nullptr && sceneManager->getCurrentScene() != this) return false;
     const bool viaClick = readDragViaClick();
     const vector2di cursor = getCursorPosition();
-    if (m_pressHeld) {
-        const int32_t dx = cursor.x - m_pressOrigin.x;
-        const int32_t dy = cursor.y - m_pressOrigin.y;
-        if (dx >= kDragDistance || -dx >= kDragDistance || dy >= kDragDistance ||
-            -dy >= kDragDistance)
-            m_pressTravelled = true;
-    }
+    m_drag.notePointer(cursor);
     const vector3d at = toLevelSpace(cursor);
     const vector3d bounds = getBounds();
     if (at.x < 0.0f || at.y < 0.0f || at.x >= bounds.x || at.y >= bounds.y) return false;
-    if (m_pressPoint.x != kThresholdPassed) {
-        const int32_t threshold = viaClick ? 0 : kDragDistance;
-        const int32_t dx = cursor.x - m_pressPoint.x;
-        const int32_t dy = cursor.y - m_pressPoint.y;
-        if ((dx < 0 ? -dx : dx) < threshold && (dy < 0 ? -dy : dy) < threshold) return false;
-    }
-    GClientNode* dragged = m_draggedClient;
+    if (!m_drag.movesAt(cursor, viaClick)) return false;
     // Places are hit where they are drawn on the window, which may be scaled.
-    GLocationNode* target =
-        locationAt(vector3d(static_cast<float>(cursor.x), static_cast<float>(cursor.y), 0.0f));
-    if (dragged->getFollower() == nullptr && target != nullptr && target->isFree() &&
-        dragged->canBeServedAt(target)) {
-        dragged->placeAtLocationOf(target);
-        dragged->setDropTarget(target);
-        highlightTargets(true);
-        highlightDropTargets(true);
-    } else if (dragged->getFollower() != nullptr && placePairAt(at)) {
-        dragged->updateCommonOrders();
-        highlightTargets(true);
-        highlightDropTargets(true);
-    } else {
-        vector3d offset = m_grabOffset;
-        if (dragged != m_pressedClient) offset -= vector3d(25.0f, 14.0f, 0.0f);
-        dragged->setPosition(vector3d(at.x + offset.x, at.y + offset.y, offset.z + 1000.0f));
-        dragged->placeFollowers();
-        dragged->setDropTarget(nullptr);
-        highlightTargets(false);
-        highlightTargets(true);
-    }
-    m_pressPoint.x = kThresholdPassed;
+    m_drag.moveTo(
+        at, locationAt(vector3d(static_cast<float>(cursor.x), static_cast<float>(cursor.y), 0.0f)));
     return false;
 }
 
@@ -464,7 +422,7 @@ bool GGameLevelScene::OnNodeActivated(CEventNodeControlSignal* event) {
     const vector2di cursor = getCursorPosition();
     const vector3d at(static_cast<float>(cursor.x), static_cast<float>(cursor.y), 0.0f);
     const bool isLocation = node->isKindOf(kNodeTypeIdLocationNode);
-    if (m_draggedClient == nullptr) {
+    if (!m_drag.isDragging()) {
         if (isLocation) {
             auto* location = static_cast<GLocationNode*>(node);
             if (GClientNode* client = locationClientAt(location, at)) {
@@ -503,18 +461,9 @@ bool GGameLevelScene::OnClientClick(GClientClickMessage* message) {
         (client->isActionPanelPending() || client->getLocation()->isClientHeld()))
         return true;
     if (state == Waiting) {
-        m_pressedClient = clicked != nullptr ? clicked : client;
-        m_draggedClient = client;
-        m_pressPoint = getCursorPosition();
-        m_pressOrigin = m_pressPoint;
         // A press from the level's own mouse handling: the button is still down.
-        m_pressHeld = message->getFlag() == 0;
-        m_pressTravelled = false;
-        m_grabOffset = vector3d(0.0f, 60.0f, 0.0f);
-        client->setMouseOverAnimation(false);
-        client->setCanBeHit(false);
-        client->setEnabled(false);
-        if (m_charactersNode != nullptr) m_charactersNode->setEnabled(false);
+        m_drag.begin(clicked != nullptr ? clicked : client, client, getCursorPosition(),
+                     message->getFlag() == 0);
         if (readDragViaClick()) onPointerMove(getCursorPosition());
         return true;
     }
@@ -630,216 +579,20 @@ void GGameLevelScene::afterClientPlaced(GLocationNode* location, GClientNode* cl
 
 // ---- location click or drop ---------------------------------------------------------------------
 
-void GGameLevelScene::endDrag() {
-    m_draggedClient = nullptr;
-    m_pressHeld = false;
-}
-
 bool GGameLevelScene::OnLocationClick(GLocationClickMessage* message) {
     GLocationNode* location = message->getLocation();
     if (location != nullptr) playCue(kCueLocationClick);
-    GClientNode* dragged = m_draggedClient;
-    if (dragged == nullptr) return location != nullptr ? heroToLocation(location) : true;
-    if (m_charactersNode != nullptr) m_charactersNode->setEnabled(true);
-    highlightTargets(false);
-
-    // Single drop.
-    if (location != nullptr && dragged->getFollower() == nullptr &&
-        dragged->canBeServedAt(location) && location->isFree()) {
-        location->setColor(dragged->getColor());
-        dragged->placeAtLocationOf(location);
-        dragged->arriveAtLocation(location);
-        dragged->addHearts(0.0f);
-        dragged->setMouseOverAnimation(true);
-        dragged->setCanBeHit(true);
-        dragged->setEnabled(true);
-        endDrag();
-        shiftQueue(false);
-        afterClientPlaced(location, dragged);
-        return true;
-    }
-    // Pair drop.
-    if (!message->getFlag() && dragged->getFollower() != nullptr &&
-        dragged->getDropTarget() != nullptr) {
-        array<GClientNode*> group;
-        collectGroup(dragged, group);
-        array<GLocationNode*> targets;
-        for (GClientNode* member : group) {
-            targets.push_back(member->getDropTarget());
-            member->setMouseOverAnimation(true);
-        }
-        dragged->setFollower(nullptr);
-        dragged->updateCommonOrders();
-        dragged->setCanBeHit(true);
-        dragged->setEnabled(true);
-        endDrag();
-        for (uint32_t i = 0; i < group.size(); ++i) {
-            GClientNode* member = group[i];
-            GLocationNode* target = targets[i];
-            if (target == nullptr) continue;
-            target->setColor(member->getColor());
-            member->placeAtLocationOf(target);
-            member->arriveAtLocation(target);
-            member->addHearts(0.0f);
-            member->setDropTarget(nullptr);
-            afterClientPlaced(target, member);
-        }
-        shiftQueue(false);
-        return true;
-    }
-    // Swap with a client standing at the location.
-    if (location != nullptr && location->hasClients()) {
-        const vector2di cursor = getCursorPosition();
-        GClientNode* other = locationClientAt(
-            location, vector3d(static_cast<float>(cursor.x), static_cast<float>(cursor.y), 0));
-        GLocationNode* own = dragged->getLocation();
-        if (other != nullptr && own != nullptr && other->canBeServedAt(own) &&
-            dragged->canBeServedAt(location)) {
-            location->setSwapping(true);
-            own->setSwapping(true);
-            dragged->arriveAtLocation(nullptr);
-            dragged->addHearts(0.0f);
-            other->arriveAtLocation(nullptr);
-            other->addHearts(0.0f);
-            location->setColor(dragged->getColor());
-            dragged->placeAtLocationOf(location);
-            dragged->arriveAtLocation(location);
-            dragged->setCanBeHit(true);
-            dragged->setEnabled(true);
-            endDrag();
-            own->setColor(other->getColor());
-            other->placeAtLocationOf(own);
-            other->arriveAtLocation(own);
-            location->setSwapping(false);
-            own->setSwapping(false);
-            afterClientPlaced(location, dragged);
-            afterClientPlaced(own, other);
-            paySwapBonus(location);
-            return true;
-        }
-    }
-    // Back to where it came from.
-    if (GLocationNode* own = dragged->getLocation()) {
-        dragged->placeAtLocationOf(own);
-        dragged->placeFollowers();
-        if (m_pressPoint.x != kThresholdPassed && own->getParent() == m_locationsNode)
-            heroToLocation(own);
-    }
-    dragged->setCanBeHit(true);
-    dragged->setEnabled(true);
-    endDrag();
+    if (!m_drag.isDragging()) return location != nullptr ? heroToLocation(location) : true;
+    m_drag.drop(location, message->getFlag());
     return true;
 }
 
 bool GGameLevelScene::OnLocationStateChanged(GLocationStateChangedMessage* message) {
     GLocationNode* location = message->getLocation();
-    if (m_draggedClient != nullptr && message->getNewState() == 1 && location != nullptr &&
-        location->isDirty()) {
-        const vector3d at = toLevelSpace(getCursorPosition());
-        if (m_draggedClient->getFollower() != nullptr && placePairAt(at)) {
-            m_draggedClient->updateCommonOrders();
-            highlightTargets(true);
-            highlightDropTargets(true);
-        }
-    }
+    if (m_drag.isDragging() && message->getNewState() == 1 && location != nullptr &&
+        location->isDirty())
+        m_drag.placeReady(toLevelSpace(getCursorPosition()));
     return true;
-}
-
-// ---- pairs and highlights -----------------------------------------------------------------------
-
-bool GGameLevelScene::findPairPlacement(const vector3d& point, array<GClientNode*>& members,
-                                        array<GLocationNode*>& targets) {
-    targets.clear();
-    collectGroup(m_draggedClient, members);
-    for (GClientNode* member : members)
-        member->setDropTarget(nullptr);
-    if (members.size() != 2) {
-        m_pairIndex = -1;
-        return false;
-    }
-    const auto inside = [&point](const LocationPair& pair) {
-        return pair.x0 <= point.x && point.x <= pair.x1 && pair.y0 <= point.y && point.y <= pair.y1;
-    };
-    if (m_pairIndex >= 0 && (static_cast<uint32_t>(m_pairIndex) >= m_locationPairs.size() ||
-                             !inside(m_locationPairs[static_cast<uint32_t>(m_pairIndex)])))
-        m_pairIndex = -1;
-    if (m_pairIndex < 0) {
-        for (uint32_t i = 0; i < m_locationPairs.size(); ++i) {
-            const LocationPair& pair = m_locationPairs[i];
-            if (inside(pair) && pair.a->isFree() && pair.b->isFree()) {
-                m_pairIndex = static_cast<int32_t>(i);
-                break;
-            }
-        }
-        if (m_pairIndex < 0) return false;
-    }
-    const LocationPair& pair = m_locationPairs[static_cast<uint32_t>(m_pairIndex)];
-    const auto distance = [&point](const GLocationNode* location) {
-        const vector3d& at = location->getPosition();
-        return (at.x - point.x) * (at.x - point.x) + (at.y - point.y) * (at.y - point.y);
-    };
-    GLocationNode* nearLocation = pair.a;
-    GLocationNode* farLocation = pair.b;
-    if (distance(pair.b) < distance(pair.a)) std::swap(nearLocation, farLocation);
-    GClientNode* lead = members[0];
-    GClientNode* second = members[1];
-    if (!(nearLocation->isFree() && lead->canBeServedAt(nearLocation) && farLocation->isFree() &&
-          second->canBeServedAt(farLocation))) {
-        m_pairIndex = -1;
-        return false;
-    }
-    if (m_pressedClient == second) std::swap(nearLocation, farLocation);
-    lead->setDropTarget(nearLocation);
-    second->setDropTarget(farLocation);
-    targets.push_back(nearLocation);
-    targets.push_back(farLocation);
-    return true;
-}
-
-bool GGameLevelScene::placePairAt(const vector3d& point) {
-    array<GClientNode*> members;
-    array<GLocationNode*> targets;
-    if (!findPairPlacement(point, members, targets)) return false;
-    for (uint32_t i = 0; i < members.size() && i < targets.size(); ++i)
-        members[i]->placeAtLocationOf(targets[i]);
-    return true;
-}
-
-void GGameLevelScene::highlightTargets(bool on) {
-    if (m_draggedClient == nullptr) return;
-    array<NameId> wanted;
-    m_draggedClient->listOrderResources(wanted);
-    for (GLocationNode* location : m_locations) {
-        if (!location->isFree()) continue;
-        bool provides = false;
-        for (const ProvidedResource& provided : location->getProvidedResources()) {
-            for (const NameId& name : wanted) {
-                if (provided.name == name) provides = true;
-            }
-        }
-        if (provides) location->setDraggingHighlight(on);
-    }
-}
-
-void GGameLevelScene::highlightDropTargets(bool on) {
-    if (m_draggedClient == nullptr) return;
-    if (!on) {
-        highlightTargets(false);
-        return;
-    }
-    array<GClientNode*> group;
-    collectGroup(m_draggedClient, group);
-    array<GLocationNode*> seen;
-    for (GClientNode* member : group) {
-        GLocationNode* target = member->getDropTarget();
-        if (target == nullptr) continue;
-        bool repeated = false;
-        for (GLocationNode* s : seen)
-            repeated = repeated || s == target;
-        if (repeated) continue;
-        seen.push_back(target);
-        target->setPlacedHighlight(true);
-    }
 }
 
 }  // namespace velmora

@@ -269,7 +269,7 @@ void GGameLevelScene::shiftQueue(bool towardBack) {
             if (from->getClients().empty()) continue;
             GClientNode* client = from->getClients()[0];
             client->arriveAtLocation(into);
-            if (client != m_draggedClient) {
+            if (client != m_drag.dragged()) {
                 client->placeAtLocationOf(into);
                 client->placeFollowers();
             }
@@ -281,7 +281,7 @@ void GGameLevelScene::shiftQueue(bool towardBack) {
         GLocationNode* from = m_clientAppearLocations[i + 1];
         if (!into->getClients().empty() || from->getClients().empty()) continue;
         GClientNode* client = from->getClients()[0];
-        if (client != m_draggedClient) {
+        if (client != m_drag.dragged()) {
             client->placeAtLocationOf(into);
             client->placeFollowers();
         }
