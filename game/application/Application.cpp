@@ -220,10 +220,8 @@ void GApplication::writeSettingsDefaults() {
     player->setInt(kMaxUnlockedLevelIndexKey, 0);
     player->setInt(kLevelIndexKey, 1);
     player->setInt(kLastCompletedLevelIndexKey, -1);
-    player->setInt("S1_LevelIndex", -1);
-    player->setInt("S2_LevelIndex", -1);
-    player->setInt("S3_LevelIndex", -1);
-    player->setInt("S4_LevelIndex", -1);
+    for (int32_t act = 0; act < kActCount; ++act)
+        player->setInt(actSlotKey(act), -1);
     player->setBool(kSoundOnKey, true);
     player->setBool(kMusicOnKey, true);
     player->setFloat(kSoundVolumeKey, 50.0f);

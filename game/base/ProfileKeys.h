@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdint>
+
+#include "engine/core/String.h"
+
 namespace velmora {
 
 // The keys of the values the game keeps in the profiles, written as the profile files hold them.
 
 // The player's progress: the level to play next (1-based), the highest level unlocked, the last
-// level won; "S<act>_LevelIndex" (GMapScene::actSlotKey) remembers each act's map slot.
+// level won; "S<act>_LevelIndex" (actSlotKey) remembers each act's map slot.
 inline constexpr const char* kLevelIndexKey = "LevelIndex";
 inline constexpr const char* kMaxUnlockedLevelIndexKey = "MaxUnlockedLevelIndex";
 inline constexpr const char* kLastCompletedLevelIndexKey = "LastCompletedLevelIndex";
@@ -15,6 +19,11 @@ inline constexpr const char* kShowFinalCreditsKey = "ShowFinalCredits";
 // 0 plays the normal levels, anything else the easy ones.
 inline constexpr const char* kPlayerDifficultyKey = "PlayerDifficulty";
 inline constexpr const char* kShowTutorialOnKey = "ShowTutorialOn";
+
+// The acts of the map, each with the slot its map page last showed.
+inline constexpr int32_t kActCount = 4;
+// "S1_LevelIndex" for act 0, ... (act is 0-based).
+vyk::string actSlotKey(int32_t act);
 
 // The player's options.
 inline constexpr const char* kSoundOnKey = "SoundOn";

@@ -132,13 +132,6 @@ BaseNode* GMapScene::getDecorationParent(int32_t kind) const {
     return kind >= 0 && kind < 4 ? m_decorationParents[kind] : nullptr;
 }
 
-string GMapScene::actSlotKey(int32_t act) {
-    string key("S");
-    key.appendInt(act + 1);
-    key.append(string("_LevelIndex"));
-    return key;
-}
-
 int32_t GMapScene::rankOfStats(const string& stats, const LevelConfig& level) {
     const int32_t money = levelStatsMoney(stats);
     return money < 1 ? 0 : level.moneyRank(static_cast<float>(money));

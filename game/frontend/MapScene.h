@@ -87,8 +87,6 @@ public:
     // The stars a level's stored result earns against the level's goals (0 to 3); a level
     // without a result (or with no money) has none.
     static int32_t rankOfStats(const vyk::string& stats, const LevelConfig& level);
-    // The profile key of the slot remembered for act (0-based): "S1_LevelIndex" ...
-    static vyk::string actSlotKey(int32_t act);
 
     int32_t getCurrentAct() const { return m_currentAct; }
     GMapLocationButton* getSelectedButton() const { return m_selectedButton; }

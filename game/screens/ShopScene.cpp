@@ -29,6 +29,7 @@
 #include "engine/scene/TextNode.h"
 #include "engine/video/AtlasTexture.h"
 #include "game/base/AppGlobals.h"
+#include "game/base/ProfileKeys.h"
 #include "game/base/SoundCues.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/HeroNode.h"
@@ -214,7 +215,7 @@ bool GGameShopScene::open(GGameLevelScene* level, UpgradeCatalogue* catalogue) {
 
 void GGameShopScene::startTutorial() {
     CProfile* profile = player();
-    if (profile == nullptr || !profile->getBool("ShowTutorialOn")) return;
+    if (profile == nullptr || !profile->getBool(kShowTutorialOnKey)) return;
     endTutorial();
     string shownKey("ShownTutorialShopLevel");
     shownKey.appendInt(getLevelIndex());
@@ -969,7 +970,7 @@ bool GGameShopScene::OnButtonPressed(CEventNodeControlSignal* event) {
             m_skipTutorialButton->setVisible(false);
             m_tutorial->skip();
             if (CProfile* profile = player()) {
-                profile->setBool("ShowTutorialOn", false);
+                profile->setBool(kShowTutorialOnKey, false);
                 profile->save();
             }
         }

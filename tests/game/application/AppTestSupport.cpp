@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileManager.h"
 #include "engine/core/DeviceEvents.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/Random.h"
 #include "engine/core/Utf.h"
 #include "engine/particles/ParticleProcessors.h"
 #include "engine/platform/PlatformMessage.h"
@@ -117,7 +120,15 @@ GameHarness::~GameHarness() {
 
 bool GameHarness::init(const stringw& extraContentFolder) {
     m_app = RefPtr<GApplication>::adopt(new GApplication(m_device.get()));
-    return m_app->init(stringw(), extraContentFolder);
+    if (!m_app->init(stringw(), extraContentFolder)) return false;
+    // The game seeds its random numbers from the clock; a test plays the same game on every
+    // run, so that a loss is the same loss the next time. VELMORA_TEST_SEED plays another one.
+    int32_t seed = kTestSeed;
+    if (const char* chosen = std::getenv("VELMORA_TEST_SEED"); chosen != nullptr && *chosen)
+        seed = static_cast<int32_t>(std::strtol(chosen, nullptr, 10));
+    if (CEngineServices* services = getEngineServices())
+        if (CRandom* random = services->getRandom()) random->seed(seed);
+    return true;
 }
 
 CProfile* GameHarness::addCurrentPlayer(const char16_t* name) {

@@ -39,6 +39,8 @@ public:
     GApplication* app() const { return m_app.get(); }
     const vyk::test::TempDir& home() const { return m_home; }
 
+    // The seed of the game's random numbers after start-up (VELMORA_TEST_SEED overrides it).
+    static constexpr int32_t kTestSeed = 20261214;
     // Makes the application and runs its start-up; files of the extra content folder (a path
     // under the build folder, or relative to it) come before the built assets.
     bool init(const vyk::stringw& extraContentFolder = vyk::stringw());

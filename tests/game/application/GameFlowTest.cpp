@@ -26,8 +26,10 @@ namespace {
 using namespace vyk;
 
 constexpr int32_t kLevelsShownPerAct = 10;
-// A person who loses a level tries it again; the headless player's wins are not certain.
-constexpr int32_t kAttempts = 3;
+// A person who loses a level tries it again; the player that clicks as seen loses the last
+// levels more often than not (about three tries in five at the last one), and what these tests
+// check comes after the win.
+constexpr int32_t kAttempts = 6;
 
 string statsKey(int32_t level) {
     string key("Level");
