@@ -2,8 +2,10 @@
 
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
+#include "engine/content/ContentType.h"
 #include "engine/content/Dictionary.h"
 #include "engine/content/Profile.h"
+#include "engine/content/PropertyDataReference.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Random.h"
@@ -12,6 +14,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
+#include "engine/ui/NineGridSpriteNode.h"
 #include "game/base/AppGlobals.h"
 #include "game/base/LinkFile.h"
 #include "game/base/ProfileKeys.h"
@@ -44,6 +47,18 @@ bool hasWebsiteLink() {
     CVYKDevice* device = appDevice();
     IFileSystem* files = device != nullptr ? device->getFileSystem() : nullptr;
     return files != nullptr && files->existFile(websiteLinkPath(), false);
+}
+
+// The picture a sprite or nine-grid draws; null for other nodes.
+CAtlasTexture* pictureOf(BaseNode* node) {
+    if (auto* sprite = kindCast<SpriteNode>(node)) return sprite->getImage();
+    if (auto* grid = dynamic_cast<NineGridSpriteNode*>(node)) return grid->getAtlasTexture();
+    return nullptr;
+}
+
+void setPictureOf(BaseNode* node, CAtlasTexture* picture) {
+    if (auto* sprite = kindCast<SpriteNode>(node)) sprite->setImage(picture);
+    if (auto* grid = dynamic_cast<NineGridSpriteNode*>(node)) grid->setAtlasTexture(picture);
 }
 
 int32_t drawIdle(int32_t low, int32_t high) {
@@ -124,6 +139,7 @@ bool GMainMenuScene::OnTransitionIn(CEventSceneTransitionIn* event) {
     if (fromResults && static_cast<GLevelCompletedScene*>(from)->isLeavingForFinalCredits()) {
         m_finalCredits = true;
         if (m_menu != nullptr) m_menu->setVisible(false);
+        bringBackCreditsPictures();
         if (m_clipNode != nullptr) {
             if (!m_listeningToCredits) m_clipNode->addHandlerBefore(this);
             m_listeningToCredits = true;
@@ -148,6 +164,9 @@ bool GMainMenuScene::OnTransitionOut(CEventSceneTransitionOut* event) {
         if (SceneManager* levelLayer = services()->getLevelSceneManager())
             levelLayer->setTemplateCollection(nullptr);
     }
+    if (!m_finalCredits) putAwayCreditsPictures();
+    // A hidden website button stays hidden while this menu lives: its pictures need not be held.
+    if (m_portalButton != nullptr && !m_portalButton->isVisible()) dropPictures(m_portalButton);
     if (CContentManager* content = appContent()) content->removeUnusedContent();
     if (currentPlayer() == nullptr) openOver(kSelectPlayerScene, true);
     // Opened (not returned to by closing the scenes above): the heroine says hello.
@@ -188,6 +207,37 @@ void GMainMenuScene::endFinalCredits() {
     if (m_creditsTipText != nullptr) m_creditsTipText->setVisible(false);
     if (m_clipNode != nullptr) m_clipNode->setVisible(false);
     if (m_menu != nullptr) m_menu->setVisible(true);
+    putAwayCreditsPictures();
+    if (CContentManager* content = appContent()) content->removeUnusedContent();
+}
+
+void GMainMenuScene::putAwayCreditsPictures() {
+    if (m_clipNode == nullptr) return;
+    std::vector<BaseNode*> pending{m_clipNode};
+    while (!pending.empty()) {
+        BaseNode* node = pending.back();
+        pending.pop_back();
+        if (CAtlasTexture* picture = pictureOf(node)) {
+            bool known = false;
+            for (const CreditsPicture& held : m_creditsPictures)
+                known = known || held.node == node;
+            if (!known) m_creditsPictures.push_back({node, picture->getNameKey().getName()});
+            setPictureOf(node, nullptr);
+        }
+        for (BaseNode* child : node->getChildren())
+            pending.push_back(child);
+    }
+}
+
+void GMainMenuScene::bringBackCreditsPictures() {
+    CContentManager* content = appContent();
+    if (content == nullptr) return;
+    for (const CreditsPicture& held : m_creditsPictures) {
+        if (pictureOf(held.node) != nullptr) continue;
+        const RefPtr<ContentObject> loaded =
+            loadContentByName(content, kContentTypeAtlasTexture, held.name, false);
+        setPictureOf(held.node, dynamic_cast<CAtlasTexture*>(loaded.get()));
+    }
 }
 
 void GMainMenuScene::openOver(const char16_t* file, bool keepVisible) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "engine/core/String.h"
 #include "game/base/BaseSceneNode.h"
 #include "game/base/GameNodeTypes.h"
 
@@ -49,6 +51,10 @@ private:
     void endFinalCredits();
     // The menu leaves ClipNode's before-handlers (the node keeps a plain pointer to it).
     void stopListeningToCredits();
+    // The credits' pictures are held only while they roll (ClipNode is hidden otherwise): they
+    // go when the menu has come in or the credits end, and are loaded again when they start.
+    void putAwayCreditsPictures();
+    void bringBackCreditsPictures();
 
     vyk::TextNode* m_welcomeText = nullptr;
     vyk::BaseNode* m_difficultyIcon = nullptr;
@@ -64,6 +70,12 @@ private:
     bool m_finalCredits = false;
     bool m_listeningToCredits = false;
     bool m_enteredByOpening = false;
+    // A sprite or nine-grid under ClipNode and the name of the picture it draws.
+    struct CreditsPicture {
+        vyk::BaseNode* node;
+        vyk::stringw name;
+    };
+    std::vector<CreditsPicture> m_creditsPictures;
 };
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -469,6 +470,48 @@ TEST_F(FontBakeTest, BakedDejaVuLoadsWithGlyphsKerningAndPixels) {
             EXPECT_EQ(image->getPixel(x, y1).getAlpha(), 0u);
         }
     }
+}
+
+// The page is the smallest power of two that holds the glyphs, half as high as wide when they
+// fit into that: the texture is the whole page, so rows left empty cost memory all the same.
+TEST_F(FontBakeTest, ThePageIsHalfAsHighAsWideWhenTheGlyphsFitIntoThat) {
+    if (!std::filesystem::exists(kDejaVuSans)) GTEST_SKIP() << "fonts-dejavu-core not installed";
+    int32_t halfPages = 0;
+    for (const int32_t pixels : {12, 18, 22, 32, 48}) {
+        SCOPED_TRACE(pixels);
+        const std::string name = "size" + std::to_string(pixels);
+        ASSERT_EQ(run(std::string(kDejaVuSans) + " " + std::to_string(pixels) + " " + out(name)),
+                  0);
+        auto font = readFont(name + ".vfnt");
+        auto file = RefPtr<IReadFile>::adopt(createReadFile(path(name + ".png")));
+        ASSERT_TRUE(file);
+        auto image =
+            RefPtr<CImage>::adopt(getImageLoaderRegistry()->loadImage(file.get(), NameKey()));
+        ASSERT_TRUE(image && image->m_data);
+        const int32_t width = image->m_width;
+        const int32_t height = image->m_height;
+        EXPECT_EQ(width & (width - 1), 0) << width;
+        EXPECT_TRUE(height == width || height * 2 == width) << width << " x " << height;
+        float bottom = 0.0f;
+        for (const FontGlyph& glyph : font->getGlyphs()) {
+            EXPECT_LE(glyph.x1, static_cast<float>(width));
+            EXPECT_LE(glyph.y1, static_cast<float>(height));
+            bottom = std::max(bottom, glyph.y1);
+        }
+        // Glyphs are laid out row by row from the top whatever the height: a square page is
+        // one whose glyphs reach below its upper half (with the one pixel of padding).
+        if (height == width) EXPECT_GT(bottom + 1.0f, static_cast<float>(width / 2));
+        halfPages += height * 2 == width;
+        // The glyphs read from the page as from a square one: "A" still covers its rectangle.
+        const FontGlyph& a = font->getGlyph(u'A');
+        uint32_t inside = 0;
+        for (auto y = static_cast<int32_t>(a.y0); y < static_cast<int32_t>(a.y1); ++y) {
+            for (auto x = static_cast<int32_t>(a.x0); x < static_cast<int32_t>(a.x1); ++x)
+                inside = std::max(inside, image->getPixel(x, y).getAlpha());
+        }
+        EXPECT_EQ(inside, 255u);
+    }
+    EXPECT_GT(halfPages, 0) << "no size got a half page";
 }
 
 TEST_F(FontBakeTest, CharacterRangesAndBadArguments) {

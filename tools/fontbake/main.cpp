@@ -201,19 +201,21 @@ bool renderGlyph(FT_Face face, uint32_t character, BakedGlyph& glyph, std::strin
     return true;
 }
 
-// Shelves from the top, tallest glyphs first. False when they do not fit into side x side.
-bool pack(std::vector<BakedGlyph>& glyphs, const std::vector<size_t>& order, int32_t side) {
+// Shelves from the top, tallest glyphs first. False when they do not fit into width x height.
+bool pack(std::vector<BakedGlyph>& glyphs, const std::vector<size_t>& order, int32_t width,
+          int32_t height) {
     int64_t x = kPadding;
     int64_t y = kPadding;
     int64_t shelfHeight = 0;
     for (const size_t index : order) {
         BakedGlyph& glyph = glyphs[index];
-        if (x + glyph.width + kPadding > side && x > kPadding) {
+        if (x + glyph.width + kPadding > width && x > kPadding) {
             y += shelfHeight + kPadding;
             x = kPadding;
             shelfHeight = 0;
         }
-        if (x + glyph.width + kPadding > side || y + glyph.height + kPadding > side) return false;
+        if (x + glyph.width + kPadding > width || y + glyph.height + kPadding > height)
+            return false;
         glyph.x = static_cast<int32_t>(x);
         glyph.y = static_cast<int32_t>(y);
         x += glyph.width + kPadding;
@@ -234,9 +236,10 @@ bool writeMemoryFile(vyk::CVirtualFile* memory, const std::string& path) {
            vyk::writeFileAtomically(widePath(path), bytes.data(), bytes.size());
 }
 
-bool writeImage(const std::vector<BakedGlyph>& glyphs, int32_t side, const std::string& path) {
-    auto image =
-        vyk::RefPtr<vyk::CImage>::adopt(new vyk::CImage(vyk::NameKey(), vyk::A8R8G8B8, side, side));
+bool writeImage(const std::vector<BakedGlyph>& glyphs, int32_t width, int32_t height,
+                const std::string& path) {
+    auto image = vyk::RefPtr<vyk::CImage>::adopt(
+        new vyk::CImage(vyk::NameKey(), vyk::A8R8G8B8, width, height));
     if (image->m_data == nullptr) return false;
     image->fill(vyk::color(0u));
     for (const BakedGlyph& glyph : glyphs) {
@@ -337,14 +340,21 @@ int bake(FT_Face face, const Options& options) {
         order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&glyphs](size_t a, size_t b) { return glyphs[a].height > glyphs[b].height; });
-    int32_t side = 0;
-    for (int32_t candidate = kSmallestSide; candidate <= vyk::kMaxImageSide; candidate *= 2) {
-        if (pack(glyphs, order, candidate)) {
-            side = candidate;
-            break;
+    // The smallest power-of-two page, half as high as wide or square: the texture takes the
+    // whole page, filled or not.
+    int32_t width = 0;
+    int32_t height = 0;
+    for (int32_t candidate = kSmallestSide; candidate <= vyk::kMaxImageSide && width == 0;
+         candidate *= 2) {
+        for (const int32_t rows : {candidate / 2, candidate}) {
+            if (pack(glyphs, order, candidate, rows)) {
+                width = candidate;
+                height = rows;
+                break;
+            }
         }
     }
-    if (side == 0) return fail("the glyphs do not fit into the largest image");
+    if (width == 0) return fail("the glyphs do not fit into the largest image");
 
     int32_t lineTop = roundPixels(face->size->metrics.ascender);
     int32_t lineBottom = roundPixels(face->size->metrics.descender);
@@ -370,13 +380,13 @@ int bake(FT_Face face, const Options& options) {
 
     const std::string imagePath = options.output + ".png";
     const std::string fontPath = options.output + ".vfnt";
-    if (!writeImage(glyphs, side, imagePath)) return fail("cannot write " + imagePath);
+    if (!writeImage(glyphs, width, height, imagePath)) return fail("cannot write " + imagePath);
     const std::string imageName = fs::path(imagePath).filename().string();
     if (!writeFont(glyphs, pairs, lineTop, lineHeight, imageName, fontPath))
         return fail("cannot write " + fontPath);
 
     std::printf("fontbake: %zu glyphs (%zu missing), %zu kerning pairs into %s (%d x %d)\n",
-                glyphs.size(), missing, pairs.size(), imagePath.c_str(), side, side);
+                glyphs.size(), missing, pairs.size(), imagePath.c_str(), width, height);
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
 }
 

@@ -632,7 +632,9 @@ bool holdsTextureOf(const std::vector<std::string>& files, const std::string& ta
 }
 
 // The logos' pictures and the intro's background are drawn by their scenes only: once the main
-// menu shows, no texture of theirs is held any more.
+// menu shows, no texture of theirs is held any more. Nor of what the menu hides: the final
+// credits' pictures (they roll only after the last level) and the website button's (no link
+// file here).
 TEST(ApplicationRun, TheMainMenuHoldsNoTextureOfTheLogosOrTheIntro) {
     GameHarness game;
     test::FakeOpenGL::textures = true;
@@ -647,7 +649,8 @@ TEST(ApplicationRun, TheMainMenuHoldsNoTextureOfTheLogosOrTheIntro) {
     game.update(30, 10);
     const std::vector<std::string> menu = liveTextureFiles(game);
     for (const char* gone : {"images/IntroBg.png", "logos/StudioLogo.png", "logos/EngineLogo.png",
-                             "ui_track.png", "ui_fill.png"}) {
+                             "ui_track.png", "ui_fill.png", "Comic5_stage.png", "Comic5_trophy.png",
+                             "Comic5_party.png", "PortalButton.png", "PortalButtonLit.png"}) {
         EXPECT_FALSE(holdsTextureOf(menu, gone)) << gone;
     }
     // What the menu draws stays.

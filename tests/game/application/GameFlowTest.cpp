@@ -9,10 +9,14 @@
 // master goal, the place moved on, the tutorials turned off), as the game itself writes it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "engine/content/Profile.h"
+#include "engine/core/Utf.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/video/LiveTextures.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelProgression.h"
 #include "game/level/LevelsConfiguration.h"
@@ -198,10 +202,24 @@ INSTANTIATE_TEST_SUITE_P(GameFlow, ActOne,
                                          Chapter{10, 10}),
                          chapterName);
 
+// How many of the ending comic's pictures, which the final credits show, are held as textures.
+int32_t endingPicturesHeld(test::GameHarness& game) {
+    const array<LiveTexture> live = listLiveTextures(game.app()->getContentManager());
+    int32_t held = 0;
+    for (uint32_t i = 0; i < live.size(); ++i) {
+        const std::string file = toUtf8(live[i].fileName).c_str();
+        for (const char* picture : {"Comic5_stage.png", "Comic5_trophy.png", "Comic5_party.png"})
+            held +=
+                file.size() >= std::strlen(picture) &&
+                file.compare(file.size() - std::strlen(picture), std::string::npos, picture) == 0;
+    }
+    return held;
+}
+
 // The last level, played from a profile that has won every level before it: its first win
 // ends the story, so Next rolls the final credits (the ending comic's pictures and words, then
 // the credits) over the main menu until a click on them; the flag that asked for them is gone,
-// so they are told once.
+// so they are told once. Their pictures are held only while they roll.
 TEST(GameFlowEnding, TheFirstWinOfTheLastLevelRollsTheFinalCredits) {
     test::GameHarness game;
     test::FakeOpenGL::textures = true;
@@ -210,6 +228,8 @@ TEST(GameFlowEnding, TheFirstWinOfTheLastLevelRollsTheFinalCredits) {
     ASSERT_NE(player, nullptr);
     player->setBool("ShowTutorialOn", false);
     ASSERT_NE(game.waitForScene(kNodeTypeIdMainMenuScene, 2000), nullptr);
+    game.update(30, 20);
+    EXPECT_EQ(endingPicturesHeld(game), 0) << "the menu holds the hidden credits' pictures";
     wonUpTo(game.app(), player, kLastLevelIndex - 1);
     if (HasFatalFailure()) return;
     test::ScreensPlayer screens(game);
@@ -235,12 +255,19 @@ TEST(GameFlowEnding, TheFirstWinOfTheLastLevelRollsTheFinalCredits) {
     EXPECT_FALSE(panel->isVisible()) << "the menu stands over the credits";
     for (const char* part : {"Stage", "Trophy", "Party", "TheEnd", "FinalCredits"})
         EXPECT_NE(test::GameHarness::findNode(credits, part), nullptr) << part;
+    for (const char* picture : {"Stage", "Trophy", "Party"}) {
+        auto* sprite = kindCast<SpriteNode>(test::GameHarness::findNode(credits, picture));
+        ASSERT_NE(sprite, nullptr) << picture;
+        EXPECT_NE(sprite->getImage(), nullptr) << picture << " rolls without its picture";
+    }
+    EXPECT_EQ(endingPicturesHeld(game), 3);
     EXPECT_FALSE(player->getBool("ShowFinalCredits")) << "the credits would roll again";
-    // A click on them brings the menu back.
+    // A click on them brings the menu back, and their pictures go.
     ASSERT_TRUE(game.clickNode(credits));
     game.update(30, 20);
     EXPECT_FALSE(credits->isVisible());
     EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(endingPicturesHeld(game), 0);
 }
 
 }  // namespace
