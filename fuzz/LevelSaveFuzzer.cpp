@@ -15,40 +15,20 @@
 #include "engine/io/XMLWriter.h"
 #include "fuzz/GameDataFuzzing.h"
 #include "game/level/GameLevelScene.h"
-#include "tools/headless/Level1Setup.h"
-#include "tools/headless/NullLevelDevice.h"
+#include "tools/headless/LevelOpener.h"
 
 namespace {
 
 using fuzzing::check;
 using vyk::RefPtr;
 
-struct RunningLevel {
-    RefPtr<vyk::CVYKDevice> device;
-    velmora::test::Level1Setup setup;
-};
+using RunningLevel = velmora::test::LevelOpener;
 
 RunningLevel* openLevel() {
     auto* running = new RunningLevel();
-    running->device = velmora::test::makeNullDevice();
-    if (!running->device || !running->setup.open(running->device.get())) std::abort();
+    if (!running->open({.assets = VYK_ASSETS_DIR})) std::abort();
     vyk::getLogger()->setLogLevel(vyk::kLogError);
     return running;
-}
-
-// As the level start does before it reads a save.
-void restart(RunningLevel& running) {
-    running.setup.opening->restartLevel(true);
-    running.setup.level->releaseAllWaitingClients();
-}
-
-void frame(RunningLevel& running) {
-    velmora::GGameLevelScene* level = running.setup.level.get();
-    if (vyk::CTimerManager* timers = level->getTimerManager())
-        timers->update(20);
-    else
-        level->OnUpdate(20);
-    running.setup.layer->OnUpdate(20);
 }
 
 std::string saved(velmora::GGameLevelScene* level) {
@@ -69,8 +49,8 @@ std::string saved(velmora::GGameLevelScene* level) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 17)) return 0;
     static RunningLevel* running = openLevel();
-    velmora::GGameLevelScene* level = running->setup.level.get();
-    restart(*running);
+    velmora::GGameLevelScene* level = running->level.get();
+    running->restart();  // as the level start does before it reads a save
     // A block of exactly the input's size, so that an over-read is reported.
     auto* block = new uint8_t[size == 0 ? 1 : size];
     if (size > 0) std::memcpy(block, data, size);
@@ -78,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete[] block;
     if (loaded) {
         const std::string again = saved(level);
-        restart(*running);
+        running->restart();  // as the level start does before it reads a save
         check(level->loadData(again.data(), again.size()));
     }
     for (int32_t i = 0; i < 5; ++i)
-        frame(*running);
+        running->advance(20);
     return 0;
 }

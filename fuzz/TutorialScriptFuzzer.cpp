@@ -18,38 +18,26 @@
 #include "fuzz/SceneFuzzing.h"
 #include "game/level/GameLevelScene.h"
 #include "game/screens/Tutorial.h"
-#include "tools/headless/Level1Setup.h"
-#include "tools/headless/NullLevelDevice.h"
+#include "tools/headless/LevelOpener.h"
 
 namespace {
 
 using vyk::RefPtr;
 
 struct Host {
-    RefPtr<vyk::CVYKDevice> device;
-    velmora::test::Level1Setup setup;
+    velmora::test::LevelOpener setup;
     RefPtr<vyk::BaseNode> templates;
 };
 
 Host* openHost() {
     fuzzing::registerGameClasses();
     auto* host = new Host();
-    host->device = velmora::test::makeNullDevice();
-    if (!host->device || !host->setup.open(host->device.get())) std::abort();
+    if (!host->setup.open({.assets = VYK_ASSETS_DIR})) std::abort();
     const std::string text = fuzzing::readAsset("scenes/TemplateCollection.vscn");
     host->templates = fuzzing::readNode(text.data(), text.size());
     if (!vyk::kindCast<vyk::TemplateCollectionNode>(host->templates.get())) std::abort();
     vyk::getLogger()->setLogLevel(vyk::kLogError);
     return host;
-}
-
-void frame(Host& host) {
-    velmora::GGameLevelScene* level = host.setup.level.get();
-    if (vyk::CTimerManager* timers = level->getTimerManager())
-        timers->update(20);
-    else
-        level->OnUpdate(20);
-    host.setup.layer->OnUpdate(20);
 }
 
 }  // namespace
@@ -76,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tutorial->restart();
     vyk::SceneManager* layer = host->setup.layer.get();
     for (int32_t i = 0; i < 150 && tutorial->update(20); ++i) {
-        frame(*host);
+        host->setup.advance(20);
         if (i % 6 == 0) {
             const int32_t x = (i * 37 + static_cast<int32_t>(size)) % 1024;
             const int32_t y = (i * 53) % 768;
@@ -93,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tutorial->end();
     tutorial.release();
     for (int32_t i = 0; i < 3; ++i)
-        frame(*host);
+        host->setup.advance(20);
     return 0;
 }

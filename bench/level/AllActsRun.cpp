@@ -25,7 +25,7 @@
 namespace {
 
 using velmora::test::HeadlessPlayer;
-using velmora::test::Level1Setup;
+using velmora::test::LevelOpener;
 using velmora::test::PlayResult;
 
 constexpr int32_t kFrameMs = 20;
@@ -68,9 +68,9 @@ Row play(const Run& run, int32_t setting) {
     Row row;
     row.run = run;
     HeadlessPlayer player;
-    Level1Setup::Options options;
+    LevelOpener::Options options;
     options.easy = run.easy;
-    options.setting = setting;
+    options.club = setting;
     if (!player.open(run.level, run.seed, options)) {
         std::fprintf(stderr, "level %d does not open: %s\n", run.level, player.failure().c_str());
         return row;

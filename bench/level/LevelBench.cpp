@@ -20,7 +20,6 @@
 #include "engine/device/Device.h"
 #include "engine/device/TimerManager.h"
 #include "engine/io/LinuxFileSystem.h"
-#include "engine/platform/fake/FakePlatformBackend.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNodeProcessor.h"
@@ -40,6 +39,7 @@
 #include "game/level/WalkGrid.h"
 #include "game/widgets/WidgetNodeClasses.h"
 #include "tools/headless/HeadlessPlayer.h"
+#include "tools/headless/NullLevelDevice.h"
 
 namespace {
 
@@ -48,17 +48,6 @@ using namespace velmora;
 
 // The level the busy benchmark plays: the last of act 1.
 constexpr int32_t kBusyLevel = 11;
-
-// The null driver on the fake platform with the clock standing still.
-RefPtr<CVYKDevice> makeNullDevice() {
-    DeviceCreationParameters parameters;
-    parameters.driverType = kDriverNull;
-    DevicePlatform platform;
-    platform.backend = RefPtr<IPlatformBackend>::adopt(new FakePlatformBackend());
-    platform.realTime = [] { return 0u; };
-    platform.sleep = [](uint32_t) {};
-    return RefPtr<CVYKDevice>::adopt(createDevice(parameters, platform));
-}
 
 // A 1024 x 768 window with the OpenGL driver on the real platform, or null without one.
 RefPtr<CVYKDevice> makeOpenGLDevice() {
@@ -98,7 +87,7 @@ struct Level1 {
     // busy: textures are stand-ins of the images' sizes, the layer draws by depth as the game's
     // level layer does, and no bare clients are put at the locations.
     bool open(bool busy) {
-        device = openGL ? makeOpenGLDevice() : makeNullDevice();
+        device = openGL ? makeOpenGLDevice() : test::makeNullDevice();
         if (!device) return fail(openGL ? "no OpenGL window (needs DISPLAY)" : "no null device");
         if (busy && !openGL)
             static_cast<CNullDriver*>(device->getVideoDriver())->setMakesStandInTextures(true);

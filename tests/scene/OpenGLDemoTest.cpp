@@ -17,9 +17,7 @@
 #include "engine/core/RefCounted.h"
 #include "engine/core/Utf.h"
 #include "engine/device/Device.h"
-#include "engine/io/DiskFile.h"
 #include "engine/io/LinuxFileSystem.h"
-#include "engine/io/WriteFile.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
@@ -29,8 +27,8 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/Image.h"
-#include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/OpenGLTestDevice.h"
 
 namespace vyk {
@@ -85,13 +83,6 @@ struct MeanColor {
         return static_cast<int32_t>(largest + 0.5);
     }
 };
-
-bool writePng(const CImage* image, const std::string& path) {
-    auto file = RefPtr<IWriteFile>::adopt(createWriteFile(wide(path), false));
-    if (!file) return false;
-    auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
-    return writer->write(file.get(), image, 0);
-}
 
 class OpenGLDemoTest : public ::testing::Test {
 protected:
@@ -175,7 +166,7 @@ TEST_F(OpenGLDemoTest, DemoSceneDrawsTheButtonTitleAndClearColour) {
     ASSERT_EQ(shot->m_width, kWidth);
     ASSERT_EQ(shot->m_height, kHeight);
     const std::string shotPath = std::string(VYK_BUILD_DIR) + "/demo_opengl.png";
-    EXPECT_TRUE(writePng(shot.get(), shotPath)) << shotPath;
+    EXPECT_TRUE(test::writePng(shot.get(), shotPath)) << shotPath;
     std::printf("screenshot: %s\n", shotPath.c_str());
 
     // Nothing is drawn in the corners: the clear colour shows.

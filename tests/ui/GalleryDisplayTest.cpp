@@ -14,9 +14,7 @@
 #include "engine/core/RefCounted.h"
 #include "engine/core/Utf.h"
 #include "engine/device/Device.h"
-#include "engine/io/DiskFile.h"
 #include "engine/io/LinuxFileSystem.h"
-#include "engine/io/WriteFile.h"
 #include "engine/scene/MessageBoxNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
@@ -26,8 +24,8 @@
 #include "engine/ui/CheckBoxNode.h"
 #include "engine/ui/UiNodeClasses.h"
 #include "engine/video/Image.h"
-#include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
+#include "tests/support/ImageChecks.h"
 #include "tests/support/OpenGLTestDevice.h"
 
 namespace vyk {
@@ -164,10 +162,7 @@ TEST_F(GalleryDisplayTest, TheGalleryShowsItsControlsAndAClickTicksTheCheckBox) 
     ASSERT_EQ(after->m_width, 1024u);
     ASSERT_EQ(after->m_height, 768u);
     const std::string shotPath = std::string(VYK_BUILD_DIR) + "/controls_opengl.png";
-    if (auto file = RefPtr<IWriteFile>::adopt(createWriteFile(wide(shotPath), false))) {
-        auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
-        writer->write(file.get(), after.get(), 0);
-    }
+    test::writePng(after.get(), shotPath);
 
     // The clear colour in a corner no control covers.
     EXPECT_EQ(after->getPixel(4, 4).getArgb() & 0xFFFFFFu, kClearColor.getArgb() & 0xFFFFFFu);
@@ -187,10 +182,7 @@ TEST_F(GalleryDisplayTest, TheGalleryShowsItsControlsAndAClickTicksTheCheckBox) 
     // The message box: a 480 x 240 panel centred over the scene, covering the list's corner.
     ASSERT_TRUE(boxShot);
     const std::string boxPath = std::string(VYK_BUILD_DIR) + "/controls_message_box_opengl.png";
-    if (auto file = RefPtr<IWriteFile>::adopt(createWriteFile(wide(boxPath), false))) {
-        auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
-        writer->write(file.get(), boxShot.get(), 0);
-    }
+    test::writePng(boxShot.get(), boxPath);
     EXPECT_TRUE(isSlate(boxShot->getPixel(300, 400)));
     EXPECT_NE(boxShot->getPixel(300, 400).getArgb(), after->getPixel(300, 400).getArgb());
 }
@@ -230,10 +222,7 @@ TEST_F(GalleryDisplayTest, FocusIsAGoldRingAndDisabledIsGrey) {
     ASSERT_TRUE(focused);
     ASSERT_TRUE(hovered);
     const std::string shotPath = std::string(VYK_BUILD_DIR) + "/controls_focus_opengl.png";
-    if (auto file = RefPtr<IWriteFile>::adopt(createWriteFile(wide(shotPath), false))) {
-        auto writer = RefPtr<CImageWriterPNG>::adopt(new CImageWriterPNG());
-        writer->write(file.get(), focused.get(), 0);
-    }
+    test::writePng(focused.get(), shotPath);
     // The focused button: its ring left of and above it, its slate body unchanged.
     EXPECT_TRUE(anyAround(focused.get(), 37, 108, 1, isRingGold));
     EXPECT_TRUE(anyAround(focused.get(), 120, 81, 1, isRingGold));

@@ -19,7 +19,6 @@
 #include "game/level/SandwichMachineNode.h"
 #include "game/level/StaffNode.h"
 #include "game/level/SuperPadNode.h"
-#include "tools/headless/NullLevelDevice.h"
 
 namespace velmora::test {
 
@@ -35,14 +34,6 @@ constexpr int32_t kFramesToSeeAnOrder = 10;
 
 }  // namespace
 
-bool HeadlessPlayer::MoneyHud::handle(CEvent* event) {
-    if (event->getTypeId() != kMsgMoneyEarned || m_player.level() == nullptr) return false;
-    auto* earned = static_cast<GMoneyEarnedMessage*>(event);
-    m_player.level()->getMoneyLedger().creditShown(earned->getMoneyCategory(), earned->getAmount(),
-                                                   kMoneyEffectMs);
-    return true;
-}
-
 HeadlessPlayer::HeadlessPlayer()
     : m_messages(RefPtr<GameMessageRecorder>::adopt(new GameMessageRecorder())) {}
 
@@ -50,33 +41,17 @@ HeadlessPlayer::~HeadlessPlayer() {
     close();
 }
 
-bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed, const Level1Setup::Options& options) {
-    m_device = makeNullDevice();
-    if (!m_device) {
-        m_setup.failure = "no null device";
-        return false;
-    }
-    if (!m_setup.open(m_device.get(), levelIndex, options)) return false;
-    CEngineServices* services = getEngineServices();
-    if (CRandom* random = services != nullptr ? services->getRandom() : nullptr) {
-        // Seeding keeps the second multiply-with-carry word, which every earlier draw of the
-        // process moved on: a fresh generator first, so a seed plays the same game in any process.
-        *random = CRandom();
-        random->seed(seed);
-    }
-    m_host = &m_ownLevel;
-    m_level = m_setup.level.get();
-    m_configs = m_setup.configs.get();
-    GGameLevelScene* scene = m_level;
-    restart();
-    if (scene->getHero() == nullptr) {
-        m_setup.failure = "no heroine after the restart";
-        return false;
-    }
-    // The level posts its messages for the HUD to its parent, the layer.
-    m_setup.layer->setEventMask(m_setup.layer->getEventMask() | kEventCategoryGameMessage);
-    m_setup.layer->addHandlerBefore(&m_hud);
-    scene->addHandlerBefore(m_messages.get());
+bool HeadlessPlayer::open(int32_t levelIndex, int32_t seed, LevelOpener::Options options) {
+    close();
+    options.level = levelIndex;
+    options.seed = seed;
+    options.started = true;
+    options.creditsMoney = true;
+    if (!m_opener.open(options)) return false;
+    m_host = &m_opener;
+    m_level = m_opener.level.get();
+    m_configs = m_opener.configs.get();
+    m_level->addHandlerBefore(m_messages.get());
     return true;
 }
 
@@ -84,7 +59,7 @@ bool HeadlessPlayer::attach(GGameLevelScene* level, ObjectConfigurations* config
                             PlayerHost* host) {
     close();
     if (level == nullptr || configs == nullptr || host == nullptr) {
-        m_setup.failure = "nothing to attach to";
+        m_opener.failure = "nothing to attach to";
         return false;
     }
     m_level = level;
@@ -95,59 +70,15 @@ bool HeadlessPlayer::attach(GGameLevelScene* level, ObjectConfigurations* config
 }
 
 void HeadlessPlayer::restart() {
-    // As the HUD starts a level, then the first entries of the queue released.
-    if (!m_setup.opening) return;
-    m_setup.opening->restartLevel(true);
-    m_setup.level->releaseAllWaitingClients();
+    if (m_opener.opening) m_opener.restart();
 }
 
 void HeadlessPlayer::close() {
-    if (m_setup.layer) m_setup.layer->removeHandlerBefore(&m_hud);
     if (m_level != nullptr) m_level->removeHandlerBefore(m_messages.get());
-    m_setup.close();
-    m_device.release();
+    m_opener.close();
     m_level = nullptr;
     m_configs = nullptr;
-    m_host = &m_ownLevel;
-}
-
-void HeadlessPlayer::OwnLevel::advance(int32_t ms) {
-    // The level's clock: the level, its characters and locations are registered on it, and it
-    // runs the looks' animations, whose ends move the clients on.
-    GGameLevelScene* scene = m_player.level();
-    if (CTimerManager* timers = scene->getTimerManager()) {
-        timers->update(static_cast<uint32_t>(ms));
-    } else {
-        scene->OnUpdate(ms);
-    }
-    m_player.m_setup.layer->OnUpdate(ms);
-}
-
-void PlayerHost::sendMouse(CVYKDevice* device, SceneManager* layer, Mouse what,
-                           const vector2di& point) {
-    RefPtr<CEvent> event;
-    switch (what) {
-        case Mouse::Move:
-            if (CCursorControl* cursor = device->getCursorControl())
-                cursor->setPosition(point.x, point.y);
-            event = RefPtr<CEvent>::adopt(new CEventMouseMove(point.x, point.y));
-            break;
-        case Mouse::Down:
-            event = RefPtr<CEvent>::adopt(new CEventMouseLeftDown(point.x, point.y));
-            break;
-        case Mouse::Up:
-            event = RefPtr<CEvent>::adopt(new CEventMouseLeftUp(point.x, point.y));
-            break;
-    }
-    layer->passToChildren(kDispatchChildrenThenOwn, event.get());
-}
-
-void HeadlessPlayer::OwnLevel::mouse(Mouse what, const vector2di& point) {
-    sendMouse(m_player.m_device.get(), m_player.m_setup.layer.get(), what, point);
-}
-
-void HeadlessPlayer::OwnLevel::settle() {
-    m_player.m_setup.layer->OnUpdate(0);
+    m_host = &m_opener;
 }
 
 void HeadlessPlayer::moveTo(const vector2di& point) {

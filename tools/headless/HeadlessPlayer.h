@@ -10,7 +10,7 @@
 #include "engine/device/Device.h"
 #include "engine/video/VideoTypes.h"
 #include "tools/headless/GameMessageRecorder.h"
-#include "tools/headless/Level1Setup.h"
+#include "tools/headless/LevelOpener.h"
 
 namespace velmora {
 class GClientNode;
@@ -19,9 +19,6 @@ class GSandwichMachineNode;
 }  // namespace velmora
 
 namespace velmora::test {
-
-// The effect of a labelled amount flies for about this long before the HUD credits it.
-inline constexpr int32_t kMoneyEffectMs = 600;
 
 // Every point of every pair's area tried while a pair was dragged, until one drag found a
 // placement: the placements found and their targets that the level does not show.
@@ -64,39 +61,16 @@ struct PlayResult {
     PairPlacements pairPlacements;
 };
 
-// Where the player's hand and clock act: the player's own level on the null driver, or the game
-// around a level it has opened and shows.
-class PlayerHost {
-public:
-    enum class Mouse { Move, Down, Up };
-
-    virtual ~PlayerHost() = default;
-    // Time passes: ms milliseconds of the level's clock.
-    virtual void advance(int32_t ms) = 0;
-    // The pointer at a point of the level's coordinates: moved, or the left button pressed or
-    // released there.
-    virtual void mouse(Mouse what, const vyk::vector2di& levelPoint) = 0;
-    // Events posted by the controls are delivered.
-    virtual void settle() = 0;
-    // Before each of the person's decisions: false when the host used the moment itself (a
-    // pop-up closed, a hint followed), so the person does nothing in the level this time.
-    virtual bool beforeDecision() { return true; }
-
-protected:
-    // The pointer's event handed to a level's layer as the window would, the cursor moved first.
-    static void sendMouse(vyk::CVYKDevice* device, vyk::SceneManager* layer, Mouse what,
-                          const vyk::vector2di& point);
-};
-
 class HeadlessPlayer {
 public:
     HeadlessPlayer();
     ~HeadlessPlayer();
 
     // Opens the level with that 1-based index, the free steps of its shop taken, the shared
-    // random generator seeded; false with the reason in failure().
+    // random generator seeded; false with the reason in failure(). The options' level and seed
+    // are these; it is always started and credits money as the HUD does.
     bool open(int32_t levelIndex, int32_t seed) { return open(levelIndex, seed, {}); }
-    bool open(int32_t levelIndex, int32_t seed, const Level1Setup::Options& options);
+    bool open(int32_t levelIndex, int32_t seed, LevelOpener::Options options);
     // Plays a level the game has opened and shows, through the host (kept by the caller); the
     // random generator is left as it is.
     bool attach(GGameLevelScene* level, ObjectConfigurations* configs, PlayerHost* host);
@@ -109,9 +83,9 @@ public:
     // the first entries released.
     void restart();
 
-    const std::string& failure() const { return m_setup.failure; }
+    const std::string& failure() const { return m_opener.failure; }
     GGameLevelScene* level() const { return m_level; }
-    vyk::CVYKDevice* device() const { return m_device.get(); }
+    vyk::CVYKDevice* device() const { return m_opener.device.get(); }
     ObjectConfigurations* configs() const { return m_configs; }
 
     // The person's hand on a machine button: the pointer moves onto the button and clicks it.
@@ -187,37 +161,13 @@ private:
     // The client drawn in front at a point of the level's coordinates, as the level finds it.
     vyk::BaseNode* frontClientAt(const vyk::vector3d& levelPoint) const;
 
-    // The HUD's part in the money: labelled amounts are credited after their effect.
-    class MoneyHud : public vyk::IEventHandler {
-    public:
-        explicit MoneyHud(HeadlessPlayer& player) : m_player(player) {}
-        bool handle(vyk::CEvent* event) override;
-
-    private:
-        HeadlessPlayer& m_player;
-    };
-
-    // The player's own level: its layer takes the mouse events, its timer manager the time.
-    class OwnLevel : public PlayerHost {
-    public:
-        explicit OwnLevel(HeadlessPlayer& player) : m_player(player) {}
-        void advance(int32_t ms) override;
-        void mouse(Mouse what, const vyk::vector2di& levelPoint) override;
-        void settle() override;
-
-    private:
-        HeadlessPlayer& m_player;
-    };
-
-    vyk::RefPtr<vyk::CVYKDevice> m_device;
-    MoneyHud m_hud{*this};
-    OwnLevel m_ownLevel{*this};
-    PlayerHost* m_host = &m_ownLevel;
+    // The player's own level: it takes the mouse events and the time.
+    LevelOpener m_opener;
+    PlayerHost* m_host = &m_opener;
     GGameLevelScene* m_level = nullptr;
     ObjectConfigurations* m_configs = nullptr;
     // The level's messages as they go up, for the served wishes that were items.
     vyk::RefPtr<GameMessageRecorder> m_messages;
-    Level1Setup m_setup;
     // Super pads whose dance ran at the last frame.
     vyk::array<GLocationNode*> m_dancingPads;
     int32_t m_pairsSeated = 0;

@@ -9,13 +9,16 @@
 
 namespace velmora::test {
 
-inline vyk::RefPtr<vyk::CVYKDevice> makeNullDevice() {
+// backend, when given, gets the device's fake platform, to post window messages to.
+inline vyk::RefPtr<vyk::CVYKDevice> makeNullDevice(vyk::FakePlatformBackend** backend = nullptr) {
     vyk::DeviceCreationParameters parameters;
     parameters.driverType = vyk::kDriverNull;
     vyk::DevicePlatform platform;
-    platform.backend = vyk::RefPtr<vyk::IPlatformBackend>::adopt(new vyk::FakePlatformBackend());
+    auto* fake = new vyk::FakePlatformBackend();
+    platform.backend = vyk::RefPtr<vyk::IPlatformBackend>::adopt(fake);
     platform.realTime = [] { return 0u; };
     platform.sleep = [](uint32_t) {};
+    if (backend != nullptr) *backend = fake;
     return vyk::RefPtr<vyk::CVYKDevice>::adopt(vyk::createDevice(parameters, platform));
 }
 

@@ -27,7 +27,10 @@ struct FakeOpenGL {
 };
 
 // The game on the fake window system and the null drivers, in a private home, with the built
-// assets mounted from the build folder. Owns the device and the application.
+// assets mounted from the build folder. Owns the device and the application. A level reached
+// through it is reached through the game's screens (menu, map, loading), which is what the game
+// flow tests check; a test that only needs a level opens it with LevelOpener
+// (tools/headless/LevelOpener.h).
 class GameHarness {
 public:
     // desktopHeight: the fake desktop's height (width 1280).

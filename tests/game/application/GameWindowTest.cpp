@@ -14,7 +14,6 @@
 #include "engine/scene/SceneNodeProcessor.h"
 #include "engine/ui/SoundNode.h"
 #include "engine/ui/UiNodeClasses.h"
-#include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "engine/video/opengl/RegisterOpenGL.h"
 #include "game/base/AppGlobals.h"

@@ -25,7 +25,6 @@
 #include "engine/ui/UiNodeClasses.h"
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/Image.h"
-#include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "game/frontend/FrontendNodeClasses.h"
 #include "game/frontend/MainMenuScene.h"

@@ -173,11 +173,7 @@ TEST_F(ClientLevel1Test, APlaceBlinksFromItsOldColourToItsNewOneInEveryClub) {
     const color blue = clientColorArgb(1);
     for (int32_t club = 1; club <= 4; ++club) {
         SCOPED_TRACE(testing::Message() << "club " << club);
-        setup.close();
-        device = test::makeNullDevice();
-        test::Level1Setup::Options options;
-        options.setting = club;
-        ASSERT_TRUE(setup.open(device.get(), 1, options)) << setup.failure;
+        ASSERT_TRUE(setup.open({.club = club})) << setup.failure;
         GLocationNode* pad = setup.level->findLocation(NameId("DancePad1"));
         ASSERT_NE(pad, nullptr);
         BaseNode* root = pad->getTemplateRoot();

@@ -16,11 +16,11 @@
 #include "engine/io/DiskFile.h"
 #include "engine/io/WriteFile.h"
 #include "engine/video/Image.h"
-#include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
-#include "tests/game/level/ClubLevel.h"
+#include "tests/support/FileText.h"
 #include "tests/support/ImageChecks.h"
 #include "tests/support/OpenGLTestDevice.h"
+#include "tools/headless/LevelOpener.h"
 
 namespace velmora {
 namespace {
@@ -33,7 +33,7 @@ using Rgb = std::array<int, 3>;
 // "name #rrggbb" lines of a palette file.
 std::map<std::string, Rgb> readPalette(const fs::path& path) {
     std::map<std::string, Rgb> colours;
-    std::istringstream lines(test::readWholeFile(path));
+    std::istringstream lines(vyk::test::readWholeFile(path));
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
@@ -106,9 +106,16 @@ TEST_P(ClubDisplayTest, TheClubIsDrawnInItsOwnColoursWithItsUpgradesAndClients) 
     CProfile player(nullptr, stringw(u"P"));
     for (const char* key : {"Level9Env", "Level10Env"})
         player.setString(key, string("Up1;Lights;Up2;Mirrors;Up3;DiscoBall"));
-    test::ClubLevel club(device.get(), setting, 10, &player);
-    ASSERT_TRUE(club.open(7)) << club.opening->getError().c_str();
-    GGameLevelScene* level = club.level();
+    test::LevelOpener club;
+    ASSERT_TRUE(club.open({.level = 10,
+                           .club = setting,
+                           .player = &player,
+                           .device = device.get(),
+                           .seed = 7,
+                           .started = true,
+                           .creditsMoney = true}))
+        << club.failure;
+    GGameLevelScene* level = club.level.get();
     for (const char* piece : {"PlantLeft", "Mirror", "DiscoBall", "SpotLeft", "LightPool"}) {
         BaseNode* node =
             level->getBg() != nullptr ? level->getBg()->findChild(NameId(piece), 1) : nullptr;

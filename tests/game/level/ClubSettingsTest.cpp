@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "engine/scene/TemplateCollectionNode.h"
-#include "tests/game/level/ClubLevel.h"
+#include "tests/support/FileText.h"
 #include "tools/headless/HeadlessPlayer.h"
-#include "tools/headless/NullLevelDevice.h"
 
 namespace velmora {
 namespace {
@@ -22,7 +21,7 @@ namespace fs = std::filesystem;
 
 const fs::path kAssets(VYK_ASSETS_DIR);
 
-using test::readWholeFile;
+using vyk::test::readWholeFile;
 
 std::vector<std::string> matches(const std::string& text, const std::string& pattern) {
     const std::regex re(pattern);
@@ -149,10 +148,11 @@ TEST_P(ClubSettingsPlay, AFirstClubLevelPlaysTheSameDayInTheClub) {
     test::PlayResult results[2];
     for (const int setting : {1, c.setting}) {
         SCOPED_TRACE("setting " + std::to_string(setting));
-        const RefPtr<CVYKDevice> device = test::makeNullDevice();
-        test::ClubLevel club(device.get(), setting, c.level);
-        ASSERT_TRUE(club.open(7)) << club.opening->getError().c_str();
-        GGameLevelScene* level = club.level();
+        test::LevelOpener club;
+        ASSERT_TRUE(club.open(
+            {.level = c.level, .club = setting, .seed = 7, .started = true, .creditsMoney = true}))
+            << club.failure;
+        GGameLevelScene* level = club.level.get();
         EXPECT_EQ(club.opening->getSettingIndex(), setting);
         ASSERT_NE(level->getHero(), nullptr);
         ASSERT_NE(club.opening->getTemplates(), nullptr);

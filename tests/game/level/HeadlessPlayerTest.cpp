@@ -9,7 +9,6 @@
 #include "engine/scene/NodeState.h"
 #include "engine/scene/NodeTypes.h"
 #include "tools/headless/HeadlessPlayer.h"
-#include "tools/headless/NullLevelDevice.h"
 
 namespace velmora::test {
 namespace {
@@ -164,9 +163,8 @@ namespace {
 // amount; the effect fades away in its "SelfDestruct" tree state (the Holder's state), in which the
 // Holder can slide "Left" or "Right". The flying heart keeps its icon, text and "Fly" state.
 TEST(LevelEffects, TheMoneyAndHeartEffectsAreLevelTemplates) {
-    vyk::RefPtr<vyk::CVYKDevice> device = makeNullDevice();
-    Level1Setup setup;
-    ASSERT_TRUE(setup.open(device.get())) << setup.failure;
+    LevelOpener setup;
+    ASSERT_TRUE(setup.open()) << setup.failure;
     for (const char* name : {"MoneyEffect", "CMEffect", "ChainEffect", "SwapText"}) {
         vyk::BaseNode* effect = setup.templates->findTemplate(vyk::NameId(name));
         ASSERT_NE(effect, nullptr) << name;

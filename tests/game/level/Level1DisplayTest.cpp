@@ -26,12 +26,12 @@
 #include "engine/device/TimerManager.h"
 #include "engine/io/DiskFile.h"
 #include "engine/io/WriteFile.h"
+#include "engine/scene/NodeFactory.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/Image.h"
 #include "engine/video/ImageTexture.h"
-#include "engine/video/ImageWriterPNG.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/VideoDriver.h"
 #include "game/level/RecycleNode.h"
@@ -43,7 +43,7 @@
 #include "tests/support/ImageChecks.h"
 #include "tests/support/LogFileCapture.h"
 #include "tests/support/OpenGLTestDevice.h"
-#include "tools/headless/Level1Setup.h"
+#include "tools/headless/LevelOpener.h"
 
 namespace velmora {
 namespace {
@@ -89,7 +89,7 @@ protected:
         device = vyk::test::createOpenGLTestDevice();
         ASSERT_TRUE(device);
         driver = device->getVideoDriver();
-        ASSERT_TRUE(setup.open(device.get())) << setup.failure;
+        ASSERT_TRUE(setup.open({.device = device.get()})) << setup.failure;
     }
     void TearDown() override {
         setup.close();
@@ -113,7 +113,7 @@ protected:
     vyk::test::LogFileCapture log;
     RefPtr<CVYKDevice> device;
     IVideoDriver* driver = nullptr;
-    test::Level1Setup setup;
+    test::LevelOpener setup;
 };
 
 TEST_F(Level1DisplayTest, TheHeroineWalksToTheDrinksMachine) {
@@ -609,17 +609,9 @@ TEST_F(Level1DisplayTest, EveryAct1LevelPlaysWithoutAMissingFrame) {
     EXPECT_TRUE(log.contains("act 1 played"));
 }
 
-// ms of the level's clock: its timer manager drives the looks and the clients.
-void runLevel(test::Level1Setup& setup, int32_t ms) {
-    for (; ms > 0; ms -= 20) {
-        if (CTimerManager* timers = setup.level->getTimerManager()) timers->update(20);
-        setup.layer->OnUpdate(20);
-    }
-}
-
 // A client of the kind from the level's templates, placed at the place in the colour given, as
 // a drop places it; no item asked for during its service.
-GClientNode* placeClient(test::Level1Setup& setup, const char* kind,
+GClientNode* placeClient(test::LevelOpener& setup, const char* kind,
                          const RefPtr<ClientWishListConfig>& tree, const char* place,
                          int32_t colour) {
     GGameLevelScene* level = setup.level.get();
@@ -655,7 +647,7 @@ TEST_F(Level1DisplayTest, ATalkCloudFliesFromAChattingClientToItsNeighbour) {
     GClientNode* cwalk = placeClient(setup, "Cwalk", fitness, "DancePad2", 3);
     ASSERT_NE(cwalk, nullptr);
     for (int32_t ms = 0; ms < 4500 && !cwalk->isTalking(); ms += 20)
-        runLevel(setup, 20);
+        setup.run(20);
     ASSERT_TRUE(cwalk->isTalking());
     // The cloud's picture hangs 40 left of and 84 above the listener's feet.
     const vector3d there = waver->getPosition() + vector3d(-40.0f, -84.0f, 0.0f);
@@ -663,7 +655,7 @@ TEST_F(Level1DisplayTest, ATalkCloudFliesFromAChattingClientToItsNeighbour) {
     const color magenta(0xFFD6336Cu);
     const color gold(0xFFF0A818u);
 
-    runLevel(setup, 200);
+    setup.run(200);
     const auto flying = draw("level1_talk_cloud_flying.png");
     ASSERT_TRUE(flying);
     EXPECT_LT(pixelsNear(flying.get(), there.x, there.y, 14, teal), 3) << "not there yet";
@@ -674,7 +666,7 @@ TEST_F(Level1DisplayTest, ATalkCloudFliesFromAChattingClientToItsNeighbour) {
         seen += pixelsNear(flying.get(), x, there.y + (x - there.x) / back.x * back.y, 3, teal);
     EXPECT_GT(seen, 6);
 
-    runLevel(setup, 600);
+    setup.run(600);
     const auto arrived = draw("level1_talk_cloud.png");
     ASSERT_TRUE(arrived);
     for (const color dot : {magenta, teal, gold}) {
@@ -692,7 +684,7 @@ TEST_F(Level1DisplayTest, APadBlinksFromItsLastColourToTheNewClients) {
     const auto first = test::wishTreeOf({{"Dance"}, {"CheckOut"}});
     GClientNode* red = placeClient(setup, "Waver", first, "DancePad1", 2);
     ASSERT_NE(red, nullptr);
-    runLevel(setup, 1000);
+    setup.run(1000);
     red->arriveAtLocation(nullptr);
     red->setVisible(false);
     const auto second = test::wishTreeOf({{"Dance"}, {"CheckOut"}});
@@ -723,7 +715,7 @@ TEST_F(Level1DisplayTest, APadBlinksFromItsLastColourToTheNewClients) {
                  {940, "level1_pad_blink_end.png", false}};
     int32_t now = 0;
     for (const auto& look : looks) {
-        runLevel(setup, look.at - now);
+        setup.run(look.at - now);
         now = look.at;
         const auto shot = draw(look.file);
         ASSERT_TRUE(shot);

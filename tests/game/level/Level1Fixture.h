@@ -10,22 +10,14 @@
 #include "engine/device/TimerManager.h"
 #include "game/level/ClientNode.h"
 #include "tests/game/level/ClientTestSupport.h"
-#include "tools/headless/Level1Setup.h"
-#include "tools/headless/NullLevelDevice.h"
+#include "tools/headless/LevelOpener.h"
 
 namespace velmora::test {
 
 class Level1Fixture : public testing::Test {
 protected:
-    void SetUp() override {
-        device = makeNullDevice();
-        ASSERT_TRUE(device);
-        ASSERT_TRUE(setup.open(device.get())) << setup.failure;
-    }
-    void TearDown() override {
-        setup.close();
-        device.release();
-    }
+    void SetUp() override { ASSERT_TRUE(setup.open()) << setup.failure; }
+    void TearDown() override { setup.close(); }
 
     // A client of the kind from the level's templates, with a wish tree of single orders.
     GClientNode* makeClient(const char* kind, std::initializer_list<const char*> orders) {
@@ -42,16 +34,11 @@ protected:
 
     // The level's timer manager drives the looks' animators and the objects' hooks.
     void run(int32_t ms) {
-        vyk::CTimerManager* timers = setup.level->getTimerManager();
-        ASSERT_NE(timers, nullptr);
-        for (; ms > 0; ms -= 20) {
-            timers->update(20);
-            setup.layer->OnUpdate(20);
-        }
+        ASSERT_NE(setup.level->getTimerManager(), nullptr);
+        setup.run(ms);
     }
 
-    vyk::RefPtr<vyk::CVYKDevice> device;
-    Level1Setup setup;
+    LevelOpener setup;
     vyk::RefPtr<ClientWishListConfig> tree;
 };
 

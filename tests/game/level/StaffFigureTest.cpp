@@ -8,8 +8,7 @@
 
 #include "engine/scene/SpriteNode.h"
 #include "game/level/StaffNode.h"
-#include "tools/headless/Level1Setup.h"
-#include "tools/headless/NullLevelDevice.h"
+#include "tools/headless/LevelOpener.h"
 
 namespace velmora {
 namespace {
@@ -26,17 +25,11 @@ struct StaffCase {
 class StaffFigureTest : public testing::TestWithParam<StaffCase> {
 protected:
     void SetUp() override {
-        m_device = test::makeNullDevice();
-        ASSERT_TRUE(m_device);
-        ASSERT_TRUE(m_setup.open(m_device.get(), GetParam().level)) << m_setup.failure;
+        ASSERT_TRUE(m_setup.open({.level = GetParam().level})) << m_setup.failure;
     }
-    void TearDown() override {
-        m_setup.close();
-        m_device.release();
-    }
+    void TearDown() override { m_setup.close(); }
 
-    RefPtr<CVYKDevice> m_device;
-    test::Level1Setup m_setup;
+    test::LevelOpener m_setup;
 };
 
 TEST_P(StaffFigureTest, TheStaffMemberHasAFigureForEveryState) {

@@ -10,9 +10,7 @@
 
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
-#include "engine/core/EngineServices.h"
 #include "engine/core/InputEvents.h"
-#include "engine/core/Random.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/platform/PlatformMessage.h"
@@ -65,74 +63,45 @@ public:
 MiniGameOpener::MiniGameOpener() = default;
 
 MiniGameOpener::~MiniGameOpener() {
-    if (m_returns && m_setup.level) m_setup.level->removeHandlerBefore(m_returns.get());
+    if (m_returns && m_level.level) m_level.level->removeHandlerBefore(m_returns.get());
     m_returns.reset();
     m_game.release();
-    if (m_device && m_buttons) m_device->removeListener(m_buttons.get());
+    if (m_level.device && m_buttons) m_level.device->removeListener(m_buttons.get());
     m_buttons.release();
-    if (m_device && m_setup.layer) m_device->removeListener(m_setup.layer.get());
-    if (m_setup.layer) m_setup.layer->setTimerManager(nullptr);
-    m_setup.close();
-    m_layerTimer.release();
+    m_level.close();
     setMiniGameFileSystem(nullptr);
-    m_device.release();
 }
 
 bool MiniGameOpener::openLevel(int32_t levelIndex, int32_t seed, const std::string& extraFolder,
                                bool withConfigurations, CVYKDevice* device) {
-    if (device != nullptr) {
-        m_device = RefPtr<CVYKDevice>::share(device);
-    } else {
-        DeviceCreationParameters parameters;
-        parameters.driverType = kDriverNull;
-        DevicePlatform platform;
-        m_backend = new FakePlatformBackend();
-        platform.backend = RefPtr<IPlatformBackend>::adopt(m_backend);
-        platform.realTime = [] { return 0u; };
-        platform.sleep = [](uint32_t) {};
-        m_device = RefPtr<CVYKDevice>::adopt(createDevice(parameters, platform));
-    }
-    if (!m_device) {
-        failure = "no device";
-        return false;
-    }
-    IFileSystem* files = m_device->getFileSystem();
-    if (!extraFolder.empty() &&
-        files->addArchive(stringw(extraFolder.c_str()), nullptr) == nullptr) {
-        failure = "cannot mount " + extraFolder;
-        return false;
-    }
-    // As the intro registers the games: the level scenes read the files through the game's
-    // file system.
     // The games' balls and buttons are the engine's controls, which the application registers.
     registerUiNodeClasses(getNodeFactory());
     registerMiniGameNodeClasses();
-    if (withConfigurations) {
-        setMiniGameFileSystem(files);
-    } else {
-        setMiniGameFileSystem(RefPtr<IFileSystem>::adopt(new CLinuxFileSystem()).get());
-    }
-    if (CRandom* random = getEngineServices()->getRandom()) {
-        *random = CRandom();
-        random->seed(seed);
-    }
-    if (!m_setup.open(m_device.get(), levelIndex)) {
-        failure = m_setup.failure;
+    // As the intro registers the games: the level scenes read the files through the game's
+    // file system.
+    const auto games = [withConfigurations](CVYKDevice* opened) {
+        if (withConfigurations)
+            setMiniGameFileSystem(opened->getFileSystem());
+        else
+            setMiniGameFileSystem(RefPtr<IFileSystem>::adopt(new CLinuxFileSystem()).get());
+    };
+    const LevelOpener::Options options{.level = levelIndex,
+                                       .device = device,
+                                       .frontFolder = extraFolder,
+                                       .prepare = games,
+                                       .started = true,
+                                       .layerTimer = true,
+                                       .windowInput = true};
+    // Seeded before the opening, so that the level's own draws are the seed's too.
+    seedRandom(seed);
+    if (!m_level.open(options)) {
+        failure = m_level.failure;
         return false;
     }
-    m_setup.opening->restartLevel(true);
-    m_setup.level->releaseAllWaitingClients();
-    m_layerTimer = RefPtr<CTimerManager>::adopt(new CTimerManager());
-    m_setup.layer->setTimerManager(m_layerTimer.get());
-    m_device->addListener(m_setup.layer.get(), 2);
     m_buttons = RefPtr<ButtonCounter>::adopt(new ButtonCounter());
-    m_device->addListener(m_buttons.get(), 1);
-    m_returns = std::make_unique<ReturnCounter>(m_setup.level.get());
-    m_setup.level->addHandlerBefore(m_returns.get());
-    if (m_backend != nullptr) {
-        while (m_backend->getPendingMessageCount() > 0)
-            m_device->run();
-    }
+    m_level.device->addListener(m_buttons.get(), 1);
+    m_returns = std::make_unique<ReturnCounter>(m_level.level.get());
+    m_level.level->addHandlerBefore(m_returns.get());
     // The level's transition in settles before a game opens over it.
     frames(20);
     return true;
@@ -140,7 +109,7 @@ bool MiniGameOpener::openLevel(int32_t levelIndex, int32_t seed, const std::stri
 
 GMiniGameScene* MiniGameOpener::openGame(const stringw& sceneFile, uint32_t levelPosition,
                                          GClientNode* client) {
-    ContentObject* loaded = m_setup.content->load(kContentTypeSceneNode, sceneFile, false);
+    ContentObject* loaded = m_level.content->load(kContentTypeSceneNode, sceneFile, false);
     auto* node = dynamic_cast<BaseNode*>(loaded);
     if (node == nullptr || !node->isKindOf(kNodeTypeIdMiniGameScene)) {
         if (loaded != nullptr) loaded->drop();
@@ -149,7 +118,7 @@ GMiniGameScene* MiniGameOpener::openGame(const stringw& sceneFile, uint32_t leve
     }
     m_game = RefPtr<GMiniGameScene>::adopt(static_cast<GMiniGameScene*>(node));
     // Over the level, which stays drawn beneath; closing returns to it.
-    if (!m_setup.level->showScene(m_game.get(), true)) {
+    if (!m_level.level->showScene(m_game.get(), true)) {
         failure = "the level's scene manager did not show the game";
         return nullptr;
     }
@@ -174,7 +143,7 @@ GClientNode* findClient(BaseNode* node) {
 
 GClientNode* MiniGameOpener::someClient() {
     for (int32_t i = 0; i < 1500; ++i) {
-        if (GClientNode* client = findClient(m_setup.level.get())) return client;
+        if (GClientNode* client = findClient(m_level.level.get())) return client;
         frame();
     }
     failure = "no client came in";
@@ -183,21 +152,21 @@ GClientNode* MiniGameOpener::someClient() {
 
 void MiniGameOpener::frame(int32_t ms) {
     const RefPtr<GMiniGameScene> keep = m_game;
-    m_layerTimer->update(static_cast<uint32_t>(ms));
-    if (CTimerManager* timers = m_setup.level->getTimerManager())
+    m_level.layerTimer->update(static_cast<uint32_t>(ms));
+    if (CTimerManager* timers = m_level.level->getTimerManager())
         timers->update(static_cast<uint32_t>(ms));
     if (m_game) {
         if (CTimerManager* timers = m_game->getTimerManager())
             timers->update(static_cast<uint32_t>(ms));
     }
     // Drawing brings the transforms up to date, which the hit tests use.
-    IVideoDriver* driver = m_device->getVideoDriver();
-    if (m_backend == nullptr && driver != nullptr) {
+    IVideoDriver* driver = m_level.device->getVideoDriver();
+    if (m_level.backend == nullptr && driver != nullptr) {
         driver->beginScene(true, true, color(0xFF000000u));
-        m_setup.layer->render(driver);
+        m_level.layer->render(driver);
         driver->endScene();
     } else {
-        m_setup.layer->render(driver);
+        m_level.layer->render(driver);
     }
 }
 
@@ -207,8 +176,8 @@ void MiniGameOpener::frames(int32_t count) {
 }
 
 bool MiniGameOpener::isLevelCurrent() const {
-    return m_setup.layer->getCurrentScene() == m_setup.level.get() &&
-           !m_setup.layer->isInTransition(m_setup.level.get());
+    return m_level.layer->getCurrentScene() == m_level.level.get() &&
+           !m_level.layer->isInTransition(m_level.level.get());
 }
 
 bool MiniGameOpener::waitUntilClosed(int32_t maxFrames) {
@@ -224,11 +193,11 @@ int32_t MiniGameOpener::levelReturns() const {
 }
 
 void MiniGameOpener::send(const PlatformMessage& message) {
-    if (m_backend == nullptr) return;
-    m_backend->pushMessage(message);
-    while (m_backend->getPendingMessageCount() > 0)
-        m_device->run();
-    m_setup.layer->OnUpdate(0);
+    if (m_level.backend == nullptr) return;
+    m_level.backend->pushMessage(message);
+    while (m_level.backend->getPendingMessageCount() > 0)
+        m_level.device->run();
+    m_level.layer->OnUpdate(0);
 }
 
 // The X server's pointer is moved onto the point and the press goes into SDL's event queue for
@@ -273,7 +242,7 @@ bool MiniGameOpener::pressInWindow(int32_t x, int32_t y) {
 // returns: the device's loop runs, with short real pauses, until they are through.
 bool MiniGameOpener::waitForButtons(int32_t downs, int32_t ups) {
     for (int32_t i = 0; i < 1000 && (m_buttons->downs < downs || m_buttons->ups < ups); ++i) {
-        m_device->run();
+        m_level.device->run();
         if (m_buttons->downs < downs || m_buttons->ups < ups)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -281,7 +250,7 @@ bool MiniGameOpener::waitForButtons(int32_t downs, int32_t ups) {
         failure = "the press did not reach the device";
         return false;
     }
-    m_setup.layer->OnUpdate(0);
+    m_level.layer->OnUpdate(0);
     return true;
 }
 
@@ -295,7 +264,7 @@ bool MiniGameOpener::clickOnScreen(int32_t x, int32_t y) {
         window = SDL_GetWindowFromID(id);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (m_backend != nullptr || window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
+    if (m_level.backend != nullptr || window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
         info.subsystem != SDL_SYSWM_X11) {
         failure = "no X11 window";
         return false;
@@ -310,11 +279,11 @@ bool MiniGameOpener::clickOnScreen(int32_t x, int32_t y) {
     }
     // A pointer already on the point makes no move.
     for (int32_t i = 0; i < 100 && m_buttons->moves == moves; ++i) {
-        m_device->run();
+        m_level.device->run();
         if (m_buttons->moves == moves) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    m_device->run();
+    m_level.device->run();
     const int32_t downs = m_buttons->downs + 1;
     const int32_t ups = m_buttons->ups + 1;
     if (std::system("xdotool click 1") != 0) {
@@ -325,15 +294,15 @@ bool MiniGameOpener::clickOnScreen(int32_t x, int32_t y) {
 }
 
 bool MiniGameOpener::mouseDown(int32_t x, int32_t y) {
-    if (m_backend == nullptr) return pressInWindow(x, y);
-    m_backend->movePointer(x, y);
+    if (m_level.backend == nullptr) return pressInWindow(x, y);
+    m_level.backend->movePointer(x, y);
     send(makeMouseMessage(PlatformMessageType::MouseMove, x, y));
     send(makeMouseMessage(PlatformMessageType::MouseButtonDown, x, y));
     return true;
 }
 
 bool MiniGameOpener::click(int32_t x, int32_t y) {
-    if (m_backend == nullptr) return pressInWindow(x, y);
+    if (m_level.backend == nullptr) return pressInWindow(x, y);
     mouseDown(x, y);
     send(makeMouseMessage(PlatformMessageType::MouseButtonUp, x, y));
     return true;

@@ -16,13 +16,13 @@
 #include "engine/device/TimerManager.h"
 #include "engine/platform/fake/FakePlatformBackend.h"
 #include "game/minigames/MiniGameScene.h"
-#include "tools/headless/Level1Setup.h"
+#include "tools/headless/LevelOpener.h"
 
 namespace velmora::test {
 
 class MiniGameOpener {
 public:
-    static constexpr int32_t kFrameMs = 20;
+    static constexpr int32_t kFrameMs = LevelOpener::kFrameMs;
 
     MiniGameOpener();
     ~MiniGameOpener();
@@ -65,10 +65,10 @@ public:
     // release (false when they did not arrive).
     bool clickOnScreen(int32_t x, int32_t y);
 
-    GGameLevelScene* level() const { return m_setup.level.get(); }
-    vyk::SceneManager* layer() const { return m_setup.layer.get(); }
-    vyk::CVYKDevice* device() const { return m_device.get(); }
-    vyk::CContentManager* content() const { return m_setup.content.get(); }
+    GGameLevelScene* level() const { return m_level.level.get(); }
+    vyk::SceneManager* layer() const { return m_level.layer.get(); }
+    vyk::CVYKDevice* device() const { return m_level.device.get(); }
+    vyk::CContentManager* content() const { return m_level.content.get(); }
     GMiniGameScene* game() const { return m_game.get(); }
     // How often the level ran its handling of a return from a mini-game (transition 45 with
     // the game as the scene left and the level entered).
@@ -84,10 +84,7 @@ private:
     class ReturnCounter;
     class ButtonCounter;
 
-    vyk::RefPtr<vyk::CVYKDevice> m_device;
-    vyk::FakePlatformBackend* m_backend = nullptr;
-    Level1Setup m_setup;
-    vyk::RefPtr<vyk::CTimerManager> m_layerTimer;
+    LevelOpener m_level;
     vyk::RefPtr<GMiniGameScene> m_game;
     std::unique_ptr<ReturnCounter> m_returns;
     vyk::RefPtr<ButtonCounter> m_buttons;

@@ -25,7 +25,6 @@
 #include "engine/ui/ButtonNode.h"
 #include "engine/ui/UiNodeClasses.h"
 #include "engine/video/Image.h"
-#include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "game/level/ClientColors.h"
 #include "game/level/ClientNode.h"

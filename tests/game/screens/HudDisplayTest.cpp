@@ -16,17 +16,17 @@
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/io/WriteFile.h"
 #include "engine/io/XMLReader.h"
+#include "engine/scene/NodeFactory.h"
 #include "engine/scene/TextNode.h"
 #include "engine/ui/UiNodeClasses.h"
 #include "engine/video/Image.h"
-#include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "game/application/Application.h"
 #include "game/screens/GamePlayScene.h"
 #include "game/screens/ScreenNodeClasses.h"
 #include "tests/support/ImageChecks.h"
 #include "tests/support/OpenGLTestDevice.h"
-#include "tools/headless/Level1Setup.h"
+#include "tools/headless/LevelOpener.h"
 
 namespace velmora {
 namespace {
@@ -47,8 +47,8 @@ TEST(HudDisplayTest, TheHudFramesTheLevel) {
         ASSERT_TRUE(texts);
         getDictionary()->readXml(texts.get());
     }
-    test::Level1Setup setup;
-    ASSERT_TRUE(setup.open(device.get(), 3)) << setup.failure;
+    test::LevelOpener setup;
+    ASSERT_TRUE(setup.open({.level = 3, .device = device.get()})) << setup.failure;
 
     RefPtr<SceneManager> main =
         RefPtr<SceneManager>::adopt(new SceneManager(NameKey(), nullptr, nullptr));

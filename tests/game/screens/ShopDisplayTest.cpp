@@ -25,13 +25,13 @@
 #include "engine/io/WriteFile.h"
 #include "engine/io/XMLReader.h"
 #include "engine/scene/ControlNode.h"
+#include "engine/scene/NodeFactory.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/ui/UiNodeClasses.h"
 #include "engine/video/Image.h"
-#include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/UpgradeCatalogue.h"
@@ -43,7 +43,7 @@
 #include "tests/support/ImageChecks.h"
 #include "tests/support/LogFileCapture.h"
 #include "tests/support/OpenGLTestDevice.h"
-#include "tools/headless/Level1Setup.h"
+#include "tools/headless/LevelOpener.h"
 
 // Last: X11's macros would rename what the headers above declare.
 #include <SDL.h>
@@ -138,7 +138,7 @@ protected:
 
     // The level opened as the loading scene leaves it, the shop shown over it on the main layer.
     void openShop(int32_t levelIndex, int32_t money) {
-        ASSERT_TRUE(setup.open(device.get(), levelIndex)) << setup.failure;
+        ASSERT_TRUE(setup.open({.level = levelIndex, .device = device.get()})) << setup.failure;
         auto reader = RefPtr<CXMLReader>::adopt(
             device->getFileSystem()->createXMLReader(stringw(u"strings/Dictionary.xml")));
         ASSERT_TRUE(reader);
@@ -230,7 +230,7 @@ protected:
     vyk::test::LogFileCapture log;
     RefPtr<CVYKDevice> device;
     IVideoDriver* driver = nullptr;
-    test::Level1Setup setup;
+    test::LevelOpener setup;
     RefPtr<SceneManager> menuLayer;
     RefPtr<GGameShopScene> shop;
     RefPtr<MoveWatcher> moves;

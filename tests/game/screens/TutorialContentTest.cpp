@@ -16,8 +16,7 @@
 #include "game/level/LocationNode.h"
 #include "game/screens/Tutorial.h"
 #include "game/screens/TutorialActions.h"
-#include "tools/headless/Level1Setup.h"
-#include "tools/headless/NullLevelDevice.h"
+#include "tools/headless/LevelOpener.h"
 
 namespace velmora {
 namespace {
@@ -33,28 +32,22 @@ std::string narrow(const stringw& text) {
 class TutorialContentTest : public testing::Test {
 protected:
     void SetUp() override {
-        device = test::makeNullDevice();
-        ASSERT_TRUE(device);
-        ASSERT_TRUE(setup.open(device.get())) << setup.failure;
+        ASSERT_TRUE(setup.open()) << setup.failure;
         for (GLocationNode* location : setup.level->getLocations())
             places.insert(location->getName().getString().c_str());
         dictionary = RefPtr<CDictionary>::adopt(new CDictionary());
         auto reader = RefPtr<CXMLReader>::adopt(
-            device->getFileSystem()->createXMLReader(stringw(u"strings/Dictionary.xml")));
+            setup.device->getFileSystem()->createXMLReader(stringw(u"strings/Dictionary.xml")));
         ASSERT_TRUE(dictionary->readXml(reader.get()));
     }
-    void TearDown() override {
-        setup.close();
-        device.release();
-    }
+    void TearDown() override { setup.close(); }
 
     RefPtr<CXMLReader> open(const std::string& relative) {
         return RefPtr<CXMLReader>::adopt(
-            device->getFileSystem()->createXMLReader(stringw(relative.c_str())));
+            setup.device->getFileSystem()->createXMLReader(stringw(relative.c_str())));
     }
 
-    RefPtr<CVYKDevice> device;
-    test::Level1Setup setup;
+    test::LevelOpener setup;
     std::set<std::string> places;
     RefPtr<CDictionary> dictionary;
 };

@@ -25,13 +25,12 @@
 #include "engine/scene/TextNode.h"
 #include "engine/ui/UiNodeClasses.h"
 #include "engine/video/Image.h"
-#include "engine/video/ImageWriterPNG.h"
 #include "engine/video/VideoDriver.h"
 #include "game/level/GameLevelScene.h"
 #include "game/screens/Tutorial.h"
 #include "tests/support/ImageChecks.h"
 #include "tests/support/OpenGLTestDevice.h"
-#include "tools/headless/Level1Setup.h"
+#include "tools/headless/LevelOpener.h"
 
 namespace velmora {
 namespace {
@@ -53,7 +52,7 @@ protected:
         driver = device->getVideoDriver();
         // The windows' frames are nine-grid sprites, as the intro registers them.
         registerUiNodeClasses(getNodeFactory());
-        ASSERT_TRUE(setup.open(device.get())) << setup.failure;
+        ASSERT_TRUE(setup.open({.device = device.get()})) << setup.failure;
         auto dictionary = RefPtr<CXMLReader>::adopt(
             device->getFileSystem()->createXMLReader(stringw(u"strings/Dictionary.xml")));
         ASSERT_TRUE(dictionary);
@@ -115,7 +114,7 @@ protected:
 
     RefPtr<CVYKDevice> device;
     IVideoDriver* driver = nullptr;
-    test::Level1Setup setup;
+    test::LevelOpener setup;
     RefPtr<ContentObject> demoAtlas;
     RefPtr<TemplateCollectionNode> templates;
     RefPtr<BaseNode> host;

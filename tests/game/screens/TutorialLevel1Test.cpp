@@ -27,7 +27,7 @@
 #include "game/level/LocationNode.h"
 #include "game/screens/Tutorial.h"
 #include "tools/headless/GameMessageRecorder.h"
-#include "tools/headless/Level1Setup.h"
+#include "tools/headless/LevelOpener.h"
 
 namespace velmora {
 namespace {
@@ -39,21 +39,9 @@ constexpr int32_t kFrameMs = 20;
 class TutorialLevel1Test : public testing::Test {
 protected:
     void SetUp() override {
-        DeviceCreationParameters parameters;
-        parameters.driverType = kDriverNull;
-        DevicePlatform platform;
-        backend = new FakePlatformBackend();
-        platform.backend = RefPtr<IPlatformBackend>::adopt(backend);
-        platform.realTime = [] { return 0u; };
-        platform.sleep = [](uint32_t) {};
-        device = RefPtr<CVYKDevice>::adopt(createDevice(parameters, platform));
-        ASSERT_TRUE(device);
-        ASSERT_TRUE(setup.open(device.get())) << setup.failure;
-        level = setup.level.get();
         // The level's layer hears the window's input as the game's scene managers do.
-        device->addListener(setup.layer.get(), 2);
-        while (backend->getPendingMessageCount() > 0)
-            device->run();
+        ASSERT_TRUE(setup.open({.windowInput = true})) << setup.failure;
+        level = setup.level.get();
         level->addHandlerBefore(recorder.get());
         // What the level sends up to the gameplay screen.
         setup.layer->setEventMask(setup.layer->getEventMask() | kEventCategoryGameMessage);
@@ -71,19 +59,17 @@ protected:
         stopTutorial();
         if (level != nullptr) level->removeHandlerBefore(recorder.get());
         if (setup.layer) setup.layer->removeHandlerBefore(hud.get());
-        if (device && setup.layer) device->removeListener(setup.layer.get());
         host.release();
         templates.release();
         setup.close();
-        device.release();
     }
 
     // As the gameplay screen starts a level tutorial.
     bool startTutorial(const char16_t* file) {
         tutorial = RefPtr<GTutorial>::adopt(
             new GTutorial(host.get(), templates.get(), setup.content.get()));
-        RefPtr<CXMLReader> reader =
-            RefPtr<CXMLReader>::adopt(device->getFileSystem()->createXMLReader(stringw(file)));
+        RefPtr<CXMLReader> reader = RefPtr<CXMLReader>::adopt(
+            setup.device->getFileSystem()->createXMLReader(stringw(file)));
         if (!reader || !tutorial->setScript(reader.get(), level)) return false;
         level->addHandlerBefore(tutorial.get());
         level->setTutorialMode(true);
@@ -104,7 +90,7 @@ protected:
         level->getTimerManager()->update(kFrameMs);
         setup.layer->OnUpdate(kFrameMs);
         // Drawing brings the nodes' transforms up to date, which the hit tests use.
-        setup.layer->render(device->getVideoDriver());
+        setup.layer->render(setup.device->getVideoDriver());
         ++frames;
         if (tutorial && !tutorial->update(kFrameMs)) {
             stopTutorial();
@@ -122,13 +108,13 @@ protected:
     }
 
     void send(const PlatformMessage& message) {
-        backend->pushMessage(message);
-        while (backend->getPendingMessageCount() > 0)
-            device->run();
+        setup.backend->pushMessage(message);
+        while (setup.backend->getPendingMessageCount() > 0)
+            setup.device->run();
         setup.layer->OnUpdate(0);
     }
     void moveTo(const vector2di& at) {
-        backend->movePointer(at.x, at.y);
+        setup.backend->movePointer(at.x, at.y);
         send(makeMouseMessage(PlatformMessageType::MouseMove, at.x, at.y));
     }
     void click(const vector2di& at) {
@@ -174,9 +160,7 @@ protected:
         return narrow;
     }
 
-    FakePlatformBackend* backend = nullptr;
-    RefPtr<CVYKDevice> device;
-    test::Level1Setup setup;
+    test::LevelOpener setup;
     GGameLevelScene* level = nullptr;
     RefPtr<TemplateCollectionNode> templates;
     RefPtr<BaseNode> host;
