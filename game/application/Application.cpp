@@ -138,6 +138,7 @@ GApplication::GApplication(CVYKDevice* device)
 
 GApplication::~GApplication() {
     stopDecodingAhead();
+    releaseTexturesAhead();
     CVYKDevice* device = m_device.get();
     // The scenes' sounds and textures belong to the drivers: the layers go first.
     if (m_mainSceneManager) {
@@ -434,7 +435,10 @@ void GApplication::startDecodingAhead() {
     m_decodedAhead = true;
     IFileSystem* files = m_device.get()->getFileSystem();
     auto decoder = RefPtr<CImageDecodeAhead>::adopt(new CImageDecodeAhead());
-    const array<stringw> pictures = GIntroScene::listPicturesAhead(files);
+    GIntroScene::ScreenPictures screens = GIntroScene::listScreenPicturesAhead(files);
+    const array<stringw>& pictures = screens.all;
+    m_picturesAhead[static_cast<int>(ScreenAhead::Intro)] = std::move(screens.intro);
+    m_picturesAhead[static_cast<int>(ScreenAhead::MainMenu)] = std::move(screens.mainMenu);
     if (decoder->start(files, pictures)) images->setDecodeAhead(decoder.get());
     char line[96];
     std::snprintf(line, sizeof line, "Pictures decoded ahead: %u of %u named",
@@ -452,6 +456,23 @@ void GApplication::stopDecodingAhead() {
     decoder->stop();
     images->setDecodeAhead(nullptr);
     getLogger()->logNarrow(line, kLogInformation);
+}
+
+bool GApplication::makeTextureAhead(ScreenAhead screen) {
+    const auto index = static_cast<int>(screen);
+    const array<stringw>& pictures = m_picturesAhead[index];
+    if (!m_contentManager || m_madeAhead[index] >= pictures.size()) return false;
+    // Made as the screen's load makes it. Quietly: a picture that cannot be made is left to
+    // the screen's load, which reports it as ever.
+    const LogMuteScope quiet;
+    RefPtr<ContentObject> texture = loadContentAs<ContentObject>(
+        m_contentManager.get(), kContentTypeImageTexture, pictures[m_madeAhead[index]++]);
+    if (texture) m_texturesAhead.push_back(RefPtr<IRefCounted>::share(texture.get()));
+    return true;
+}
+
+void GApplication::releaseTexturesAhead() {
+    m_texturesAhead.clear();
 }
 
 CImageDecodeAhead* GApplication::getDecodeAhead() const {

@@ -88,6 +88,9 @@ public:
     void startDecodingAhead() override;
     // Joins the worker and drops the pictures no load took.
     void stopDecodingAhead() override;
+    bool makeTextureAhead(ScreenAhead screen) override;
+    void releaseTexturesAhead() override;
+    uint32_t getTexturesAheadHeld() const { return m_texturesAhead.size(); }
     // The decoder while it runs, else null.
     vyk::CImageDecodeAhead* getDecodeAhead() const;
 
@@ -210,6 +213,10 @@ private:
     char16_t m_thousandsSeparator = u' ';
     bool m_registeredAsListener = false;
     bool m_decodedAhead = false;
+    // The pictures of the intro's and the menu's scenes, and how many of each were made ahead.
+    vyk::array<vyk::stringw> m_picturesAhead[2];
+    uint32_t m_madeAhead[2] = {0, 0};
+    vyk::array<vyk::RefPtr<vyk::IRefCounted>> m_texturesAhead;
     uint32_t m_framesDrawn = 0;
 };
 

@@ -88,12 +88,13 @@ public:
 
     void addAtlas(const stringw& atlas) {
         if (!firstVisit(atlas)) return;
+        const int32_t source = m_source;
         auto reader = RefPtr<CXMLReader>::adopt(m_files->createXMLReader(atlas));
         while (reader && reader->read()) {
             if (reader->getNodeType() != XmlNodeType::Element) continue;
             if (reader->getNodeName().equalsChars(u"a")) {
                 const stringw& file = reader->getAttributeValue(u"f");
-                if (!file.empty()) m_names.push_back(resolveRelativePath(atlas, file));
+                if (!file.empty()) add(resolveRelativePath(atlas, file), source);
             } else if (reader->getNodeName().equalsChars(u"t")) {
                 const stringw& frame = reader->getAttributeValue(u"n");
                 if (!frame.empty()) m_frames.insert(wideNameId(frame));
@@ -104,13 +105,14 @@ public:
     // Every value that names a picture, an atlas collection or a scene, followed.
     void addScene(const stringw& scene, int32_t depth = 0) {
         if (depth > kMaxSceneNesting || !firstVisit(scene)) return;
+        if (depth == 0) m_source = m_sourceCount++;
         auto reader = RefPtr<CXMLReader>::adopt(m_files->createXMLReader(scene));
         while (reader && reader->read()) {
             if (reader->getNodeType() != XmlNodeType::Element) continue;
             for (uint32_t i = 0; i < reader->getAttributeCount(); ++i) {
                 const stringw& value = reader->getAttributeValue(i);
                 if (isPictureName(value)) {
-                    m_names.push_back(resolveRelativePath(scene, value));
+                    add(resolveRelativePath(scene, value), m_source);
                 } else if (endsWithIgnoreCase(value, u".vscn")) {
                     addScene(resolveRelativePath(scene, value), depth + 1);
                 } else if (endsWithIgnoreCase(value, u".xml") &&
@@ -121,11 +123,19 @@ public:
         }
     }
 
-    // The names in order, without atlas frames and repeats.
-    array<stringw> files() const {
+    // Atlases added on their own, outside any scene, count as no scene's.
+    void endScene() { m_source = kNoSource; }
+
+    // The source of the scene added last at the top level.
+    int32_t lastSource() const { return m_sourceCount - 1; }
+
+    // The names in order, without atlas frames and repeats; with a source, only the names that
+    // its scene (sub-scenes and atlases included) gave.
+    array<stringw> files(int32_t source = kNoSource) const {
         array<stringw> files;
         std::set<int32_t> seen;
         for (uint32_t i = 0; i < m_names.size(); ++i) {
+            if (source != kNoSource && m_sources[i] != source) continue;
             const int32_t id = wideNameId(m_names[i]);
             if (m_frames.count(id) != 0 || !seen.insert(id).second) continue;
             files.push_back(m_names[i]);
@@ -134,6 +144,13 @@ public:
     }
 
 private:
+    static constexpr int32_t kNoSource = -1;
+
+    void add(const stringw& name, int32_t source) {
+        m_names.push_back(name);
+        m_sources.push_back(source);
+    }
+
     bool firstVisit(const stringw& file) {
         for (uint32_t i = 0; i < m_visited.size(); ++i) {
             if (m_visited[i] == file) return false;
@@ -145,7 +162,10 @@ private:
     IFileSystem* m_files;
     array<stringw> m_visited;
     array<stringw> m_names;
+    array<int32_t> m_sources;
     std::set<int32_t> m_frames;
+    int32_t m_source = kNoSource;
+    int32_t m_sourceCount = 0;
 };
 
 CContentManager* contentManager() {
@@ -178,9 +198,15 @@ GIntroScene::GIntroScene(const NameKey& key, BaseNode* parent, SceneManager* sce
     : GBaseSceneNode(key, parent, sceneManager) {}
 
 array<stringw> GIntroScene::listPicturesAhead(IFileSystem* files) {
+    return listScreenPicturesAhead(files).all;
+}
+
+GIntroScene::ScreenPictures GIntroScene::listScreenPicturesAhead(IFileSystem* files) {
     if (files == nullptr) return {};
     PictureList list(files);
     list.addScene(stringw(kIntroSceneFile));
+    const int32_t intro = list.lastSource();
+    list.endScene();
     for (const char16_t* atlas :
          {kCharacterAtlas, kSmallCharacterAtlas, kLocationsAtlas, kMapAtlas, kMainMenuAtlas})
         list.addAtlas(stringw(atlas));
@@ -189,7 +215,8 @@ array<stringw> GIntroScene::listPicturesAhead(IFileSystem* files) {
     list.addScene(stringw(kSceneParticles));
     list.addScene(stringw(kSceneTemplates));
     list.addScene(stringw(kMainMenuScene));
-    return list.files();
+    const int32_t mainMenu = list.lastSource();
+    return {list.files(), list.files(intro), list.files(mainMenu)};
 }
 
 std::span<const LoadingStep> GIntroScene::getLoadingSteps() {
@@ -221,13 +248,22 @@ bool GIntroScene::OnUpdate(int32_t elapsed) {
         } else if (m_shownProgress == m_doneWeight) {
             if (openScene(stringw(kMainMenuScene), false) != nullptr) {
                 setUpdater(nullptr);
-                // The menu has loaded its pictures: what was decoded for nothing goes.
-                if (services() != nullptr) services()->stopDecodingAhead();
+                // The menu has loaded its pictures: what was decoded for nothing goes, and
+                // the menu's scene holds the textures made for it.
+                if (services() != nullptr) {
+                    services()->stopDecodingAhead();
+                    services()->releaseTexturesAhead();
+                }
             } else if (!m_menuMissingLogged) {
                 m_menuMissingLogged = true;
                 getLogger()->logNarrow("Intro: the main menu scene could not be opened", kLogError);
             }
         }
+    } else if (m_stepIndex >= kStepCount && m_shownProgress != m_doneWeight &&
+               services() != nullptr) {
+        // The steps are done and the bar catches up: idle calls, in which the menu's pictures
+        // become textures one by one before the menu opens.
+        services()->makeTextureAhead(IScreenServices::ScreenAhead::MainMenu);
     }
     updateProgressBar();
     return true;

@@ -69,6 +69,14 @@ public:
     // they ask for them (the atlases' pages, the pictures scene files and their sub-scenes
     // name); a name may be one the cache will already hold as an atlas frame.
     static vyk::array<vyk::stringw> listPicturesAhead(vyk::IFileSystem* files);
+    // The same list, and apart from it the pictures of the intro's own scene and of the main
+    // menu's scene (with its sub-scenes and atlases): those two screens' loads at their opening.
+    struct ScreenPictures {
+        vyk::array<vyk::stringw> all;
+        vyk::array<vyk::stringw> intro;
+        vyk::array<vyk::stringw> mainMenu;
+    };
+    static ScreenPictures listScreenPicturesAhead(vyk::IFileSystem* files);
     // Every game class the intro registers, on the factory given.
     static void registerGameNodeClasses(vyk::NodeFactory* factory);
 

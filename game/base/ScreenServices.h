@@ -65,6 +65,13 @@ public:
     // Decoding ahead of the intro's and the menu's loads (a speed-up only: nothing by default).
     virtual void startDecodingAhead() {}
     virtual void stopDecodingAhead() {}
+    // The screens whose pictures are made into textures while the screen before them idles.
+    enum class ScreenAhead { Intro, MainMenu };
+    // Makes the next picture of the screen's into its texture and holds it until
+    // releaseTexturesAhead, so that the screen's own load finds it made; false when none is
+    // left (a speed-up only: nothing by default).
+    virtual bool makeTextureAhead(ScreenAhead) { return false; }
+    virtual void releaseTexturesAhead() {}
 };
 
 // What the screens reach through the installed services; each is null without them.

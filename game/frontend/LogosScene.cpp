@@ -206,6 +206,10 @@ bool GLogosScene::showNextLogo() {
 bool GLogosScene::OnUpdate(int32_t elapsed) {
     GBaseSceneNode::OnUpdate(elapsed);
     m_countdown -= elapsed;
+    // The last logo's second is idle time: the intro's pictures become textures now, one per
+    // call, from its second half on (the worker has decoded them by then).
+    if (m_finished && m_countdown >= 0 && m_countdown < kFinalFadeMs / 2 && services() != nullptr)
+        services()->makeTextureAhead(IScreenServices::ScreenAhead::Intro);
     if (m_countdown >= 0) return true;
     GLogosList* list = services() != nullptr ? services()->getLogosList() : nullptr;
     if ((list != nullptr && !list->logos.empty()) || !m_finished) {
@@ -217,6 +221,8 @@ bool GLogosScene::OnUpdate(int32_t elapsed) {
         m_countdown = kFinalFadeMs;
         return true;
     }
+    // The intro's scene holds what was made for it.
+    if (services() != nullptr) services()->releaseTexturesAhead();
     return false;
 }
 

@@ -713,6 +713,114 @@ TEST(ApplicationRun, TheIntrosAndTheMenusPicturesAreDecodedWhileTheLastLogoShows
     EXPECT_EQ(unexpectedErrors(log), std::vector<std::string>());
 }
 
+// The intro's and the menu's pictures become textures in calls that have nothing else to do:
+// the second half of the last logo's second, and the intro's calls once its eleven steps have
+// run while the bar catches up. The steps still run one per tick in their order, the bar still
+// fills before the menu opens, the screens come in the same order with the same lines, and
+// what each screen holds is what it draws.
+TEST(ApplicationRun, TheIntrosAndTheMenusPicturesAreMadeInIdleCallsOnly) {
+    GameHarness game;
+    test::FakeOpenGL::textures = true;
+    ASSERT_TRUE(game.init());
+    SceneManager* layer = game.app()->getMainSceneManager();
+    const GIntroScene::ScreenPictures pictures =
+        GIntroScene::listScreenPicturesAhead(game.device()->getFileSystem());
+    auto names = [](const array<stringw>& files) {
+        std::vector<std::string> list;
+        for (uint32_t i = 0; i < files.size(); ++i)
+            list.push_back(toUtf8(files[i]).c_str());
+        return list;
+    };
+    const std::vector<std::string> introPictures = names(pictures.intro);
+    const std::vector<std::string> menuPictures = names(pictures.mainMenu);
+    // Each screen's own pictures, none of the steps' atlases.
+    EXPECT_TRUE(holdsTextureOf(introPictures, "images/IntroBg.png"));
+    EXPECT_FALSE(holdsTextureOf(introPictures, "images/MenuBg.png"));
+    EXPECT_TRUE(holdsTextureOf(menuPictures, "images/MenuBg.png"));
+    EXPECT_TRUE(holdsTextureOf(menuPictures, "atlases/MenuHeroine.png"));
+    for (const char* atlas : {"atlases/Characters.png", "atlases/MainMenu.png"}) {
+        EXPECT_FALSE(holdsTextureOf(introPictures, atlas)) << atlas;
+        EXPECT_FALSE(holdsTextureOf(menuPictures, atlas)) << atlas;
+    }
+
+    // Nothing is made while a logo is up for its own time.
+    int updates = 0;
+    while (game.app()->getDecodeAhead() == nullptr && updates++ < 400) {
+        game.update(30);
+        EXPECT_EQ(game.app()->getTexturesAheadHeld(), 0u);
+        EXPECT_FALSE(holdsTextureOf(liveTextureFiles(game), "images/IntroBg.png"));
+    }
+    ASSERT_NE(game.app()->getDecodeAhead(), nullptr);
+    // The last logo's second: the intro's background is made while the logos still show.
+    bool madeUnderTheLogos = false;
+    while (game.currentScene()->getTypeId() == kNodeTypeIdLogosScene && updates++ < 400) {
+        madeUnderTheLogos =
+            madeUnderTheLogos || (game.app()->getTexturesAheadHeld() > 0 &&
+                                  holdsTextureOf(liveTextureFiles(game), "images/IntroBg.png"));
+        game.update(30);
+    }
+    EXPECT_TRUE(madeUnderTheLogos);
+    ASSERT_NE(game.waitForScene(kNodeTypeIdIntroScene), nullptr);
+    auto* intro = static_cast<GIntroScene*>(game.currentScene());
+    // The intro's scene holds its pictures itself now.
+    EXPECT_EQ(game.app()->getTexturesAheadHeld(), 0u);
+    EXPECT_TRUE(holdsTextureOf(liveTextureFiles(game), "images/IntroBg.png"));
+
+    // Through the steps: nothing of the menu's, and one step per tick in order.
+    int lastStep = intro->getStepIndex();
+    while (intro->getStepIndex() < static_cast<int32_t>(GIntroScene::getLoadingSteps().size()) &&
+           updates++ < 2000) {
+        EXPECT_EQ(game.app()->getTexturesAheadHeld(), 0u);
+        EXPECT_FALSE(holdsTextureOf(liveTextureFiles(game), "images/MenuBg.png"));
+        game.update(30);
+        EXPECT_LE(intro->getStepIndex(), lastStep + 1);
+        lastStep = intro->getStepIndex();
+    }
+    EXPECT_FALSE(holdsTextureOf(liveTextureFiles(game), "images/MenuBg.png"));
+    // While the bar catches up the menu's pictures are made, one per call.
+    uint32_t held = 0;
+    while (game.currentScene() == intro && updates++ < 2000) {
+        ASSERT_LT(intro->getShownProgress(), intro->getTotalWeight() + 0.001f);
+        game.update(30);
+        if (game.currentScene() != intro) break;
+        EXPECT_LE(game.app()->getTexturesAheadHeld(), held + 1);
+        held = game.app()->getTexturesAheadHeld();
+    }
+    EXPECT_GT(held, 0u);
+    ASSERT_NE(game.currentScene(), nullptr);
+    ASSERT_EQ(game.currentScene()->getTypeId(), kNodeTypeIdMainMenuScene);
+    // The bar was full when the menu opened.
+    EXPECT_FLOAT_EQ(intro->getShownProgress(), intro->getTotalWeight());
+    EXPECT_EQ(game.app()->getTexturesAheadHeld(), 0u);
+    game.update(30, 10);
+    // What the menu draws stays; the intro's background goes as before.
+    const std::vector<std::string> menu = liveTextureFiles(game);
+    EXPECT_TRUE(holdsTextureOf(menu, "images/MenuBg.png"));
+    EXPECT_TRUE(holdsTextureOf(menu, "atlases/MenuHeroine.png"));
+    EXPECT_FALSE(holdsTextureOf(menu, "images/IntroBg.png"));
+    ASSERT_TRUE(layerHolds(layer, kNodeTypeIdMainMenuScene));
+
+    // The same lines in the same order, and none that was not there before.
+    const std::filesystem::path log = game.home() / "data" / "Korvath" / "Velmora" / "Velmora.log";
+    std::vector<std::string> order;
+    for (const std::string& line : logLines(log)) {
+        if (line.rfind("INF: Scene shown: ", 0) == 0) order.push_back(line);
+        if (line.rfind("INF: Pictures decoded ahead: ", 0) == 0) order.push_back("decoded");
+    }
+    const std::vector<std::string> expected = {"INF: Scene shown: GLogosScene",
+                                               "INF: Scene shown: GIntroScene", "decoded",
+                                               "INF: Scene shown: GMainMenuScene"};
+    ASSERT_GE(order.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4), expected);
+    EXPECT_EQ(unexpectedErrors(log), std::vector<std::string>());
+    // (The test program has no sound driver: its sounds warn, its pictures do not.)
+    for (const std::string& line : logLines(log)) {
+        if (line.rfind("WRN: ", 0) == 0) {
+            EXPECT_EQ(line.find(".png"), std::string::npos) << line;
+        }
+    }
+}
+
 // What one frame of the shown screen costs: the pictures (image textures) its visible sprites
 // draw from, and the draw calls the driver counted.
 struct ScreenCost {
