@@ -30,25 +30,13 @@ const Matrix4& Matrix4::identity() {
     return kIdentity;
 }
 
-float& Matrix4::operator[](std::size_t index) {
-    assert(index < 16);
-    m_isIdentity = false;
-    return m_elements[index];
-}
-
-float Matrix4::operator[](std::size_t index) const {
-    assert(index < 16);
-    return m_elements[index];
-}
-
 Matrix4& Matrix4::makeIdentity() {
     std::memcpy(m_elements, kIdentityElements, sizeof(m_elements));
     m_isIdentity = true;
     return *this;
 }
 
-bool Matrix4::isIdentity() const {
-    if (m_isIdentity) return true;
+bool Matrix4::checkIdentity() const {
     // The translation is what most often differs; testing it first ends the usual miss early.
     for (int index = 12; index < 15; ++index) {
         if (!equalsWithTolerance(0.0f, m_elements[index], kFloatTolerance)) return false;

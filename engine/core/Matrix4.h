@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 
 #include "engine/core/Vector.h"
@@ -25,8 +26,16 @@ public:
     static const Matrix4& identity();
 
     // Writing through the non-const overload clears the identity flag.
-    float& operator[](std::size_t index);
-    float operator[](std::size_t index) const;
+    // Inline: the scene graph reads and writes single elements for every node it places.
+    float& operator[](std::size_t index) {
+        assert(index < 16);
+        m_isIdentity = false;
+        return m_elements[index];
+    }
+    float operator[](std::size_t index) const {
+        assert(index < 16);
+        return m_elements[index];
+    }
     const float* pointer() const { return m_elements; }
 
     bool hasIdentityFlag() const { return m_isIdentity; }
@@ -35,7 +44,7 @@ public:
 
     // True when flagged, or when every element is within kFloatTolerance of the identity, in
     // which case the flag is set.
-    bool isIdentity() const;
+    bool isIdentity() const { return m_isIdentity || checkIdentity(); }
 
     // out = other x this: a point transformed by out goes through other first, then this.
     // out may be this matrix or other.
@@ -69,6 +78,9 @@ public:
     void setScale(const vector3d& scale);
 
 private:
+    // The element test behind isIdentity; sets the flag when it passes.
+    bool checkIdentity() const;
+
     float m_elements[16];
     // Mutable because it only caches a property of the elements.
     mutable bool m_isIdentity;

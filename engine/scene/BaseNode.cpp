@@ -173,6 +173,7 @@ void BaseNode::copyFrom(const BaseNode* source, SceneManager*) {
     m_bounds = source->m_bounds;
     m_pivot = source->m_pivot;
     m_localTransformDirty = true;
+    ++m_placementChanges;
     m_tintColor = source->m_tintColor;
     m_layout = source->m_layout;
     m_canBeHit = source->m_canBeHit;
@@ -212,6 +213,7 @@ void BaseNode::attachChild(BaseNode* child, BaseNode* sibling, bool append) {
     if (child == nullptr || child == this || child->isAncestorOf(this)) return;
     child->grab();
     if (child->m_parent != nullptr) child->m_parent->removeChild(child);
+    ++m_placementChanges;
     // An unlisted child is kept apart, so that its reference is given back with the others.
     if (child->m_unlisted) m_unlistedChildren.push_back(child);
     if (append) {
@@ -252,6 +254,7 @@ bool BaseNode::removeChild(BaseNode* child) {
 }
 
 void BaseNode::detachRemovedChild(BaseNode* child) {
+    ++m_placementChanges;
     // The whole subtree leaves its scene manager and scene, so that a child that outlives this
     // detachment keeps no pointer to either.
     child->m_parent = nullptr;
@@ -318,29 +321,34 @@ void BaseNode::setOwner(SceneManager* sceneManager, SceneNode* scene) {
 // ---- placement and colour ---------------------------------------------------------------------
 
 void BaseNode::setPosition(const vector3d& position) {
+    if (!(m_position == position)) ++m_placementChanges;
     m_position = position;
     m_transformDirty = true;
     m_localTransformDirty = true;
 }
 
 void BaseNode::setRotation(const vector3d& degrees) {
+    if (!(m_rotation == degrees)) ++m_placementChanges;
     m_rotation = degrees;
     m_transformDirty = true;
     m_localTransformDirty = true;
 }
 
 void BaseNode::setScale(const vector3d& scale) {
+    if (!(m_scale == scale)) ++m_placementChanges;
     m_scale = scale;
     m_transformDirty = true;
     m_localTransformDirty = true;
 }
 
 void BaseNode::setBounds(const vector3d& bounds) {
+    if (!(m_bounds == bounds)) ++m_placementChanges;
     m_bounds = bounds;
     m_transformDirty = true;
 }
 
 void BaseNode::setPivot(const vector2d& pivot) {
+    if (!(m_pivot == pivot)) ++m_placementChanges;
     m_pivot = pivot;
     m_transformDirty = true;
     m_localTransformDirty = true;

@@ -204,6 +204,10 @@ public:
     const Matrix4& getAbsoluteTransform() const { return m_absoluteTransform; }
     const color& getAbsoluteTint() const { return m_absoluteTint; }
     bool isTransformDirty() const { return m_transformDirty; }
+    // Counts the changes of what places the node and its drawn box: position, rotation, scale,
+    // pivot, bounds and the list of children (listed or not). Equal counts mean nothing of these
+    // changed, so a box worked out from them still holds without reading them again.
+    uint32_t getPlacementChanges() const { return m_placementChanges; }
     bool isColorDirty() const { return m_colorDirty; }
 
     // ---- hit tests ---------------------------------------------------------------------------
@@ -324,6 +328,7 @@ private:
     color m_absoluteTint{0xFFFFFFFFu};
     color m_tintColor{0xFFFFFFFFu};
     uint32_t m_layout = 0;
+    uint32_t m_placementChanges = 0;
     bool m_transformDirty = true;
     mutable bool m_localTransformDirty = true;
     bool m_colorDirty = true;

@@ -2,7 +2,6 @@
 // slid sideways off the buttons of the machines and inside the level's area when the client
 // stands by a door, an edge or a machine.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -133,25 +132,11 @@ void mix(uint64_t& print, uint64_t value) {
     print = (print ^ value) * 0x100000001B3ull;
 }
 
-void mixFloats(uint64_t& print, float a, float b) {
-    mix(print, (uint64_t{std::bit_cast<uint32_t>(a)} << 32) | std::bit_cast<uint32_t>(b));
-}
-
-// What node's local transform and drawn size are made from, and the node itself.
+// The node and the count of its placement's changes: growBox reads nothing of a node that
+// leaves this count as it was.
 void mixPlacement(const BaseNode* node, uint64_t& print) {
     mix(print, reinterpret_cast<uintptr_t>(node));
-    const vector3d& position = node->getPosition();
-    const vector3d& rotation = node->getRotation();
-    const vector3d& scale = node->getScale();
-    const vector2d& pivot = node->getPivot();
-    const vector3d bounds = node->getBounds();
-    mixFloats(print, position.x, position.y);
-    mixFloats(print, position.z, rotation.x);
-    mixFloats(print, rotation.y, rotation.z);
-    mixFloats(print, scale.x, scale.y);
-    mixFloats(print, scale.z, pivot.x);
-    mixFloats(print, pivot.y, bounds.x);
-    mixFloats(print, bounds.y, bounds.z);
+    mix(print, node->getPlacementChanges());
 }
 
 // A fingerprint of everything growBox reads in the subtree it walks from node: a box worked

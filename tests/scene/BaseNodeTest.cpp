@@ -221,6 +221,116 @@ TEST(BaseNodeTest, LocalTransformFollowsEveryChangeAfterItWasRead) {
                transformed(node->getAbsoluteTransform(), {1, 0, 0}));
 }
 
+// The count that lets a box worked out from a subtree be kept: every change of what places a
+// node or sizes it, and of its children, moves it; storing the value it has, a tint, a name or
+// visibility does not.
+TEST(BaseNodeTest, PlacementChangesCountWhatMovesTheNodeOrItsChildren) {
+    struct Case {
+        const char* what;
+        std::function<void(BaseNode&)> change;
+        bool counts;
+    };
+    const NodeRef other = makeNode("other");
+    other->setPosition({5, 6, 0});
+    const NodeRef loose = makeNode("loose");
+    const Case cases[] = {
+        {"position",
+         [](BaseNode& n) {
+             n.setPosition({1, 2, 0});
+         },
+         true},
+        {"the same position",
+         [](BaseNode& n) {
+             n.setPosition({1, 2, 0});
+         },
+         false},
+        {"depth only",
+         [](BaseNode& n) {
+             n.setPosition({1, 2, 3});
+         },
+         true},
+        {"rotation",
+         [](BaseNode& n) {
+             n.setRotation({0, 0, 15});
+         },
+         true},
+        {"the same rotation",
+         [](BaseNode& n) {
+             n.setRotation({0, 0, 15});
+         },
+         false},
+        {"scale",
+         [](BaseNode& n) {
+             n.setScale({-1, 1, 1});
+         },
+         true},
+        {"the same scale",
+         [](BaseNode& n) {
+             n.setScale({-1, 1, 1});
+         },
+         false},
+        {"bounds",
+         [](BaseNode& n) {
+             n.setBounds({40, 30, 0});
+         },
+         true},
+        {"the same bounds",
+         [](BaseNode& n) {
+             n.setBounds({40, 30, 0});
+         },
+         false},
+        {"pivot",
+         [](BaseNode& n) {
+             n.setPivot({2, 3});
+         },
+         true},
+        {"the same pivot",
+         [](BaseNode& n) {
+             n.setPivot({2, 3});
+         },
+         false},
+        {"tint", [](BaseNode& n) { n.setTintColor(color(0x80FFFFFFu)); }, false},
+        {"visibility", [](BaseNode& n) { n.setVisible(false); }, false},
+        {"name", [](BaseNode& n) { n.setName(NameId("renamed")); }, false},
+        {"a child added", [](BaseNode& n) { addChildNode(&n, "child"); }, true},
+        {"a child inserted",
+         [](BaseNode& n) { n.insertChildAfter(makeNode("second").get(), nullptr); }, true},
+        {"an unlisted child added",
+         [&](BaseNode& n) {
+             loose->setUnlisted(true);
+             n.addChild(loose.get());
+         },
+         true},
+        {"an unlisted child removed", [&](BaseNode& n) { n.removeChild(loose.get()); }, true},
+        {"a child removed", [](BaseNode& n) { n.removeChild(n.getChildren()[0]); }, true},
+        {"a child moved away", [&](BaseNode& n) { n.getChildren()[0]->setParent(other.get()); },
+         true},
+        {"a stranger not removed", [&](BaseNode& n) { n.removeChild(other.get()); }, false},
+        {"all children removed",
+         [](BaseNode& n) {
+             addChildNode(&n, "child");
+             const uint32_t before = n.getPlacementChanges();
+             n.removeAllChildren();
+             EXPECT_NE(n.getPlacementChanges(), before);
+         },
+         true},
+        {"a copy of another", [&](BaseNode& n) { n.copyFrom(other.get(), nullptr); }, true},
+    };
+    const NodeRef node = makeNode("node");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t before = node->getPlacementChanges();
+        c.change(*node);
+        EXPECT_EQ(node->getPlacementChanges() != before, c.counts);
+    }
+    // A child added elsewhere counts for its old parent too.
+    const NodeRef from = makeNode("from");
+    BaseNode* moving = addChildNode(from.get(), "moving");
+    const uint32_t fromBefore = from->getPlacementChanges();
+    other->addChild(moving);
+    EXPECT_NE(from->getPlacementChanges(), fromBefore);
+}
+
 TEST(BaseNodeTest, DefaultPlacementGivesTheIdentity) {
     const NodeRef node = makeNode();
     EXPECT_TRUE(node->getLocalTransform().isIdentity());

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/content/Dictionary.h"
 #include "engine/core/Utf.h"
@@ -34,6 +35,7 @@
 #include "game/minigames/RouletteScene.h"
 #include "tests/game/minigames/MiniGameOpener.h"
 #include "tests/game/minigames/MiniGamePlay.h"
+#include "tests/support/DepthTies.h"
 #include "tests/support/ImageChecks.h"
 #include "tests/support/OpenGLTestDevice.h"
 
@@ -92,6 +94,12 @@ protected:
         EXPECT_NE(game, nullptr) << opener.failure;
         opener.frames(20);
         return static_cast<Game*>(game);
+    }
+
+    // Nothing the game draws may depend on the order the depth sort gives equal depths: two
+    // overlapping pictures of different textures at one depth swap places between builds.
+    static void expectNoDepthTies(BaseNode* game) {
+        EXPECT_EQ(vyk::test::overlappingDepthTies(game), std::vector<std::string>());
     }
 
     RefPtr<CImage> draw(const char* name) {
@@ -167,6 +175,7 @@ TEST_F(MiniGamesDisplayTest, BallsShowTheClientsColourOnTheRightBall) {
     ASSERT_NE(game->getCorrectBall(), nullptr);
     const auto shot = draw("balls");
     ASSERT_TRUE(shot);
+    expectNoDepthTies(game);
     expectLevelBehind(shot.get());
     const color tint = clientColorArgb(client->getColor());
     const color wanted =
@@ -193,6 +202,7 @@ TEST_F(MiniGamesDisplayTest, DanceScrollsBlocksUnderTheLineBesideTheClient) {
     opener.frames(60);
     const auto shot = draw("dance");
     ASSERT_TRUE(shot);
+    expectNoDepthTies(game);
     expectLevelBehind(shot.get());
     // Magenta blocks in the strip, none past the right speaker.
     EXPECT_GT(count(shot.get(), 252, 282, 772, 322, color(0xFFD6336Cu), 60), 500);
@@ -232,6 +242,7 @@ TEST_F(MiniGamesDisplayTest, DrinkShowsTheCupWorthOneWithItsFaceAndToken) {
     ASSERT_NE(game, nullptr);
     const auto shot = draw("drink");
     ASSERT_TRUE(shot);
+    expectNoDepthTies(game);
     expectLevelBehind(shot.get());
     // The face (gold_light) above the cup, one gold token below it, none further right.
     EXPECT_GT(count(shot.get(), 464, 166, 560, 262, color(0xFFFFD27Au), 20), 2500);
@@ -263,6 +274,7 @@ TEST_F(MiniGamesDisplayTest, RouletteNeedleStopsOverTheSectorItWasJudgedIn) {
     opener.frames(2);
     const auto shot = draw("roulette");
     ASSERT_TRUE(shot);
+    expectNoDepthTies(game);
     expectLevelBehind(shot.get());
     auto at = [&](int32_t degrees, float radius) {
         const double a = degrees * 3.14159265358979 / 180.0;
