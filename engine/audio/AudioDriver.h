@@ -34,6 +34,8 @@ public:
     // Opens the named file and hands it to createSound; null when it cannot be opened.
     virtual ISound* createSoundByName(const stringw& fileName, const NameKey& key) = 0;
     virtual string getDescription() const = 0;
+    // "Decoded sounds: N, K KiB: file K KiB; ..." for the log: the sounds held decoded whole.
+    virtual stringw describeDecodedSounds() const { return stringw(u"Decoded sounds: 0, 0 KiB"); }
 };
 
 }  // namespace vyk

@@ -45,6 +45,10 @@ public:
 
     // Bytes of one frame (all channels), 0 for an unusable format.
     int32_t getFrameBytes() const { return getSoundBytesPerSample(format) * channels; }
+    // Whether the file is known to hold every frame announced without decoding any, so that a
+    // whole decode can only fail if the file changes. Compressed data shows its faults only
+    // when decoded.
+    virtual bool hasAllFramesInFile() const { return false; }
 
     string name;
     int32_t channels = 0;

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/audio/Sound.h"
+#include "engine/core/Logger.h"
 #include "engine/core/SoundEvents.h"
 
 namespace vyk {
@@ -34,7 +35,21 @@ Sound* CSoundManager::play(NameId cue, bool unique, int32_t fadeIn) {
     Sound* definition = findDefinition(cue);
     if (definition == nullptr) return nullptr;
     if (fadeIn == 0) fadeIn = getGroup(definition->getGroupId()).fadeInTime;
-    return definition->play(fadeIn);
+    Sound* instance = definition->play(fadeIn);
+    if (instance != nullptr && getLogger()->getLogLevel() <= kLogDebug) logPlayed(instance);
+    return instance;
+}
+
+void CSoundManager::logPlayed(const Sound* instance) {
+    // Which file a cue played, for the memory checks of the sounds decoded when first played.
+    stringw line =
+        stringw::plusChars(stringw(u"Sound played: "), instance->getCueName().getString().c_str());
+    const int32_t current = instance->getCurrentVariant();
+    if (current >= 0 && static_cast<uint32_t>(current) < instance->getVariantCount()) {
+        line.appendWide(u", ");
+        line.append(instance->getVariant(static_cast<uint32_t>(current))->getNameKey().getName());
+    }
+    getLogger()->write(line, kLogDebug);
 }
 
 void CSoundManager::stop(NameId cue, int32_t fadeOut) {

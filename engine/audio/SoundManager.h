@@ -94,6 +94,9 @@ public:
     static const EventHandlerMap& getEventHandlerMap();
 
 private:
+    // "Sound played: cue, file" at the debug level.
+    static void logPlayed(const Sound* instance);
+
     RefPtr<IAudioDriver> m_driver;
     map<int32_t, SoundGroup> m_groups;
     map<NameId, RefPtr<Sound>> m_definitions;

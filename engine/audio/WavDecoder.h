@@ -43,6 +43,8 @@ public:
 
     bool rewind() override;
     int32_t read(void* memory, int32_t count) override;
+    // The header's data size counts only the bytes the file holds.
+    bool hasAllFramesInFile() const override { return m_file && frames > 0; }
 
     const WavHeader& getHeader() const { return m_header; }
 

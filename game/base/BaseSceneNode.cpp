@@ -1,5 +1,6 @@
 #include "game/base/BaseSceneNode.h"
 
+#include "engine/audio/AudioDriver.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
 #include "engine/core/Logger.h"
@@ -90,6 +91,11 @@ bool GBaseSceneNode::OnUpdate(int32_t elapsed) {
         CContentManager* content = getNameKey().getOwner();
         if (logger->getLogLevel() <= kLogDebug && content != nullptr) {
             logger->write(describeLiveTextures(listLiveTextures(content)), kLogDebug);
+            // And which sounds it holds decoded whole.
+            SceneManager* sceneManager = getSceneManager();
+            CVYKDevice* device = sceneManager != nullptr ? sceneManager->getDevice() : nullptr;
+            if (IAudioDriver* audio = device != nullptr ? device->getAudioDriver() : nullptr)
+                logger->write(audio->describeDecodedSounds(), kLogDebug);
         }
     }
     return true;

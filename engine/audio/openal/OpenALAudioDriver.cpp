@@ -1,6 +1,7 @@
 #include "engine/audio/openal/OpenALAudioDriver.h"
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "engine/audio/openal/OpenALStreamedSound.h"
 #include "engine/audio/openal/SoundPCMData.h"
 #include "engine/core/Logger.h"
+#include "engine/io/ReadFile.h"
 #include "engine/platform/AudioDeviceNames.h"
 
 namespace vyk {
@@ -250,6 +252,17 @@ ISound* COpenALAudioDriver::createSound(IReadFile* file, const NameKey& key) {
     if (decodedBytes > getStreamingThreshold())
         return new COpenALStreamedSound(this, decoder.get(), key, kStreamFramesPerBuffer);
 
+    // Most effects of a pack are never played on a given screen: decoded when first played, they
+    // cost neither the load's time nor memory meanwhile. The header was read, so a file that is
+    // no sound is still refused here.
+    const stringw& fileName = file->getFileName();
+    if (decoder->hasAllFramesInFile() && decodedBytes <= kLargestFirstPlayDecode &&
+        getFileSystem() != nullptr && !fileName.empty()) {
+        const RefPtr<COpenALBuffer> buffer =
+            RefPtr<COpenALBuffer>::adopt(new COpenALBuffer(this, *decoder, fileName, key));
+        return new COpenALSound(this, buffer.get(), key);
+    }
+
     const RefPtr<CSoundPCMData> data =
         RefPtr<CSoundPCMData>::adopt(new CSoundPCMData(decoder.get()));
     if (!data->hasSamples()) return nullptr;
@@ -367,6 +380,39 @@ void COpenALAudioDriver::removeStream(COpenALStreamedSound* stream) {
     }
     MutexGuard guard(m_activeLock);
     removeFrom(m_activeStreams, stream);
+}
+
+uint64_t COpenALAudioDriver::getDecodedBytes() const {
+    uint64_t bytes = 0;
+    for (uint32_t i = 0; i < m_decodedBuffers.size(); ++i)
+        bytes += m_decodedBuffers[i]->getFilledBytes();
+    return bytes;
+}
+
+void COpenALAudioDriver::noteDecodedBuffer(COpenALBuffer* buffer) {
+    m_decodedBuffers.push_back(buffer);
+}
+
+void COpenALAudioDriver::forgetDecodedBuffer(COpenALBuffer* buffer) {
+    for (uint32_t i = 0; i < m_decodedBuffers.size(); ++i) {
+        if (m_decodedBuffers[i] != buffer) continue;
+        m_decodedBuffers.erase(i);
+        return;
+    }
+}
+
+stringw COpenALAudioDriver::describeDecodedSounds() const {
+    char text[96];
+    std::snprintf(text, sizeof text, "Decoded sounds: %u, %llu KiB", m_decodedBuffers.size(),
+                  static_cast<unsigned long long>(getDecodedBytes() / 1024));
+    stringw line(text);
+    for (uint32_t i = 0; i < m_decodedBuffers.size(); ++i) {
+        line.append(stringw(i == 0 ? u": " : u"; "));
+        line.append(m_decodedBuffers[i]->getFileName());
+        std::snprintf(text, sizeof text, " %u KiB", m_decodedBuffers[i]->getFilledBytes() / 1024);
+        line.append(stringw(text));
+    }
+    return line;
 }
 
 uint32_t COpenALAudioDriver::getFreeSourceCount() {

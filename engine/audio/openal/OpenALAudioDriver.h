@@ -16,6 +16,7 @@
 
 namespace vyk {
 
+class COpenALBuffer;
 class COpenALStreamedSound;
 
 // Plays sound through OpenAL. Sources and buffers are made once at start and lent to the sound
@@ -33,6 +34,9 @@ public:
     static constexpr int32_t kMaxBuffers = 512;
     static constexpr int32_t kUpdateIntervalMs = 30;
     static constexpr int32_t kStreamFramesPerBuffer = 22050;
+    // The most a sound decoded whole may hold to be decoded on its first play, where the decode
+    // delays the frame: a sound kept whole over the streaming threshold is decoded when made.
+    static constexpr uint64_t kLargestFirstPlayDecode = kDefaultStreamingThreshold;
 
     // A non-zero audioOption runs the updates on the driver's own thread.
     COpenALAudioDriver(int32_t audioOption, IFileSystem* fileSystem,
@@ -51,8 +55,12 @@ public:
     const char16_t* getName() const override;
     void setActive(bool active) override;
     bool isActive() const override;
+    // Over the streaming threshold a streamed sound; otherwise a sound decoded whole, at once or,
+    // when the file holds every frame it announces and can be opened again by its name and the
+    // sound is not longer than kLargestFirstPlayDecode, when it is first played.
     ISound* createSound(IReadFile* file, const NameKey& key) override;
     string getDescription() const override;
+    stringw describeDecodedSounds() const override;
     // Feeds the streams when there is no update thread; the event goes on.
     bool OnUpdateEvent(CEventUpdate* event) override;
 
@@ -89,6 +97,12 @@ public:
     uint32_t getFreeBufferCount();
     uint32_t getPendingStreamCount();
     uint32_t getActiveStreamCount();
+    // The buffers that hold a whole decoded sound now (main thread), and their bytes.
+    uint32_t getDecodedBufferCount() const { return m_decodedBuffers.size(); }
+    uint64_t getDecodedBytes() const;
+    // Kept by the buffers themselves, on the main thread.
+    void noteDecodedBuffer(COpenALBuffer* buffer);
+    void forgetDecodedBuffer(COpenALBuffer* buffer);
     // Update passes completed so far; tests and benchmarks wait on it.
     uint64_t getUpdatePassCount() const { return m_updatePasses.load(); }
     ALCdevice* getALDevice() const { return m_device; }
@@ -119,6 +133,7 @@ private:
     array<COpenALStreamedSound*> m_pendingStreams;
     CMutex m_pendingLock;
     CMutex m_activeLock;
+    array<COpenALBuffer*> m_decodedBuffers;
     BufferDataStaticFunction m_bufferDataStatic = nullptr;
     void* m_mixerOutputRate = nullptr;
 

@@ -34,6 +34,8 @@ int32_t COpenALSound::getState() const {
 
 bool COpenALSound::play() {
     if (!m_driver) return false;
+    // The first play of a sound decodes it (once for every instance sharing the buffer).
+    if (m_buffer && !m_buffer->fill()) return false;
     if (m_source == 0) {
         m_source = m_driver->takeSource();
         if (m_source == 0) return false;
