@@ -138,6 +138,8 @@ GApplication::GApplication(CVYKDevice* device)
 }
 
 GApplication::~GApplication() {
+    // A start-up that failed before the first frame's pictures were taken leaves their thread.
+    m_firstFrameAhead.finish();
     stopDecodingAhead();
     releaseTexturesAhead();
     CVYKDevice* device = m_device.get();
