@@ -22,7 +22,9 @@ class IFileSystem;
 // calling thread (the file system is not shared with the worker); the worker only decodes, with
 // its log lines dropped: a picture that fails is decoded again by the load that asks for it, which
 // fails and logs as it always did. Pictures are handed out once, by the name the opened file
-// reports, and never touched by the worker again. Start, take and stop from one thread.
+// reports, and never touched by the worker again. Start, take and stop from one thread; or
+// start on another, and take and stop once that thread was joined. The loader registry must
+// exist before start is called from any thread but the main one.
 class CImageDecodeAhead : public IRefCounted {
 public:
     // Files larger than this are left to the load that asks for them.

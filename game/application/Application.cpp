@@ -37,6 +37,7 @@
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
 #include "game/application/ApplicationNodeClasses.h"
+#include "game/application/FirstFrameAhead.h"
 #include "game/application/IntroScene.h"
 #include "game/base/BaseSceneNode.h"
 #include "game/base/ContentLoading.h"
@@ -137,6 +138,8 @@ GApplication::GApplication(CVYKDevice* device)
 }
 
 GApplication::~GApplication() {
+    // A start-up that failed before the first frame's pictures were taken leaves their thread.
+    m_firstFrameAhead.finish();
     stopDecodingAhead();
     releaseTexturesAhead();
     CVYKDevice* device = m_device.get();
@@ -308,14 +311,23 @@ void GApplication::createManagers() {
     }
 }
 
+array<stringw> GApplication::contentMounts(const stringw& extraContentFolder) {
+    array<stringw> mounts;
+    if (!extraContentFolder.empty())
+        mounts.push_back(stringw::plus(g_baseDirectory, extraContentFolder));
+    mounts.push_back(stringw::plus(g_baseDirectory, stringw(u"assets")));
+    mounts.push_back(stringw::plus(g_baseDirectory, stringw(u"assets.vca")));
+    return mounts;
+}
+
 void GApplication::mountContent(const stringw& extraContentFolder) {
     CLinuxFileSystem* files = m_device.get()->getFileSystem();
-    if (!extraContentFolder.empty()) {
-        files->addArchive(stringw::plus(g_baseDirectory, extraContentFolder), nullptr);
-    }
-    files->addArchive(stringw::plus(g_baseDirectory, stringw(u"assets")), nullptr);
+    const array<stringw> mounts = contentMounts(extraContentFolder);
+    // The folders without a password; the archive, last, with it.
+    for (uint32_t i = 0; i + 1 < mounts.size(); ++i)
+        files->addArchive(mounts[i], nullptr);
     const string password = resolveAssetArchivePassword();
-    files->addArchive(stringw::plus(g_baseDirectory, stringw(u"assets.vca")), password.c_str());
+    files->addArchive(mounts[mounts.size() - 1], password.c_str());
 }
 
 void GApplication::configureSoundGroups() {
@@ -390,6 +402,8 @@ bool GApplication::init(const stringw&, const stringw& extraContentFolder) {
     if (CVYKDevice::getAudioDriverCreator(kAudioOpenAL) == &createOpenALAudioDriver) {
         openOpenALDeviceAhead();
     }
+    // So are the first frame's pictures, from the content the application mounts later.
+    if (s_decodeFirstFrameAhead) m_firstFrameAhead.start(contentMounts(extraContentFolder));
     if (!createVideoDriver()) {
         discardOpenALDeviceAhead();
         return false;
@@ -412,6 +426,7 @@ bool GApplication::init(const stringw&, const stringw& extraContentFolder) {
     applySoundSettings();
     applyDisplaySettings();
     loadLogosList();
+    useFirstFrameAhead();
     if (!showLogosScene()) return false;
     fitViewport();
     return true;
@@ -429,7 +444,37 @@ CImageProcessor* imageProcessor(CContentManager* content) {
 
 }  // namespace
 
+bool GApplication::s_decodeFirstFrameAhead = true;
+
+void GApplication::setDecodeFirstFrameAhead(bool ahead) {
+    s_decodeFirstFrameAhead = ahead;
+}
+
+void GApplication::useFirstFrameAhead() {
+    RefPtr<CImageDecodeAhead> decoder = m_firstFrameAhead.finish();
+    CImageProcessor* images = imageProcessor(m_contentManager.get());
+    if (!decoder || images == nullptr || images->getDecodeAhead() != nullptr) return;
+    images->setDecodeAhead(decoder.get());
+    m_firstFrameDecoder = std::move(decoder);
+}
+
+void GApplication::dropFirstFrameAhead() {
+    if (!m_firstFrameDecoder) return;
+    CImageProcessor* images = imageProcessor(m_contentManager.get());
+    if (images != nullptr && images->getDecodeAhead() == m_firstFrameDecoder.get())
+        images->setDecodeAhead(nullptr);
+    m_firstFrameTaken = m_firstFrameDecoder->getTakenCount();
+    m_firstFrameQueued = m_firstFrameDecoder->getQueuedCount();
+    m_firstFrameDecoder->stop();
+    m_firstFrameDecoder.release();
+    char line[96];
+    std::snprintf(line, sizeof line, "First frame's pictures decoded ahead: %u of %u taken",
+                  m_firstFrameTaken, m_firstFrameQueued);
+    getLogger()->logNarrow(line, kLogDebug);
+}
+
 void GApplication::startDecodingAhead() {
+    dropFirstFrameAhead();
     CImageProcessor* images = imageProcessor(m_contentManager.get());
     if (m_decodedAhead || images == nullptr || m_device.get() == nullptr) return;
     m_decodedAhead = true;
@@ -447,6 +492,7 @@ void GApplication::startDecodingAhead() {
 }
 
 void GApplication::stopDecodingAhead() {
+    dropFirstFrameAhead();
     CImageProcessor* images = imageProcessor(m_contentManager.get());
     CImageDecodeAhead* decoder = images != nullptr ? images->getDecodeAhead() : nullptr;
     if (decoder == nullptr) return;
@@ -477,7 +523,8 @@ void GApplication::releaseTexturesAhead() {
 
 CImageDecodeAhead* GApplication::getDecodeAhead() const {
     CImageProcessor* images = imageProcessor(m_contentManager.get());
-    return images != nullptr ? images->getDecodeAhead() : nullptr;
+    CImageDecodeAhead* decoder = images != nullptr ? images->getDecodeAhead() : nullptr;
+    return decoder != m_firstFrameDecoder.get() ? decoder : nullptr;
 }
 
 bool GApplication::step() {
@@ -625,7 +672,11 @@ bool GApplication::OnRender(CEventRender*) {
         }
     }
     driver->endScene();
-    if (m_framesDrawn++ == 0) getLogger()->logNarrow("First frame drawn", kLogInformation);
+    if (m_framesDrawn++ == 0) {
+        getLogger()->logNarrow("First frame drawn", kLogInformation);
+        // Its pictures were taken by their loads, or will be decoded by them.
+        dropFirstFrameAhead();
+    }
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/device/DeviceCreationParameters.h"
 #include "engine/device/DeviceLink.h"
 #include "engine/video/VideoTypes.h"
+#include "game/application/FirstFrameAhead.h"
 #include "game/base/AppGlobals.h"
 #include "game/base/ScreenServices.h"
 
@@ -93,6 +94,14 @@ public:
     uint32_t getTexturesAheadHeld() const { return m_texturesAhead.size(); }
     // The decoder while it runs, else null.
     vyk::CImageDecodeAhead* getDecodeAhead() const;
+    // Whether init decodes the first frame's pictures on a thread while the window is made
+    // (on by default; off, a test compares the start-up with and without it).
+    static void setDecodeFirstFrameAhead(bool ahead);
+    // The decoder of the first frame's pictures from init until the first frame is drawn.
+    vyk::CImageDecodeAhead* getFirstFrameAhead() const { return m_firstFrameDecoder.get(); }
+    // Its pictures taken by their loads, and those it held, once it was dropped.
+    uint32_t getFirstFrameAheadTaken() const { return m_firstFrameTaken; }
+    uint32_t getFirstFrameAheadQueued() const { return m_firstFrameQueued; }
 
     // Hands the parameters to the device. When the device cannot make the mode, the previous
     // mode is tried again, then the driver chain (Direct3D 8, OpenGL); false when the device
@@ -177,7 +186,13 @@ private:
     void writeSettingsDefaults();
     bool createVideoDriver();
     void createManagers();
+    // The content folders and archive, in the order they are mounted; the archive last.
+    static vyk::array<vyk::stringw> contentMounts(const vyk::stringw& extraContentFolder);
     void mountContent(const vyk::stringw& extraContentFolder);
+    // Hands the first frame's pictures decoded ahead to the picture loads, until the first
+    // frame is drawn (or the intro's decoding begins).
+    void useFirstFrameAhead();
+    void dropFirstFrameAhead();
     void configureSoundGroups();
     void loadLogosList();
     bool showLogosScene();
@@ -218,6 +233,11 @@ private:
     uint32_t m_madeAhead[2] = {0, 0};
     vyk::array<vyk::RefPtr<vyk::IRefCounted>> m_texturesAhead;
     uint32_t m_framesDrawn = 0;
+    static bool s_decodeFirstFrameAhead;
+    GFirstFrameAhead m_firstFrameAhead;
+    vyk::RefPtr<vyk::CImageDecodeAhead> m_firstFrameDecoder;
+    uint32_t m_firstFrameTaken = 0;
+    uint32_t m_firstFrameQueued = 0;
 };
 
 }  // namespace velmora

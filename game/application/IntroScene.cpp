@@ -71,14 +71,6 @@ int32_t wideNameId(const stringw& name) {
     return NameKey(nullptr, name).getNameId();
 }
 
-bool isPictureName(const stringw& name) {
-    static const char16_t* const kExtensions[] = {u".png", u".jpg", u".jpeg", u".jpga", u".vimg"};
-    for (const char16_t* extension : kExtensions) {
-        if (endsWithIgnoreCase(name, extension)) return true;
-    }
-    return false;
-}
-
 // The picture files that scene and atlas files name, in the order they name them; a name that
 // is a frame of one of the atlases is left out (the cache gives the frame, the file is never
 // opened).
@@ -111,7 +103,7 @@ public:
             if (reader->getNodeType() != XmlNodeType::Element) continue;
             for (uint32_t i = 0; i < reader->getAttributeCount(); ++i) {
                 const stringw& value = reader->getAttributeValue(i);
-                if (isPictureName(value)) {
+                if (GIntroScene::isPictureName(value)) {
                     add(resolveRelativePath(scene, value), m_source);
                 } else if (endsWithIgnoreCase(value, u".vscn")) {
                     addScene(resolveRelativePath(scene, value), depth + 1);
@@ -196,6 +188,14 @@ VYK_DEFINE_NODE_CLASS(GIntroScene, kNodeTypeIdBaseScene, kNodeTypeIdSceneNode,
 
 GIntroScene::GIntroScene(const NameKey& key, BaseNode* parent, SceneManager* sceneManager)
     : GBaseSceneNode(key, parent, sceneManager) {}
+
+bool GIntroScene::isPictureName(const stringw& name) {
+    static const char16_t* const kExtensions[] = {u".png", u".jpg", u".jpeg", u".jpga", u".vimg"};
+    for (const char16_t* extension : kExtensions) {
+        if (endsWithIgnoreCase(name, extension)) return true;
+    }
+    return false;
+}
 
 array<stringw> GIntroScene::listPicturesAhead(IFileSystem* files) {
     return listScreenPicturesAhead(files).all;

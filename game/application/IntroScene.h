@@ -69,6 +69,8 @@ public:
     // they ask for them (the atlases' pages, the pictures scene files and their sub-scenes
     // name); a name may be one the cache will already hold as an atlas frame.
     static vyk::array<vyk::stringw> listPicturesAhead(vyk::IFileSystem* files);
+    // Whether a scene value names a picture file (by its extension, in any case).
+    static bool isPictureName(const vyk::stringw& name);
     // The same list, and apart from it the pictures of the intro's own scene and of the main
     // menu's scene (with its sub-scenes and atlases): those two screens' loads at their opening.
     struct ScreenPictures {

@@ -1,8 +1,10 @@
 #include "tests/game/application/AppTestSupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileManager.h"
@@ -64,10 +66,12 @@ bool FakeOpenGL::textures = false;
 bool FakeOpenGL::failing = false;
 int32_t FakeOpenGL::failWidth = 0;
 int32_t FakeOpenGL::calls = 0;
+uint32_t FakeOpenGL::makingMs = 0;
 
 IVideoDriver* FakeOpenGL::create(const DeviceCreationParameters& parameters,
                                  IFileSystem* fileSystem, IPlatformBackend*) {
     ++calls;
+    if (makingMs != 0) std::this_thread::sleep_for(std::chrono::milliseconds(makingMs));
     if (failing || (failWidth != 0 && parameters.width == failWidth)) return nullptr;
     if (textures) {
         return new TexturedNullDriver(fileSystem,
@@ -88,6 +92,7 @@ GameHarness::GameHarness(int32_t desktopHeight)
     FakeOpenGL::failWidth = 0;
     FakeOpenGL::calls = 0;
     FakeOpenGL::textures = false;
+    FakeOpenGL::makingMs = 0;
     m_previousGL = CVYKDevice::registerVideoDriverCreator(kDriverOpenGL, &FakeOpenGL::create);
     registerSceneLayer();
     registerUiNodeClasses(getNodeFactory());

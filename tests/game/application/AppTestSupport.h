@@ -22,6 +22,9 @@ struct FakeOpenGL {
     // The driver makes pixel-less textures of the images' sizes, so that pictures are hit where
     // they are drawn and a click finds its button (reset by each harness).
     static bool textures;
+    // Milliseconds the driver takes to be made, as a real window and context take about half a
+    // second (reset by each harness).
+    static uint32_t makingMs;
     static vyk::IVideoDriver* create(const vyk::DeviceCreationParameters& parameters,
                                      vyk::IFileSystem* fileSystem, vyk::IPlatformBackend* backend);
 };

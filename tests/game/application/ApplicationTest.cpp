@@ -713,6 +713,106 @@ TEST(ApplicationRun, TheIntrosAndTheMenusPicturesAreDecodedWhileTheLastLogoShows
     EXPECT_EQ(unexpectedErrors(log), std::vector<std::string>());
 }
 
+// The first frame's pictures (the logos scene's background and the first logo) are decoded on
+// a thread while the window is made, and the loads take them. A start-up with the thread logs
+// the same lines in the same order as one without it, up to the first frame and after, also
+// when the first logo is damaged (the load reports it, not the thread) and when no content is
+// found at all (the mounts and the logos scene fail where they always did).
+struct FirstFrameCase {
+    const char* name;
+    bool damagedLogo;
+    bool noContent;
+    uint32_t taken;
+    uint32_t queued;
+};
+
+class FirstFrameAhead : public ::testing::TestWithParam<FirstFrameCase> {};
+
+TEST_P(FirstFrameAhead, ItsPicturesAreTakenAndTheStartUpLogsAsWithoutIt) {
+    const FirstFrameCase& c = GetParam();
+    struct Run {
+        bool initialised = false;
+        std::vector<std::string> lines;
+        bool aheadAfterInit = false;
+        bool aheadAfterFrame = true;
+        uint32_t taken = 0;
+        uint32_t queued = 0;
+        std::set<std::string> live;
+    };
+    auto run = [&](bool ahead) {
+        Run result;
+        GameHarness game;
+        test::FakeOpenGL::textures = true;
+        // The thread's time: the window and its context.
+        test::FakeOpenGL::makingMs = 1000;
+        stringw extra;
+        if (c.damagedLogo) {
+            // Mounted before the assets: its logo is the one that opens.
+            const std::filesystem::path folder = game.home() / "extra";
+            std::filesystem::create_directories(folder / "logos");
+            std::ofstream(folder / "logos" / "StudioLogo.png", std::ios::binary)
+                << "\x89PNG\r\n\x1a\n not a picture after all";
+            extra = fromUtf8(
+                string(std::filesystem::relative(folder, VELMORA_TEST_BUILD_DIR).string().c_str()));
+        }
+        if (c.noContent) {
+            const std::filesystem::path empty = game.home() / "empty";
+            std::filesystem::create_directories(empty);
+            g_baseDirectory = fromUtf8(string((empty.string() + "/").c_str()));
+        }
+        GApplication::setDecodeFirstFrameAhead(ahead);
+        result.initialised = game.init(extra);
+        GApplication::setDecodeFirstFrameAhead(true);
+        if (result.initialised) {
+            result.aheadAfterInit = game.app()->getFirstFrameAhead() != nullptr;
+            game.update(30, 3);
+            result.aheadAfterFrame = game.app()->getFirstFrameAhead() != nullptr;
+            result.taken = game.app()->getFirstFrameAheadTaken();
+            result.queued = game.app()->getFirstFrameAheadQueued();
+            for (const LiveTexture& texture : listLiveTextures(game.app()->getContentManager()))
+                result.live.insert(toUtf8(texture.fileName).c_str());
+        }
+        const std::filesystem::path log =
+            game.home() / "data" / "Korvath" / "Velmora" / "Velmora.log";
+        // Without the time the log was opened, and with the run's own folder named alike.
+        const std::string home = game.home().path().string();
+        for (std::string line : logLines(log)) {
+            if (line.rfind("Logging started", 0) == 0) continue;
+            for (size_t at = line.find(home); at != std::string::npos; at = line.find(home))
+                line.replace(at, home.size(), "<home>");
+            result.lines.push_back(line);
+        }
+        return result;
+    };
+    const Run without = run(false);
+    const Run with = run(true);
+
+    EXPECT_EQ(with.initialised, !c.noContent);
+    EXPECT_EQ(with.initialised, without.initialised);
+    EXPECT_EQ(with.lines, without.lines);
+    EXPECT_EQ(with.live, without.live);
+    if (!c.noContent) {
+        EXPECT_FALSE(without.aheadAfterInit);
+        EXPECT_TRUE(with.aheadAfterInit);
+        // Gone once the first frame is drawn.
+        EXPECT_FALSE(with.aheadAfterFrame);
+        EXPECT_TRUE(with.live.count("logos/StudioLogo.png") != 0 || c.damagedLogo);
+        EXPECT_TRUE(with.live.count("scenes/images/White.png") != 0);
+        const auto drawn =
+            std::find(with.lines.begin(), with.lines.end(), "INF: First frame drawn");
+        EXPECT_NE(drawn, with.lines.end());
+    }
+    EXPECT_EQ(with.taken, c.taken);
+    EXPECT_EQ(with.queued, c.queued);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ApplicationStartUp, FirstFrameAhead,
+    ::testing::Values(FirstFrameCase{"AsShipped", false, false, 2, 2},
+                      FirstFrameCase{"WithADamagedFirstLogo", true, false, 1, 2},
+                      FirstFrameCase{"WithoutContent", false, true, 0, 0}),
+    [](const ::testing::TestParamInfo<FirstFrameCase>& tested) { return tested.param.name; });
+
 // The intro's and the menu's pictures become textures in calls that have nothing else to do:
 // the second half of the last logo's second, and the intro's calls once its eleven steps have
 // run while the bar catches up. The steps still run one per tick in their order, the bar still
