@@ -90,6 +90,7 @@ public:
     void stopDecodingAhead() override;
     bool makeTextureAhead(ScreenAhead screen) override;
     void releaseTexturesAhead() override;
+    void dropTexturesNotDrawnNextFrame() override { m_dropTexturesNotDrawn = true; }
     uint32_t getTexturesAheadHeld() const { return m_texturesAhead.size(); }
     // The decoder while it runs, else null.
     vyk::CImageDecodeAhead* getDecodeAhead() const;
@@ -218,6 +219,8 @@ private:
     uint32_t m_madeAhead[2] = {0, 0};
     vyk::array<vyk::RefPtr<vyk::IRefCounted>> m_texturesAhead;
     uint32_t m_framesDrawn = 0;
+    // Set when a screen has been shown: the next frame tells which textures made on use it draws.
+    bool m_dropTexturesNotDrawn = false;
 };
 
 }  // namespace velmora

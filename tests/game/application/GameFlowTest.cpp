@@ -110,6 +110,24 @@ void winLevel(test::ScreensPlayer& screens, int32_t n, bool alreadyOpening,
     }
 }
 
+// Whether a texture of that file is made and held now.
+bool holdsTextureOf(test::GameHarness& game, const char* tail) {
+    const array<LiveTexture> live = listLiveTextures(game.app()->getContentManager());
+    for (uint32_t i = 0; i < live.size(); ++i) {
+        const std::string file = toUtf8(live[i].fileName).c_str();
+        if (file.size() >= std::strlen(tail) &&
+            file.compare(file.size() - std::strlen(tail), std::string::npos, tail) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The pages only the levels draw are made while a level shows and let go on the map, each time.
+void expectLevelPagesHeld(test::GameHarness& game, bool held) {
+    for (const char* page : {"atlases/Characters.png", "atlases/Locations.png"})
+        EXPECT_EQ(holdsTextureOf(game, page), held) << page;
+}
+
 struct Chapter {
     int32_t first;
     int32_t last;
@@ -162,6 +180,8 @@ TEST_P(ActOne, EachLevelIsOpenedFromTheMapAndWonThroughTheScreens) {
             expectMapShows(screens, 1, n - 1, n - 1, n - 1);
         });
         if (HasFatalFailure()) return;
+        // Its people drawn under the completed screen.
+        expectLevelPagesHeld(game, true);
         EXPECT_EQ(player->getInt("LastCompletedLevelIndex"), n);
         EXPECT_EQ(levelStatsMoney(player->getString(statsKey(n))),
                   static_cast<int32_t>(screens.result().money));
@@ -169,6 +189,9 @@ TEST_P(ActOne, EachLevelIsOpenedFromTheMapAndWonThroughTheScreens) {
         ASSERT_TRUE(screens.nextToMap()) << screens.failure();
         if (n < kLevelsShownPerAct) {
             EXPECT_EQ(game.currentScene(), screens.map());
+            game.update(30, 2);
+            expectLevelPagesHeld(game, false);
+            EXPECT_TRUE(holdsTextureOf(game, "atlases/Map.png"));
             EXPECT_EQ(player->getInt("LevelIndex"), n + 1);
             EXPECT_EQ(player->getInt("S1_LevelIndex"), n);
             expectMapShows(screens, 1, n, n, n);
