@@ -122,10 +122,11 @@ bool holdsTextureOf(test::GameHarness& game, const char* tail) {
     return false;
 }
 
-// The pages only the levels draw are made while a level shows and let go on the map, each time.
-void expectLevelPagesHeld(test::GameHarness& game, bool held) {
+// The pages only the levels draw are let go on the map (the people's page is made again by each
+// level; the places' pictures only while a place shows one).
+void expectNoLevelPagesHeld(test::GameHarness& game) {
     for (const char* page : {"atlases/Characters.png", "atlases/Locations.png"})
-        EXPECT_EQ(holdsTextureOf(game, page), held) << page;
+        EXPECT_FALSE(holdsTextureOf(game, page)) << page;
 }
 
 struct Chapter {
@@ -181,7 +182,7 @@ TEST_P(ActOne, EachLevelIsOpenedFromTheMapAndWonThroughTheScreens) {
         });
         if (HasFatalFailure()) return;
         // Its people drawn under the completed screen.
-        expectLevelPagesHeld(game, true);
+        EXPECT_TRUE(holdsTextureOf(game, "atlases/Characters.png"));
         EXPECT_EQ(player->getInt("LastCompletedLevelIndex"), n);
         EXPECT_EQ(levelStatsMoney(player->getString(statsKey(n))),
                   static_cast<int32_t>(screens.result().money));
@@ -190,7 +191,7 @@ TEST_P(ActOne, EachLevelIsOpenedFromTheMapAndWonThroughTheScreens) {
         if (n < kLevelsShownPerAct) {
             EXPECT_EQ(game.currentScene(), screens.map());
             game.update(30, 2);
-            expectLevelPagesHeld(game, false);
+            expectNoLevelPagesHeld(game);
             EXPECT_TRUE(holdsTextureOf(game, "atlases/Map.png"));
             EXPECT_EQ(player->getInt("LevelIndex"), n + 1);
             EXPECT_EQ(player->getInt("S1_LevelIndex"), n);
