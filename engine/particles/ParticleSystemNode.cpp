@@ -267,8 +267,8 @@ void ParticleSystemNode::buildQuads() {
     float width = 0.0f;
     float height = 0.0f;
     CImageTexture* imageTexture = m_texture->m_imageTexture.get();
-    if (imageTexture != nullptr && imageTexture->m_texture) {
-        const dimension2du& size = imageTexture->m_texture->getImageSize();
+    if (imageTexture != nullptr && imageTexture->canDraw()) {
+        const dimension2du& size = imageTexture->getImageSize();
         width = static_cast<float>(size.width);
         height = static_cast<float>(size.height);
     }
@@ -327,7 +327,9 @@ void ParticleSystemNode::collectRenderables(RenderList& list) {
         }
         if (m_pregenTime > 0 && m_pregenLeft > 0) runPregeneration();
     }
-    if (m_texture && m_texture->m_imageTexture && !m_particles.empty())
+    // A texture made on use gets its pixels now, before the frame draws with it.
+    if (m_texture && m_texture->m_imageTexture && !m_particles.empty() &&
+        m_texture->m_imageTexture->getTextureForDrawing() != nullptr)
         list.push_back({this, 0, getAbsoluteTransform()[14]});
 }
 

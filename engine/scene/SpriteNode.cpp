@@ -187,11 +187,18 @@ ITexture* SpriteNode::getDeviceTexture() const {
     return imageTexture != nullptr ? imageTexture->m_texture.get() : nullptr;
 }
 
+const CImageTexture* SpriteNode::getDrawableImageTexture() const {
+    if (!m_image) return nullptr;
+    const CImageTexture* imageTexture = m_image->m_imageTexture.get();
+    return imageTexture != nullptr && imageTexture->canDraw() ? imageTexture : nullptr;
+}
+
 void SpriteNode::rebuildQuad() {
-    const ITexture* texture = getDeviceTexture();
-    if (texture == nullptr) return;
-    const float width = static_cast<float>(texture->getSize().width);
-    const float height = static_cast<float>(texture->getSize().height);
+    // Laid out from the sizes alone: a texture made on use is not made until drawn.
+    const CImageTexture* imageTexture = getDrawableImageTexture();
+    if (imageTexture == nullptr) return;
+    const float width = static_cast<float>(imageTexture->getTextureSize().width);
+    const float height = static_cast<float>(imageTexture->getTextureSize().height);
     const rectf& rect = m_image->m_textureRect;
     const vector2d& before = m_image->m_spaceBefore;
     const vector2d& after = m_image->m_spaceAfter;
@@ -244,7 +251,8 @@ void SpriteNode::collectRenderables(RenderList& list) {
     if (!isVisible()) return;
     if (isTransformDirty()) updateTransform();
     if (isColorDirty()) updateColor();
-    if (getDeviceTexture() != nullptr && getAbsoluteTint().getAlpha() != 0) {
+    if (getAbsoluteTint().getAlpha() != 0 && m_image && m_image->m_imageTexture &&
+        m_image->m_imageTexture->getTextureForDrawing() != nullptr) {
         // Equal textures sort next to each other, so the batch can join their quads.
         const auto sortKey = reinterpret_cast<uintptr_t>(m_image->m_imageTexture.get());
         list.push_back({this, sortKey, getAbsoluteTransform()[14]});
@@ -271,8 +279,8 @@ bool SpriteNode::hitTest(const vector3d& point) {
 bool SpriteNode::isDrawnAt(const vector3d& point) {
     if (!isVisible()) return false;
     if (getTintColor().getAlpha() <= kHitAlphaThreshold) return false;
-    const ITexture* texture = getDeviceTexture();
-    if (texture == nullptr) return false;
+    const CImageTexture* imageTexture = getDrawableImageTexture();
+    if (imageTexture == nullptr) return false;
 
     // A collapsed transform (a zero scale) shows nothing, so nothing can be hit.
     Matrix4 inverse;
@@ -280,8 +288,8 @@ bool SpriteNode::isDrawnAt(const vector3d& point) {
     vector3d local = point;
     inverse.transformVector(local);
 
-    const float textureWidth = static_cast<float>(texture->getSize().width);
-    const float textureHeight = static_cast<float>(texture->getSize().height);
+    const float textureWidth = static_cast<float>(imageTexture->getTextureSize().width);
+    const float textureHeight = static_cast<float>(imageTexture->getTextureSize().height);
     const rectf& rect = m_image->m_textureRect;
     const vector2d& before = m_image->m_spaceBefore;
     const vector2d& after = m_image->m_spaceAfter;
@@ -305,7 +313,8 @@ bool SpriteNode::isDrawnAt(const vector3d& point) {
     // Without pixels to test the whole picture hits, the clear border that the atlas packer
     // trimmed away included, as it did when the border was stored. Written so that NaN (a zero
     // bound in fill mode) falls outside.
-    const CImage* image = texture->getImage();
+    const ITexture* texture = imageTexture->m_texture.get();
+    const CImage* image = texture != nullptr ? texture->getImage() : nullptr;
     if (image == nullptr) return x >= 0.0f && x < logicalWidth && y >= 0.0f && y < logicalHeight;
     x -= before.x;
     y -= before.y;

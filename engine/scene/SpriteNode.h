@@ -102,6 +102,8 @@ public:
 private:
     // The device texture when image, image texture and device texture all exist, else null.
     ITexture* getDeviceTexture() const;
+    // The image's texture when it can be drawn (made or to be made on use), else null.
+    const CImageTexture* getDrawableImageTexture() const;
     // Every write to m_material ends here. Apart from what initSpriteMaterial sets, a sprite's
     // material holds only its texture, type, additive blending and wrap, so these make a key
     // that equals another sprite's exactly when the materials are equal.

@@ -60,10 +60,12 @@ ITexture* NineGridSpriteNode::getDeviceTexture() const {
 }
 
 bool NineGridSpriteNode::buildQuads() {
-    const ITexture* texture = getDeviceTexture();
-    if (texture == nullptr) return false;
-    const float textureWidth = static_cast<float>(texture->getSize().width);
-    const float textureHeight = static_cast<float>(texture->getSize().height);
+    // Laid out from the sizes alone: a texture made on use is not made until drawn.
+    const CImageTexture* imageTexture =
+        m_atlasTexture ? m_atlasTexture->m_imageTexture.get() : nullptr;
+    if (imageTexture == nullptr || !imageTexture->canDraw()) return false;
+    const float textureWidth = static_cast<float>(imageTexture->getTextureSize().width);
+    const float textureHeight = static_cast<float>(imageTexture->getTextureSize().height);
     if (!(textureWidth > 0.0f && textureHeight > 0.0f)) return false;
     const vector3d bounds = getBounds();
     const rectf& region = m_atlasTexture->m_textureRect;
@@ -101,7 +103,8 @@ void NineGridSpriteNode::collectRenderables(RenderList& list) {
     if (!isVisible()) return;
     if (isTransformDirty()) updateTransform();
     if (isColorDirty()) updateColor();
-    if (getDeviceTexture() != nullptr && getAbsoluteTint().getAlpha() != 0) {
+    if (getAbsoluteTint().getAlpha() != 0 && m_atlasTexture && m_atlasTexture->m_imageTexture &&
+        m_atlasTexture->m_imageTexture->getTextureForDrawing() != nullptr) {
         const auto sortKey = reinterpret_cast<uintptr_t>(m_atlasTexture->m_imageTexture.get());
         list.push_back({this, sortKey, getAbsoluteTransform()[14]});
     }

@@ -70,8 +70,8 @@ uint32_t CAtlasTexture::getContentType() const {
 }
 
 vector2d CAtlasTexture::getPixelSize() const {
-    if (!m_imageTexture || !m_imageTexture->m_texture) return vector2d();
-    const dimension2du& size = m_imageTexture->m_texture->getSize();
+    if (!m_imageTexture || !m_imageTexture->canDraw()) return vector2d();
+    const dimension2du& size = m_imageTexture->getTextureSize();
     return vector2d(m_textureRect.getWidth() * static_cast<float>(size.width),
                     m_textureRect.getHeight() * static_cast<float>(size.height));
 }

@@ -31,7 +31,7 @@ public:
     uint32_t getContentType() const override;
 
     // The rectangle's size in texture pixels: its fractions times the device texture's size.
-    // (0, 0) while there is no device texture.
+    // (0, 0) while the image texture cannot be drawn (no device texture, none to make).
     vector2d getPixelSize() const;
     // getPixelSize plus the space before and after.
     vector2d getLogicalSize() const;

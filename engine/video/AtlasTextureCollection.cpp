@@ -178,14 +178,15 @@ bool CAtlasTextureCollection::readTextureElement(CXMLReader* reader, CContentMan
         reportFault("Atlas texture skipped, image not loaded", entry.name);
         return false;
     }
-    ITexture* texture = imageTexture->m_texture.get();
-    const dimension2du textureSize = texture != nullptr ? texture->getSize() : dimension2du();
+    // Measured without making the pixels: a page made on use is uploaded when first drawn.
+    const dimension2du textureSize =
+        imageTexture->canDraw() ? imageTexture->getTextureSize() : dimension2du();
     if (textureSize.width == 0 || textureSize.height == 0) {
         reportFault("Atlas texture skipped, image has no device texture", entry.name);
         return false;
     }
 
-    const dimension2du& imageSize = texture->getImageSize();
+    const dimension2du& imageSize = imageTexture->getImageSize();
     recti pixels = entry.rect;
     if (pixels.x2 < pixels.x1 || pixels.y2 < pixels.y1) {
         pixels = recti(0, 0, static_cast<int32_t>(imageSize.width),

@@ -147,6 +147,10 @@ uint32_t CImageTextureProcessor::getContentType() const {
 ContentObject* CImageTextureProcessor::loadContent(CContentManager* manager, IReadFile* file,
                                                    const NameKey& key) {
     if (manager == nullptr || file == nullptr || m_videoDriver == nullptr) return nullptr;
+    if (m_makingOnUse) {
+        if (CImageTexture* madeOnUse = loadMadeOnUse(manager, file, key)) return madeOnUse;
+        if (!file->seek(0)) return nullptr;
+    }
     const bool wasCached =
         manager->findInCache(kContentTypeImage, NameKey(manager, file->getFileName())) != nullptr;
     RefPtr<CImage> image = adoptAs<CImage>(manager->loadFromFile(kContentTypeImage, file));
@@ -174,11 +178,48 @@ void CImageTextureProcessor::onCacheEvent(CEvent* event, ContentCacheMap& cache)
     if (newDriver == nullptr || newDriver->getDriverType() == kDriverNull) return;
     for (auto& entry : cache) {
         auto* imageTexture = dynamic_cast<CImageTexture*>(entry.value.get());
-        if (imageTexture == nullptr) continue;
+        if (imageTexture == nullptr || imageTexture->isMadeOnUse()) continue;
         const RefPtr<ITexture> texture = makeTexture(
             m_videoDriver, imageTexture->getNameKey().getOwner(), imageTexture->m_fileName);
         if (texture) imageTexture->setTexture(texture.get());
     }
+}
+
+CImageTexture* CImageTextureProcessor::loadMadeOnUse(CContentManager* manager, IReadFile* file,
+                                                     const NameKey& key) {
+    // An image decoded already costs only its upload.
+    if (manager->findInCache(kContentTypeImage, NameKey(manager, file->getFileName())) != nullptr)
+        return nullptr;
+    dimension2du imageSize;
+    if (!CImageLoaderRegistry::readImageSize(file, imageSize)) return nullptr;
+    const dimension2du textureSize = m_videoDriver->getTextureSizeFor(imageSize);
+    if (textureSize.width == 0 || textureSize.height == 0) return nullptr;
+    return CImageTexture::createMadeOnUse(key, file->getFileName(), imageSize, textureSize, this);
+}
+
+bool CImageTextureProcessor::canMakeTextures() const {
+    return m_videoDriver != nullptr;
+}
+
+RefPtr<ITexture> CImageTextureProcessor::makeTextureOf(const CImageTexture& imageTexture) {
+    return makeTexture(m_videoDriver, imageTexture.getNameKey().getOwner(),
+                       imageTexture.m_fileName);
+}
+
+TexturesMadeOnUseScope::TexturesMadeOnUseScope(CContentManager* manager) {
+    CContentProcessorsManager* processors =
+        manager != nullptr ? manager->getProcessorsManager() : nullptr;
+    IContentProcessor* processor =
+        processors != nullptr ? processors->findProcessor(kContentTypeImageTexture) : nullptr;
+    m_processor =
+        RefPtr<CImageTextureProcessor>::share(dynamic_cast<CImageTextureProcessor*>(processor));
+    if (!m_processor) return;
+    m_wasOn = m_processor->isMakingOnUse();
+    m_processor->setMakingOnUse(true);
+}
+
+TexturesMadeOnUseScope::~TexturesMadeOnUseScope() {
+    if (m_processor) m_processor->setMakingOnUse(m_wasOn);
 }
 
 // ---- "atex" ----------------------------------------------------------------------------------
@@ -195,10 +236,9 @@ ContentObject* CAtlasTextureProcessor::loadContent(CContentManager* manager, IRe
     if (manager == nullptr || file == nullptr) return nullptr;
     const RefPtr<CImageTexture> imageTexture =
         adoptAs<CImageTexture>(manager->loadFromFile(kContentTypeImageTexture, file));
-    if (!imageTexture || !imageTexture->m_texture) return nullptr;
-    const ITexture* texture = imageTexture->m_texture.get();
-    const dimension2du& imageSize = texture->getImageSize();
-    const dimension2du& textureSize = texture->getSize();
+    if (!imageTexture || !imageTexture->canDraw()) return nullptr;
+    const dimension2du& imageSize = imageTexture->getImageSize();
+    const dimension2du& textureSize = imageTexture->getTextureSize();
     // A texture without size cannot be measured; its rectangle would divide by zero.
     if (textureSize.width == 0 || textureSize.height == 0) return nullptr;
     const rectf rect(0.0f, 0.0f,

@@ -4,6 +4,7 @@
 
 #include "engine/content/ContentProcessor.h"
 #include "engine/core/RefCounted.h"
+#include "engine/video/ImageTexture.h"
 
 namespace vyk {
 
@@ -50,7 +51,11 @@ private:
 // Content "itex": a device texture made by the current video driver from the image of the same
 // file. When the driver goes, cached image textures drop their textures; when a new driver
 // other than the null driver comes, they are made again from their file names.
-class CImageTextureProcessor : public CVideoContentProcessor {
+//
+// While making on use is on, a PNG file whose texture size the driver can tell ahead gives an
+// image texture made on use (its pixels come at its first draw; see CImageTexture). Those are
+// not made again when a new driver comes: the next draw makes them.
+class CImageTextureProcessor : public CVideoContentProcessor, public ITextureMaker {
 public:
     explicit CImageTextureProcessor(IVideoDriver* videoDriver);
 
@@ -61,6 +66,32 @@ public:
     ContentObject* loadContent(CContentManager* manager, IReadFile* file,
                                const NameKey& key) override;
     void onCacheEvent(CEvent* event, ContentCacheMap& cache) override;
+
+    void setMakingOnUse(bool on) { m_makingOnUse = on; }
+    bool isMakingOnUse() const { return m_makingOnUse; }
+    bool canMakeTextures() const override;
+    RefPtr<ITexture> makeTextureOf(const CImageTexture& imageTexture) override;
+
+private:
+    // Null when the file cannot be made on use (then it is made at once, as any other).
+    CImageTexture* loadMadeOnUse(CContentManager* manager, IReadFile* file, const NameKey& key);
+
+    bool m_makingOnUse = false;
+};
+
+// While it lives, the image textures that the manager loads (that its cache does not hold yet)
+// are made on use where they can be: for content that screens drawn later need, such as an
+// atlas that only the levels draw.
+class TexturesMadeOnUseScope {
+public:
+    explicit TexturesMadeOnUseScope(CContentManager* manager);
+    ~TexturesMadeOnUseScope();
+    TexturesMadeOnUseScope(const TexturesMadeOnUseScope&) = delete;
+    TexturesMadeOnUseScope& operator=(const TexturesMadeOnUseScope&) = delete;
+
+private:
+    RefPtr<CImageTextureProcessor> m_processor;
+    bool m_wasOn = false;
 };
 
 // Content "atex": an atlas texture covering the whole image of one file.

@@ -118,4 +118,26 @@ CImage* createCodecImage(const NameKey& name, PixelFormat format, uint32_t width
     return image;
 }
 
+bool CImageLoaderRegistry::readImageSize(IReadFile* file, dimension2du& size) {
+    if (file == nullptr) return false;
+    // The signature, then the first chunk, which must be the 13-byte header.
+    static constexpr uint8_t kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                           0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    uint8_t header[24];
+    if (file->read(header, sizeof header) != static_cast<int32_t>(sizeof header)) return false;
+    for (uint32_t i = 0; i < sizeof kStart; ++i) {
+        if (header[i] != kStart[i]) return false;
+    }
+    const auto bigEndian = [&](uint32_t at) {
+        return (uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) |
+               (uint32_t{header[at + 2]} << 8) | uint32_t{header[at + 3]};
+    };
+    const uint32_t width = bigEndian(16);
+    const uint32_t height = bigEndian(20);
+    // The format allows up to 2^31 - 1; nothing drawable is that large.
+    if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return false;
+    size = dimension2du(width, height);
+    return true;
+}
+
 }  // namespace vyk

@@ -5,6 +5,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/EventListener.h"
 #include "engine/core/NameRegistry.h"
+#include "engine/video/VideoTypes.h"
 
 namespace vyk {
 
@@ -29,6 +30,9 @@ public:
     // Hands the image to each writer that accepts the file name until one succeeds. The
     // parameter defaults to 100 (the JPEG quality) when null.
     bool writeImage(const CImage* image, IWriteFile* file, const uint32_t* parameter);
+    // The width and height a PNG file's header gives, read without decoding; false for a file
+    // of another kind or a damaged header. The file is left where the header ends.
+    static bool readImageSize(IReadFile* file, dimension2du& size);
 
     uint32_t getLoaderCount() const { return m_loaders.size(); }
     uint32_t getWriterCount() const { return m_writers.size(); }

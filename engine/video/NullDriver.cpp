@@ -322,6 +322,11 @@ ITexture* CNullDriver::createDeviceTexture(CImage* image) {
     return new CNullTexture(image);
 }
 
+dimension2du CNullDriver::getTextureSizeFor(const dimension2du& imageSize) const {
+    if (getDriverType() != kDriverNull || !m_makesStandInTextures) return {};
+    return imageSize;
+}
+
 CImage* CNullDriver::createScreenShot() {
     return nullptr;
 }

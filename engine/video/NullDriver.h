@@ -64,6 +64,9 @@ public:
     void setViewPort(const recti& area) override;
     const recti& getViewPort() const override;
     ITexture* createDeviceTexture(CImage* image) override;
+    // The image's own size for the null driver's stand-ins; drivers built on this one that do not
+    // say otherwise cannot tell ahead.
+    dimension2du getTextureSizeFor(const dimension2du& imageSize) const override;
     void drawVertexPrimitiveList(const void* vertices, uint32_t vertexCount, const void* indexList,
                                  uint32_t primitiveCount, VertexType vertexType,
                                  IndexType indexType, PrimitiveType primitiveType) override;

@@ -98,6 +98,12 @@ public:
     virtual const recti& getViewPort() const = 0;
     // Owned, or null: the driver's texture made from the image.
     virtual ITexture* createDeviceTexture(CImage* image) = 0;
+    // The size of the texture createDeviceTexture makes for an image of imageSize, without making
+    // it; (0, 0) when the driver cannot tell ahead.
+    virtual dimension2du getTextureSizeFor(const dimension2du& imageSize) const {
+        (void)imageSize;
+        return {};
+    }
     // A null index list draws the vertices in order with the same element counts. The
     // primitive count must not exceed getMaximalPrimitiveCount.
     virtual void drawVertexPrimitiveList(const void* vertices, uint32_t vertexCount,

@@ -34,6 +34,7 @@
 #include "engine/video/ContentProcessorsVideo.h"
 #include "engine/video/Image.h"
 #include "engine/video/ImageDecodeAhead.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
 #include "game/application/ApplicationNodeClasses.h"
@@ -664,6 +665,10 @@ bool GApplication::OnRender(CEventRender*) {
     // show the design area unscaled.
     if (driver->getScreenSize() != m_fittedScreen) fitViewport();
     if (!driver->beginScene(true, true, color(0u))) return false;
+    const bool sweepTextures = m_dropTexturesNotDrawn;
+    m_dropTexturesNotDrawn = false;
+    CContentManager* content = getContentManager();
+    if (sweepTextures) clearTexturesDrawnMarks(content);
     if (m_mainSceneManager) m_mainSceneManager->render(driver);
     if (CQuadBatch2D* batch = driver->getQuadBatch2D()) batch->flush();
     for (const recti& bar : m_letterboxBars) {
@@ -677,6 +682,8 @@ bool GApplication::OnRender(CEventRender*) {
         // Its pictures were taken by their loads, or will be decoded by them.
         dropFirstFrameAhead();
     }
+    if (sweepTextures) dropTexturesNotDrawn(content);
+    if (m_framesDrawn++ == 0) getLogger()->logNarrow("First frame drawn", kLogInformation);
     return false;
 }
 

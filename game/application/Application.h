@@ -91,6 +91,7 @@ public:
     void stopDecodingAhead() override;
     bool makeTextureAhead(ScreenAhead screen) override;
     void releaseTexturesAhead() override;
+    void dropTexturesNotDrawnNextFrame() override { m_dropTexturesNotDrawn = true; }
     uint32_t getTexturesAheadHeld() const { return m_texturesAhead.size(); }
     // The decoder while it runs, else null.
     vyk::CImageDecodeAhead* getDecodeAhead() const;
@@ -238,6 +239,8 @@ private:
     vyk::RefPtr<vyk::CImageDecodeAhead> m_firstFrameDecoder;
     uint32_t m_firstFrameTaken = 0;
     uint32_t m_firstFrameQueued = 0;
+    // Set when a screen has been shown: the next frame tells which textures made on use it draws.
+    bool m_dropTexturesNotDrawn = false;
 };
 
 }  // namespace velmora

@@ -18,6 +18,7 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "engine/video/ContentProcessorsVideo.h"
 #include "game/base/ContentLoading.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/frontend/FrontendNodeClasses.h"
@@ -78,7 +79,9 @@ class PictureList {
 public:
     explicit PictureList(IFileSystem* files) : m_files(files) {}
 
-    void addAtlas(const stringw& atlas) {
+    // withPages false: the atlas's frames are known (not listed as files) but its pages are
+    // left out, also where a scene uses the atlas later.
+    void addAtlas(const stringw& atlas, bool withPages = true) {
         if (!firstVisit(atlas)) return;
         const int32_t source = m_source;
         auto reader = RefPtr<CXMLReader>::adopt(m_files->createXMLReader(atlas));
@@ -86,7 +89,7 @@ public:
             if (reader->getNodeType() != XmlNodeType::Element) continue;
             if (reader->getNodeName().equalsChars(u"a")) {
                 const stringw& file = reader->getAttributeValue(u"f");
-                if (!file.empty()) add(resolveRelativePath(atlas, file), source);
+                if (!file.empty() && withPages) add(resolveRelativePath(atlas, file), source);
             } else if (reader->getNodeName().equalsChars(u"t")) {
                 const stringw& frame = reader->getAttributeValue(u"n");
                 if (!frame.empty()) m_frames.insert(wideNameId(frame));
@@ -207,9 +210,11 @@ GIntroScene::ScreenPictures GIntroScene::listScreenPicturesAhead(IFileSystem* fi
     list.addScene(stringw(kIntroSceneFile));
     const int32_t intro = list.lastSource();
     list.endScene();
+    list.addAtlas(stringw(kMainMenuAtlas));
+    // The other steps' atlases get their pages' pixels when a screen draws them, not here.
     for (const char16_t* atlas :
-         {kCharacterAtlas, kSmallCharacterAtlas, kLocationsAtlas, kMapAtlas, kMainMenuAtlas})
-        list.addAtlas(stringw(atlas));
+         {kCharacterAtlas, kSmallCharacterAtlas, kLocationsAtlas, kMapAtlas})
+        list.addAtlas(stringw(atlas), false);
     list.addScene(stringw(kLevelParticles));
     list.addScene(stringw(kLevelTemplates));
     list.addScene(stringw(kSceneParticles));
@@ -328,16 +333,21 @@ void GIntroScene::holdAtlas(const char16_t* name) {
     if (atlas) m_heldAtlases.push_back(RefPtr<IRefCounted>::share(atlas.get()));
 }
 
+// No screen before a level or the map draws these atlases: their pages get their pixels when
+// first drawn (the level's loading makes them ahead) and lose them when no screen draws them.
 void GIntroScene::loadCharacterAtlases() {
+    const TexturesMadeOnUseScope madeOnUse(appContent());
     holdAtlas(kCharacterAtlas);
     holdAtlas(kSmallCharacterAtlas);
 }
 
 void GIntroScene::loadLocationsAtlas() {
+    const TexturesMadeOnUseScope madeOnUse(appContent());
     holdAtlas(kLocationsAtlas);
 }
 
 void GIntroScene::loadMapAtlas() {
+    const TexturesMadeOnUseScope madeOnUse(appContent());
     holdAtlas(kMapAtlas);
 }
 

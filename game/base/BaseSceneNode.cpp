@@ -142,6 +142,7 @@ bool GBaseSceneNode::OnTransitionOut(CEventSceneTransitionOut* event) {
         if (timer != nullptr) setUpdater(timer);
         getLogger()->write(stringw::concat(u"Scene shown: ", getClassName()), kLogInformation);
         m_liveTexturesPending = true;
+        if (services() != nullptr) services()->dropTexturesNotDrawnNextFrame();
     }
     return false;
 }

@@ -72,6 +72,9 @@ public:
     // left (a speed-up only: nothing by default).
     virtual bool makeTextureAhead(ScreenAhead) { return false; }
     virtual void releaseTexturesAhead() {}
+    // A screen has been shown: the textures made on use that the next frame does not draw let
+    // their pixels go (a memory saving only: nothing by default).
+    virtual void dropTexturesNotDrawnNextFrame() {}
 };
 
 // What the screens reach through the installed services; each is null without them.

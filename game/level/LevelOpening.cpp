@@ -12,6 +12,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/AtlasTextureCollection.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/video/VideoDriver.h"
 #include "game/base/GameNodeTypes.h"
 #include "game/base/ProfileKeys.h"
@@ -201,6 +202,10 @@ bool LevelOpening::loadSettingAtlas() {
             RefPtr<CAtlasTextureCollection>::adopt(static_cast<CAtlasTextureCollection*>(object));
     else if (object != nullptr)
         object->drop();
+    // The people and the places' pictures that the intro's atlases hold without pixels: made
+    // here, so that the level's first frame does not stop to upload them.
+    for (const char16_t* page : {u"atlases/Characters.png", u"atlases/Locations.png"})
+        prepareTextureForDrawing(m_content, stringw(page));
     return true;
 }
 

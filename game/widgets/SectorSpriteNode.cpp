@@ -117,7 +117,7 @@ GSectorSpriteNode::~GSectorSpriteNode() {
 
 bool GSectorSpriteNode::hasDrawableImage() const {
     return m_atlasTexture && m_atlasTexture->m_imageTexture &&
-           m_atlasTexture->m_imageTexture->m_texture;
+           m_atlasTexture->m_imageTexture->canDraw();
 }
 
 void GSectorSpriteNode::setAtlasTexture(CAtlasTexture* texture) {
@@ -197,7 +197,8 @@ void GSectorSpriteNode::rebuildGeometry() {
 void GSectorSpriteNode::collectRenderables(RenderList& list) {
     if (!prepareForCollection(this)) return;
     if (m_geometryDirty) rebuildGeometry();
-    if (hasDrawableImage() && getAbsoluteTint().getAlpha() != 0) {
+    if (getAbsoluteTint().getAlpha() != 0 && hasDrawableImage() &&
+        m_atlasTexture->m_imageTexture->getTextureForDrawing() != nullptr) {
         const auto key = reinterpret_cast<uintptr_t>(m_atlasTexture->m_imageTexture.get());
         list.push_back({this, key, getAbsoluteTransform()[14]});
     }

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/content/PropertyCollection.h"
@@ -544,6 +548,101 @@ TEST_F(SpriteNodeTest, AMaterialChangedBetweenFramesShowsInTheNextFramesDraws) {
     const std::vector<test::RecordedDraw> tinted = drawFrame();
     ASSERT_EQ(tinted.size(), 1u);
     EXPECT_EQ(tinted[0].vertices[4].vertexColor.getArgb(), 0x80FF0000u);
+}
+
+// A sprite of a picture whose pixels are made on use: laid out and hit from the picture's sizes
+// alone, made when a frame collects it to draw, made again after its pixels were let go, and left
+// out of the frame for good when the picture cannot be made.
+class CountingTextureMaker : public ITextureMaker {
+public:
+    explicit CountingTextureMaker(std::function<RefPtr<ITexture>()> make)
+        : m_make(std::move(make)) {}
+    bool canMakeTextures() const override { return true; }
+    RefPtr<ITexture> makeTextureOf(const CImageTexture&) override {
+        ++m_made;
+        return m_make();
+    }
+    int32_t made() const { return m_made; }
+
+private:
+    std::function<RefPtr<ITexture>()> m_make;
+    int32_t m_made = 0;
+};
+
+TEST_F(SpriteNodeTest, APictureMadeOnUseIsMadeWhenASpriteIsCollectedToDraw) {
+    // The eager sprite's quad, to compare with.
+    useCentredNaturalSprite();
+    Vertex2D eager[4];
+    std::copy(std::begin(m_sprite->getQuad().vertices), std::end(m_sprite->getQuad().vertices),
+              eager);
+
+    auto maker = RefPtr<CountingTextureMaker>::adopt(
+        new CountingTextureMaker([this] { return makeTexture(false); }));
+    auto picture = RefPtr<CImageTexture>::adopt(CImageTexture::createMadeOnUse(
+        NameKey(nullptr, u"later.png"), stringw(u"later.png"),
+        dimension2du(kImageWidth, kImageHeight), kTextureSize, maker.get()));
+    auto frame = RefPtr<CAtlasTexture>::adopt(
+        new CAtlasTexture(NameKey(nullptr, u"later_hero.png"), picture.get(), kRegion, {}, {}));
+    auto sprite = makeSprite();
+    sprite->setImage(frame.get());
+    sprite->setImageStretchX(kImageStretchNatural);
+    sprite->setImageStretchY(kImageStretchNatural);
+    sprite->setImagePivotPoint(vector2d(32.0f, 16.0f));
+    sprite->updateTransform();
+    // Laid out and hit without pixels: the whole rectangle hits, as for a picture without its
+    // source image.
+    EXPECT_EQ(frame->getPixelSize(), vector2d(64.0f, 32.0f));
+    EXPECT_TRUE(sprite->isDrawnAt(vector3d(0.0f, 0.0f, 0.0f)));
+    EXPECT_FALSE(sprite->isDrawnAt(vector3d(40.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(maker->made(), 0);
+    // The same corners and texture coordinates (the colour comes with the first collection).
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(sprite->getQuad().vertices[i].position, eager[i].position) << i;
+        EXPECT_EQ(sprite->getQuad().vertices[i].texCoord, eager[i].texCoord) << i;
+    }
+
+    // Collected for a frame: made once, drawn with it.
+    RenderList list;
+    sprite->collectRenderables(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(maker->made(), 1);
+    ASSERT_TRUE(picture->m_texture);
+    CRecordingVideoDriver driver;
+    CQuadBatch2D* batch = driver.getQuadBatch2D();
+    batch->begin();
+    sprite->render(&driver, nullptr);
+    batch->end();
+    ASSERT_EQ(driver.getDraws().size(), 1u);
+    EXPECT_EQ(driver.getDraws()[0].material.m_textureLayers[0].m_texture, picture.get());
+    list.clear();
+    sprite->collectRenderables(list);
+    EXPECT_EQ(maker->made(), 1);
+
+    // Let go, then collected again: made again.
+    EXPECT_TRUE(picture->dropTexture());
+    EXPECT_FALSE(picture->m_texture);
+    EXPECT_EQ(frame->getPixelSize(), vector2d(64.0f, 32.0f));
+    list.clear();
+    sprite->collectRenderables(list);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(maker->made(), 2);
+
+    // A picture that cannot be made is not drawn, and not tried again every frame.
+    auto failing = RefPtr<CountingTextureMaker>::adopt(
+        new CountingTextureMaker([] { return RefPtr<ITexture>(); }));
+    auto broken = RefPtr<CImageTexture>::adopt(CImageTexture::createMadeOnUse(
+        NameKey(nullptr, u"broken.png"), stringw(u"broken.png"),
+        dimension2du(kImageWidth, kImageHeight), kTextureSize, failing.get()));
+    auto brokenFrame = RefPtr<CAtlasTexture>::adopt(
+        new CAtlasTexture(NameKey(nullptr, u"broken_hero.png"), broken.get(), kRegion, {}, {}));
+    sprite->setImage(brokenFrame.get());
+    for (int i = 0; i < 3; ++i) {
+        list.clear();
+        sprite->collectRenderables(list);
+        EXPECT_TRUE(list.empty());
+    }
+    EXPECT_EQ(failing->made(), 1);
+    EXPECT_FALSE(sprite->isDrawnAt(vector3d(0.0f, 0.0f, 0.0f)));
 }
 
 // ---- hit tests ------------------------------------------------------------------------------

@@ -92,14 +92,15 @@ void CRecordingVideoDriver::setViewPort(const recti& area) {
     m_viewPort = clipped;
 }
 
+dimension2du CRecordingVideoDriver::getTextureSizeFor(const dimension2du& imageSize) const {
+    if (!m_powerOfTwoTextures) return imageSize;
+    return dimension2du(nextPowerOfTwo(imageSize.width), nextPowerOfTwo(imageSize.height));
+}
+
 ITexture* CRecordingVideoDriver::createDeviceTexture(CImage* image) {
     if (image == nullptr || image->m_data == nullptr) return nullptr;
-    dimension2du size(static_cast<uint32_t>(image->m_width),
-                      static_cast<uint32_t>(image->m_height));
-    if (m_powerOfTwoTextures) {
-        size.width = nextPowerOfTwo(size.width);
-        size.height = nextPowerOfTwo(size.height);
-    }
+    const dimension2du size = getTextureSizeFor(dimension2du(
+        static_cast<uint32_t>(image->m_width), static_cast<uint32_t>(image->m_height)));
     return new CSoftwareTexture(image, getBestTextureFormat(image->m_format), size,
                                 !getTextureCreationFlag(kTextureReleaseImage), getDriverType());
 }

@@ -144,6 +144,7 @@ public:
     void setMaterial(const Material& material) override;
     void setViewPort(const recti& area) override;
     ITexture* createDeviceTexture(CImage* image) override;
+    dimension2du getTextureSizeFor(const dimension2du& imageSize) const override;
     void drawVertexPrimitiveList(const void* vertices, uint32_t vertexCount, const void* indexList,
                                  uint32_t primitiveCount, VertexType vertexType,
                                  IndexType indexType, PrimitiveType primitiveType) override;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "engine/content/ContentManager.h"
@@ -28,6 +29,7 @@
 #include "engine/video/Image.h"
 #include "engine/video/ImageDecodeAhead.h"
 #include "engine/video/ImageTexture.h"
+#include "engine/video/LiveTextures.h"
 #include "engine/video/NullDriver.h"
 #include "tests/support/RecordingVideoDriver.h"
 #include "tests/support/TempDir.h"
@@ -513,6 +515,192 @@ TEST_F(ContentProcessorsTest, DescriptionWithMissingImageLoadsWithoutItsTextures
     EXPECT_EQ(m_manager->findInCache(kContentTypeAtlasTexture, NameKey(m_manager.get(), u"x.png")),
               nullptr);
     EXPECT_EQ(m_manager->getBasePathCount(), 1u);
+}
+
+// ---- image textures made on use ---------------------------------------------------------------
+
+// An atlas packed by the atlas packer, loaded while making on use is on: its page is measured from
+// the file's header and gets its pixels at the first draw; dropped, it is made again by the next
+// draw; marks tell which were drawn since they were cleared.
+TEST_F(ContentProcessorsTest, APageMadeOnUseIsMadeWhenDrawnDroppedAndMadeAgain) {
+    convert("-size 20x10 xc:red", "in/wide.png");
+    convert("-size 7x30 xc:blue", "in/tall.png");
+    convert("-size 5x5 xc:green", "art/eager.png");
+    std::filesystem::create_directories(m_dir / "atlases");
+    const std::string command = std::string("'") + ATLASPACK_PATH + "' '" +
+                                (m_dir / "in").string() + "' '" +
+                                (m_dir / "atlases/People").string() + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    m_driver->setTextureCreationFlag(kTextureReleaseImage, true);
+    m_driver->setPowerOfTwoTextures(true);
+
+    RefPtr<CAtlasTextureCollection> collection;
+    {
+        const TexturesMadeOnUseScope madeOnUse(m_manager.get());
+        collection = load<CAtlasTextureCollection>(kContentTypeAtlasTextureCollection,
+                                                   u"atlases/People.xml");
+    }
+    ASSERT_TRUE(collection);
+    ASSERT_EQ(collection->m_imageTextures.size(), 1u);
+    CImageTexture* page = collection->m_imageTextures[0].get();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isMadeOnUse());
+    EXPECT_TRUE(page->canDraw());
+    EXPECT_FALSE(page->m_texture);
+    // Nothing decoded, nothing uploaded; yet the frames measure as the eager ones do.
+    const ContentCacheMap* images = m_manager->getCache(kContentTypeImage);
+    EXPECT_TRUE(images == nullptr || images->empty());
+    EXPECT_EQ(listLiveTextures(m_manager.get()).size(), 0u);
+    const dimension2du imageSize = page->getImageSize();
+    EXPECT_EQ(page->getTextureSize(), m_driver->getTextureSizeFor(imageSize));
+    RefPtr<CAtlasTexture> wide =
+        adoptAs<CAtlasTexture>(m_manager->getAtlasTexture(stringw(u"wide.png"), false));
+    RefPtr<CAtlasTexture> tall =
+        adoptAs<CAtlasTexture>(m_manager->getAtlasTexture(stringw(u"tall.png"), false));
+    ASSERT_TRUE(wide && tall);
+    EXPECT_EQ(wide->getPixelSize(), vector2d(20.0f, 10.0f));
+    EXPECT_EQ(tall->getPixelSize(), vector2d(7.0f, 30.0f));
+    const rectf tallRect = tall->m_textureRect;
+
+    // The first draw makes it, from the file, at the size measured.
+    EXPECT_FALSE(page->wasDrawn());
+    ITexture* made = page->getTextureForDrawing();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(page->wasDrawn());
+    EXPECT_EQ(made->getSize(), page->getTextureSize());
+    EXPECT_EQ(made->getImageSize(), imageSize);
+    EXPECT_EQ(page->getTextureForDrawing(), made);
+    auto* pixels = static_cast<test::CSoftwareTexture*>(made)->getPixels();
+    const recti tallPixels(static_cast<int32_t>(tallRect.x1 * made->getSize().width),
+                           static_cast<int32_t>(tallRect.y1 * made->getSize().height), 0, 0);
+    EXPECT_EQ(pixels
+                  ->getPixel(static_cast<uint32_t>(tallPixels.x1) + 3,
+                             static_cast<uint32_t>(tallPixels.y1) + 15)
+                  .getArgb(),
+              0xFF0000FFu);
+    EXPECT_EQ(listLiveTextures(m_manager.get()).size(), 1u);
+    // The decoded image did not stay behind.
+    EXPECT_EQ(m_manager->findInCache(kContentTypeImage, NameKey(m_manager.get(), page->m_fileName)),
+              nullptr);
+
+    // Dropped, it still measures; the next draw makes it again.
+    EXPECT_TRUE(page->dropTexture());
+    EXPECT_FALSE(page->m_texture);
+    EXPECT_FALSE(page->dropTexture());
+    EXPECT_TRUE(page->canDraw());
+    EXPECT_EQ(tall->getPixelSize(), vector2d(7.0f, 30.0f));
+    EXPECT_EQ(listLiveTextures(m_manager.get()).size(), 0u);
+    ASSERT_NE(page->getTextureForDrawing(), nullptr);
+    EXPECT_EQ(page->m_texture->getSize(), page->getTextureSize());
+
+    // Loaded outside the scope, a picture is made at once and is never dropped.
+    RefPtr<CImageTexture> eager = load<CImageTexture>(kContentTypeImageTexture, u"art/eager.png");
+    ASSERT_TRUE(eager && eager->m_texture);
+    EXPECT_FALSE(eager->isMadeOnUse());
+    EXPECT_FALSE(eager->dropTexture());
+    EXPECT_TRUE(eager->m_texture);
+
+    // Only the ones made on use and not drawn since the marks were cleared go.
+    EXPECT_EQ(listTexturesMadeOnUse(m_manager.get()).size(), 1u);
+    clearTexturesDrawnMarks(m_manager.get());
+    page->getTextureForDrawing();
+    EXPECT_EQ(dropTexturesNotDrawn(m_manager.get()), 0u);
+    EXPECT_TRUE(page->m_texture);
+    clearTexturesDrawnMarks(m_manager.get());
+    EXPECT_EQ(dropTexturesNotDrawn(m_manager.get()), 1u);
+    EXPECT_FALSE(page->m_texture);
+    EXPECT_TRUE(eager->m_texture);
+
+    // Made ahead of a screen by its file name, as the screens cached it.
+    EXPECT_TRUE(prepareTextureForDrawing(m_manager.get(), page->m_fileName));
+    EXPECT_TRUE(page->m_texture);
+    EXPECT_FALSE(prepareTextureForDrawing(m_manager.get(), stringw(u"atlases/Nobody.png")));
+
+    // When the driver goes the pixels go; a new one does not make them until they are drawn.
+    sendDeviceEvent(new CEventVideoDriverReleasing());
+    EXPECT_FALSE(page->m_texture);
+    EXPECT_EQ(page->getTextureForDrawing(), nullptr);
+    EXPECT_TRUE(page->canDraw());
+    auto realDriver = RefPtr<CRealTypeDriver>::adopt(new CRealTypeDriver());
+    sendDeviceEvent(new CEventVideoDriverCreated(realDriver.get()));
+    EXPECT_FALSE(page->m_texture);
+    EXPECT_TRUE(eager->m_texture);
+    ASSERT_NE(page->getTextureForDrawing(), nullptr);
+    EXPECT_EQ(page->m_texture->getDriverType(), kDriverOpenGL);
+    sendDeviceEvent(new CEventVideoDriverReleasing());
+}
+
+// What cannot be made on use is made at once, as before; a page whose file goes away before its
+// first draw is reported once and not tried again each frame; a page missing at load is reported
+// as before.
+TEST_F(ContentProcessorsTest, PicturesThatCannotBeMadeOnUseOrFailAreReportedOnce) {
+    convert("-size 8x8 xc:green", "art/photo.jpg");
+    convert("-size 8x4 xc:green", "art/gone.png");
+    convert("-size 6x6 xc:green", "art/sized.png");
+    const struct {
+        const char16_t* name;
+        bool madeOnUse;
+    } cases[] = {
+        {u"art/photo.jpg", false},  // no header read for JPEG: made at once
+        {u"art/gone.png", true},
+    };
+    RefPtr<CImageTexture> loaded[2];
+    {
+        const TexturesMadeOnUseScope madeOnUse(m_manager.get());
+        for (uint32_t i = 0; i < 2; ++i) {
+            loaded[i] = load<CImageTexture>(kContentTypeImageTexture, cases[i].name);
+            ASSERT_TRUE(loaded[i]) << i;
+            EXPECT_EQ(loaded[i]->isMadeOnUse(), cases[i].madeOnUse) << i;
+            EXPECT_EQ(static_cast<bool>(loaded[i]->m_texture), !cases[i].madeOnUse) << i;
+        }
+        // An image decoded already is uploaded at once.
+        ASSERT_TRUE(load<CImage>(kContentTypeImage, u"art/sized.png"));
+        RefPtr<CImageTexture> decoded =
+            load<CImageTexture>(kContentTypeImageTexture, u"art/sized.png");
+        ASSERT_TRUE(decoded);
+        EXPECT_FALSE(decoded->isMadeOnUse());
+        EXPECT_TRUE(decoded->m_texture);
+    }
+    // The scope ends: loads are as before.
+    convert("-size 2x2 xc:green", "art/after.png");
+    RefPtr<CImageTexture> after = load<CImageTexture>(kContentTypeImageTexture, u"art/after.png");
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->isMadeOnUse());
+
+    CImageTexture* gone = loaded[1].get();
+    std::filesystem::remove(m_dir / "art/gone.png");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(gone->getTextureForDrawing(), nullptr);
+    const std::string first = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(first, HasSubstr("Texture not made: art/gone.png"));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(gone->getTextureForDrawing(), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(gone->canDraw());
+
+    // Missing when the description loads: skipped and reported as without the scope.
+    writeText("atlases/Bad.xml",
+              "<AtlasTextureCollection><a f=\"nothing.png\"/>"
+              "<t n=\"x.png\" i=\"0\" r=\"0,0,4,4\"/></AtlasTextureCollection>");
+    std::string logs[2];
+    for (std::string& log : logs) {
+        // A manager of its own each time: a manager reports a name that fails only once.
+        m_manager = RefPtr<CContentManager>::adopt(
+            new CContentManager(m_driver.get(), m_fileSystem.get(), m_processors.get()));
+        const bool madeOnUse = &log == &logs[0];
+        testing::internal::CaptureStdout();
+        {
+            std::optional<TexturesMadeOnUseScope> scope;
+            if (madeOnUse) scope.emplace(m_manager.get());
+            auto collection = load<CAtlasTextureCollection>(kContentTypeAtlasTextureCollection,
+                                                            u"atlases/Bad.xml");
+            ASSERT_TRUE(collection);
+            EXPECT_EQ(collection->m_atlasTextures.size(), 0u);
+        }
+        log = testing::internal::GetCapturedStdout();
+    }
+    EXPECT_THAT(logs[0], HasSubstr("nothing.png"));
+    EXPECT_EQ(logs[0], logs[1]);
 }
 
 // ---- "font" ----------------------------------------------------------------------------------

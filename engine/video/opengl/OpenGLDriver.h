@@ -92,6 +92,8 @@ public:
 
     // --- IVideoDriver (OpenGLDriverTextures.cpp)
     ITexture* createDeviceTexture(CImage* image) override;
+    // Power-of-two and square as the features require.
+    dimension2du getTextureSizeFor(const dimension2du& imageSize) const override;
     ITexture* addRenderTargetTexture(const dimension2du& size, PixelFormat format) override;
     bool setRenderTarget(RenderTargetKind target, bool clearBackBuffer, bool clearZBuffer,
                          color clearColor) override;

@@ -29,6 +29,24 @@ constexpr const char* kForeignTexture =
 
 }  // namespace
 
+dimension2du COpenGLDriver::getTextureSizeFor(const dimension2du& imageSize) const {
+    dimension2du size = imageSize;
+    if (!queryFeature(kFeatureTextureNonPowerOfTwo)) {
+        const auto nextPowerOfTwo = [](uint32_t value) {
+            uint32_t result = 1;
+            while (result < value && result < 0x80000000u)
+                result <<= 1;
+            return result;
+        };
+        size = dimension2du(nextPowerOfTwo(size.width), nextPowerOfTwo(size.height));
+    }
+    if (!queryFeature(kFeatureTextureNonSquare)) {
+        const uint32_t side = std::max(size.width, size.height);
+        size = dimension2du(side, side);
+    }
+    return size;
+}
+
 ITexture* COpenGLDriver::createDeviceTexture(CImage* image) {
     return new COpenGLTexture(image, this);
 }

@@ -38,13 +38,6 @@ RenderTargetFormat renderTargetFormatOf(PixelFormat format) {
     }
 }
 
-uint32_t nextPowerOfTwo(uint32_t value) {
-    uint32_t result = 1;
-    while (result < value && result < 0x80000000u)
-        result <<= 1;
-    return result;
-}
-
 // The frame buffer bound now, to put back after work on another one.
 GLuint boundFrameBuffer() {
     GLint name = 0;
@@ -110,15 +103,7 @@ void COpenGLTexture::uploadTexture() {
         return;
     }
 
-    m_textureSize = m_imageSize;
-    if (!m_driver->queryFeature(kFeatureTextureNonPowerOfTwo)) {
-        m_textureSize.width = nextPowerOfTwo(width);
-        m_textureSize.height = nextPowerOfTwo(height);
-    }
-    if (!m_driver->queryFeature(kFeatureTextureNonSquare)) {
-        const uint32_t side = std::max(m_textureSize.width, m_textureSize.height);
-        m_textureSize = dimension2du(side, side);
-    }
+    m_textureSize = m_driver->getTextureSizeFor(m_imageSize);
     m_colorFormat = m_driver->getBestTextureFormat(m_image->m_format);
 
     RefPtr<CImage> upload = createUploadImage();

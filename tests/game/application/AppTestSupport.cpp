@@ -58,6 +58,9 @@ public:
         return new SizedTexture(dimension2du(static_cast<uint32_t>(image->m_width),
                                              static_cast<uint32_t>(image->m_height)));
     }
+    dimension2du getTextureSizeFor(const dimension2du& imageSize) const override {
+        return imageSize;
+    }
 };
 
 }  // namespace

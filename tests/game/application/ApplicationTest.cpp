@@ -634,7 +634,8 @@ bool holdsTextureOf(const std::vector<std::string>& files, const std::string& ta
 // The logos' pictures and the intro's background are drawn by their scenes only: once the main
 // menu shows, no texture of theirs is held any more. Nor of what the menu hides: the final
 // credits' pictures (they roll only after the last level) and the website button's (no link
-// file here).
+// file here). Nor of the atlases the intro loads for the levels and the map: their frames are
+// known, their pages get pixels when a screen draws them.
 TEST(ApplicationRun, TheMainMenuHoldsNoTextureOfTheLogosOrTheIntro) {
     GameHarness game;
     test::FakeOpenGL::textures = true;
@@ -648,11 +649,20 @@ TEST(ApplicationRun, TheMainMenuHoldsNoTextureOfTheLogosOrTheIntro) {
     ASSERT_NE(game.waitForScene(kNodeTypeIdMainMenuScene), nullptr);
     game.update(30, 10);
     const std::vector<std::string> menu = liveTextureFiles(game);
-    for (const char* gone : {"images/IntroBg.png", "logos/StudioLogo.png", "logos/EngineLogo.png",
-                             "ui_track.png", "ui_fill.png", "Comic5_stage.png", "Comic5_trophy.png",
-                             "Comic5_party.png", "PortalButton.png", "PortalButtonLit.png"}) {
+    for (const char* gone :
+         {"images/IntroBg.png", "logos/StudioLogo.png", "logos/EngineLogo.png", "ui_track.png",
+          "ui_fill.png", "Comic5_stage.png", "Comic5_trophy.png", "Comic5_party.png",
+          "PortalButton.png", "PortalButtonLit.png", "atlases/Characters.png",
+          "atlases/CharactersS.png", "atlases/Locations.png", "atlases/Map.png"}) {
         EXPECT_FALSE(holdsTextureOf(menu, gone)) << gone;
     }
+    // Their frames are there all the same, measured from the files.
+    RefPtr<ContentObject> frame = RefPtr<ContentObject>::adopt(
+        game.app()->getContentManager()->getAtlasTexture(stringw(u"busy.png"), false));
+    auto* busy = dynamic_cast<CAtlasTexture*>(frame.get());
+    ASSERT_NE(busy, nullptr);
+    EXPECT_TRUE(busy->m_imageTexture->isMadeOnUse());
+    EXPECT_GT(busy->getPixelSize().x, 0.0f);
     // What the menu draws stays.
     EXPECT_TRUE(holdsTextureOf(menu, "images/MenuBg.png"));
     const array<LiveTexture> live = listLiveTextures(game.app()->getContentManager());
@@ -674,13 +684,16 @@ TEST(ApplicationRun, TheIntrosAndTheMenusPicturesAreDecodedWhileTheLastLogoShows
         return std::find(names.begin(), names.end(), name) - names.begin();
     };
     const auto count = static_cast<ptrdiff_t>(names.size());
-    EXPECT_LT(at("scenes/images/IntroBg.png"), at("atlases/Characters.png"));
-    for (const char* name : {"scenes/images/IntroBg.png", "atlases/Characters.png",
-                             "atlases/CharactersS.png", "atlases/Locations.png", "atlases/Map.png",
-                             "atlases/MainMenu.png", "scenes/images/MenuBg.png"}) {
+    EXPECT_LT(at("scenes/images/IntroBg.png"), at("atlases/MainMenu.png"));
+    for (const char* name :
+         {"scenes/images/IntroBg.png", "atlases/MainMenu.png", "scenes/images/MenuBg.png"}) {
         EXPECT_LT(at(name), count) << name;
     }
-    EXPECT_LT(at("atlases/Characters.png"), at("atlases/MainMenu.png"));
+    // The pages that get their pixels when a level or the map draws them are not decoded here.
+    for (const char* name : {"atlases/Characters.png", "atlases/CharactersS.png",
+                             "atlases/Locations.png", "atlases/Map.png"}) {
+        EXPECT_EQ(at(name), count) << name;
+    }
     EXPECT_LT(at("atlases/MainMenu.png"), at("scenes/images/MenuBg.png"));
 
     // Not while the first logo shows.

@@ -110,6 +110,25 @@ void winLevel(test::ScreensPlayer& screens, int32_t n, bool alreadyOpening,
     }
 }
 
+// Whether a texture of that file is made and held now.
+bool holdsTextureOf(test::GameHarness& game, const char* tail) {
+    const array<LiveTexture> live = listLiveTextures(game.app()->getContentManager());
+    for (uint32_t i = 0; i < live.size(); ++i) {
+        const std::string file = toUtf8(live[i].fileName).c_str();
+        if (file.size() >= std::strlen(tail) &&
+            file.compare(file.size() - std::strlen(tail), std::string::npos, tail) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The pages only the levels draw are let go on the map (the people's page is made again by each
+// level; the places' pictures only while a place shows one).
+void expectNoLevelPagesHeld(test::GameHarness& game) {
+    for (const char* page : {"atlases/Characters.png", "atlases/Locations.png"})
+        EXPECT_FALSE(holdsTextureOf(game, page)) << page;
+}
+
 struct Chapter {
     int32_t first;
     int32_t last;
@@ -162,6 +181,8 @@ TEST_P(ActOne, EachLevelIsOpenedFromTheMapAndWonThroughTheScreens) {
             expectMapShows(screens, 1, n - 1, n - 1, n - 1);
         });
         if (HasFatalFailure()) return;
+        // Its people drawn under the completed screen.
+        EXPECT_TRUE(holdsTextureOf(game, "atlases/Characters.png"));
         EXPECT_EQ(player->getInt("LastCompletedLevelIndex"), n);
         EXPECT_EQ(levelStatsMoney(player->getString(statsKey(n))),
                   static_cast<int32_t>(screens.result().money));
@@ -169,6 +190,9 @@ TEST_P(ActOne, EachLevelIsOpenedFromTheMapAndWonThroughTheScreens) {
         ASSERT_TRUE(screens.nextToMap()) << screens.failure();
         if (n < kLevelsShownPerAct) {
             EXPECT_EQ(game.currentScene(), screens.map());
+            game.update(30, 2);
+            expectNoLevelPagesHeld(game);
+            EXPECT_TRUE(holdsTextureOf(game, "atlases/Map.png"));
             EXPECT_EQ(player->getInt("LevelIndex"), n + 1);
             EXPECT_EQ(player->getInt("S1_LevelIndex"), n);
             expectMapShows(screens, 1, n, n, n);
