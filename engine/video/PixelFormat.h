@@ -50,8 +50,8 @@ PixelFormatMasks masksOf(PixelFormat format);
 // Buffer conversion of count consecutive pixels from source to target. Same formats copy bytes;
 // pairs without a rule (everything from A4R4G4B4, everything to A4R4G4B4 except from A8R8G8B8
 // and A8, everything to A8 except from A8R8G8B8) leave the target untouched. A8 becomes white
-// with its alpha in every other format, and A8R8G8B8 to A8 keeps the alpha alone. Source and target
-// must not overlap unless they are equal.
+// with its alpha in every other format, and A8R8G8B8 to A8 keeps the alpha alone. Source and
+// target must not overlap unless they are equal.
 void convertPixels(const void* source, PixelFormat sourceFormat, int32_t count, void* target,
                    PixelFormat targetFormat);
 
