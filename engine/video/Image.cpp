@@ -177,6 +177,7 @@ void CImage::fill(color value) {
     if (m_data == nullptr || m_format == R8G8B8) return;
     uint32_t word = argbToFillValue(value.getArgb(), m_format);
     if (m_bytesPerPixel == 2) word = (word & 0xFFFFu) | word << 16;
+    if (m_bytesPerPixel == 1) word = (word & 0xFFu) * 0x01010101u;
 
     const size_t total = static_cast<size_t>(m_pitch) * static_cast<size_t>(m_height);
     const uint8_t bytes[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
@@ -184,7 +185,8 @@ void CImage::fill(color value) {
     size_t offset = 0;
     for (; offset + 4 <= total; offset += 4)
         std::memcpy(m_data + offset, bytes, 4);
-    // An odd count of 16-bit pixels leaves half a word, which still holds a pixel.
+    // An odd count of 16-bit pixels leaves half a word, which still holds a pixel; one-byte
+    // pixels leave up to three.
     if (offset < total) std::memcpy(m_data + offset, bytes, total - offset);
 }
 

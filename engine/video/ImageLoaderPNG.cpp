@@ -25,11 +25,15 @@ struct PngDecodeState {
     png_infop info = nullptr;
     CImage* image = nullptr;
     png_bytep* rows = nullptr;
+    // Grey and alpha pairs, read before the image's format is known.
+    png_bytep pairs = nullptr;
 
     void release(bool dropImage) {
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         std::free(rows);
         rows = nullptr;
+        std::free(pairs);
+        pairs = nullptr;
         if (dropImage && image) {
             image->drop();
             image = nullptr;
@@ -45,8 +49,9 @@ void PNGCBAPI pngReadBytes(png_structp png, png_bytep data, size_t length) {
     }
 }
 
-// Reads the header and sets up the transforms that give 8-bit RGB or BGRA rows. Returns the
-// final colour type.
+// Reads the header and sets up the transforms that give 8-bit RGB or BGRA rows, or 8-bit grey
+// and alpha pairs for a grey image with alpha (which becomes A8 when every grey is white).
+// Returns the final colour type.
 int setUpTransforms(png_structp png, png_infop info) {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -68,16 +73,55 @@ int setUpTransforms(png_structp png, png_infop info) {
     }
     if (hasTransparency) png_set_tRNS_to_alpha(png);
     if (bitDepth == 16) png_set_strip_16(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
-        png_set_gray_to_rgb(png);
-    }
+    // A grey image with alpha keeps its pairs (decodeRows widens them itself when they are
+    // not all white); the library ignores a transparency chunk in such a file.
+    if (colorType == PNG_COLOR_TYPE_GRAY) png_set_gray_to_rgb(png);
     // Every transform is requested before png_read_update_info, so the row layout the library
-    // reports is final: BGRA when an alpha channel comes out, plain RGB otherwise.
+    // reports is final: BGRA when an alpha channel comes out of a colour image, plain RGB
+    // otherwise.
     png_set_interlace_handling(png);
     const bool outputHasAlpha = hasTransparency || (colorType & PNG_COLOR_MASK_ALPHA) != 0;
-    if (outputHasAlpha) png_set_bgr(png);
+    if (outputHasAlpha && colorType != PNG_COLOR_TYPE_GRAY_ALPHA) png_set_bgr(png);
     png_read_update_info(png, info);
     return png_get_color_type(png, info);
+}
+
+// True when every grey sample of count grey and alpha pairs is white.
+bool allGreyWhite(const png_byte* pairs, size_t count) {
+    png_byte all = 0xFF;
+    for (size_t i = 0; i < count; ++i)
+        all &= pairs[2 * i];
+    return all == 0xFF;
+}
+
+// Puts count grey and alpha pairs into the image: the alpha alone into an A8 image, otherwise
+// the grey widened to blue, green and red beside the alpha (what the grey-to-RGB transform
+// would have given).
+void storePairs(const png_byte* pairs, size_t count, CImage* image) {
+    png_bytep out = image->m_data;
+    if (image->m_format == A8) {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = pairs[2 * i + 1];
+        return;
+    }
+    for (size_t i = 0; i < count; ++i, out += 4) {
+        out[0] = out[1] = out[2] = pairs[2 * i];
+        out[3] = pairs[2 * i + 1];
+    }
+}
+
+// Row pointers into a buffer of height rows of pitch bytes.
+bool pointRows(PngDecodeState* state, png_bytep data, size_t pitch, uint32_t height,
+               IReadFile* file) {
+    state->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+    if (state->rows == nullptr) {
+        logCodecError("Internal PNG create row pointers failure: ", file);
+        return false;
+    }
+    for (uint32_t row = 0; row < height; ++row) {
+        state->rows[row] = data + row * pitch;
+    }
+    return true;
 }
 
 // The body that the library may leave through longjmp: no object with a destructor lives here.
@@ -93,10 +137,35 @@ bool decodeRows(PngDecodeState* state, IReadFile* file, const NameKey& name) {
     const uint32_t height = png_get_image_height(state->png, state->info);
     const int channels = png_get_channels(state->png, state->info);
     const bool withAlpha = colorType == PNG_COLOR_TYPE_RGB_ALPHA;
-    // Whatever the file says, rows are now 3 or 4 bytes per pixel; anything else would overrun.
-    if (png_get_bit_depth(state->png, state->info) != 8 || channels != (withAlpha ? 4 : 3) ||
+    const bool greyAlpha = colorType == PNG_COLOR_TYPE_GRAY_ALPHA;
+    // Whatever the file says, rows are now 2, 3 or 4 bytes per pixel; anything else would
+    // overrun.
+    const int expectedChannels = greyAlpha ? 2 : withAlpha ? 4 : 3;
+    if (png_get_bit_depth(state->png, state->info) != 8 || channels != expectedChannels ||
         png_get_rowbytes(state->png, state->info) != static_cast<size_t>(width) * channels) {
         png_error(state->png, "Unexpected row layout");
+    }
+
+    if (greyAlpha) {
+        // The pairs first: only all of them tell whether the picture is white.
+        const size_t count = static_cast<size_t>(width) * height;
+        state->pairs = static_cast<png_bytep>(std::malloc(count * 2));
+        if (state->pairs == nullptr) {
+            logCodecError("Internal PNG create image struct failure: ", file);
+            return false;
+        }
+        if (!pointRows(state, state->pairs, static_cast<size_t>(width) * 2, height, file))
+            return false;
+        png_read_image(state->png, state->rows);
+        png_read_end(state->png, nullptr);
+        state->image = createCodecImage(name, allGreyWhite(state->pairs, count) ? A8 : A8R8G8B8,
+                                        width, height);
+        if (state->image == nullptr) {
+            logCodecError("Internal PNG create image struct failure: ", file);
+            return false;
+        }
+        storePairs(state->pairs, count, state->image);
+        return true;
     }
 
     state->image = createCodecImage(name, withAlpha ? A8R8G8B8 : R8G8B8, width, height);
@@ -104,17 +173,9 @@ bool decodeRows(PngDecodeState* state, IReadFile* file, const NameKey& name) {
         logCodecError("Internal PNG create image struct failure: ", file);
         return false;
     }
-
-    state->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
-    if (state->rows == nullptr) {
-        logCodecError("Internal PNG create row pointers failure: ", file);
+    if (!pointRows(state, static_cast<png_bytep>(state->image->m_data),
+                   static_cast<size_t>(state->image->m_pitch), height, file))
         return false;
-    }
-    auto* data = static_cast<png_bytep>(state->image->m_data);
-    const auto pitch = static_cast<size_t>(state->image->m_pitch);
-    for (uint32_t row = 0; row < height; ++row) {
-        state->rows[row] = data + row * pitch;
-    }
 
     png_read_image(state->png, state->rows);
     png_read_end(state->png, nullptr);

@@ -188,7 +188,8 @@ CImage* CImageLoaderVIMG::load(IReadFile* file, const NameKey& name) {
     // Everything below sizes buffers or windows, so a footer that does not describe this file
     // is refused before anything is decoded.
     const stringw& fileName = file->getFileName();
-    if (!isImageFormat(footer.format)) {
+    // The file format knows the formats 0 to 4 only.
+    if (footer.format > kLastImageFormat) {
         logWithName(fileName, ": vimg pixel format out of range", kLogError);
         return nullptr;
     }

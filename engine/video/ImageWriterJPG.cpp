@@ -105,8 +105,10 @@ bool compressRows(JpegEncodeState* state, const CImage* image, uint32_t quality)
     return true;
 }
 
+// An A8 picture comes out white, as a white A8R8G8B8 one would (the alpha is dropped).
 bool isWritableFormat(PixelFormat format) {
-    return format == A1R5G5B5 || format == R5G6B5 || format == R8G8B8 || format == A8R8G8B8;
+    return format == A1R5G5B5 || format == R5G6B5 || format == R8G8B8 || format == A8R8G8B8 ||
+           format == A8;
 }
 
 }  // namespace

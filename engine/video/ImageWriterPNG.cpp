@@ -49,16 +49,21 @@ bool writeRows(PngEncodeState* state, IWriteFile* file, const CImage* image) {
 
     png_set_write_fn(state->png, file, pngWriteBytes, nullptr);
 
+    // An A8 image goes out as white grey with alpha, which the loader reads back as A8.
+    const bool alphaOnly = image->m_format == A8;
     const bool withAlpha = image->m_format == A1R5G5B5 || image->m_format == A8R8G8B8;
     const auto width = static_cast<uint32_t>(image->m_width);
     const auto height = static_cast<uint32_t>(image->m_height);
     png_set_IHDR(state->png, state->info, width, height, 8,
-                 withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 alphaOnly   ? PNG_COLOR_TYPE_GRAY_ALPHA
+                 : withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA
+                             : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 
-    // Rows of A8R8G8B8 words (bytes blue, green, red, alpha) or of R8G8B8 bytes.
+    // Rows of A8R8G8B8 words (bytes blue, green, red, alpha), of R8G8B8 bytes or of grey and
+    // alpha pairs.
     const PixelFormat rowFormat = withAlpha ? A8R8G8B8 : R8G8B8;
-    const size_t rowBytes = static_cast<size_t>(width) * (withAlpha ? 4 : 3);
+    const size_t rowBytes = static_cast<size_t>(width) * (alphaOnly ? 2 : withAlpha ? 4 : 3);
     state->pixels = static_cast<png_bytep>(std::malloc(rowBytes * height));
     if (state->pixels == nullptr) {
         logCodecError("Internal PNG create image failure: ", file);
@@ -73,6 +78,14 @@ bool writeRows(PngEncodeState* state, IWriteFile* file, const CImage* image) {
     const auto pitch = static_cast<size_t>(image->m_pitch);
     for (uint32_t row = 0; row < height; ++row) {
         state->rows[row] = state->pixels + row * rowBytes;
+        if (alphaOnly) {
+            const unsigned char* alpha = source + row * pitch;
+            for (uint32_t x = 0; x < width; ++x) {
+                state->rows[row][2 * x] = 0xFF;
+                state->rows[row][2 * x + 1] = alpha[x];
+            }
+            continue;
+        }
         convertPixels(source + row * pitch, image->m_format, static_cast<int32_t>(width),
                       state->rows[row], rowFormat);
     }
@@ -84,7 +97,8 @@ bool writeRows(PngEncodeState* state, IWriteFile* file, const CImage* image) {
 }
 
 bool isWritableFormat(PixelFormat format) {
-    return format == A1R5G5B5 || format == R5G6B5 || format == R8G8B8 || format == A8R8G8B8;
+    return format == A1R5G5B5 || format == R5G6B5 || format == R8G8B8 || format == A8R8G8B8 ||
+           format == A8;
 }
 
 }  // namespace

@@ -353,7 +353,9 @@ bool CNullDriver::getTextureCreationFlag(TextureCreationFlag flag) const {
 }
 
 PixelFormat CNullDriver::getBestTextureFormat(PixelFormat imageFormat) const {
-    PixelFormat format = imageFormat;
+    // White under its alpha: it becomes what a white A8R8G8B8 picture would. A driver that can
+    // sample one byte as white keeps it (the OpenGL driver).
+    PixelFormat format = imageFormat == A8 ? A8R8G8B8 : imageFormat;
     if (getTextureCreationFlag(kTextureNoAlphaChannel)) {
         if (format == A1R5G5B5 || format == A4R4G4B4)
             format = R5G6B5;
@@ -386,7 +388,7 @@ void CNullDriver::applyColorKey(ITexture* texture, bool keyFromPixel, vector2di 
                                 color key) {
     if (texture == nullptr) return;
     const PixelFormat format = texture->getColorFormat();
-    if (format != A1R5G5B5 && format != A8R8G8B8) {
+    if (format != A1R5G5B5 && format != A8R8G8B8 && format != A8) {
         getLogger()->logNarrow(
             "Error: Unsupported texture color format for making color key channel.", kLogError);
         return;
@@ -412,7 +414,7 @@ void CNullDriver::applyColorKey(ITexture* texture, bool keyFromPixel, vector2di 
     }
     const uint32_t pitch = texture->getPitch();
     const uint32_t rows = texture->getSize().height;
-    const uint32_t pixelSize = format == A1R5G5B5 ? 2u : 4u;
+    const uint32_t pixelSize = format == A1R5G5B5 ? 2u : format == A8 ? 1u : 4u;
 
     const uint8_t* keyPixel = nullptr;
     if (keyFromPixel) {
@@ -426,7 +428,12 @@ void CNullDriver::applyColorKey(ITexture* texture, bool keyFromPixel, vector2di 
         // Rows step by the pitch, as the keying loop walks them.
         keyPixel = data + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * pixelSize;
     }
-    if (format == A1R5G5B5) {
+    if (format == A8) {
+        // Every pixel is white: all of them match a white key (a key pixel is white too), none
+        // matches any other, as in the same picture held as A8R8G8B8.
+        const bool white = keyPixel != nullptr || (key.getArgb() & 0xFFFFFFu) == 0xFFFFFFu;
+        keyPixels<uint8_t>(data, rows, pitch, white ? uint8_t{0xFF} : uint8_t{0}, uint8_t{0xFF});
+    } else if (format == A1R5G5B5) {
         const uint16_t keyValue =
             keyPixel != nullptr ? loadPixel<uint16_t>(keyPixel) : toA1R5G5B5(key.getArgb());
         keyPixels<uint16_t>(data, rows, pitch, static_cast<uint16_t>(keyValue | 0x8000u), 0x8000u);

@@ -151,7 +151,7 @@ public:
     // Added after the interface's operations.
     virtual void reservedDrawHook(void* a, void* b, void* c, void* d, void* e, void* f, void* g);
     // The colour format a texture made from an image of imageFormat gets under the current
-    // texture creation flags.
+    // texture creation flags. A8 images get what A8R8G8B8 ones would.
     virtual PixelFormat getBestTextureFormat(PixelFormat imageFormat) const;
 
     // IShaderProgramServices: the null driver has no shader materials; the stream and file

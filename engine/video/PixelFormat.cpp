@@ -87,6 +87,11 @@ uint32_t argbToR5g6b5(uint32_t c) {
     return rgbToR5g6b5((c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu);
 }
 
+// White under the alpha of an A8 pixel.
+constexpr uint32_t alphaToArgb(uint32_t alpha) {
+    return alpha << 24 | 0x00FFFFFFu;
+}
+
 // Row converters: count pixels from s to t.
 
 template <int32_t kBytes>
@@ -214,8 +219,70 @@ void rowA8r8g8b8ToR8g8b8(const void* s, void* t, int32_t count) {
     }
 }
 
+void rowA8ToA1r5g5b5(const void* s, void* t, int32_t count) {
+    const auto* in = static_cast<const uint8_t*>(s);
+    auto* out = static_cast<uint8_t*>(t);
+    for (int32_t i = 0; i < count; ++i, ++in, out += 2)
+        write16(out, argbToA1r5g5b5(alphaToArgb(*in)));
+}
+
+void rowA8ToA4r4g4b4(const void* s, void* t, int32_t count) {
+    const auto* in = static_cast<const uint8_t*>(s);
+    auto* out = static_cast<uint8_t*>(t);
+    for (int32_t i = 0; i < count; ++i, ++in, out += 2)
+        write16(out, argbToA4r4g4b4(alphaToArgb(*in)));
+}
+
+void rowA8ToR5g6b5(const void* s, void* t, int32_t count) {
+    auto* out = static_cast<uint8_t*>(t);
+    static_cast<void>(s);
+    for (int32_t i = 0; i < count; ++i, out += 2)
+        write16(out, 0xFFFFu);
+}
+
+void rowA8ToR8g8b8(const void* s, void* t, int32_t count) {
+    static_cast<void>(s);
+    std::memset(t, 0xFF, static_cast<size_t>(count) * 3);
+}
+
+void rowA8ToA8r8g8b8(const void* s, void* t, int32_t count) {
+    const auto* in = static_cast<const uint8_t*>(s);
+    auto* out = static_cast<uint8_t*>(t);
+    for (int32_t i = 0; i < count; ++i, ++in, out += 4)
+        write32(out, alphaToArgb(*in));
+}
+
+void rowA8r8g8b8ToA8(const void* s, void* t, int32_t count) {
+    const auto* in = static_cast<const uint8_t*>(s);
+    auto* out = static_cast<uint8_t*>(t);
+    for (int32_t i = 0; i < count; ++i, in += 4, ++out)
+        *out = in[3];
+}
+
+// The rules from A8: white A8R8G8B8's pairs. The image table, like A8R8G8B8's, has no rule to
+// R5G6B5.
+ImageRowConverter fromA8(PixelFormat targetFormat, bool imageTable) {
+    if (imageTable && targetFormat == R5G6B5) return nullptr;
+    switch (targetFormat) {
+        case A1R5G5B5:
+            return rowA8ToA1r5g5b5;
+        case A4R4G4B4:
+            return rowA8ToA4r4g4b4;
+        case R5G6B5:
+            return rowA8ToR5g6b5;
+        case R8G8B8:
+            return rowA8ToR8g8b8;
+        case A8R8G8B8:
+            return rowA8ToA8r8g8b8;
+        default:
+            return nullptr;
+    }
+}
+
 ImageRowConverter sameFormatCopy(PixelFormat format) {
     switch (format) {
+        case A8:
+            return copyRow<1>;
         case A1R5G5B5:
         case A4R4G4B4:
         case R5G6B5:
@@ -232,6 +299,7 @@ ImageRowConverter sameFormatCopy(PixelFormat format) {
 // The buffer conversion table; it differs from the image blitter table below.
 ImageRowConverter findBufferConverter(PixelFormat sourceFormat, PixelFormat targetFormat) {
     if (sourceFormat == targetFormat) return sameFormatCopy(sourceFormat);
+    if (sourceFormat == A8) return fromA8(targetFormat, false);
     switch (sourceFormat) {
         case A1R5G5B5:
             switch (targetFormat) {
@@ -276,6 +344,8 @@ ImageRowConverter findBufferConverter(PixelFormat sourceFormat, PixelFormat targ
                     return rowA8r8g8b8ToR5g6b5;
                 case R8G8B8:
                     return rowA8r8g8b8ToR8g8b8;
+                case A8:
+                    return rowA8r8g8b8ToA8;
                 default:
                     return nullptr;
             }
@@ -296,6 +366,8 @@ int32_t bitsPerPixelOf(PixelFormat format) {
             return 24;
         case A8R8G8B8:
             return 32;
+        case A8:
+            return 8;
         default:
             return 0;
     }
@@ -317,6 +389,8 @@ PixelFormatMasks masksOf(PixelFormat format) {
             return {0xFF0000u, 0x00FF00u, 0x0000FFu, 0u};
         case A8R8G8B8:
             return {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFF000000u};
+        case A8:
+            return {0u, 0u, 0u, 0xFFu};
         default:
             return {0u, 0u, 0u, 0u};
     }
@@ -344,6 +418,8 @@ uint32_t pixelToArgb(const void* pixel, PixelFormat format) {
                    static_cast<uint32_t>(p[1]) << 8 | p[2];
         case A8R8G8B8:
             return read32(p);
+        case A8:
+            return alphaToArgb(p[0]);
         default:
             return 0;
     }
@@ -359,6 +435,8 @@ uint32_t argbToFillValue(uint32_t argb, PixelFormat format) {
             return argbToR5g6b5(argb);
         case A8R8G8B8:
             return argb;
+        case A8:
+            return argb >> 24;
         default:
             return 0;
     }
@@ -366,6 +444,8 @@ uint32_t argbToFillValue(uint32_t argb, PixelFormat format) {
 
 ImageRowConverter findImageRowConverter(PixelFormat targetFormat, PixelFormat sourceFormat) {
     if (targetFormat == sourceFormat) return sameFormatCopy(sourceFormat);
+    if (sourceFormat == A8) return fromA8(targetFormat, true);
+    if (targetFormat == A8) return sourceFormat == A8R8G8B8 ? rowA8r8g8b8ToA8 : nullptr;
     switch (targetFormat) {
         case A1R5G5B5:
             switch (sourceFormat) {

@@ -683,7 +683,6 @@ bool GApplication::OnRender(CEventRender*) {
         dropFirstFrameAhead();
     }
     if (sweepTextures) dropTexturesNotDrawn(content);
-    if (m_framesDrawn++ == 0) getLogger()->logNarrow("First frame drawn", kLogInformation);
     return false;
 }
 

@@ -217,6 +217,37 @@ TEST_F(D3D9DriverTest, TexturesArePaddedAndGetBoxFilteredMipLevels) {
     }
 }
 
+// A one-byte alpha picture becomes a white A8R8G8B8 texture here and draws as its white twin:
+// the same pixels, tinted by the vertex colour and blended by its alpha.
+TEST_F(D3D9DriverTest, AlphaOnlyPicturesAreWhiteArgbTextures) {
+    auto alphaImage = RefPtr<CImage>::adopt(new CImage(NameKey(), A8, 4, 4));
+    std::memset(alphaImage->m_data, 0x80, 16);
+    auto twinImage = makeImage(4, 4, [](int32_t, int32_t) { return 0x80FFFFFFu; });
+    uint32_t drawn[2] = {};
+    CImage* images[2] = {alphaImage.get(), twinImage.get()};
+    for (int i = 0; i < 2; ++i) {
+        auto tex = RefPtr<ITexture>::adopt(m_driver->createDeviceTexture(images[i]));
+        ASSERT_TRUE(tex);
+        EXPECT_EQ(tex->getColorFormat(), A8R8G8B8);
+        const auto* pixels = static_cast<const uint8_t*>(tex->lock(true));
+        ASSERT_NE(pixels, nullptr);
+        uint32_t value = 0;
+        std::memcpy(&value, pixels + tex->getPitch() + 2 * 4, 4);
+        EXPECT_EQ(value, 0x80FFFFFFu);
+        tex->unlock();
+        auto imageTexture =
+            RefPtr<CImageTexture>::adopt(new CImageTexture(NameKey(), stringw(), tex.get()));
+        Material material = plainMaterial(kMaterialTransparentAlphaChannel);
+        material.setTexture(0, imageTexture.get());
+        ASSERT_TRUE(m_driver->beginScene(true, true, color(0xFF404040u)));
+        drawQuad(material, color(0xFFC08040u));
+        drawn[i] = pixelAt(kWidth / 2, kHeight / 2);
+        m_driver->endScene();
+    }
+    EXPECT_TRUE(colorNear(drawn[1], 0x806040u)) << std::hex << drawn[1];
+    EXPECT_EQ(drawn[0], drawn[1]);
+}
+
 TEST_F(D3D9DriverTest, RenderTargetIsDrawnAndSampled) {
     RefPtr<ITexture> target =
         RefPtr<ITexture>::adopt(m_driver->addRenderTargetTexture({32, 32}, A8R8G8B8));

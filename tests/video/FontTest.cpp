@@ -448,6 +448,13 @@ TEST_F(FontBakeTest, BakedDejaVuLoadsWithGlyphsKerningAndPixels) {
     ASSERT_TRUE(file);
     auto image = RefPtr<CImage>::adopt(getImageLoaderRegistry()->loadImage(file.get(), NameKey()));
     ASSERT_TRUE(image && image->m_data);
+    // White under the coverage, between the glyphs too: grey and alpha in the file, one byte
+    // per pixel once loaded.
+    const std::string pngBytes = readFile(m_dir / "a/dejavu18.png");
+    ASSERT_GT(pngBytes.size(), 25u);
+    EXPECT_EQ(pngBytes[25], 4) << "grey and alpha";
+    EXPECT_EQ(image->m_format, A8);
+    EXPECT_EQ(image->getPixel(0, 0).getArgb(), 0x00FFFFFFu);
     for (const char16_t c : {u'A', u'g', u'\u00C5'}) {
         const FontGlyph& glyph = font->getGlyph(c);
         ASSERT_GT(glyph.width, 0.0f);

@@ -166,6 +166,21 @@ Bytes makeGreyRgba(int width, int height, int levels, bool withAlpha) {
     return rgba;
 }
 
+// White under an alpha of every value, 0 included (the shape of a glyph page); with
+// oneGrey, one pixel's grey is 254 instead.
+Bytes makeWhiteAlphaRgba(int width, int height, bool oneGrey) {
+    Bytes rgba;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            rgba.insert(rgba.end(), {255, 255, 255, static_cast<uint8_t>((x * 37 + y * 11) % 256)});
+    }
+    if (oneGrey) {
+        const size_t middle = 4 * static_cast<size_t>(width * height / 2);
+        rgba[middle] = rgba[middle + 1] = rgba[middle + 2] = 254;
+    }
+    return rgba;
+}
+
 // A few colours, some with partial or no alpha.
 Bytes makePaletteRgba(int width, int height, int colours, bool withAlpha) {
     const uint8_t alphas[] = {255, 128, 0, 200, 255, 60};
@@ -268,6 +283,8 @@ struct PngCase {
         kGrey256,
         kGrey4,
         kGreyAlpha,
+        kWhiteAlpha,
+        kNearlyWhiteAlpha,
         kPalette4Opaque,
         kPalette6Alpha,
         kPalette20Alpha
@@ -298,6 +315,12 @@ TEST_P(PngDecodeTest, LoadsEveryPixel) {
         case PngCase::kGreyAlpha:
             rgba = makeGreyRgba(kWidth, kHeight, 256, true);
             break;
+        case PngCase::kWhiteAlpha:
+            rgba = makeWhiteAlphaRgba(kWidth, kHeight, false);
+            break;
+        case PngCase::kNearlyWhiteAlpha:
+            rgba = makeWhiteAlphaRgba(kWidth, kHeight, true);
+            break;
         case PngCase::kPalette4Opaque:
             rgba = makePaletteRgba(kWidth, kHeight, 4, false);
             break;
@@ -320,7 +343,7 @@ TEST_P(PngDecodeTest, LoadsEveryPixel) {
     EXPECT_THAT(log.take(), Not(HasSubstr("ERR:")));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->m_format, c.expectedFormat);
-    expectPixels(*image, rgba, kWidth, kHeight, c.expectedFormat == A8R8G8B8);
+    expectPixels(*image, rgba, kWidth, kHeight, c.expectedFormat != R8G8B8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -341,6 +364,17 @@ INSTANTIATE_TEST_SUITE_P(
                 R8G8B8},
         PngCase{"greyAlpha", PngCase::kGreyAlpha, "-define png:color-type=4", 8, 4, false, false,
                 A8R8G8B8},
+        // White grey with alpha keeps one byte per pixel; a single grey that is not white
+        // makes it a colour picture again.
+        PngCase{"whiteAlpha", PngCase::kWhiteAlpha, "-define png:color-type=4", 8, 4, false, false,
+                A8},
+        PngCase{"whiteAlpha16", PngCase::kWhiteAlpha,
+                "-depth 16 -define png:color-type=4 -define png:bit-depth=16", 16, 4, false, false,
+                A8},
+        PngCase{"whiteAlphaInterlaced", PngCase::kWhiteAlpha,
+                "-interlace PNG -define png:color-type=4", 8, 4, true, false, A8},
+        PngCase{"nearlyWhiteAlpha", PngCase::kNearlyWhiteAlpha, "-define png:color-type=4", 8, 4,
+                false, false, A8R8G8B8},
         PngCase{"palette4", PngCase::kPalette4Opaque, "-alpha off", 4, 3, false, false, R8G8B8},
         PngCase{"palette4Transparency", PngCase::kPalette6Alpha, "", 4, 3, false, true, A8R8G8B8},
         PngCase{"palette8Transparency", PngCase::kPalette20Alpha, "", 8, 3, false, true, A8R8G8B8}),
@@ -561,6 +595,10 @@ TEST_F(ImageCodecTest, TruncatedAndCorruptFilesFailWithTheLoadersLine) {
         badDeflate[idat + 8 + i] = 0xFF;
     writeU32Be(badDeflate, idat + 8 + readU32Be(png, idat),
                crc32Of(&badDeflate[idat + 4], 4 + readU32Be(png, idat)));
+    const Bytes whitePng = makeFile(makeWhiteAlphaRgba(kWidth, kHeight, false), kWidth, kHeight,
+                                    "-define png:color-type=4", "white.png");
+    const size_t whiteIdat = findPngChunk(whitePng, "IDAT");
+    ASSERT_NE(whiteIdat, std::string::npos);
     Bytes badColourType = png;
     badColourType[25] = 5;
     writeU32Be(badColourType, 29, crc32Of(&badColourType[12], 17));
@@ -581,6 +619,8 @@ TEST_F(ImageCodecTest, TruncatedAndCorruptFilesFailWithTheLoadersLine) {
         {"png signature only", cut(png, 8), "bad.png", "ERR: PNG FATAL ERROR: Read Error"},
         {"png cut in IHDR", cut(png, 20), "bad.png", "ERR: PNG FATAL ERROR: Read Error"},
         {"png cut in IDAT", cut(png, idat + 30), "bad.png", "ERR: PNG FATAL ERROR: "},
+        {"grey and alpha png cut in IDAT", cut(whitePng, whiteIdat + 30), "bad.png",
+         "ERR: PNG FATAL ERROR: "},
         {"png without IEND", cut(png, png.size() - 12), "bad.png",
          "ERR: PNG FATAL ERROR: Read Error"},
         {"png IDAT crc", badCrc, "bad.png", "ERR: PNG FATAL ERROR: IDAT: CRC error"},
@@ -715,14 +755,14 @@ TEST_P(WriteReadTest, JpegRoundTrip) {
 
 std::string formatName(const ::testing::TestParamInfo<RoundTripCase>& param) {
     const char* const names[] = {"A1R5G5B5", "A4R4G4B4", "R5G6B5", "R8G8B8", "A8R8G8B8"};
-    return names[param.param.format];
+    return param.param.format == A8 ? "A8" : names[param.param.format];
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WriteReadTest,
                          ::testing::Values(RoundTripCase{A8R8G8B8, A8R8G8B8},
                                            RoundTripCase{R8G8B8, R8G8B8},
                                            RoundTripCase{A1R5G5B5, A8R8G8B8},
-                                           RoundTripCase{R5G6B5, R8G8B8}),
+                                           RoundTripCase{R5G6B5, R8G8B8}, RoundTripCase{A8, A8}),
                          formatName);
 
 // Another reader sees what was written: ImageMagick decodes our files.
@@ -735,6 +775,18 @@ TEST_F(ImageCodecTest, WrittenFilesReadByImageMagick) {
     convert("'" + (m_dir / "ours.png").string() + "' -depth 8 rgba:'" +
             (m_dir / "ours.rgba").string() + "'");
     EXPECT_EQ(readBytes(m_dir / "ours.rgba"), rgba);
+
+    // An alpha-only picture is a grey-and-alpha file of white.
+    const Bytes white = makeWhiteAlphaRgba(kWidth, kHeight, false);
+    const RefPtr<CImage> alphaOnly = imageFromRgba(white, kWidth, kHeight, A8);
+    Bytes alphaPng;
+    ASSERT_TRUE(write(alphaOnly.get(), "alpha.png", nullptr, &alphaPng));
+    ASSERT_GT(alphaPng.size(), 25u);
+    EXPECT_EQ(alphaPng[25], 4) << "grey and alpha";
+    writeBytes(m_dir / "alpha.png", alphaPng);
+    convert("'" + (m_dir / "alpha.png").string() + "' -depth 8 rgba:'" +
+            (m_dir / "alpha.rgba").string() + "'");
+    EXPECT_EQ(readBytes(m_dir / "alpha.rgba"), white);
 
     const Bytes smooth = makeSmoothRgba(kWidth, kHeight);
     const RefPtr<CImage> photo = imageFromRgba(smooth, kWidth, kHeight, A8R8G8B8);

@@ -26,6 +26,8 @@ Bytes pixelBytes(PixelFormat format, uint32_t value) {
         case A8R8G8B8:
             return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                     static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+        case A8:
+            return {static_cast<uint8_t>(value)};
         default:
             return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
     }
@@ -38,6 +40,8 @@ uint32_t pixelValue(PixelFormat format, const uint8_t* p) {
         case A8R8G8B8:
             return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                    static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+        case A8:
+            return p[0];
         default:
             return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
     }
@@ -83,7 +87,9 @@ TEST(PixelFormatTest, SizesAndMasksPerFormat) {
         {R5G6B5, 16, {0xF800, 0x07E0, 0x001F, 0}},
         {R8G8B8, 24, {0xFF0000, 0x00FF00, 0x0000FF, 0}},
         {A8R8G8B8, 32, {0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000}},
+        {A8, 8, {0, 0, 0, 0xFF}},
         {R16F, 0, {0, 0, 0, 0}},
+        {12, 0, {0, 0, 0, 0}},
         {A32B32G32R32F, 0, {0, 0, 0, 0}},
         {0xFFFFFFFF, 0, {0, 0, 0, 0}},
     };
@@ -148,6 +154,18 @@ TEST(PixelFormatTest, ConvertPixelsFollowsTheBufferTable) {
         {A4R4G4B4, 0x8F81, A1R5G5B5, kUntouched},
         {A4R4G4B4, 0x1234, A4R4G4B4, 0x1234},
         {R8G8B8, 0x123456, R8G8B8, 0x123456},
+        // A8 is white under its alpha in every other format; to A8 only from A8R8G8B8.
+        {A8, 0x80, A8R8G8B8, 0x80FFFFFF},
+        {A8, 0x00, A8R8G8B8, 0x00FFFFFF},
+        {A8, 0x80, A1R5G5B5, 0xFFFF},
+        {A8, 0x7F, A1R5G5B5, 0x7FFF},
+        {A8, 0x9C, A4R4G4B4, 0x9FFF},
+        {A8, 0x12, R5G6B5, 0xFFFF},
+        {A8, 0x12, R8G8B8, 0xFFFFFF},
+        {A8, 0x42, A8, 0x42},
+        {A8R8G8B8, 0x80123456, A8, 0x80},
+        {R8G8B8, 0x123456, A8, kUntouched},
+        {A1R5G5B5, 0xFFFF, A8, kUntouched},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.source << " -> " << row.target);
@@ -156,10 +174,14 @@ TEST(PixelFormatTest, ConvertPixelsFollowsTheBufferTable) {
         convertPixels(source.data(), row.source, 1, target, row.target);
         const uint32_t mask = bitsPerPixelOf(row.target) == 32   ? 0xFFFFFFFFu
                               : bitsPerPixelOf(row.target) == 24 ? 0xFFFFFFu
+                              : bitsPerPixelOf(row.target) == 8  ? 0xFFu
                                                                  : 0xFFFFu;
         EXPECT_EQ(pixelValue(row.target, target), row.expected & mask);
         // Exactly one pixel is written.
         EXPECT_EQ(target[3], bitsPerPixelOf(row.target) == 32 ? (row.expected >> 24) & 0xFF : 0xFF);
+        if (bitsPerPixelOf(row.target) == 8) {
+            EXPECT_EQ(target[1], 0xFF);
+        }
     }
 }
 
@@ -188,17 +210,36 @@ TEST(ImageTest, ConvertingConstructorFollowsTheBlitterTable) {
         uint32_t expected;
     };
     const Row rows[] = {
-        {A1R5G5B5, A8R8G8B8, 0x80FF8011, 0xFE02}, {A1R5G5B5, A8R8G8B8, 0x7FFF8011, 0x7E02},
-        {A1R5G5B5, R8G8B8, 0xFF8001, 0xFE00},     {A1R5G5B5, R5G6B5, 0xF841, 0xFC21},
-        {R5G6B5, R8G8B8, 0xFF8001, 0xFC00},       {A4R4G4B4, A8R8G8B8, 0x80FF8011, 0x8F81},
-        {A8R8G8B8, A1R5G5B5, 0xFC30, 0xFFFF0884}, {A8R8G8B8, A1R5G5B5, 0x7C30, 0x00FF0884},
-        {A8R8G8B8, A4R4G4B4, 0x8F81, 0x80F08010}, {A8R8G8B8, R8G8B8, 0xFF8001, 0xFFFF8001},
+        {A1R5G5B5, A8R8G8B8, 0x80FF8011, 0xFE02},
+        {A1R5G5B5, A8R8G8B8, 0x7FFF8011, 0x7E02},
+        {A1R5G5B5, R8G8B8, 0xFF8001, 0xFE00},
+        {A1R5G5B5, R5G6B5, 0xF841, 0xFC21},
+        {R5G6B5, R8G8B8, 0xFF8001, 0xFC00},
+        {A4R4G4B4, A8R8G8B8, 0x80FF8011, 0x8F81},
+        {A8R8G8B8, A1R5G5B5, 0xFC30, 0xFFFF0884},
+        {A8R8G8B8, A1R5G5B5, 0x7C30, 0x00FF0884},
+        {A8R8G8B8, A4R4G4B4, 0x8F81, 0x80F08010},
+        {A8R8G8B8, R8G8B8, 0xFF8001, 0xFFFF8001},
         {R8G8B8, A1R5G5B5, 0xFC30, 0xFF0884},  // replicated, unlike convertPixels
-        {R8G8B8, A8R8G8B8, 0x80FF8011, 0xFF8011}, {R5G6B5, R5G6B5, 0xF841, 0xF841},
-        {A4R4G4B4, A4R4G4B4, 0x1234, 0x1234},     {A8R8G8B8, R5G6B5, 0xFFFF, kNoBlitter},
-        {R8G8B8, R5G6B5, 0xFFFF, kNoBlitter},     {R5G6B5, A8R8G8B8, 0xFFFFFFFF, kNoBlitter},
-        {R5G6B5, A1R5G5B5, 0xFFFF, kNoBlitter},   {A4R4G4B4, R8G8B8, 0xFFFFFF, kNoBlitter},
-        {A1R5G5B5, A4R4G4B4, 0xFFFF, kNoBlitter}, {R8G8B8, A4R4G4B4, 0xFFFF, kNoBlitter},
+        {R8G8B8, A8R8G8B8, 0x80FF8011, 0xFF8011},
+        {R5G6B5, R5G6B5, 0xF841, 0xF841},
+        {A4R4G4B4, A4R4G4B4, 0x1234, 0x1234},
+        {A8R8G8B8, R5G6B5, 0xFFFF, kNoBlitter},
+        {R8G8B8, R5G6B5, 0xFFFF, kNoBlitter},
+        {R5G6B5, A8R8G8B8, 0xFFFFFFFF, kNoBlitter},
+        {R5G6B5, A1R5G5B5, 0xFFFF, kNoBlitter},
+        {A4R4G4B4, R8G8B8, 0xFFFFFF, kNoBlitter},
+        {A1R5G5B5, A4R4G4B4, 0xFFFF, kNoBlitter},
+        {R8G8B8, A4R4G4B4, 0xFFFF, kNoBlitter},
+        {A8R8G8B8, A8, 0x80, 0x80FFFFFF},
+        {A1R5G5B5, A8, 0x80, 0xFFFF},
+        {A4R4G4B4, A8, 0x9C, 0x9FFF},
+        {R5G6B5, A8, 0x12, kNoBlitter},
+        {R8G8B8, A8, 0x12, 0xFFFFFF},
+        {A8, A8, 0x42, 0x42},
+        {A8, A8R8G8B8, 0x80123456, 0x80},
+        {A8, R8G8B8, 0x123456, kNoBlitter},
+        {A8, A1R5G5B5, 0xFFFF, kNoBlitter},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.source << " -> " << row.target);
@@ -218,7 +259,8 @@ TEST(ImageTest, ConvertingConstructorFollowsTheBlitterTable) {
         RefPtr<CImage> target = imageOf(row.target, 1, 1, {0x5555});
         EXPECT_EQ(blitImage(target.get(), source.get()), row.expected != kNoBlitter);
         if (row.expected == kNoBlitter) {
-            EXPECT_EQ(valueAt(*target, 0, 0), 0x5555u);
+            EXPECT_EQ(valueAt(*target, 0, 0),
+                      pixelValue(row.target, pixelBytes(row.target, 0x5555).data()));
         }
     }
 }
@@ -234,6 +276,7 @@ TEST(ImageTest, GetPixelExpandsEachFormatToArgb) {
         {A1R5G5B5, 0x7FFF, 0x00FFFFFF}, {A4R4G4B4, 0xFFFF, 0xF0F0F0F0},
         {A4R4G4B4, 0x1234, 0x10203040}, {R5G6B5, 0xFFFF, 0xFFF8FCF8},
         {R8G8B8, 0x123456, 0xFF123456}, {A8R8G8B8, 0x7F123456, 0x7F123456},
+        {A8, 0x7F, 0x7FFFFFFF},         {A8, 0x00, 0x00FFFFFF},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.format);
@@ -476,11 +519,12 @@ TEST(ImageTest, FillConvertsTheColourOnce) {
     const Row rows[] = {
         {A1R5G5B5, 0x80FF8011, 0xFE02},     {A1R5G5B5, 0x7FFF8011, 0x7E02},
         {A4R4G4B4, 0x80FF8011, 0x8F81},     {R5G6B5, 0x00FF8011, 0xFC02},
-        {A8R8G8B8, 0x12345678, 0x12345678},
+        {A8R8G8B8, 0x12345678, 0x12345678}, {A8, 0x9A345678, 0x9A},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.format);
-        // 3 x 3 16-bit pixels end in half a 32-bit word; that pixel is set too.
+        // 3 x 3 16-bit pixels end in half a 32-bit word, and one-byte pixels in a quarter; those
+        // pixels are set too.
         RefPtr<CImage> image = makeImage(row.format, 3, 3);
         image->fill(color(row.argb));
         for (int32_t i = 0; i < 9; ++i)

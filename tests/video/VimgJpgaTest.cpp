@@ -430,6 +430,7 @@ TEST_F(ContainerTest, VimgRefusesUnknownFormatsAndEncodings) {
     } rows[] = {
         {"float format", R16F, kPng, kNone, "vimg pixel format out of range"},
         {"format 0xFFFF", 0xFFFF, kPng, kNone, "vimg pixel format out of range"},
+        {"one-byte alpha format", A8, kPng, kNone, "vimg pixel format out of range"},
         {"colour encoding 0", A8R8G8B8, kNone, kNone, "vimg part encoding unknown"},
         {"colour encoding 4", A8R8G8B8, 4, kNone, "vimg part encoding unknown"},
         {"alpha encoding 4", A8R8G8B8, kPng, 4, "vimg part encoding unknown"},

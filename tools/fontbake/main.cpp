@@ -1,7 +1,8 @@
 // fontbake: renders the characters of a TrueType font at one pixel size into a glyph image and
 // the bitmap font file that describes it.
 //   fontbake <font.ttf> <pixel-size> <out-basename> [--chars <ranges>]
-// Writes <out-basename>.png (white glyphs, coverage in alpha) and <out-basename>.vfnt. Ranges
+// Writes <out-basename>.png (white glyphs, coverage in alpha, as grey and alpha with every grey
+// white) and <out-basename>.vfnt. Ranges
 // are comma-separated code points or spans, decimal or 0x-hex ("32-126,0xA0-0xFF", the
 // default). Characters the font lacks are left out. The same font and options always give the
 // same bytes.
@@ -238,19 +239,19 @@ bool writeMemoryFile(vyk::CVirtualFile* memory, const std::string& path) {
 
 bool writeImage(const std::vector<BakedGlyph>& glyphs, int32_t width, int32_t height,
                 const std::string& path) {
-    auto image = vyk::RefPtr<vyk::CImage>::adopt(
-        new vyk::CImage(vyk::NameKey(), vyk::A8R8G8B8, width, height));
+    // White under the coverage everywhere, the space between glyphs too: written as white grey
+    // with alpha, which the game keeps as a one-byte alpha texture.
+    auto image =
+        vyk::RefPtr<vyk::CImage>::adopt(new vyk::CImage(vyk::NameKey(), vyk::A8, width, height));
     if (image->m_data == nullptr) return false;
     image->fill(vyk::color(0u));
     for (const BakedGlyph& glyph : glyphs) {
+        if (glyph.width <= 0) continue;
         for (int32_t row = 0; row < glyph.height; ++row) {
             uint8_t* line = image->m_data + static_cast<size_t>(glyph.y + row) * image->m_pitch;
-            for (int32_t column = 0; column < glyph.width; ++column) {
-                const uint32_t alpha = glyph.coverage[static_cast<size_t>(row) * glyph.width +
-                                                      static_cast<size_t>(column)];
-                const uint32_t pixel = alpha << 24 | 0x00FFFFFFu;
-                std::memcpy(line + static_cast<size_t>(glyph.x + column) * 4, &pixel, 4);
-            }
+            std::memcpy(line + glyph.x,
+                        glyph.coverage.data() + static_cast<size_t>(row) * glyph.width,
+                        static_cast<size_t>(glyph.width));
         }
     }
     auto memory = vyk::RefPtr<vyk::CVirtualFile>::adopt(

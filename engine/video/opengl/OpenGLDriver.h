@@ -94,6 +94,11 @@ public:
     ITexture* createDeviceTexture(CImage* image) override;
     // Power-of-two and square as the features require.
     dimension2du getTextureSizeFor(const dimension2du& imageSize) const override;
+    // An A8 image stays A8 where the base rule gives A8R8G8B8 and the GL can swizzle its
+    // samples to white with the texture's alpha; otherwise the base rule.
+    PixelFormat getBestTextureFormat(PixelFormat imageFormat) const override;
+    // The GL lets a texture choose what its samples read as (texture swizzle).
+    bool hasTextureSwizzle() const;
     ITexture* addRenderTargetTexture(const dimension2du& size, PixelFormat format) override;
     bool setRenderTarget(RenderTargetKind target, bool clearBackBuffer, bool clearZBuffer,
                          color clearColor) override;

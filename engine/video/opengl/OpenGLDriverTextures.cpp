@@ -51,6 +51,21 @@ ITexture* COpenGLDriver::createDeviceTexture(CImage* image) {
     return new COpenGLTexture(image, this);
 }
 
+bool COpenGLDriver::hasTextureSwizzle() const {
+    // Asked by extension only (GLs of version 3.3 and later list it too), so that it can be
+    // forced off.
+    return m_extensions.hasExtension(kGL_ARB_texture_swizzle) ||
+           m_extensions.hasExtension(kGL_EXT_texture_swizzle);
+}
+
+PixelFormat COpenGLDriver::getBestTextureFormat(PixelFormat imageFormat) const {
+    const PixelFormat format = CNullDriver::getBestTextureFormat(imageFormat);
+    // A plain alpha texture samples black in the combiners, so without a swizzle the picture
+    // goes up as white A8R8G8B8.
+    if (imageFormat == A8 && format == A8R8G8B8 && hasTextureSwizzle()) return A8;
+    return format;
+}
+
 ITexture* COpenGLDriver::createDepthTexture(ITexture* colorTexture) {
     if (colorTexture == nullptr || !colorTexture->isRenderTarget() ||
         !colorTexture->isFrameBufferObject())

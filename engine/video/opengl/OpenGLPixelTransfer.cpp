@@ -27,6 +27,11 @@ bool getGLUploadFormat(PixelFormat format, uint16_t glVersion, GLUploadFormat* o
                     glVersion > 101 ? static_cast<GLenum>(GL_UNSIGNED_INT_8_8_8_8_REV)
                                     : static_cast<GLenum>(GL_UNSIGNED_BYTE)};
             return true;
+        case A8:
+            // Sampled as white with this alpha through the texture's swizzle
+            // (COpenGLTexture::uploadTexture).
+            *out = {GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE};
+            return true;
         default:
             *out = GLUploadFormat{};
             return false;

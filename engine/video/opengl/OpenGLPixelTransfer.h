@@ -16,7 +16,7 @@ struct GLUploadFormat {
     GLenum pixelType = GL_UNSIGNED_BYTE;
 };
 
-// The GL formats whose memory layout is exactly the CImage layout of format (0 to 4).
+// The GL formats whose memory layout is exactly the CImage layout of format (0 to 4, A8).
 // glVersion is the extension set's (1.2 is 102): packed 32-bit pixels need 1.2. False, with out
 // left at RGBA, BGRA, unsigned byte, for any other format.
 bool getGLUploadFormat(PixelFormat format, uint16_t glVersion, GLUploadFormat* out);

@@ -127,6 +127,12 @@ void COpenGLTexture::uploadTexture() {
     // setActiveTexture leaves the unit alone when it already holds this texture.
     m_driver->selectTextureUnit(0);
     if (m_driver->testGLError()) getLogger()->logNarrow("Could not bind Texture", kLogError);
+    if (m_colorFormat == A8) {
+        // One byte of alpha that every stage reads as white under that alpha, as the same
+        // picture in A8R8G8B8 would be read (a bare alpha texture is black in the combiners).
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_ALPHA};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
 
     if (m_hasMipMaps && m_driver->queryFeature(kFeatureMipMapAutoUpdate)) {
         glHint(GL_GENERATE_MIPMAP_HINT_SGIS, GL_NICEST);

@@ -14,6 +14,9 @@ class COpenGLDepthTexture;
 // padded (and made square when non-square textures are off); the image then sits unscaled in
 // its top-left corner and the rest is transparent black.
 //
+// An A8 image (white under its alpha) becomes a one-byte alpha texture whose samples read as
+// white with that alpha, when the driver chooses A8 for it (getBestTextureFormat).
+//
 // lock hands out the texture's pixels in its own colour format (getColorFormat), rows top to
 // bottom as the image shows them, getPitch bytes apart. Render targets hold their picture
 // bottom up in the GL; lock and unlock turn it over so callers see the same layout everywhere.

@@ -33,20 +33,22 @@ using namespace vyk;
 
 namespace {
 
-// Pictures without pixels: a sprite is hit on its whole rectangle.
+// Pictures without pixels: a sprite is hit on its whole rectangle. They keep their picture's
+// format, as the OpenGL driver does (a one-byte alpha picture included).
 class SizedTexture : public ITexture {
 public:
-    explicit SizedTexture(const dimension2du& size) : m_size(size) {}
+    SizedTexture(const dimension2du& size, PixelFormat format) : m_size(size), m_format(format) {}
     void* lock(bool) override { return nullptr; }
     void unlock() override {}
     const dimension2du& getImageSize() const override { return m_size; }
     const dimension2du& getSize() const override { return m_size; }
     DriverType getDriverType() const override { return kDriverNull; }
-    PixelFormat getColorFormat() const override { return A8R8G8B8; }
+    PixelFormat getColorFormat() const override { return m_format; }
     uint32_t getPitch() const override { return 0; }
 
 private:
     dimension2du m_size;
+    PixelFormat m_format;
 };
 
 class TexturedNullDriver : public CNullDriver {
@@ -56,7 +58,8 @@ public:
     ITexture* createDeviceTexture(CImage* image) override {
         if (image == nullptr) return nullptr;
         return new SizedTexture(dimension2du(static_cast<uint32_t>(image->m_width),
-                                             static_cast<uint32_t>(image->m_height)));
+                                             static_cast<uint32_t>(image->m_height)),
+                                image->m_format);
     }
     dimension2du getTextureSizeFor(const dimension2du& imageSize) const override {
         return imageSize;

@@ -667,6 +667,15 @@ TEST(ApplicationRun, TheMainMenuHoldsNoTextureOfTheLogosOrTheIntro) {
     EXPECT_TRUE(holdsTextureOf(menu, "images/MenuBg.png"));
     const array<LiveTexture> live = listLiveTextures(game.app()->getContentManager());
     std::printf("%s\n", toUtf8(describeLiveTextures(live)).c_str());
+    // The glyph pages are white under their alpha and kept at one byte per pixel.
+    uint32_t fontPages = 0;
+    for (uint32_t i = 0; i < live.size(); ++i) {
+        const std::string file = toUtf8(live[i].fileName).c_str();
+        if (file.find("fonts/") == std::string::npos) continue;
+        ++fontPages;
+        EXPECT_EQ(live[i].bytes, uint64_t{live[i].width} * live[i].height) << file;
+    }
+    EXPECT_GE(fontPages, 3u);
 }
 
 // From the last logo on, the pictures the intro and the main menu load are decoded on a

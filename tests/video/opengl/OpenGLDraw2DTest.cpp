@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -8,6 +9,8 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/Matrix4.h"
+#include "engine/video/ImageTexture.h"
+#include "engine/video/QuadBatch.h"
 #include "engine/video/opengl/OpenGLDriver.h"
 #include "tests/support/StubTexture.h"
 #include "tests/video/opengl/GLTestDriver.h"
@@ -188,6 +191,97 @@ TEST_F(OpenGLDraw2DTest, StretchedImageCornerColoursAndAlphaChannel) {
                           true);
     expectFrame(
         [](int32_t x, int32_t y) { return x >= 32 && x < 64 && y < 8 ? 0xFFFFFFFFu : kBlack; });
+}
+
+// A picture kept as one byte of alpha draws every pixel exactly as the same picture in white
+// A8R8G8B8: tinted, blended, filtered between texels, minified through mip maps, and on the
+// paths that combine the texture's colour with the vertex colour.
+TEST_F(OpenGLDraw2DTest, AlphaOnlyPictureDrawsAsItsWhiteArgbTwin) {
+    makeDriver2D();
+    // Soft-edged shapes: every alpha from 0 to 255, clear borders as on a glyph page.
+    auto alphaImage = RefPtr<CImage>::adopt(new CImage(NameKey(), A8, 32, 32));
+    for (int32_t y = 0; y < 32; ++y) {
+        for (int32_t x = 0; x < 32; ++x) {
+            const int32_t inside = std::min(std::min(x, 31 - x), std::min(y, 31 - y));
+            alphaImage->m_data[y * 32 + x] =
+                static_cast<uint8_t>(inside < 2 ? 0 : std::min(255, (inside - 1) * 40 + x * 3));
+        }
+    }
+    const auto argbImage = RefPtr<CImage>::adopt(new CImage(NameKey(), A8R8G8B8, alphaImage.get()));
+    ASSERT_EQ(argbImage->getPixel(10, 12), alphaImage->getPixel(10, 12));
+    ASSERT_EQ(alphaImage->getPixel(10, 12).getArgb() & 0x00FFFFFFu, 0x00FFFFFFu);
+
+    struct Case {
+        const char* name;
+        bool mipMaps;
+        std::function<void(ITexture*, CImageTexture*)> draw;
+    };
+    const color tint(0xC0E04010u);
+    auto batchQuad = [&](uint32_t materialType, float x, float y, float side, color c) {
+        return [=, this](ITexture*, CImageTexture* page) {
+            Material material;
+            material.m_materialType = materialType;
+            material.m_lighting = false;
+            material.m_backfaceCulling = false;
+            material.setTexture(0, page);
+            CQuadBatch2D* batch = m_driver->getQuadBatch2D();
+            batch->begin();
+            batch->addQuad(&material, vector2d(x, y), vector2d(x + side, y),
+                           vector2d(x + side, y + side), vector2d(x, y + side), vector2d(0, 0),
+                           vector2d(1, 0), vector2d(1, 1), vector2d(0, 1), 0.0f, c);
+            batch->end();
+        };
+    };
+    const Case cases[] = {
+        {"stretched with corner colours and alpha", false,
+         [&](ITexture* texture, CImageTexture*) {
+             const color corners[4] = {color(0xFFFF0000u), color(0x8000FF00u), color(0xFF0000FFu),
+                                       color(0xC0FFFFFFu)};
+             m_driver->draw2DImage(texture, recti(3, 5, 90, 70), recti(0, 0, 32, 32), nullptr,
+                                   corners, true);
+         }},
+        {"unscaled and tinted", false,
+         [&](ITexture* texture, CImageTexture*) {
+             m_driver->draw2DImage(texture, vector2di(7, 9), recti(0, 0, 32, 32), nullptr, tint,
+                                   true);
+         }},
+        {"without the alpha channel", false,
+         [&](ITexture* texture, CImageTexture*) {
+             m_driver->draw2DImage(texture, vector2di(7, 9), recti(0, 0, 32, 32), nullptr, tint,
+                                   false);
+         }},
+        {"batched text quad, between texels", false,
+         batchQuad(kMaterialTransparentAlphaChannel, 10.3f, 4.6f, 57.5f, tint)},
+        {"batched with the vertex alpha", false,
+         batchQuad(kMaterialTransparentVertexAlpha, 10.3f, 4.6f, 57.5f, tint)},
+        {"batched, minified through mip maps", true,
+         batchQuad(kMaterialTransparentAlphaChannel, 20.25f, 30.5f, 11.0f, tint)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_driver->setTextureCreationFlag(kTextureCreateMipMaps, c.mipMaps);
+        std::vector<uint32_t> frames[2];
+        CImage* images[2] = {alphaImage.get(), argbImage.get()};
+        for (int i = 0; i < 2; ++i) {
+            auto texture = RefPtr<ITexture>::adopt(m_driver->addTexture(images[i]));
+            ASSERT_TRUE(texture);
+            EXPECT_EQ(texture->getColorFormat(), i == 0 ? A8 : A8R8G8B8);
+            auto page = RefPtr<CImageTexture>::adopt(
+                new CImageTexture(NameKey(), stringw(), texture.get()));
+            ASSERT_TRUE(m_driver->beginScene(true, true, color(0xFF336699u)));
+            c.draw(texture.get(), page.get());
+            frames[i] = readFrame();
+            m_driver->setMaterial(Material());
+        }
+        size_t drawn = 0;
+        size_t differing = 0;
+        for (size_t p = 0; p < frames[0].size(); ++p) {
+            drawn += frames[1][p] != 0xFF336699u ? 1 : 0;
+            differing += frames[0][p] != frames[1][p] ? 1 : 0;
+        }
+        EXPECT_GT(drawn, 60u) << "the picture is drawn";
+        EXPECT_EQ(differing, 0u);
+    }
 }
 
 TEST_F(OpenGLDraw2DTest, ImageListDrawsRectsSideBySide) {

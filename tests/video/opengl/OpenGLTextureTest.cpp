@@ -73,6 +73,10 @@ uint32_t argbAt(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t x, 
     return value;
 }
 
+uint32_t alphaToWhite(uint8_t alpha) {
+    return static_cast<uint32_t>(alpha) << 24 | 0x00FFFFFFu;
+}
+
 COpenGLTexture* asGL(ITexture* texture) {
     return static_cast<COpenGLTexture*>(texture);
 }
@@ -321,6 +325,97 @@ TEST_F(OpenGLTextureTest, ColourKeysReadTheLockedDataInItsFormat) {
             }
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// One-byte alpha pictures
+
+// An alpha-only picture: every alpha from 0 to 255 somewhere in 16 x 16, clear corners.
+RefPtr<CImage> makeAlphaImage() {
+    auto image = RefPtr<CImage>::adopt(new CImage(NameKey(), A8, 16, 16));
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            image->m_data[y * 16 + x] = static_cast<uint8_t>((x * 16 + y) * 7 % 256);
+    image->m_data[0] = 0;
+    image->m_data[255] = 0;
+    return image;
+}
+
+// The GL's level 0 of an alpha texture, one byte per texel.
+std::vector<uint8_t> readAlphaLevel(const COpenGLTexture& texture) {
+    std::vector<uint8_t> alpha(static_cast<size_t>(texture.getSize().width) *
+                               texture.getSize().height);
+    glBindTexture(GL_TEXTURE_2D, texture.getOpenGLTextureName());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return alpha;
+}
+
+TEST_F(OpenGLTextureTest, AlphaOnlyImagesBecomeOneByteTextures) {
+    makeDriver();
+    const RefPtr<CImage> image = makeAlphaImage();
+    const std::vector<uint8_t> alpha(image->m_data, image->m_data + 256);
+    auto texture = RefPtr<ITexture>::adopt(m_driver->addTexture(image.get()));
+    ASSERT_TRUE(texture);
+    ASSERT_EQ(texture->getColorFormat(), A8);
+    const COpenGLTexture& gl = *asGL(texture.get());
+
+    GLint internalFormat = 0;
+    GLint alphaBits = 0;
+    GLint redBits = -1;
+    glBindTexture(GL_TEXTURE_2D, gl.getOpenGLTextureName());
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internalFormat);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alphaBits);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &redBits);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(internalFormat, GL_ALPHA8);
+    EXPECT_EQ(alphaBits, 8);
+    EXPECT_EQ(redBits, 0) << "the texture stores the alpha alone";
+    EXPECT_EQ(readAlphaLevel(gl), alpha);
+
+    // A lock hands out the bytes in the texture's own format.
+    auto* locked = static_cast<uint8_t*>(texture->lock(true));
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(texture->getPitch(), 16u);
+    EXPECT_EQ(std::vector<uint8_t>(locked, locked + 256), alpha);
+    texture->unlock();
+
+    // Keys act as on the same picture in A8R8G8B8: a white key (or one read from a pixel,
+    // which is white) clears everything, any other leaves everything opaque.
+    struct KeyCase {
+        const char* name;
+        bool fromPixel;
+        uint32_t key;
+        uint8_t expected;
+    };
+    const KeyCase keys[] = {
+        {"red key", false, 0xFFFF0000u, 0xFF},
+        {"white key", false, 0x00FFFFFFu, 0x00},
+        {"key from a pixel", true, 0, 0x00},
+    };
+    for (const KeyCase& k : keys) {
+        SCOPED_TRACE(k.name);
+        auto keyed = RefPtr<ITexture>::adopt(m_driver->addTexture(image.get()));
+        if (k.fromPixel)
+            m_driver->makeColorKeyTexture(keyed.get(), vector2di(3, 2));
+        else
+            m_driver->makeColorKeyTexture(keyed.get(), color(k.key));
+        EXPECT_EQ(readAlphaLevel(*asGL(keyed.get())), std::vector<uint8_t>(256, k.expected));
+    }
+}
+
+TEST_F(OpenGLTextureTest, WithoutTextureSwizzleAlphaOnlyImagesGoUpAsWhiteArgb) {
+    GLDriverOptions options;
+    options.extensionsOff = {kGL_ARB_texture_swizzle, kGL_EXT_texture_swizzle};
+    makeDriver(options);
+    const RefPtr<CImage> image = makeAlphaImage();
+    auto texture = RefPtr<ITexture>::adopt(m_driver->addTexture(image.get()));
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->getColorFormat(), A8R8G8B8);
+    const std::vector<uint8_t> level0 = readLevel(*asGL(texture.get()), 0, A8R8G8B8);
+    for (uint32_t i = 0; i < 256; ++i)
+        ASSERT_EQ(argbAt(level0, 16, i % 16, i / 16), alphaToWhite(image->m_data[i])) << i;
 }
 
 // ---------------------------------------------------------------------------------------------
