@@ -17,6 +17,19 @@ function(vyk_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# Test programs compile their sources in batches (CMake's unity build): each test file parses
+# the same GoogleTest and engine headers, which under ASan at -O0 was most of the build's time.
+# File-local names must therefore differ between the files of one program. Off, each file is
+# compiled alone (for finding which file a compiler message is about).
+option(VYK_UNITY_TESTS "Compile each test program's sources in batches" ON)
+set(VYK_UNITY_TEST_BATCH 8 CACHE STRING "Test source files compiled together in one batch")
+function(vyk_unity_test_sources target)
+  if(VYK_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${VYK_UNITY_TEST_BATCH})
+  endif()
+endfunction()
+
 # vyk_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>]
 #              [SHARDS <n>] [COST <seconds>] [TIMEOUT <seconds>])
 # One test binary per module, run whole by CTest: a process per case spent most of the suite's
@@ -29,6 +42,7 @@ function(vyk_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VYK_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vyk_test_support GTest::gtest GTest::gtest_main)
+  vyk_unity_test_sources(${name})
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()

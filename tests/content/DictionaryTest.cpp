@@ -13,7 +13,7 @@
 namespace vyk {
 namespace {
 
-std::u16string str(const stringw& text) {
+std::u16string dictStr(const stringw& text) {
     return std::u16string(text.c_str(), text.size());
 }
 
@@ -43,16 +43,16 @@ protected:
 };
 
 TEST_F(DictionaryTest, MissingKeyShowsBetweenPercentSigns) {
-    EXPECT_EQ(str(m_dictionary->getText("Title")), u"%Title%");
-    EXPECT_EQ(str(m_dictionary->getText("")), u"%%");
+    EXPECT_EQ(dictStr(m_dictionary->getText("Title")), u"%Title%");
+    EXPECT_EQ(dictStr(m_dictionary->getText("")), u"%%");
     // Keys are exact and case-sensitive.
-    EXPECT_EQ(str(m_dictionary->getText("yes")), u"%yes%");
+    EXPECT_EQ(dictStr(m_dictionary->getText("yes")), u"%yes%");
 
     m_dictionary->setText("Yes", u"Ja");
-    EXPECT_EQ(str(m_dictionary->getText("Yes")), u"Ja");
+    EXPECT_EQ(dictStr(m_dictionary->getText("Yes")), u"Ja");
     m_dictionary->clear();
     EXPECT_EQ(m_dictionary->getEntryCount(), 0u);
-    EXPECT_EQ(str(m_dictionary->getText("Yes")), u"%Yes%");
+    EXPECT_EQ(dictStr(m_dictionary->getText("Yes")), u"%Yes%");
 }
 
 TEST_F(DictionaryTest, ExpandText) {
@@ -81,7 +81,7 @@ TEST_F(DictionaryTest, ExpandText) {
         {u"<%Chain%>", u"<[%Yes%]>"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(str(m_dictionary->expandText(stringw(cases[i].text))), cases[i].expected)
+        EXPECT_EQ(dictStr(m_dictionary->expandText(stringw(cases[i].text))), cases[i].expected)
             << "case " << i;
     }
 }
@@ -97,8 +97,8 @@ TEST_F(DictionaryTest, ExpandTextLooksKeysUpThroughGetText) {
         }
     };
     Upper upper;
-    EXPECT_EQ(str(upper.expandText(stringw(u"a%K%b"))), u"a<K>b");
-    EXPECT_EQ(str(upper.formatText("x", stringw(u"1"), {}, {}, {})), u"<x>");
+    EXPECT_EQ(dictStr(upper.expandText(stringw(u"a%K%b"))), u"a<K>b");
+    EXPECT_EQ(dictStr(upper.formatText("x", stringw(u"1"), {}, {}, {})), u"<x>");
 }
 
 TEST_F(DictionaryTest, FormatText) {
@@ -126,10 +126,10 @@ TEST_F(DictionaryTest, FormatText) {
     };
     const stringw a(u"A"), b(u"B"), c(u"C"), d(u"D");
     for (const Case& row : cases) {
-        EXPECT_EQ(str(m_dictionary->formatText(row.key, a, b, c, d)), row.expected) << row.key;
+        EXPECT_EQ(dictStr(m_dictionary->formatText(row.key, a, b, c, d)), row.expected) << row.key;
     }
     // An empty argument still uses up its placeholder.
-    EXPECT_EQ(str(m_dictionary->formatText("Empty", stringw(), b, c, d)), u"[][B]");
+    EXPECT_EQ(dictStr(m_dictionary->formatText("Empty", stringw(), b, c, d)), u"[][B]");
 }
 
 TEST_F(DictionaryTest, ReadsBothFormsAndLaterDocumentsOverride) {
@@ -144,10 +144,10 @@ TEST_F(DictionaryTest, ReadsBothFormsAndLaterDocumentsOverride) {
         "\t<other n=\"Other\">nope</other>\n"
         "</Dictionary>\n");
     ASSERT_TRUE(m_dictionary->readXml(first.get()));
-    EXPECT_EQ(str(m_dictionary->getText("Play")), u"Play & win");
-    EXPECT_EQ(str(m_dictionary->getText("Quit")), u"Quit");
-    EXPECT_EQ(str(m_dictionary->getText("Blank")), u"");
-    EXPECT_EQ(str(m_dictionary->getText("Other")), u"%Other%");
+    EXPECT_EQ(dictStr(m_dictionary->getText("Play")), u"Play & win");
+    EXPECT_EQ(dictStr(m_dictionary->getText("Quit")), u"Quit");
+    EXPECT_EQ(dictStr(m_dictionary->getText("Blank")), u"");
+    EXPECT_EQ(dictStr(m_dictionary->getText("Other")), u"%Other%");
     EXPECT_EQ(m_dictionary->getEntryCount(), 3u) << "an empty n adds nothing";
 
     auto second = readerFor(
@@ -157,10 +157,10 @@ TEST_F(DictionaryTest, ReadsBothFormsAndLaterDocumentsOverride) {
         "  <phrase text=\"no tag\"/>\r\n"
         "</texts></root>");
     ASSERT_TRUE(m_dictionary->readXml(second.get()));
-    EXPECT_EQ(str(m_dictionary->getText("Play")), u"Play & win") << "reading does not clear";
-    EXPECT_EQ(str(m_dictionary->getText("Quit")), u"Leave \"now\"");
-    EXPECT_EQ(str(m_dictionary->getText("Options")), u"Options");
-    EXPECT_EQ(str(m_dictionary->getText("")), u"no tag");
+    EXPECT_EQ(dictStr(m_dictionary->getText("Play")), u"Play & win") << "reading does not clear";
+    EXPECT_EQ(dictStr(m_dictionary->getText("Quit")), u"Leave \"now\"");
+    EXPECT_EQ(dictStr(m_dictionary->getText("Options")), u"Options");
+    EXPECT_EQ(dictStr(m_dictionary->getText("")), u"no tag");
 }
 
 TEST_F(DictionaryTest, ReadingEdgeCases) {
@@ -181,12 +181,12 @@ TEST_F(DictionaryTest, ReadingEdgeCases) {
         "<texts><phrase tag=\"After\" text=\"after\"/></texts>\n"
         "<Dictionary><s n=\"Unclosed\">open");
     ASSERT_TRUE(m_dictionary->readXml(reader.get()));
-    EXPECT_EQ(str(m_dictionary->getText("Closed")), u"%Closed%");
-    EXPECT_EQ(str(m_dictionary->getText("Next")), u"Next");
-    EXPECT_EQ(str(m_dictionary->getText("Text")), u"one");
-    EXPECT_EQ(str(m_dictionary->getText("After")), u"after");
+    EXPECT_EQ(dictStr(m_dictionary->getText("Closed")), u"%Closed%");
+    EXPECT_EQ(dictStr(m_dictionary->getText("Next")), u"Next");
+    EXPECT_EQ(dictStr(m_dictionary->getText("Text")), u"one");
+    EXPECT_EQ(dictStr(m_dictionary->getText("After")), u"after");
     // Text after the last tag is no node: the unterminated document adds nothing more.
-    EXPECT_EQ(str(m_dictionary->getText("Unclosed")), u"%Unclosed%");
+    EXPECT_EQ(dictStr(m_dictionary->getText("Unclosed")), u"%Unclosed%");
 }
 
 TEST_F(DictionaryTest, KeysFromXmlKeepTheLowByte) {
@@ -194,7 +194,7 @@ TEST_F(DictionaryTest, KeysFromXmlKeepTheLowByte) {
     // U+0141 narrows to 0x41 ('A').
     auto reader = readerFor("\xEF\xBB\xBF<Dictionary><s n=\"\xC5\x81\">x</s></Dictionary>");
     ASSERT_TRUE(m_dictionary->readXml(reader.get()));
-    EXPECT_EQ(str(m_dictionary->getText("A")), u"x");
+    EXPECT_EQ(dictStr(m_dictionary->getText("A")), u"x");
 }
 
 TEST(DictionaryServiceTest, AccessorInstallsOneDictionaryInTheServices) {

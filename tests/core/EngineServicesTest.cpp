@@ -11,10 +11,10 @@
 namespace vyk {
 namespace {
 
-class Tracked : public IRefCounted {
+class ServiceObject : public IRefCounted {
 public:
-    explicit Tracked(int* destroyed) : m_destroyed(destroyed) {}
-    ~Tracked() override { ++*m_destroyed; }
+    explicit ServiceObject(int* destroyed) : m_destroyed(destroyed) {}
+    ~ServiceObject() override { ++*m_destroyed; }
 
 private:
     int* m_destroyed;
@@ -38,7 +38,7 @@ TEST(EngineServicesTest, CreatesTheServicesThatExistAndLeavesTheRestNull) {
 
 TEST(EngineServicesTest, DestructionDropsTheServicesReferences) {
     int destroyed = 0;
-    auto* object = new Tracked(&destroyed);
+    auto* object = new ServiceObject(&destroyed);
     CRandom* random = nullptr;
     {
         CEngineServices services;
@@ -80,7 +80,7 @@ TEST(EngineServicesDeathTest, ExitDestroysTheServicesAndClearsTheInstance) {
     EXPECT_EXIT(
         {
             std::atexit(checkAfterServicesExit);
-            auto* object = new Tracked(&g_exitDestroyed);
+            auto* object = new ServiceObject(&g_exitDestroyed);
             getEngineServices()->getNamedObjectRegistry()->registerObject(string("o"), object);
             object->drop();
             std::exit(2);
@@ -90,8 +90,8 @@ TEST(EngineServicesDeathTest, ExitDestroysTheServicesAndClearsTheInstance) {
 
 TEST(NamedObjectRegistryTest, HoldsOneReferencePerNameAndReplaces) {
     int destroyed = 0;
-    auto* first = new Tracked(&destroyed);
-    auto* second = new Tracked(&destroyed);
+    auto* first = new ServiceObject(&destroyed);
+    auto* second = new ServiceObject(&destroyed);
     auto* registry = new CNamedObjectRegistry();
 
     registry->registerObject(string("a"), first);

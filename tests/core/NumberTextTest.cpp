@@ -12,11 +12,11 @@
 namespace vyk {
 namespace {
 
-std::string text(const string& s) {
+std::string plainText(const string& s) {
     return std::string(s.c_str(), s.size());
 }
 
-std::u16string text(const stringw& s) {
+std::u16string plainText(const stringw& s) {
     return std::u16string(s.c_str(), s.size());
 }
 
@@ -45,12 +45,12 @@ TEST(NumberTextWriteTest, Integers) {
         {-10, "-10"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(text(string::fromInt(c.value)), c.expected);
-        EXPECT_EQ(text(stringw::fromInt(c.value)), widen(c.expected));
+        EXPECT_EQ(plainText(string::fromInt(c.value)), c.expected);
+        EXPECT_EQ(plainText(stringw::fromInt(c.value)), widen(c.expected));
     }
-    EXPECT_EQ(text(string::fromUnsigned(0)), "0");
-    EXPECT_EQ(text(string::fromUnsigned(UINT32_MAX)), "4294967295");
-    EXPECT_EQ(text(stringw::fromUnsigned(3000000000u)), u"3000000000");
+    EXPECT_EQ(plainText(string::fromUnsigned(0)), "0");
+    EXPECT_EQ(plainText(string::fromUnsigned(UINT32_MAX)), "4294967295");
+    EXPECT_EQ(plainText(stringw::fromUnsigned(3000000000u)), u"3000000000");
 }
 
 TEST(NumberTextWriteTest, DoublesDropTrailingZeros) {
@@ -74,28 +74,28 @@ TEST(NumberTextWriteTest, DoublesDropTrailingZeros) {
         {1000000.5, "1000000.5"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(text(string::fromDouble(c.value)), c.expected) << c.value;
-        EXPECT_EQ(text(stringw::fromDouble(c.value)), widen(c.expected)) << c.value;
+        EXPECT_EQ(plainText(string::fromDouble(c.value)), c.expected) << c.value;
+        EXPECT_EQ(plainText(stringw::fromDouble(c.value)), widen(c.expected)) << c.value;
     }
-    EXPECT_EQ(text(string::fromDouble(std::numeric_limits<double>::infinity())), "inf");
+    EXPECT_EQ(plainText(string::fromDouble(std::numeric_limits<double>::infinity())), "inf");
 }
 
 TEST(NumberTextWriteTest, HugeDoublesKeepAllDigits) {
-    const std::string huge = text(string::fromDouble(1e300));
+    const std::string huge = plainText(string::fromDouble(1e300));
     EXPECT_EQ(huge.size(), 301u);
     EXPECT_EQ(huge.substr(0, 5), "10000");
     EXPECT_EQ(huge.find('.'), std::string::npos);
-    const std::string negative = text(string::fromDouble(-DBL_MAX));
+    const std::string negative = plainText(string::fromDouble(-DBL_MAX));
     EXPECT_EQ(negative.size(), 310u);
     EXPECT_EQ(negative[0], '-');
 }
 
 TEST(NumberTextWriteTest, Hex) {
-    EXPECT_EQ(text(toHexString(0)), "00000000");
-    EXPECT_EQ(text(toHexString(255)), "000000ff");
-    EXPECT_EQ(text(toHexString(0xDEADBEEFu)), "deadbeef");
-    EXPECT_EQ(text(toHexStringW(0xFFFFFFFFu)), u"ffffffff");
-    EXPECT_EQ(text(toHexStringW(0x00A0B0C0u)), u"00a0b0c0");
+    EXPECT_EQ(plainText(toHexString(0)), "00000000");
+    EXPECT_EQ(plainText(toHexString(255)), "000000ff");
+    EXPECT_EQ(plainText(toHexString(0xDEADBEEFu)), "deadbeef");
+    EXPECT_EQ(plainText(toHexStringW(0xFFFFFFFFu)), u"ffffffff");
+    EXPECT_EQ(plainText(toHexStringW(0x00A0B0C0u)), u"00a0b0c0");
 }
 
 // --- readers: each row is run on the narrow text and on its widened twin ---------------------
@@ -330,7 +330,7 @@ TEST(NumberTextRoundTripTest, IntegersHexAndFloats) {
         float parsed = -1.0f;
         const string narrow = string::fromDouble(value);
         const char* end = parseFloat(narrow.c_str(), parsed);
-        EXPECT_EQ(parsed, value) << text(narrow);
+        EXPECT_EQ(parsed, value) << plainText(narrow);
         EXPECT_EQ(*end, 0);
         const stringw wide = stringw::fromDouble(value);
         parseFloatW(wide.c_str(), parsed);

@@ -8,10 +8,10 @@ namespace vyk {
 namespace {
 
 // Counts its own destructions, so a test sees exactly when the last reference went.
-class Tracked : public IRefCounted {
+class CountedObject : public IRefCounted {
 public:
-    explicit Tracked(int* destroyed) : m_destroyed(destroyed) {}
-    ~Tracked() override { ++*m_destroyed; }
+    explicit CountedObject(int* destroyed) : m_destroyed(destroyed) {}
+    ~CountedObject() override { ++*m_destroyed; }
 
 private:
     int* m_destroyed;
@@ -31,7 +31,7 @@ private:
 
 TEST(RefCountedTest, DropReportsAndDestroysOnlyAtTheLastReference) {
     int destroyed = 0;
-    auto* object = new Tracked(&destroyed);
+    auto* object = new CountedObject(&destroyed);
     EXPECT_EQ(object->getReferenceCount(), 1);
     object->grab();
     EXPECT_EQ(object->getReferenceCount(), 2);
@@ -58,9 +58,9 @@ TEST(RefCountedTest, VirtualBaseGivesOneCountThroughEveryInterface) {
 
 TEST(RefCountedTest, CopiedObjectStartsWithItsOwnCount) {
     int destroyed = 0;
-    Tracked original(&destroyed);
+    CountedObject original(&destroyed);
     original.grab();
-    Tracked copy(original);
+    CountedObject copy(original);
     EXPECT_EQ(copy.getReferenceCount(), 1);
     copy = original;
     EXPECT_EQ(copy.getReferenceCount(), 1);
@@ -73,9 +73,9 @@ protected:
 };
 
 TEST_F(RefPtrTest, AssignRawAdoptsWithoutGrabbingAndReleaseDrops) {
-    auto* object = new Tracked(&m_destroyed);
+    auto* object = new CountedObject(&m_destroyed);
     {
-        RefPtr<Tracked> holder;
+        RefPtr<CountedObject> holder;
         holder.assignRaw(object);
         EXPECT_EQ(object->getReferenceCount(), 1);
         EXPECT_EQ(holder.get(), object);
@@ -84,8 +84,8 @@ TEST_F(RefPtrTest, AssignRawAdoptsWithoutGrabbingAndReleaseDrops) {
 }
 
 TEST_F(RefPtrTest, AssignRawReleasesThePreviousObject) {
-    RefPtr<Tracked> holder = RefPtr<Tracked>::adopt(new Tracked(&m_destroyed));
-    holder.assignRaw(new Tracked(&m_destroyed));
+    RefPtr<CountedObject> holder = RefPtr<CountedObject>::adopt(new CountedObject(&m_destroyed));
+    holder.assignRaw(new CountedObject(&m_destroyed));
     EXPECT_EQ(m_destroyed, 1);
     holder.release();
     EXPECT_EQ(m_destroyed, 2);
@@ -93,11 +93,11 @@ TEST_F(RefPtrTest, AssignRawReleasesThePreviousObject) {
 }
 
 TEST_F(RefPtrTest, CopyGrabsAndEachHolderDropsItsOwnReference) {
-    RefPtr<Tracked> first = RefPtr<Tracked>::adopt(new Tracked(&m_destroyed));
+    RefPtr<CountedObject> first = RefPtr<CountedObject>::adopt(new CountedObject(&m_destroyed));
     {
-        RefPtr<Tracked> second;
+        RefPtr<CountedObject> second;
         second.copy(first);
-        RefPtr<Tracked> third(first);
+        RefPtr<CountedObject> third(first);
         EXPECT_EQ(first->getReferenceCount(), 3);
     }
     EXPECT_EQ(first->getReferenceCount(), 1);
@@ -105,8 +105,8 @@ TEST_F(RefPtrTest, CopyGrabsAndEachHolderDropsItsOwnReference) {
 }
 
 TEST_F(RefPtrTest, CopyIntoAFullHolderDropsItsOldObject) {
-    RefPtr<Tracked> holder = RefPtr<Tracked>::adopt(new Tracked(&m_destroyed));
-    RefPtr<Tracked> other = RefPtr<Tracked>::adopt(new Tracked(&m_destroyed));
+    RefPtr<CountedObject> holder = RefPtr<CountedObject>::adopt(new CountedObject(&m_destroyed));
+    RefPtr<CountedObject> other = RefPtr<CountedObject>::adopt(new CountedObject(&m_destroyed));
     holder.copy(other);
     EXPECT_EQ(m_destroyed, 1);
     EXPECT_EQ(holder.get(), other.get());
@@ -117,24 +117,24 @@ TEST_F(RefPtrTest, CopyIntoAFullHolderDropsItsOldObject) {
 }
 
 TEST_F(RefPtrTest, AssignToItselfOrToTheSameObjectLeavesTheCount) {
-    RefPtr<Tracked> holder = RefPtr<Tracked>::adopt(new Tracked(&m_destroyed));
-    RefPtr<Tracked> same(holder);
+    RefPtr<CountedObject> holder = RefPtr<CountedObject>::adopt(new CountedObject(&m_destroyed));
+    RefPtr<CountedObject> same(holder);
     ASSERT_EQ(holder->getReferenceCount(), 2);
 
     holder.assign(holder);
     EXPECT_EQ(holder->getReferenceCount(), 2);
     holder.assign(same);
     EXPECT_EQ(holder->getReferenceCount(), 2);
-    const RefPtr<Tracked>& alias = same;
+    const RefPtr<CountedObject>& alias = same;
     same = alias;
     EXPECT_EQ(holder->getReferenceCount(), 2);
     EXPECT_EQ(m_destroyed, 0);
 }
 
 TEST_F(RefPtrTest, AssignMovesTheReferenceFromOldToNew) {
-    RefPtr<Tracked> a = RefPtr<Tracked>::adopt(new Tracked(&m_destroyed));
-    RefPtr<Tracked> b = RefPtr<Tracked>::adopt(new Tracked(&m_destroyed));
-    Tracked* objectB = b.get();
+    RefPtr<CountedObject> a = RefPtr<CountedObject>::adopt(new CountedObject(&m_destroyed));
+    RefPtr<CountedObject> b = RefPtr<CountedObject>::adopt(new CountedObject(&m_destroyed));
+    CountedObject* objectB = b.get();
 
     a.assign(b);  // a's old object had only a's reference
     EXPECT_EQ(m_destroyed, 1);
@@ -143,8 +143,8 @@ TEST_F(RefPtrTest, AssignMovesTheReferenceFromOldToNew) {
 }
 
 TEST_F(RefPtrTest, NullIsAcceptedEverywhere) {
-    RefPtr<Tracked> empty;
-    RefPtr<Tracked> other;
+    RefPtr<CountedObject> empty;
+    RefPtr<CountedObject> other;
     empty.release();
     empty.assignRaw(nullptr);
     empty.copy(other);
@@ -153,24 +153,24 @@ TEST_F(RefPtrTest, NullIsAcceptedEverywhere) {
     EXPECT_EQ(empty.get(), nullptr);
     EXPECT_FALSE(empty);
 
-    RefPtr<Tracked> holder = RefPtr<Tracked>::adopt(new Tracked(&m_destroyed));
+    RefPtr<CountedObject> holder = RefPtr<CountedObject>::adopt(new CountedObject(&m_destroyed));
     holder.assign(empty);  // assigning null drops the old object
     EXPECT_EQ(m_destroyed, 1);
     EXPECT_EQ(holder.get(), nullptr);
 
-    EXPECT_EQ(RefPtr<Tracked>::share(nullptr).get(), nullptr);
+    EXPECT_EQ(RefPtr<CountedObject>::share(nullptr).get(), nullptr);
 }
 
 TEST_F(RefPtrTest, ShareGrabsAndMoveTransfersWithoutCounting) {
-    auto* object = new Tracked(&m_destroyed);
-    RefPtr<Tracked> shared = RefPtr<Tracked>::share(object);
+    auto* object = new CountedObject(&m_destroyed);
+    RefPtr<CountedObject> shared = RefPtr<CountedObject>::share(object);
     EXPECT_EQ(object->getReferenceCount(), 2);
 
-    RefPtr<Tracked> moved(std::move(shared));
+    RefPtr<CountedObject> moved(std::move(shared));
     EXPECT_EQ(object->getReferenceCount(), 2);
     EXPECT_EQ(shared.get(), nullptr);  // NOLINT(bugprone-use-after-move): moved-from is empty
 
-    RefPtr<Tracked> target = RefPtr<Tracked>::adopt(new Tracked(&m_destroyed));
+    RefPtr<CountedObject> target = RefPtr<CountedObject>::adopt(new CountedObject(&m_destroyed));
     target = std::move(moved);
     EXPECT_EQ(m_destroyed, 1);
     EXPECT_EQ(object->getReferenceCount(), 2);

@@ -33,11 +33,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string utf8(const stringw& text) {
+std::string fsUtf8(const stringw& text) {
     return std::string(toUtf8(text).c_str());
 }
 
-stringw wide(const std::string& text) {
+stringw fsWide(const std::string& text) {
     return fromUtf8(text.c_str(), static_cast<uint32_t>(text.size()));
 }
 
@@ -46,7 +46,7 @@ void writeDiskFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string readStream(IReadFile* file) {
+std::string fsReadStream(IReadFile* file) {
     std::string out(static_cast<size_t>(file->getSize()), '\0');
     file->seek(0);
     out.resize(static_cast<size_t>(file->read(out.data(), file->getSize())));
@@ -55,9 +55,9 @@ std::string readStream(IReadFile* file) {
 
 // The text of name as the file system opens it; "<null>" when nothing has it.
 std::string openText(IFileSystem& fileSystem, const std::string& name) {
-    IReadFile* file = fileSystem.createAndOpenFile(wide(name));
+    IReadFile* file = fileSystem.createAndOpenFile(fsWide(name));
     if (file == nullptr) return "<null>";
-    std::string text = readStream(file);
+    std::string text = fsReadStream(file);
     file->drop();
     return text;
 }
@@ -111,7 +111,7 @@ TEST_F(FileSystemTest, OpensFromDiskFirstThenArchivesInMountOrder) {
     // A stream from a mounted folder names itself relative to the folder.
     IReadFile* file = fileSystem.createAndOpenFile(u"only2.txt");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(utf8(file->getFileName()), "only2.txt");
+    EXPECT_EQ(fsUtf8(file->getFileName()), "only2.txt");
     file->drop();
 }
 
@@ -178,11 +178,11 @@ TEST_F(FileSystemTest, UniqueFileNameSkipsExistingFilesAndKeepsSixDigits) {
         fs::create_directories(dir);
         writeDiskFile(dir / ("shot" + first), "taken");
         engineRandom->seed(seed);
-        EXPECT_EQ(utf8(fileSystem.makeUniqueFileName(wide(folder), u"shot")), "shot" + second);
+        EXPECT_EQ(fsUtf8(fileSystem.makeUniqueFileName(fsWide(folder), u"shot")), "shot" + second);
     }
 
     for (int i = 0; i < 50; ++i) {
-        const std::string name = utf8(fileSystem.makeUniqueFileName(u"saves", u"p_"));
+        const std::string name = fsUtf8(fileSystem.makeUniqueFileName(u"saves", u"p_"));
         ASSERT_EQ(name.size(), 8u) << name;
         EXPECT_EQ(name.find_first_not_of("0123456789", 2), std::string::npos) << name;
         EXPECT_FALSE(fs::exists(fs::path("saves") / name));
@@ -196,8 +196,8 @@ TEST_F(FileSystemTest, AddArchiveMountsFoldersAndLogsWhatNoLoaderTakes) {
 
     IFileArchive* folder = fileSystem.addArchive(u"assets", nullptr);
     ASSERT_NE(folder, nullptr);
-    EXPECT_EQ(utf8(folder->getArchiveType()), "mount");
-    EXPECT_EQ(utf8(folder->getArchivePath()), m_root.string() + "/assets/");
+    EXPECT_EQ(fsUtf8(folder->getArchiveType()), "mount");
+    EXPECT_EQ(fsUtf8(folder->getArchivePath()), m_root.string() + "/assets/");
     EXPECT_EQ(currentDirectory(), m_root.string());
 
     StdoutCapture log;
@@ -225,7 +225,7 @@ TEST_F(FileSystemTest, LoadersAreAskedByNameInOrderVcaZipFolder) {
     for (const auto& row : rows) {
         IFileArchive* archive = fileSystem.addArchive(row.name, nullptr);
         ASSERT_NE(archive, nullptr) << row.type;
-        EXPECT_EQ(utf8(archive->getArchiveType()), row.type);
+        EXPECT_EQ(fsUtf8(archive->getArchiveType()), row.type);
         EXPECT_EQ(archive->getFileCount(), 0u);
     }
 }
@@ -240,7 +240,7 @@ TEST_F(FileSystemTest, FolderMountRestoresTheCurrentDirectory) {
 
     IFileArchive* archive = loader.createArchiveFromName(u"deep/er", nullptr);
     ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(utf8(archive->getArchivePath()), m_root.string() + "/deep/er/");
+    EXPECT_EQ(fsUtf8(archive->getArchivePath()), m_root.string() + "/deep/er/");
     EXPECT_EQ(currentDirectory(), m_root.string());
     archive->drop();
 
@@ -269,8 +269,8 @@ TEST_F(FileSystemTest, MountedFolderFindsFilesRelativeToItself) {
     ASSERT_EQ(chdir("elsewhere"), 0);
     IReadFile* file = archive->openFile(u"img/a.png");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(utf8(file->getFileName()), "img/a.png");
-    EXPECT_EQ(readStream(file), "png bytes");
+    EXPECT_EQ(fsUtf8(file->getFileName()), "img/a.png");
+    EXPECT_EQ(fsReadStream(file), "png bytes");
     file->drop();
 }
 
@@ -373,7 +373,7 @@ TEST_F(FileSystemTest, StreamFactories) {
     CVirtualFile* virtualFile = fileSystem.createVirtualFile(u"v", 8);
     ASSERT_NE(virtualFile, nullptr);
     EXPECT_EQ(virtualFile->write("0123456789", 10), 10);
-    EXPECT_EQ(readStream(virtualFile), "0123456789");
+    EXPECT_EQ(fsReadStream(virtualFile), "0123456789");
     virtualFile->drop();
 
     IWriteFile* disk = fileSystem.createAndWriteFile(u"out.txt", false);
@@ -405,8 +405,8 @@ TEST_F(FileSystemTest, XmlReadersAndWritersByName) {
     bool found = false;
     while (reader->read()) {
         if (reader->getNodeType() == XmlNodeType::Element &&
-            utf8(reader->getNodeName()) == "Root") {
-            found = utf8(reader->getAttributeValue(u"Name")) == "value";
+            fsUtf8(reader->getNodeName()) == "Root") {
+            found = fsUtf8(reader->getAttributeValue(u"Name")) == "value";
         }
     }
     EXPECT_TRUE(found);
@@ -440,16 +440,16 @@ TEST_F(SpecialFolderTest, UserAndCommonFoldersLiveUnderXdgDataHome) {
     fileSystem.setTitleName(u"Title");
 
     const fs::path user = xdg / "Pub" / "Title";
-    EXPECT_EQ(utf8(fileSystem.getUserDataFolder()), user.string());
+    EXPECT_EQ(fsUtf8(fileSystem.getUserDataFolder()), user.string());
     for (const fs::path& level : {xdg, xdg / "Pub", user})
         EXPECT_EQ(modeOf(level), 0700u) << level;
 
-    EXPECT_EQ(utf8(fileSystem.getCommonDataFolder()), (user / "common").string());
+    EXPECT_EQ(fsUtf8(fileSystem.getCommonDataFolder()), (user / "common").string());
     EXPECT_EQ(modeOf(user / "common"), 0755u);
 
     // Existing folders are taken as they are.
     fs::permissions(user, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-    EXPECT_EQ(utf8(fileSystem.getUserDataFolder()), user.string());
+    EXPECT_EQ(fsUtf8(fileSystem.getUserDataFolder()), user.string());
     EXPECT_EQ(modeOf(user), 0750u);
 }
 
@@ -461,7 +461,7 @@ TEST_F(SpecialFolderTest, FallsBackToHomeAndSkipsEmptyNames) {
     CLinuxFileSystem fileSystem;
     fileSystem.setTitleName(u"Velmora \u00e9");
     const fs::path expected = home / ".local" / "share" / "Velmora \xC3\xA9";
-    EXPECT_EQ(utf8(fileSystem.getUserDataFolder()), expected.string());
+    EXPECT_EQ(fsUtf8(fileSystem.getUserDataFolder()), expected.string());
     EXPECT_TRUE(fs::is_directory(expected));
     EXPECT_FALSE(fs::exists("relative"));
 }
@@ -472,9 +472,9 @@ TEST_F(SpecialFolderTest, StoredFoldersComeBackUnchangedAndNothingIsCreated) {
     fileSystem.setUserDataFolder(u"stored/user");
     fileSystem.setCommonDataFolder(u"stored/common");
     fileSystem.setCacheFolder(u"stored/cache");
-    EXPECT_EQ(utf8(fileSystem.getUserDataFolder()), "stored/user");
-    EXPECT_EQ(utf8(fileSystem.getCommonDataFolder()), "stored/common");
-    EXPECT_EQ(utf8(fileSystem.getCacheFolder()), "stored/cache");
+    EXPECT_EQ(fsUtf8(fileSystem.getUserDataFolder()), "stored/user");
+    EXPECT_EQ(fsUtf8(fileSystem.getCommonDataFolder()), "stored/common");
+    EXPECT_EQ(fsUtf8(fileSystem.getCacheFolder()), "stored/cache");
     EXPECT_FALSE(fs::exists("stored"));
     EXPECT_FALSE(fs::exists(m_root / "xdg"));
 
@@ -482,22 +482,22 @@ TEST_F(SpecialFolderTest, StoredFoldersComeBackUnchangedAndNothingIsCreated) {
     CFileSystem portable;
     EXPECT_TRUE(portable.getUserDataFolder().empty());
     portable.setUserDataFolder(u"x\\y");
-    EXPECT_EQ(utf8(portable.getUserDataFolder()), "x\\y");
+    EXPECT_EQ(fsUtf8(portable.getUserDataFolder()), "x\\y");
 
     // A stored user folder that does not exist gets no common folder made inside it.
     CLinuxFileSystem other;
     other.setUserDataFolder(u"stored/user");
-    EXPECT_EQ(utf8(other.getCommonDataFolder()), "stored/user/common");
+    EXPECT_EQ(fsUtf8(other.getCommonDataFolder()), "stored/user/common");
     EXPECT_FALSE(fs::exists("stored"));
 }
 
 TEST_F(SpecialFolderTest, CacheFolderIsMadePrivateInTheCurrentDirectory) {
     CLinuxFileSystem fileSystem;
-    EXPECT_EQ(utf8(fileSystem.getCacheFolder()), "cache");
+    EXPECT_EQ(fsUtf8(fileSystem.getCacheFolder()), "cache");
     EXPECT_TRUE(fs::is_directory("cache"));
     EXPECT_EQ(modeOf("cache"), 0700u);
     // Again, with the folder there.
-    EXPECT_EQ(utf8(fileSystem.getCacheFolder()), "cache");
+    EXPECT_EQ(fsUtf8(fileSystem.getCacheFolder()), "cache");
 }
 
 }  // namespace

@@ -16,11 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string utf8(const stringw& text) {
+std::string pathUtf8(const stringw& text) {
     return std::string(toUtf8(text).c_str());
 }
 
-stringw wide(const std::string& text) {
+stringw pathWide(const std::string& text) {
     return fromUtf8(text.c_str(), static_cast<uint32_t>(text.size()));
 }
 
@@ -43,7 +43,7 @@ TEST(PathUtilTest, FileExtension) {
         {u"C:\\x\\y.vca", "vca"},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(utf8(getFileExtension(row.path)), row.expected) << utf8(row.path);
+        EXPECT_EQ(pathUtf8(getFileExtension(row.path)), row.expected) << pathUtf8(row.path);
 }
 
 TEST(PathUtilTest, FileDirectory) {
@@ -55,7 +55,7 @@ TEST(PathUtilTest, FileDirectory) {
         {u"\\c.txt", ""},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(utf8(getFileDirectory(row.path)), row.expected) << utf8(row.path);
+        EXPECT_EQ(pathUtf8(getFileDirectory(row.path)), row.expected) << pathUtf8(row.path);
 }
 
 TEST(PathUtilTest, PathRoot) {
@@ -73,7 +73,7 @@ TEST(PathUtilTest, PathRoot) {
         {u"\\x\\y", ""},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(utf8(getPathRoot(row.path)), row.expected) << utf8(row.path);
+        EXPECT_EQ(pathUtf8(getPathRoot(row.path)), row.expected) << pathUtf8(row.path);
 }
 
 TEST(PathUtilTest, MakeRelativePath) {
@@ -98,8 +98,8 @@ TEST(PathUtilTest, MakeRelativePath) {
         {u"game/", u"/abs/x.png", "/abs/x.png"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(utf8(makeRelativePath(row.base, row.path)), row.expected)
-            << utf8(row.base) << " + " << utf8(row.path);
+        EXPECT_EQ(pathUtf8(makeRelativePath(row.base, row.path)), row.expected)
+            << pathUtf8(row.base) << " + " << pathUtf8(row.path);
     }
 }
 
@@ -123,8 +123,8 @@ TEST(PathUtilTest, ResolveRelativePath) {
         {u"a/b/c.vscn", u"x/../d.png", "a/b/x/../d.png"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(utf8(resolveRelativePath(row.base, row.name)), row.expected)
-            << utf8(row.base) << " + " << utf8(row.name);
+        EXPECT_EQ(pathUtf8(resolveRelativePath(row.base, row.name)), row.expected)
+            << pathUtf8(row.base) << " + " << pathUtf8(row.name);
     }
 }
 
@@ -164,21 +164,21 @@ TEST_F(AbsolutePathTest, ExistingAndMissingPathsGetAnAbsoluteForm) {
         {".", root},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(utf8(getAbsolutePath(wide(row.path))), row.expected) << row.path;
+        EXPECT_EQ(pathUtf8(getAbsolutePath(pathWide(row.path))), row.expected) << row.path;
     EXPECT_TRUE(getAbsolutePath(u"").empty());
 }
 
 TEST_F(AbsolutePathTest, NonAsciiNamesSurviveTheRoundTrip) {
     const std::string name = "caf\xC3\xA9-\xE6\x97\xA5";
     fs::create_directory(m_root / name);
-    EXPECT_EQ(utf8(getAbsolutePath(wide(name))), m_root.string() + "/" + name);
+    EXPECT_EQ(pathUtf8(getAbsolutePath(pathWide(name))), m_root.string() + "/" + name);
 }
 
 TEST_F(AbsolutePathTest, OverlongPathIsRefused) {
     std::string longPath;
     while (longPath.size() < PATH_MAX + 10)
         longPath += "/abcdefghij";
-    EXPECT_TRUE(getAbsolutePath(wide(longPath)).empty());
+    EXPECT_TRUE(getAbsolutePath(pathWide(longPath)).empty());
 }
 
 }  // namespace

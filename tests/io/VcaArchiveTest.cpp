@@ -45,7 +45,7 @@ using Files = std::vector<std::pair<std::string, std::string>>;
 // Never the game's password: tests look for this text in every log and output.
 constexpr const char* kSecret = "Tst-secret/7 q";
 
-stringw wide(const std::string& text) {
+stringw vcaWide(const std::string& text) {
     return fromUtf8(text.c_str(), static_cast<uint32_t>(text.size()));
 }
 
@@ -58,10 +58,10 @@ stringw entryName(const std::string& name) {
 }
 
 stringw pathOf(const fs::path& path) {
-    return wide(path.string());
+    return vcaWide(path.string());
 }
 
-std::string narrow(const stringw& text) {
+std::string vcaNarrow(const stringw& text) {
     std::string result;
     for (uint32_t i = 0; i < text.size(); ++i)
         result.push_back(static_cast<char>(text[i]));
@@ -76,12 +76,12 @@ std::string readAll(IReadFile* file) {
     return result;
 }
 
-std::string readDiskFile(const fs::path& path) {
+std::string vcaReadDiskFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writeDiskFile(const fs::path& path, std::string_view content) {
+void vcaWriteDiskFile(const fs::path& path, std::string_view content) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
 }
@@ -181,7 +181,7 @@ Files contentsOf(CVirtualFilesReaderVca& archive) {
     Files result;
     for (uint32_t i = 0; i < archive.getFileCount(); ++i) {
         RefPtr<IReadFile> file = RefPtr<IReadFile>::adopt(archive.openFileByIndex(i));
-        result.emplace_back(narrow(archive.getEntry(i)->name), file ? readAll(file.get()) : "");
+        result.emplace_back(vcaNarrow(archive.getEntry(i)->name), file ? readAll(file.get()) : "");
     }
     return result;
 }
@@ -276,7 +276,7 @@ TEST_P(VcaLayoutTest, ReadsEveryEntryWhereverTheDirectoryLies) {
     for (const auto& [name, content] : kFiles) {
         const int32_t index = archive->findFile(entryName(name));
         ASSERT_GE(index, 0) << name;
-        EXPECT_EQ(narrow(archive->getEntry(static_cast<uint32_t>(index))->name), name);
+        EXPECT_EQ(vcaNarrow(archive->getEntry(static_cast<uint32_t>(index))->name), name);
     }
 }
 
@@ -312,7 +312,7 @@ TEST(VcaArchiveTest, LooksUpNamesExactlyAsStored) {
     // Sorted by unsigned 16-bit characters: upper case before lower, bytes above 0x7F last.
     std::vector<std::string> order;
     for (uint32_t i = 0; i < archive->getFileCount(); ++i)
-        order.push_back(narrow(archive->getEntry(i)->name));
+        order.push_back(vcaNarrow(archive->getEntry(i)->name));
     EXPECT_EQ(order, (std::vector<std::string>{"A.txt", "a/c.txt", "b.txt", "bin/\x7f\xe9.raw",
                                                "empty.dat"}));
     for (const char* missing : {"a.txt", "B.TXT", "a\\c.txt", "a/c.tx", "a/c.txtx", "", "zzz"}) {
@@ -514,11 +514,11 @@ TEST(VcaLoaderTest, CreatesArchivesFromAStreamPositionedAnywhere) {
 
 TEST(VcaLoaderTest, MountsByNameThroughTheFileSystem) {
     test::TempDir dir;
-    writeDiskFile(dir / "good.vca", [] {
+    vcaWriteDiskFile(dir / "good.vca", [] {
         const Bytes b = craftArchive(kFiles, kSecret, false, 0);
         return std::string(b.begin(), b.end());
     }());
-    writeDiskFile(dir / "nomagic.vca", std::string("NOPE") + std::string(40, '\0'));
+    vcaWriteDiskFile(dir / "nomagic.vca", std::string("NOPE") + std::string(40, '\0'));
 
     CFileSystem fileSystem;
     IFileArchive* good = fileSystem.addArchive(pathOf(dir / "good.vca"), kSecret);
@@ -574,7 +574,7 @@ TEST(VcaWriterTest, WrittenArchivesReadBackWithEveryPassword) {
         const fs::path target = dir / "out.vca";
         ASSERT_TRUE(writeVcaArchive(pathOf(target), entriesOf(kFiles), password));
         Bytes bytes;
-        const std::string raw = readDiskFile(target);
+        const std::string raw = vcaReadDiskFile(target);
         bytes.assign(raw.begin(), raw.end());
         EXPECT_EQ(contentsOf(*openArchive(bytes, password)), sorted(kFiles));
     }
@@ -603,7 +603,7 @@ TEST(VcaWriterTest, RefusesNamesTheReaderCouldNotServe) {
 
 TEST(VcaWriterTest, FailuresLeaveTheTargetAloneAndNoTemporaryFile) {
     test::TempDir dir;
-    writeDiskFile(dir / "old.vca", "previous archive");
+    vcaWriteDiskFile(dir / "old.vca", "previous archive");
     fs::create_directory(dir / "folder.vca");
     const array<VcaWriterEntry> entries = entriesOf(kFiles);
 
@@ -634,7 +634,7 @@ TEST(VcaWriterTest, FailuresLeaveTheTargetAloneAndNoTemporaryFile) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut-short write was reported as success";
-    EXPECT_EQ(readDiskFile(dir / "old.vca"), "previous archive");
+    EXPECT_EQ(vcaReadDiskFile(dir / "old.vca"), "previous archive");
     EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"folder.vca", "old.vca"}));
 
     // A successful write replaces the old file whole.
@@ -655,9 +655,9 @@ TEST(AssetPasswordTest, DefaultIsSixtyPrintableCharacters) {
 
 TEST(AssetPasswordTest, ResolvesFromVariableThenFileThenDefault) {
     test::TempDir dir;
-    writeDiskFile(dir / "crlf", "from-file\r\nsecond line\n");
-    writeDiskFile(dir / "bare", "bare-line");
-    writeDiskFile(dir / "blank", "\nlater");
+    vcaWriteDiskFile(dir / "crlf", "from-file\r\nsecond line\n");
+    vcaWriteDiskFile(dir / "bare", "bare-line");
+    vcaWriteDiskFile(dir / "blank", "\nlater");
     const std::string crlf = (dir / "crlf").string();
     const std::string bare = (dir / "bare").string();
     const std::string blank = (dir / "blank").string();
@@ -739,8 +739,8 @@ ToolRun runVcapack(const fs::path& work, const std::vector<std::string>& args,
     if (spawned != 0) return run;
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.out = readDiskFile(outPath);
-    run.err = readDiskFile(errPath);
+    run.out = vcaReadDiskFile(outPath);
+    run.err = vcaReadDiskFile(errPath);
     fs::remove(outPath);
     fs::remove(errPath);
     return run;
@@ -751,14 +751,14 @@ protected:
     VcapackTest() {
         m_source = m_dir / "content";
         for (const auto& [name, content] : m_files)
-            writeDiskFile(m_source / name, content);
+            vcaWriteDiskFile(m_source / name, content);
         fs::create_symlink("b.txt", m_source / "link.txt");
         fs::create_directory_symlink(m_source / "Sub", m_source / "linked-folder");
         fs::create_directories(m_source / "empty-folder");
     }
 
     Bytes readArchive(const fs::path& path) {
-        const std::string raw = readDiskFile(path);
+        const std::string raw = vcaReadDiskFile(path);
         return Bytes(raw.begin(), raw.end());
     }
 
@@ -804,7 +804,7 @@ TEST_F(VcapackTest, PacksAFolderThatTheReaderAndTheListingAgreeOn) {
 
 TEST_F(VcapackTest, TakesThePasswordFromAFileAndRejectsAWrongOne) {
     const fs::path archivePath = m_dir / "out.vca";
-    writeDiskFile(m_dir / "key", std::string(kSecret) + "\n");
+    vcaWriteDiskFile(m_dir / "key", std::string(kSecret) + "\n");
     const std::vector<std::string> fromFile = {"VELMORA_ASSET_PASSWORD_FILE=" +
                                                (m_dir / "key").string()};
     const ToolRun pack =
@@ -841,7 +841,7 @@ TEST_F(VcapackTest, AnArchiveInsideTheFolderIsNotPackedIntoItself) {
 }
 
 TEST_F(VcapackTest, ExitCodesForUsageAndFailures) {
-    writeDiskFile(m_dir / "not-an-archive", "PK\x03\x04 something else");
+    vcaWriteDiskFile(m_dir / "not-an-archive", "PK\x03\x04 something else");
     struct Case {
         std::vector<std::string> args;
         int exitCode;

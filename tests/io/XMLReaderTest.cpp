@@ -18,7 +18,7 @@
 namespace vyk {
 namespace {
 
-std::string utf8(const stringw& text) {
+std::string xmlUtf8(const stringw& text) {
     return toUtf8(text).c_str();
 }
 
@@ -32,26 +32,26 @@ std::string describe(const CXMLReader& reader) {
     switch (reader.getNodeType()) {
         case XmlNodeType::Element: {
             std::string out = reader.isEmptyElement() ? "E/:" : "E:";
-            out += utf8(reader.getNodeName());
+            out += xmlUtf8(reader.getNodeName());
             if (reader.getAttributeCount() > 0) {
                 out += "[";
                 for (uint32_t i = 0; i < reader.getAttributeCount(); ++i) {
                     if (i > 0) out += ",";
-                    out +=
-                        utf8(reader.getAttributeName(i)) + "=" + utf8(reader.getAttributeValue(i));
+                    out += xmlUtf8(reader.getAttributeName(i)) + "=" +
+                           xmlUtf8(reader.getAttributeValue(i));
                 }
                 out += "]";
             }
             return out;
         }
         case XmlNodeType::ElementEnd:
-            return "/:" + utf8(reader.getNodeName());
+            return "/:" + xmlUtf8(reader.getNodeName());
         case XmlNodeType::Text:
-            return "T:" + utf8(reader.getNodeData());
+            return "T:" + xmlUtf8(reader.getNodeData());
         case XmlNodeType::Comment:
-            return "C:" + utf8(reader.getNodeData());
+            return "C:" + xmlUtf8(reader.getNodeData());
         case XmlNodeType::CData:
-            return "D:" + utf8(reader.getNodeData());
+            return "D:" + xmlUtf8(reader.getNodeData());
         case XmlNodeType::Other:
             return "?";
         case XmlNodeType::None:
@@ -508,7 +508,7 @@ TEST(XMLReaderTest, ReadsBackWhatTheWriterWrote) {
         }
         if (reader.getNodeType() == XmlNodeType::Text) values.push_back(reader.getNodeData());
     }
-    const std::string s = utf8(special);
+    const std::string s = xmlUtf8(special);
     EXPECT_EQ(nodes, (Nodes{"?", "E:Root[Version=3]", "E/:Item[Name=" + s + ",Empty=]", "E:Text",
                             "T:" + s, "/:Text", "C:note", "/:Root"}));
     ASSERT_EQ(values.size(), 3u);

@@ -26,13 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readDiskFile(const fs::path& path) {
+std::string zipReadDiskFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Reads the stream from its start to its end in small pieces, as a consumer would.
-std::string readStream(IReadFile* file) {
+std::string zipReadStream(IReadFile* file) {
     std::string out;
     char buffer[777];
     file->seek(0);
@@ -44,11 +44,11 @@ std::string readStream(IReadFile* file) {
     return out;
 }
 
-stringw wide(const std::string& text) {
+stringw zipWide(const std::string& text) {
     return stringw(text.c_str());
 }
 
-std::string narrow(const stringw& text) {
+std::string zipNarrow(const stringw& text) {
     return std::string(string(text.c_str()).c_str());
 }
 
@@ -71,12 +71,12 @@ protected:
 
     static fs::path fixture(const std::string& name) { return s_dir->path() / name; }
     static std::string source(const std::string& name) {
-        return readDiskFile(s_dir->path() / "src" / name);
+        return zipReadDiskFile(s_dir->path() / "src" / name);
     }
 
     // The archive as the loader makes it from the disk file.
     static RefPtr<CVirtualFilesReaderZip> openZip(const std::string& name) {
-        IReadFile* file = createReadFile(wide(fixture(name).string()));
+        IReadFile* file = createReadFile(zipWide(fixture(name).string()));
         EXPECT_NE(file, nullptr) << name;
         if (file == nullptr) return {};
         CArchiveLoaderZip loader(nullptr);
@@ -88,9 +88,9 @@ protected:
 
     // The entry's bytes, or nullopt-like "<null>" when it does not open.
     static std::string entryText(CVirtualFilesReaderZip* archive, const std::string& name) {
-        IReadFile* file = archive->openFile(wide(name));
+        IReadFile* file = archive->openFile(zipWide(name));
         if (file == nullptr) return "<null>";
-        std::string text = readStream(file);
+        std::string text = zipReadStream(file);
         file->drop();
         return text;
     }
@@ -98,7 +98,7 @@ protected:
     static std::vector<std::string> names(CVirtualFilesReaderZip* archive) {
         std::vector<std::string> out;
         for (uint32_t i = 0; i < archive->getFileCount(); ++i)
-            out.push_back(narrow(archive->getEntry(i)->name));
+            out.push_back(zipNarrow(archive->getEntry(i)->name));
         return out;
     }
 
@@ -147,15 +147,15 @@ TEST_F(ZipArchiveTest, LooksUpNamesExactlyAsStored) {
     auto archive = openZip("infozip_stored.zip");
     ASSERT_TRUE(archive);
     for (const char* present : {"b.txt", "A.txt", "a/c.txt"})
-        EXPECT_NE(archive->findFile(wide(present)), -1) << present;
+        EXPECT_NE(archive->findFile(zipWide(present)), -1) << present;
     for (const char* absent : {"B.TXT", "a.txt", "a\\c.txt", "a/", "", "b.tx", "b.txtx", "/b.txt"})
-        EXPECT_EQ(archive->findFile(wide(absent)), -1) << absent;
+        EXPECT_EQ(archive->findFile(zipWide(absent)), -1) << absent;
     EXPECT_EQ(archive->openFile(u"B.TXT"), nullptr);
 
     const ZipFileEntry* nested = archive->getZipEntry(archive->findFile(u"a/c.txt"));
     ASSERT_NE(nested, nullptr);
-    EXPECT_EQ(narrow(nested->folder), "a/");
-    EXPECT_EQ(narrow(nested->completeName), "a/c.txt");
+    EXPECT_EQ(zipNarrow(nested->folder), "a/");
+    EXPECT_EQ(zipNarrow(nested->completeName), "a/c.txt");
     EXPECT_TRUE(archive->getZipEntry(archive->findFile(u"b.txt"))->folder.empty());
     EXPECT_EQ(archive->getEntry(3), nullptr);
     EXPECT_EQ(archive->openFileByIndex(3), nullptr);
@@ -169,21 +169,21 @@ TEST_F(ZipArchiveTest, LooksUpNamesExactlyAsStored) {
 TEST_F(ZipArchiveTest, StoredEntryIsCopiedFromTheArchiveAtItsDataOffset) {
     auto archive = openZip("infozip_stored.zip");
     ASSERT_TRUE(archive);
-    const std::string bytes = readDiskFile(fixture("infozip_stored.zip"));
+    const std::string bytes = zipReadDiskFile(fixture("infozip_stored.zip"));
     for (const char* name : {"b.txt", "A.txt", "a/c.txt"}) {
         SCOPED_TRACE(name);
-        const FileArchiveEntry* entry = archive->getEntry(archive->findFile(wide(name)));
+        const FileArchiveEntry* entry = archive->getEntry(archive->findFile(zipWide(name)));
         ASSERT_NE(entry, nullptr);
         const std::string expected = source(name);
         EXPECT_EQ(entry->dataSize, expected.size());
         // Info-ZIP's extra fields sit between the name and the data; the offset skips them.
         EXPECT_EQ(bytes.substr(entry->dataOffset, entry->dataSize), expected);
 
-        IReadFile* file = archive->openFile(wide(name));
+        IReadFile* file = archive->openFile(zipWide(name));
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->getSize(), static_cast<int32_t>(expected.size()));
-        EXPECT_EQ(narrow(file->getFileName()), name);
-        EXPECT_EQ(readStream(file), expected);
+        EXPECT_EQ(zipNarrow(file->getFileName()), name);
+        EXPECT_EQ(zipReadStream(file), expected);
         file->drop();
     }
 }
@@ -197,14 +197,14 @@ TEST_F(ZipArchiveTest, EntriesReadOnSeveralThreadsAtOnceKeepTheirOwnPositions) {
         ASSERT_TRUE(archive);
         std::vector<std::string> names;
         for (uint32_t i = 0; i < archive->getFileCount(); ++i)
-            names.push_back(narrow(archive->getEntry(i)->name));
+            names.push_back(zipNarrow(archive->getEntry(i)->name));
         std::atomic<int> mismatches{0};
         std::vector<std::thread> readers;
         for (int t = 0; t < 4; ++t) {
             readers.emplace_back([&, t] {
                 for (int round = 0; round < 50; ++round) {
                     const std::string& name = names[(round + t) % names.size()];
-                    IReadFile* file = archive->openFile(wide(name));
+                    IReadFile* file = archive->openFile(zipWide(name));
                     if (file == nullptr) {
                         ++mismatches;
                         continue;
@@ -238,7 +238,7 @@ TEST_F(ZipArchiveTest, DeflatedEntryIsInflatedWholeIntoMemory) {
     ASSERT_NE(file, nullptr);
     EXPECT_NE(dynamic_cast<CMemoryFile*>(file), nullptr);
     EXPECT_EQ(file->getSize(), static_cast<int32_t>(entry->header.uncompressedSize));
-    EXPECT_EQ(narrow(file->getFileName()), "big.txt");
+    EXPECT_EQ(zipNarrow(file->getFileName()), "big.txt");
     file->drop();
 }
 
@@ -309,8 +309,8 @@ TEST_F(ZipArchiveTest, EntriesWhoseDataDoNotCheckOutOpenAsNull) {
         SCOPED_TRACE(c.archive);
         auto archive = openZip(c.archive);
         ASSERT_TRUE(archive);
-        ASSERT_NE(archive->findFile(wide(c.bad)), -1);
-        EXPECT_EQ(archive->openFile(wide(c.bad)), nullptr);
+        ASSERT_NE(archive->findFile(zipWide(c.bad)), -1);
+        EXPECT_EQ(archive->openFile(zipWide(c.bad)), nullptr);
         EXPECT_EQ(entryText(archive.get(), c.good), source(c.good));
     }
 }
@@ -326,9 +326,9 @@ TEST_F(ZipArchiveTest, LoaderRecognisesZipsByNameAndByContent) {
         {u"data.zip/file", false}, {u"datazip", false},      {u"data.7z", false},
     };
     for (const auto& row : names)
-        EXPECT_EQ(loader.canLoadName(row.name), row.zip) << narrow(row.name);
+        EXPECT_EQ(loader.canLoadName(row.name), row.zip) << zipNarrow(row.name);
 
-    std::string zipBytes = readDiskFile(fixture("infozip_stored.zip"));
+    std::string zipBytes = zipReadDiskFile(fixture("infozip_stored.zip"));
     std::string notZip = "PK\x05\x06 not a local header";
     std::string shortBytes = "PK\x03";
     for (auto* text : {&zipBytes, &notZip, &shortBytes}) {
@@ -341,7 +341,7 @@ TEST_F(ZipArchiveTest, LoaderRecognisesZipsByNameAndByContent) {
 }
 
 TEST_F(ZipArchiveTest, ArchivePathAndTypeComeFromTheStream) {
-    std::string bytes = readDiskFile(fixture("infozip_stored.zip"));
+    std::string bytes = zipReadDiskFile(fixture("infozip_stored.zip"));
     auto* file = new CMemoryFile(bytes.data(), static_cast<int32_t>(bytes.size()),
                                  u"content\\packs\\x.zip", false);
     // The loader rewinds a stream that was left elsewhere.
@@ -350,8 +350,8 @@ TEST_F(ZipArchiveTest, ArchivePathAndTypeComeFromTheStream) {
     IFileArchive* archive = loader.createArchiveFromFile(file, "ignored");
     file->drop();
     ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(narrow(archive->getArchivePath()), "content/packs/x.zip");
-    EXPECT_EQ(narrow(archive->getArchiveType()), "zip");
+    EXPECT_EQ(zipNarrow(archive->getArchivePath()), "content/packs/x.zip");
+    EXPECT_EQ(zipNarrow(archive->getArchiveType()), "zip");
     EXPECT_EQ(archive->getFileCount(), 3u);
     archive->drop();
 }
@@ -366,7 +366,7 @@ TEST_F(ZipArchiveTest, ZipInsideAMountedZipMountsByName) {
     const std::string command =
         "cd '" + s_dir->path().string() + "' && zip -q -0 outer.zip infozip_stored.zip";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    ASSERT_NE(fileSystem.addArchive(wide(outer.string()), nullptr), nullptr);
+    ASSERT_NE(fileSystem.addArchive(zipWide(outer.string()), nullptr), nullptr);
 
     CArchiveLoaderZip loader(&fileSystem);
     // Not on disk relative to the current directory, only inside outer.zip.
@@ -376,7 +376,7 @@ TEST_F(ZipArchiveTest, ZipInsideAMountedZipMountsByName) {
     EXPECT_EQ(inner->getFileCount(), 3u);
     IReadFile* file = inner->openFile(u"a/c.txt");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(readStream(file), source("a/c.txt"));
+    EXPECT_EQ(zipReadStream(file), source("a/c.txt"));
     file->drop();
     inner->drop();
     EXPECT_EQ(loader.createArchiveFromName(u"missing.zip", nullptr), nullptr);

@@ -17,7 +17,7 @@
 namespace vyk {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kSpawnerNaN = std::numeric_limits<float>::quiet_NaN();
 
 class SpawnerNodeTest : public ::testing::Test {
 protected:
@@ -115,8 +115,8 @@ TEST_F(SpawnerNodeTest, HugeAndBrokenRatesStayBounded) {
         {{10, 10}, {0, 0}, INT32_MAX, SpawnerNode::kMaxSpawnsPerTick},
         {{0, 0}, {0, 0}, 100000, 0},
         {{-5, -5}, {0, 0}, 100000, 0},
-        {{kNaN, kNaN}, {0, 0}, 100000, 0},
-        {{10, 10}, {kNaN, kNaN}, 1000, 0},
+        {{kSpawnerNaN, kSpawnerNaN}, {0, 0}, 100000, 0},
+        {{10, 10}, {kSpawnerNaN, kSpawnerNaN}, 1000, 0},
         // A negative delay counts as time already waited.
         {{10, 10}, {-1000, -1000}, 100, 11},
     };

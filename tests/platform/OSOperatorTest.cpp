@@ -14,7 +14,7 @@
 namespace vyk {
 namespace {
 
-std::string narrow(const stringw& text) {
+std::string operatorNarrow(const stringw& text) {
     return toUtf8(text).c_str();
 }
 
@@ -50,7 +50,7 @@ TEST(OSOperatorTest, ProcessorSpeedIsPlausibleWhenKnown) {
 
 TEST(OSOperatorTest, VersionTextNamesTheKernel) {
     COSOperator os;
-    const std::string text = narrow(os.getOperatingSystemVersion());
+    const std::string text = operatorNarrow(os.getOperatingSystemVersion());
     EXPECT_EQ(text.rfind("Linux ", 0), 0u) << text;
     EXPECT_EQ(text.back(), ')') << text;
 }
@@ -191,21 +191,21 @@ TEST_F(ClipboardTest, NonAsciiTextRoundTrips) {
     for (const char16_t* text : texts) {
         m_os.copyToClipboard(stringw(text));
         const stringw back = m_os.getTextFromClipboard();
-        EXPECT_EQ(back, stringw(text)) << narrow(back);
+        EXPECT_EQ(back, stringw(text)) << operatorNarrow(back);
     }
 }
 
 TEST_F(ClipboardTest, EmptyTextLeavesThePreviousContent) {
     m_os.copyToClipboard(stringw(u"first"));
     m_os.copyToClipboard(stringw());
-    EXPECT_EQ(narrow(m_os.getTextFromClipboard()), "first");
+    EXPECT_EQ(operatorNarrow(m_os.getTextFromClipboard()), "first");
 
     // A text that ends at its first character is empty too.
     stringw leadingZero;
     leadingZero.appendChar(u'\0');
     leadingZero.appendChar(u'x');
     m_os.copyToClipboard(leadingZero);
-    EXPECT_EQ(narrow(m_os.getTextFromClipboard()), "first");
+    EXPECT_EQ(operatorNarrow(m_os.getTextFromClipboard()), "first");
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ protected:
     ReportRecorder m_recorder;
 };
 
-void expectNear(const vector3d& actual, const vector3d& expected) {
+void animExpectNear(const vector3d& actual, const vector3d& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-3f);
     EXPECT_NEAR(actual.y, expected.y, 1e-3f);
     EXPECT_NEAR(actual.z, expected.z, 1e-3f);
@@ -189,14 +189,14 @@ TEST_F(AnimatorFixture, LinearSegmentsRunToTheLastFrameAndReportOnce) {
     EXPECT_EQ(slide->getUpdater(), m_timers.get());
 
     m_timers->update(250);
-    expectNear(positionOf(*m_node), {50, 0, 0});
+    animExpectNear(positionOf(*m_node), {50, 0, 0});
     EXPECT_FLOAT_EQ(slide->getElapsed(), 250.0f);
     m_timers->update(500);
-    expectNear(positionOf(*m_node), {100, 100, 0});
+    animExpectNear(positionOf(*m_node), {100, 100, 0});
     EXPECT_TRUE(m_recorder.reports.empty());
 
     m_timers->update(250);
-    expectNear(positionOf(*m_node), {100, 200, 0});
+    animExpectNear(positionOf(*m_node), {100, 200, 0});
     EXPECT_EQ(slide->getUpdater(), nullptr);
     EXPECT_EQ(m_timers->getTimerCount(), 0u);
     EXPECT_FALSE(slide->isRunning());
@@ -235,7 +235,7 @@ TEST_F(AnimatorFixture, SpeedFactorScalesTheTimeOfEachUpdate) {
         slide->start(m_timers.get());
         for (int32_t ms = 0; ms < c.ms; ms += 50)
             m_timers->update(50);
-        expectNear(positionOf(*m_node), c.position);
+        animExpectNear(positionOf(*m_node), c.position);
         EXPECT_EQ(!m_recorder.reports.empty(), c.reported);
         slide->stop(false, false);
         m_state->clearAnimators();
@@ -260,10 +260,10 @@ TEST_F(AnimatorFixture, PeriodIsTheLeastTimeBetweenUpdates) {
     slide->reset(0.0f, true);
     slide->start(m_timers.get());
     m_timers->update(60);
-    expectNear(positionOf(*m_node), {0, 0, 0});
+    animExpectNear(positionOf(*m_node), {0, 0, 0});
     // The second step completes the period: one update with all 120 ms.
     m_timers->update(60);
-    expectNear(positionOf(*m_node), {120, 0, 0});
+    animExpectNear(positionOf(*m_node), {120, 0, 0});
 }
 
 // Curves on a segment of 1000 ms from x = 0 to x = 100, sampled at a point of the segment.
@@ -311,11 +311,11 @@ TEST_F(AnimatorFixture, EnteringAHeldSegmentShowsItsFirstFrame) {
     animator->reset(0.0f, true);
     animator->start(m_timers.get());
     m_timers->update(150);
-    expectNear(positionOf(*m_node), {100, 0, 0});
+    animExpectNear(positionOf(*m_node), {100, 0, 0});
     m_timers->update(500);
-    expectNear(positionOf(*m_node), {100, 0, 0});
+    animExpectNear(positionOf(*m_node), {100, 0, 0});
     m_timers->update(500);
-    expectNear(positionOf(*m_node), {500, 0, 0});
+    animExpectNear(positionOf(*m_node), {500, 0, 0});
     EXPECT_EQ(m_timers->getTimerCount(), 0u);
 }
 
@@ -329,14 +329,14 @@ TEST_F(AnimatorFixture, TimeShiftStartsIntoTheAnimation) {
     EXPECT_EQ(animator->getTimeShift(), 300);
     animator->reset(0.0f, true);
     EXPECT_FLOAT_EQ(animator->getElapsed(), 300.0f);
-    expectNear(positionOf(*m_node), {300, 0, 0});
+    animExpectNear(positionOf(*m_node), {300, 0, 0});
     // An explicit time wins over the shift.
     animator->reset(700.0f, true);
-    expectNear(positionOf(*m_node), {700, 0, 0});
+    animExpectNear(positionOf(*m_node), {700, 0, 0});
     // Without apply only the time moves.
     animator->reset(0.0f, false);
     EXPECT_FLOAT_EQ(animator->getElapsed(), 300.0f);
-    expectNear(positionOf(*m_node), {700, 0, 0});
+    animExpectNear(positionOf(*m_node), {700, 0, 0});
 }
 
 TEST_F(AnimatorFixture, NegativeTimeShiftStartsAtARandomPhase) {
@@ -369,11 +369,11 @@ TEST_F(AnimatorFixture, JumpBackLoopsAndReportsTheFirstPass) {
     loop->start(m_timers.get());
     // 250 ms: through both segments (200 ms), back to frame 0, 50 ms into the first segment.
     m_timers->update(250);
-    expectNear(positionOf(*m_node), {50, 0, 0});
+    animExpectNear(positionOf(*m_node), {50, 0, 0});
     EXPECT_EQ(m_recorder.reports, (std::vector<Report>{{loop, 50, true}}));
     // It runs on; its end has been reported once and is not reported again.
     m_timers->update(100);
-    expectNear(positionOf(*m_node), {150, 0, 0});
+    animExpectNear(positionOf(*m_node), {150, 0, 0});
     m_timers->update(250);
     EXPECT_EQ(m_timers->getTimerCount(), 1u);
     EXPECT_EQ(loop->getUpdater(), m_timers.get());
@@ -391,7 +391,7 @@ TEST_F(AnimatorFixture, LongStepThroughALoopLandsAtTheRightPhase) {
     loop->reset(1050.0f, true);
     EXPECT_EQ(loop->getIndex(), 0);
     EXPECT_FLOAT_EQ(loop->getTime(), 50.0f);
-    expectNear(positionOf(*m_node), {50, 0, 0});
+    animExpectNear(positionOf(*m_node), {50, 0, 0});
     // A step of about 12 days: whole trips are taken off at once. The float time is coarse at
     // that size, so only the landing segment is checked.
     loop->reset(1073741888.0f, true);
@@ -442,7 +442,7 @@ TEST_F(AnimatorFixture, JumpTargetAddedOutsideTheFramesEndsNormally) {
     keyFrame->reset(0.0f, true);
     keyFrame->start(m_timers.get());
     m_timers->update(20);
-    expectNear(positionOf(*m_node), {10, 0, 0});
+    animExpectNear(positionOf(*m_node), {10, 0, 0});
     EXPECT_EQ(m_recorder.reports, (std::vector<Report>{{keyFrame.get(), 10, false}}));
 }
 
@@ -480,7 +480,7 @@ TEST_F(AnimatorFixture, CycleOfZeroTimeJumpsEnds) {
         m_timers->update(200);
         EXPECT_EQ(animator->getIndex(), last);
         EXPECT_EQ(animator->getUpdater(), nullptr);
-        expectNear(positionOf(*m_node), {c.lastX, 0, 0});
+        animExpectNear(positionOf(*m_node), {c.lastX, 0, 0});
         EXPECT_EQ(m_recorder.reports, (std::vector<Report>{{animator, c.reportTime, false}}));
     }
 }
@@ -504,7 +504,7 @@ TEST_F(AnimatorFixture, KeysMissingInTheTableAreLeftAlone) {
     EXPECT_EQ(rows[2], m_node->getPropertyTable().indexOf("TintColor"));
     animator->reset(50.0f, true);
     EXPECT_EQ(m_node->getTintColor().getArgb(), 0xFF000064u);
-    expectNear(positionOf(*m_node), {0, 0, 0});
+    animExpectNear(positionOf(*m_node), {0, 0, 0});
 }
 
 TEST_F(AnimatorFixture, StopCanJumpToTheEndAndReport) {
@@ -513,13 +513,13 @@ TEST_F(AnimatorFixture, StopCanJumpToTheEndAndReport) {
     slide->start(m_timers.get());
     m_timers->update(100);
     slide->stop(false, false);
-    expectNear(positionOf(*m_node), {20, 0, 0});
+    animExpectNear(positionOf(*m_node), {20, 0, 0});
     EXPECT_EQ(slide->getUpdater(), nullptr);
     EXPECT_TRUE(m_recorder.reports.empty());
 
     slide->start(m_timers.get());
     slide->stop(true, true);
-    expectNear(positionOf(*m_node), {100, 200, 0});
+    animExpectNear(positionOf(*m_node), {100, 200, 0});
     EXPECT_EQ(m_recorder.reports, (std::vector<Report>{{slide, 0, false}}));
     EXPECT_FALSE(slide->isRunning());
 }
@@ -663,9 +663,9 @@ TEST_F(AnimatorFixture, SetPropsAppliesOnResetOnly) {
     ASSERT_EQ(setProps->getProperties()->getCount(), 3);
     EXPECT_EQ(setProps->getPropertyIndex()[2], -1);
     look->reset(0.0f, false);
-    expectNear(positionOf(*m_node), {0, 0, 0});
+    animExpectNear(positionOf(*m_node), {0, 0, 0});
     look->reset(0.0f, true);
-    expectNear(positionOf(*m_node), {5, 6, 0});
+    animExpectNear(positionOf(*m_node), {5, 6, 0});
     EXPECT_EQ(m_node->getTintColor().getArgb(), 0x80FF0000u);
     EXPECT_EQ(look->getElapsed(), 0.0f);
     EXPECT_EQ(look->getDuration(), 0);
@@ -795,7 +795,7 @@ TEST_F(AnimatorFixture, StartWithTheSameManagerKeepsThePhase) {
     slide->start(m_timers.get());
     m_timers->update(10);
     // Had the second start registered anew, the 20 ms period would not have passed yet.
-    expectNear(positionOf(*m_node), {4, 0, 0});
+    animExpectNear(positionOf(*m_node), {4, 0, 0});
     auto other = RefPtr<CTimerManager>::adopt(new CTimerManager());
     slide->start(other.get());
     EXPECT_EQ(m_timers->getTimerCount(), 0u);

@@ -15,7 +15,7 @@ namespace {
 
 using Value = RefPtr<IPropertyData>;
 
-RefPtr<BaseNode> makeNode() {
+RefPtr<BaseNode> tableNode() {
     return RefPtr<BaseNode>::adopt(new BaseNode(NameKey(), nullptr, nullptr));
 }
 
@@ -83,7 +83,7 @@ const RowSample kBaseRows[] = {
 constexpr uint32_t kBaseRowCount = sizeof(kBaseRows) / sizeof(kBaseRows[0]);
 
 TEST(BaseNodePropertyTable, RowsInOrderWithTheirTypes) {
-    auto node = makeNode();
+    auto node = tableNode();
     const PropertyTable& table = node->getPropertyTable();
     ASSERT_EQ(table.getRowCount(), kBaseRowCount);
     for (uint32_t i = 0; i < kBaseRowCount; ++i) {
@@ -101,7 +101,7 @@ TEST(BaseNodePropertyTable, RowsInOrderWithTheirTypes) {
 }
 
 TEST(BaseNodePropertyTable, DefaultsReadBackAsANewNodeHasThem) {
-    auto node = makeNode();
+    auto node = tableNode();
     EXPECT_TRUE(sameValue(makeStringProperty(""), getPropertyByName(node.get(), "Name")));
     EXPECT_TRUE(sameValue(makeBoolProperty(true), getPropertyByName(node.get(), "Visible")));
     EXPECT_TRUE(sameValue(makeVector3dProperty({1, 1, 1}), getPropertyByName(node.get(), "Scale")));
@@ -117,7 +117,7 @@ TEST(BaseNodePropertyTable, DefaultsReadBackAsANewNodeHasThem) {
 TEST(BaseNodePropertyTable, EachRowRoundTripsAndTouchesOnlyItsField) {
     for (uint32_t i = 0; i < kBaseRowCount; ++i) {
         SCOPED_TRACE(kBaseRows[i].name);
-        auto node = makeNode();
+        auto node = tableNode();
         const PropertyTable& table = node->getPropertyTable();
         Value defaults[kBaseRowCount];
         for (uint32_t j = 0; j < kBaseRowCount; ++j)
@@ -135,7 +135,7 @@ TEST(BaseNodePropertyTable, EachRowRoundTripsAndTouchesOnlyItsField) {
 }
 
 TEST(BaseNodePropertyTable, RowsReachTheNodesFields) {
-    auto node = makeNode();
+    auto node = tableNode();
     setPropertyByName(node.get(), "Name", makeStringProperty("Hero"));
     setPropertyByName(node.get(), "DefaultState", makeStringProperty("Idle"));
     setPropertyByName(node.get(), "Position", makeVector3dProperty({1, 2, 3}));
@@ -216,7 +216,7 @@ TEST(BaseNodePropertyTable, ConversionOfOtherTypesAndNullValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " <- " + describe(c.given()));
-        auto node = makeNode();
+        auto node = tableNode();
         setPropertyByName(node.get(), c.row, c.seed());
         ASSERT_TRUE(sameValue(c.seed(), getPropertyByName(node.get(), c.row)));
         setPropertyByName(node.get(), c.row, c.given());
@@ -226,7 +226,7 @@ TEST(BaseNodePropertyTable, ConversionOfOtherTypesAndNullValues) {
 
 TEST(BaseNodePropertyTable, EmptyTextGivesTheEmptyName) {
     for (const Value& given : {Value(), makeStringProperty("")}) {
-        auto node = makeNode();
+        auto node = tableNode();
         node->setName(NameId("Old"));
         setPropertyByName(node.get(), "Name", given);
         EXPECT_EQ(node->getName().getId(), -1);
@@ -237,7 +237,7 @@ TEST(BaseNodePropertyTable, PlacementRowsSetTheDirtyFlags) {
     const char* const transformRows[] = {"Position", "Rotation", "Scale", "Bounds", "PivotPoint"};
     for (const char* row : transformRows) {
         SCOPED_TRACE(row);
-        auto node = makeNode();
+        auto node = tableNode();
         node->updateTransform();
         node->updateColor();
         ASSERT_FALSE(node->isTransformDirty());
@@ -245,7 +245,7 @@ TEST(BaseNodePropertyTable, PlacementRowsSetTheDirtyFlags) {
         EXPECT_TRUE(node->isTransformDirty());
         EXPECT_FALSE(node->isColorDirty());
     }
-    auto node = makeNode();
+    auto node = tableNode();
     node->updateTransform();
     node->updateColor();
     setPropertyByName(node.get(), "TintColor", makeColorProperty(color(0xFF000000u)));
@@ -254,7 +254,7 @@ TEST(BaseNodePropertyTable, PlacementRowsSetTheDirtyFlags) {
 }
 
 TEST(SetPropertyByName, MatchesNamesExactly) {
-    auto node = makeNode();
+    auto node = tableNode();
     node->updateTransform();
     for (const char* wrong : {"position", "POSITION", "Positio", "Position ", "Positions", ""}) {
         SCOPED_TRACE(wrong);
@@ -318,7 +318,7 @@ public:
 VYK_DEFINE_NODE_IDENTITY(PlainProbeNode)
 
 TEST(PropertyTableChain, DerivedTableStartsWithTheBaseRows) {
-    auto base = makeNode();
+    auto base = tableNode();
     auto probe = RefPtr<ProbeNode>::adopt(new ProbeNode(NameKey(), nullptr, nullptr));
     const PropertyTable& baseTable = base->getPropertyTable();
     const PropertyTable& probeTable = probe->getPropertyTable();
@@ -359,13 +359,13 @@ TEST(PropertyTableChain, ByNameGoesThroughTheNodesOwnClassTable) {
     EXPECT_FALSE(probe->isShadowVisible());
 
     // A plain node has no Speed row.
-    auto plain = makeNode();
+    auto plain = tableNode();
     setPropertyByName(plain.get(), "Speed", makeFloatProperty(9.0f));
     EXPECT_FALSE(getPropertyByName(plain.get(), "Speed"));
 }
 
 TEST(PropertyTable, IndexAccessOutsideTheRowsDoesNothing) {
-    auto node = makeNode();
+    auto node = tableNode();
     const PropertyTable& table = node->getPropertyTable();
     const int32_t count = static_cast<int32_t>(table.getRowCount());
     for (int32_t index : {-1, count, count + 5, INT32_MIN}) {
@@ -381,7 +381,7 @@ TEST(PropertyTable, IndexAccessOutsideTheRowsDoesNothing) {
 }
 
 TEST(PropertyTable, AppendBaseCopiesRowsInOrderEvenFromItself) {
-    auto node = makeNode();
+    auto node = tableNode();
     PropertyTable table;
     table.appendBase(node->getPropertyTable());
     table.append(PropertyAccessor{string("Extra"), nullptr, nullptr});
@@ -399,7 +399,7 @@ TEST(PropertyTable, AppendBaseCopiesRowsInOrderEvenFromItself) {
 // ---- saving and loading through property collections ------------------------------------------
 
 TEST(BaseNodeSaveProperties, DefaultsSaveNothing) {
-    auto node = makeNode();
+    auto node = tableNode();
     auto collection = makeCollection();
     node->saveProperties(collection.get());
     EXPECT_EQ(collection->getCount(), 0);
@@ -414,7 +414,7 @@ TEST(BaseNodeSaveProperties, DefaultsSaveNothing) {
 }
 
 TEST(BaseNodeSaveProperties, OnlyVisibleChangedSavesOneEntry) {
-    auto node = makeNode();
+    auto node = tableNode();
     node->setVisible(false);
     auto collection = makeCollection();
     node->saveProperties(collection.get());
@@ -425,7 +425,7 @@ TEST(BaseNodeSaveProperties, OnlyVisibleChangedSavesOneEntry) {
 
 // A node with every field changed.
 RefPtr<BaseNode> makeChangedNode() {
-    auto node = makeNode();
+    auto node = tableNode();
     node->setName(NameId("Hero"));
     node->setVisible(false);
     node->setPosition({1, 2, 3});
@@ -477,7 +477,7 @@ TEST(BaseNodeLoadProperties, SavedFieldsLoadBackIntoANewNode) {
     auto saved = makeCollection();
     source->saveProperties(saved.get());
 
-    auto copy = makeNode();
+    auto copy = tableNode();
     copy->updateTransform();
     copy->updateColor();
     copy->loadProperties(saved.get());
@@ -537,7 +537,7 @@ TEST(BaseNodeLoadProperties, PresentKeysOfAnotherTypeOrWithoutValueGiveZero) {
 }
 
 TEST(BaseNodeLoadProperties, NodeLayoutSetsTheWholeWord) {
-    auto node = makeNode();
+    auto node = tableNode();
     node->setAnchorX(4);
     auto collection = makeCollection();
     collection->setInt("NodeLayout", static_cast<int32_t>(0x9A000300u));

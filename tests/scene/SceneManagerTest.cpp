@@ -41,9 +41,9 @@ std::ostream& operator<<(std::ostream& out, const Seen& seen) {
     return out << seen.at << ":" << seen.id << "(" << seen.state << "," << seen.result << ")";
 }
 
-class Recorder : public IEventHandler {
+class ManagerRecorder : public IEventHandler {
 public:
-    Recorder(std::vector<Seen>& log, std::string at) : m_log(log), m_at(std::move(at)) {}
+    ManagerRecorder(std::vector<Seen>& log, std::string at) : m_log(log), m_at(std::move(at)) {}
 
     bool handle(CEvent* event) override {
         Seen seen{m_at, event->getTypeId(), "", -1};
@@ -168,8 +168,8 @@ protected:
         return scene;
     }
 
-    Recorder& record(BaseNode* node, const std::string& name) {
-        m_recorders.push_back(std::make_unique<Recorder>(m_log, name));
+    ManagerRecorder& record(BaseNode* node, const std::string& name) {
+        m_recorders.push_back(std::make_unique<ManagerRecorder>(m_log, name));
         node->addHandlerBefore(m_recorders.back().get());
         return *m_recorders.back();
     }
@@ -216,7 +216,7 @@ protected:
     RefPtr<CTimerManager> m_managerTimer;
     std::vector<RefPtr<SceneNode>> m_scenes;
     std::vector<Seen> m_log;
-    std::vector<std::unique_ptr<Recorder>> m_recorders;
+    std::vector<std::unique_ptr<ManagerRecorder>> m_recorders;
 };
 
 TEST_F(SceneManagerTest, ShowSceneWaitsForItsStateAndRefusesInputMeanwhile) {
@@ -365,7 +365,7 @@ TEST_F(SceneManagerTest, EventsPostedDuringADrainRunNextTheLastPostedFirst) {
 TEST_F(SceneManagerTest, QueuedDeliveryKeepsItsListenerAlive) {
     auto* node = new BaseNode(NameKey(), nullptr, nullptr);
     std::vector<Seen> log;
-    Recorder recorder(log, "node");
+    ManagerRecorder recorder(log, "node");
     node->addHandlerBefore(&recorder);
     const RefPtr<CEventSceneManagerSignal> event =
         RefPtr<CEventSceneManagerSignal>::adopt(new CEventSceneManagerSignal(7));

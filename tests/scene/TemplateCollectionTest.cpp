@@ -30,7 +30,7 @@ namespace {
 using ::testing::ElementsAre;
 using NodeRef = RefPtr<BaseNode>;
 
-std::string utf8(const stringw& text) {
+std::string templateUtf8(const stringw& text) {
     const string narrow = toUtf8(text);
     return std::string(narrow.c_str(), narrow.size());
 }
@@ -39,7 +39,7 @@ std::string utf8(const stringw& text) {
 class MemoryFileSystem : public CFileSystem {
 public:
     IReadFile* createAndOpenFile(const stringw& name) override {
-        const auto found = m_files.find(utf8(name));
+        const auto found = m_files.find(templateUtf8(name));
         if (found == m_files.end()) return nullptr;
         const std::string& text = found->second;
         auto* data = new uint8_t[text.size() + 1];
@@ -49,7 +49,7 @@ public:
     std::map<std::string, std::string> m_files;
 };
 
-std::vector<std::string> childNames(const BaseNode* node) {
+std::vector<std::string> templateChildNames(const BaseNode* node) {
     std::vector<std::string> names;
     for (const BaseNode* child : node->getChildren())
         names.emplace_back(child->getName().getString().c_str());
@@ -135,7 +135,7 @@ TEST_F(TemplateCollectionTest, FactoryMakesSharedCollections) {
     EXPECT_TRUE(node->isKindOf(21));
     EXPECT_TRUE(node->isKindOf(0));
     EXPECT_FALSE(node->isKindOf(kNodeTypeIdBaseNode + 1));
-    EXPECT_EQ(utf8(node->getClassName()), "TemplateCollectionNode");
+    EXPECT_EQ(templateUtf8(node->getClassName()), "TemplateCollectionNode");
     EXPECT_TRUE(node->isSharedContent());
 }
 
@@ -184,7 +184,7 @@ TEST_F(TemplateCollectionTest, ApplyTemplateReplacesChildrenStatesAndBounds) {
     const NodeRef target = makeTarget();
 
     ASSERT_TRUE(templates->applyTemplate(NameId("Button"), target.get()));
-    EXPECT_THAT(childNames(target.get()), ElementsAre("Face", "Caption"));
+    EXPECT_THAT(templateChildNames(target.get()), ElementsAre("Face", "Caption"));
     EXPECT_THAT(stateNames(target.get()), ElementsAre("Normal", "Press"));
     EXPECT_EQ(target->findState(NameId("Press"))->getNextState(), NameId("Normal"));
     EXPECT_EQ(target->getBounds().x, 200.0f);
@@ -199,7 +199,7 @@ TEST_F(TemplateCollectionTest, ApplyTemplateReplacesChildrenStatesAndBounds) {
     EXPECT_NE(target->getChildren()[0], button->getChildren()[0]);
     button->getChildren()[0]->setName(NameId("ChangedFace"));
     button->removeChild(button->getChildren()[1]);
-    EXPECT_THAT(childNames(target.get()), ElementsAre("Face", "Caption"));
+    EXPECT_THAT(templateChildNames(target.get()), ElementsAre("Face", "Caption"));
 }
 
 TEST_F(TemplateCollectionTest, ApplyTemplateWithoutATemplateLeavesTheTargetEmpty) {
@@ -241,7 +241,7 @@ TEST_F(TemplateCollectionTest, CloneIndexesItsOwnChildren) {
     // Templates outlive their removal from the list: the index holds them.
     collection->removeAllChildren();
     EXPECT_EQ(collection->findTemplate(NameId("Button")), button);
-    EXPECT_THAT(childNames(button), ElementsAre("Face", "Caption"));
+    EXPECT_THAT(templateChildNames(button), ElementsAre("Face", "Caption"));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 namespace vyk::test {
 namespace {
 
-std::string sceneXml(const std::string& children) {
+std::string listSceneXml(const std::string& children) {
     return node("SceneNode", "Main", "0;0;0", prop("vector3d", "Bounds", "1024;768;0"), children);
 }
 
@@ -46,7 +46,7 @@ protected:
     void open(const std::string& listProperties, const char* bounds = "400;300;0",
               const char* templateName = "List") {
         loadTemplates(uiTemplates());
-        ASSERT_NE(showScene(sceneXml(listXml(bounds, listProperties, templateName))), nullptr);
+        ASSERT_NE(showScene(listSceneXml(listXml(bounds, listProperties, templateName))), nullptr);
         m_list = find<ListNode>("Items");
         ASSERT_NE(m_list, nullptr);
         m_log = std::make_unique<EventLog>(std::set<int32_t>{67, 68, 69, 70, 71, 72});

@@ -15,7 +15,7 @@
 namespace vyk::test {
 namespace {
 
-std::string sceneXml(const std::string& children) {
+std::string controlsSceneXml(const std::string& children) {
     return node("SceneNode", "Main", "0;0;0", prop("vector3d", "Bounds", "1024;768;0"), children);
 }
 
@@ -23,12 +23,12 @@ class ValueControlsTest : public ::testing::Test, public UiSceneFixture {
 protected:
     void SetUp() override {
         loadTemplates(uiTemplates());
-        ASSERT_NE(showScene(sceneXml(node("SliderNode", "Volume", "100;100;0",
-                                          prop("string", "TemplateName", "Slider")) +
-                                     node("SliderNode", "Tall", "700;100;0",
-                                          prop("string", "TemplateName", "VSlider")) +
-                                     node("ProgressBarNode", "Loading", "100;400;0",
-                                          prop("string", "TemplateName", "Bar")))),
+        ASSERT_NE(showScene(controlsSceneXml(node("SliderNode", "Volume", "100;100;0",
+                                                  prop("string", "TemplateName", "Slider")) +
+                                             node("SliderNode", "Tall", "700;100;0",
+                                                  prop("string", "TemplateName", "VSlider")) +
+                                             node("ProgressBarNode", "Loading", "100;400;0",
+                                                  prop("string", "TemplateName", "Bar")))),
                   nullptr);
         m_slider = find<SliderNode>("Volume");
         m_tall = find<SliderNode>("Tall");

@@ -42,9 +42,9 @@ using test::TempDir;
 using ::testing::HasSubstr;
 
 // The convert on PATH may be a stand-in; only ImageMagick's own makes real files.
-constexpr const char* kConvert = "/usr/bin/convert";
+constexpr const char* kProcessorsConvert = "/usr/bin/convert";
 
-stringw wide(const std::string& utf8) {
+stringw processorsWide(const std::string& utf8) {
     return fromUtf8(utf8.c_str(), static_cast<uint32_t>(utf8.size()));
 }
 
@@ -68,7 +68,7 @@ protected:
     ContentProcessorsTest()
         : m_driver(RefPtr<CRecordingVideoDriver>::adopt(new CRecordingVideoDriver())),
           m_fileSystem(RefPtr<CLinuxFileSystem>::adopt(new CLinuxFileSystem())) {
-        m_fileSystem->addArchive(wide(m_dir.path().string()), nullptr);
+        m_fileSystem->addArchive(processorsWide(m_dir.path().string()), nullptr);
         m_processors = RefPtr<CContentProcessorsManager>::adopt(
             new CContentProcessorsManager(m_driver.get(), nullptr, m_fileSystem.get(), nullptr));
         registerVideoContentProcessors(m_processors.get());
@@ -78,8 +78,8 @@ protected:
 
     void convert(const std::string& arguments, const std::string& output) {
         std::filesystem::create_directories((m_dir / output).parent_path());
-        const std::string command =
-            std::string(kConvert) + " " + arguments + " '" + (m_dir / output).string() + "'";
+        const std::string command = std::string(kProcessorsConvert) + " " + arguments + " '" +
+                                    (m_dir / output).string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
@@ -175,8 +175,8 @@ TEST_F(ContentProcessorsTest, ImageLoadsOnceAndSavesByExtension) {
     RefPtr<CImage> again = load<CImage>(kContentTypeImage, u"art/red.png");
     EXPECT_EQ(again.get(), image.get());
 
-    ASSERT_TRUE(m_manager->save(kContentTypeImage, image.get(), wide((m_dir / "copy.png").string()),
-                                nullptr));
+    ASSERT_TRUE(m_manager->save(kContentTypeImage, image.get(),
+                                processorsWide((m_dir / "copy.png").string()), nullptr));
     RefPtr<CImage> copy = load<CImage>(kContentTypeImage, u"copy.png");
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->m_width, 5);
@@ -186,7 +186,7 @@ TEST_F(ContentProcessorsTest, ImageLoadsOnceAndSavesByExtension) {
     auto texture = load<CImageTexture>(kContentTypeImageTexture, u"art/red.png");
     ASSERT_TRUE(texture);
     EXPECT_FALSE(m_manager->save(kContentTypeImage, texture.get(),
-                                 wide((m_dir / "bad.png").string()), nullptr));
+                                 processorsWide((m_dir / "bad.png").string()), nullptr));
 }
 
 TEST_F(ContentProcessorsTest, FileThatIsNoImageIsLoggedAndGivesNothing) {
@@ -358,9 +358,9 @@ TEST_F(ContentProcessorsTest, TexturesAndAtlasesCannotBeSaved) {
     ASSERT_TRUE(texture);
     ASSERT_TRUE(atlas);
     EXPECT_FALSE(m_manager->save(kContentTypeImageTexture, texture.get(),
-                                 wide((m_dir / "t.png").string()), nullptr));
+                                 processorsWide((m_dir / "t.png").string()), nullptr));
     EXPECT_FALSE(m_manager->save(kContentTypeAtlasTexture, atlas.get(),
-                                 wide((m_dir / "a.png").string()), nullptr));
+                                 processorsWide((m_dir / "a.png").string()), nullptr));
 }
 
 TEST_F(ContentProcessorsTest, WithoutDriverNoTextureIsMade) {
@@ -494,7 +494,7 @@ TEST_F(ContentProcessorsTest, PackedAtlasPutsEveryImageIntoTheCacheRelativeToIts
 
     // Saved, the description lists its image; read back, it names the same file.
     ASSERT_TRUE(m_manager->save(kContentTypeAtlasTextureCollection, collection.get(),
-                                wide((m_dir / "atlases/Copy.xml").string()), nullptr));
+                                processorsWide((m_dir / "atlases/Copy.xml").string()), nullptr));
     auto copy =
         load<CAtlasTextureCollection>(kContentTypeAtlasTextureCollection, u"atlases/Copy.xml");
     ASSERT_TRUE(copy);
@@ -725,7 +725,7 @@ TEST_F(ContentProcessorsTest, BitmapFontLoadsItsTexturesRelativeToItsFile) {
     // Shared: every text naming the font gets this one.
     EXPECT_EQ(load<CFont>(kContentTypeFont, u"fonts/tiny.vfnt").get(), font.get());
     EXPECT_FALSE(m_manager->save(kContentTypeFont, font.get(),
-                                 wide((m_dir / "fonts/out.vfnt").string()), nullptr));
+                                 processorsWide((m_dir / "fonts/out.vfnt").string()), nullptr));
 
     EXPECT_FALSE(load<CFont>(kContentTypeFont, u"fonts/vector.vfnt"));
     EXPECT_EQ(m_manager->getBasePathCount(), 1u);

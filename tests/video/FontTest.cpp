@@ -43,22 +43,22 @@ using ::testing::HasSubstr;
 
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-stringw wide(const std::string& utf8) {
+stringw fontWide(const std::string& utf8) {
     return fromUtf8(utf8.c_str(), static_cast<uint32_t>(utf8.size()));
 }
 
-std::string readFile(const std::filesystem::path& path) {
+std::string fontReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writeFile(const std::filesystem::path& path, const std::string& text) {
+void fontWriteFile(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
-class TestImageProcessor : public IContentProcessor {
+class FontImageProcessor : public IContentProcessor {
 public:
     uint32_t getContentType() const override { return kContentTypeImage; }
     ContentObject* loadContent(CContentManager*, IReadFile* file, const NameKey& key) override {
@@ -99,7 +99,7 @@ protected:
           m_fileSystem(RefPtr<IFileSystem>::adopt(new CFileSystem())),
           m_processors(RefPtr<CContentProcessorsManager>::adopt(new CContentProcessorsManager(
               m_driver.get(), nullptr, m_fileSystem.get(), nullptr))) {
-        auto images = RefPtr<IContentProcessor>::adopt(new TestImageProcessor());
+        auto images = RefPtr<IContentProcessor>::adopt(new FontImageProcessor());
         auto atlases = RefPtr<IContentProcessor>::adopt(new TestAtlasProcessor(m_driver.get()));
         m_processors->registerProcessor(images.get());
         m_processors->registerProcessor(atlases.get());
@@ -107,7 +107,9 @@ protected:
             new CContentManager(m_driver.get(), m_fileSystem.get(), m_processors.get()));
     }
 
-    stringw path(const std::string& relative) const { return wide((m_dir / relative).string()); }
+    stringw path(const std::string& relative) const {
+        return fontWide((m_dir / relative).string());
+    }
 
     void writePng(const std::string& relative, int32_t width, int32_t height) {
         auto image = RefPtr<CImage>::adopt(new CImage(NameKey(), A8R8G8B8, width, height));
@@ -133,7 +135,7 @@ protected:
 
     RefPtr<CFont> readFontText(const std::string& text, bool* result = nullptr,
                                std::string* log = nullptr) {
-        writeFile(m_dir / "fonts/test.vfnt", text);
+        fontWriteFile(m_dir / "fonts/test.vfnt", text);
         testing::internal::CaptureStdout();
         RefPtr<CFont> font = readFont("fonts/test.vfnt", result);
         const std::string captured = testing::internal::GetCapturedStdout();
@@ -409,8 +411,8 @@ TEST_F(FontBakeTest, BakedDejaVuLoadsWithGlyphsKerningAndPixels) {
     std::filesystem::create_directories(m_dir / "b");
     ASSERT_EQ(run(std::string(kDejaVuSans) + " 18 " + out("a/dejavu18")), 0);
     ASSERT_EQ(run(std::string(kDejaVuSans) + " 18 " + out("b/dejavu18")), 0);
-    EXPECT_EQ(readFile(m_dir / "a/dejavu18.vfnt"), readFile(m_dir / "b/dejavu18.vfnt"));
-    EXPECT_EQ(readFile(m_dir / "a/dejavu18.png"), readFile(m_dir / "b/dejavu18.png"));
+    EXPECT_EQ(fontReadFile(m_dir / "a/dejavu18.vfnt"), fontReadFile(m_dir / "b/dejavu18.vfnt"));
+    EXPECT_EQ(fontReadFile(m_dir / "a/dejavu18.png"), fontReadFile(m_dir / "b/dejavu18.png"));
 
     bool ok = false;
     testing::internal::CaptureStdout();

@@ -32,7 +32,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 // The convert on PATH may be a stand-in; only ImageMagick's own makes real files.
-constexpr const char* kConvert = "/usr/bin/convert";
+constexpr const char* kCodecConvert = "/usr/bin/convert";
 
 Bytes readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -203,7 +203,7 @@ class ImageCodecTest : public ::testing::Test {
 protected:
     // Runs /usr/bin/convert with the arguments; paths are under the temp folder.
     void convert(const std::string& arguments) {
-        const std::string command = std::string(kConvert) + " " + arguments;
+        const std::string command = std::string(kCodecConvert) + " " + arguments;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 

@@ -28,7 +28,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // The convert on PATH may be a stand-in; only ImageMagick's own makes real files.
-constexpr const char* kConvert = "/usr/bin/convert";
+constexpr const char* kVimgConvert = "/usr/bin/convert";
 
 constexpr int kSide = 16;
 
@@ -47,12 +47,12 @@ uint8_t alphaAt(int x, int y) {
     return static_cast<uint8_t>(x * 16 + y);
 }
 
-Bytes readBytes(const std::filesystem::path& path) {
+Bytes vimgReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
+void vimgWriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
@@ -188,8 +188,8 @@ protected:
                 grey.push_back(alphaAt(x, y));
             }
         }
-        writeBytes(dir / "colour.rgb", rgb);
-        writeBytes(dir / "alpha.gray", grey);
+        vimgWriteBytes(dir / "colour.rgb", rgb);
+        vimgWriteBytes(dir / "alpha.gray", grey);
         // Full-resolution chroma keeps the colour JPEG within a few steps of the source.
         const std::string jpeg = " -quality 100 -sampling-factor 1x1 ";
         s_colourPng = convert(dir, "rgb:colour.rgb", "", "png24:colour.png");
@@ -203,10 +203,10 @@ protected:
 
     static Bytes convert(const test::TempDir& dir, const std::string& input,
                          const std::string& options, const std::string& output) {
-        const std::string command = "cd '" + dir.path().string() + "' && " + kConvert +
+        const std::string command = "cd '" + dir.path().string() + "' && " + kVimgConvert +
                                     " -size 16x16 -depth 8 " + input + options + " " + output;
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return readBytes(dir / output.substr(output.find(':') + 1));
+        return vimgReadBytes(dir / output.substr(output.find(':') + 1));
     }
 
     static Bytes colourPart(Encoding encoding, PixelFormat format) {

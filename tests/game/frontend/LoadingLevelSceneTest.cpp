@@ -25,7 +25,7 @@ namespace {
 using namespace vyk;
 
 // One step runs per update of more than 100 ms.
-constexpr uint32_t kStepTick = 101;
+constexpr uint32_t kSceneStepTick = 101;
 
 float sumOf(std::span<const GLoadingLevelScene::LoadingStep> steps) {
     float sum = 0.0f;
@@ -83,7 +83,7 @@ protected:
     // Runs the steps one at a time until count steps have run in the scene.
     void runSteps(GLoadingLevelScene* loading, uint32_t count) {
         for (int i = 0; i < 40 && loading->getStepIndex() < count; ++i)
-            m_game.update(kStepTick);
+            m_game.update(kSceneStepTick);
     }
 
     SceneManager* levelLayer() const { return m_game.app()->getLevelSceneManager(); }
@@ -144,7 +144,7 @@ TEST(LoadingWithoutLevels, ALevelThatDoesNotExistClosesAfterTheFirstStepWithAnEr
     ASSERT_NE(loading, nullptr);
     const RefPtr<GLoadingLevelScene> keep = RefPtr<GLoadingLevelScene>::share(loading);
     const vyk::test::LogFileCapture log;
-    game.update(kStepTick);
+    game.update(kSceneStepTick);
     EXPECT_EQ(loading->getStepIndex(), 0u);
     EXPECT_EQ(loading->getLoaded(), 0.0f);
     // Back to the city map that opened it; nothing was built.

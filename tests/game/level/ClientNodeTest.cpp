@@ -37,7 +37,7 @@ using vyk::RefPtr;
 using vyk::vector3d;
 using vyk::test::readerOver;
 
-const char* const kConfigs = R"(<ObjectConfigurations>
+const char* const kClientConfigs = R"(<ObjectConfigurations>
   <Resource><Name Value="Dance"/><ActionAnimationName Value="Dance"/><MoneyBoost Value="10"/>
     <HeartsBoost Value="1"/>
     <AdditionalItems><Item Name="Water" TimeRange="50,50"/><Item Name="Towel" TimeRange="-1,-1"/>
@@ -104,7 +104,7 @@ class ClientNodeTest : public testing::Test {
 protected:
     void SetUp() override {
         configs = RefPtr<ObjectConfigurations>::adopt(new ObjectConfigurations());
-        ASSERT_TRUE(configs->read(readerOver(kConfigs).get()));
+        ASSERT_TRUE(configs->read(readerOver(kClientConfigs).get()));
         configs->linkResources();
         configs->linkLocations();
         levelConfig = RefPtr<LevelConfig>::adopt(new LevelConfig());

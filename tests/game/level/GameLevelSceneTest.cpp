@@ -37,7 +37,7 @@ using vyk::vector2d;
 using vyk::vector3d;
 using vyk::test::readerOver;
 
-const char* const kConfigs = R"(<ObjectConfigurations>
+const char* const kSceneConfigs = R"(<ObjectConfigurations>
   <Resource><Name Value="Dance"/></Resource>
   <Resource><Name Value="Drink"/><ItemType Value="1"/><ChainType Value="Drinks"/></Resource>
   <Resource><Name Value="Juice"/><ItemType Value="1"/><ChainType Value="Drinks"/></Resource>
@@ -81,7 +81,7 @@ class GameLevelSceneTest : public testing::Test {
 protected:
     void SetUp() override {
         configs = RefPtr<ObjectConfigurations>::adopt(new ObjectConfigurations());
-        ASSERT_TRUE(configs->read(readerOver(kConfigs).get()));
+        ASSERT_TRUE(configs->read(readerOver(kSceneConfigs).get()));
         configs->linkResources();
         configs->linkLocations();
         manager =

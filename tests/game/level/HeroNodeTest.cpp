@@ -25,7 +25,7 @@ using vyk::vector2d;
 using vyk::vector3d;
 using vyk::test::readerOver;
 
-const char* const kConfigs = R"(<ObjectConfigurations>
+const char* const kHeroConfigs = R"(<ObjectConfigurations>
   <Resource><Name Value="Dance"/></Resource>
   <Location><Name Value="Pad"/><HeroMountPoint Value="-40,10"/><StaffMountPoint Value="40,10"/>
     <ProvidedResources><Resource Name="Dance" MaxAmount="-1"/></ProvidedResources></Location>
@@ -47,7 +47,7 @@ class HeroNodeTest : public testing::Test {
 protected:
     void SetUp() override {
         configs = RefPtr<ObjectConfigurations>::adopt(new ObjectConfigurations());
-        ASSERT_TRUE(configs->read(readerOver(kConfigs).get()));
+        ASSERT_TRUE(configs->read(readerOver(kHeroConfigs).get()));
         configs->linkResources();
         configs->linkLocations();
         level = RefPtr<GGameLevelScene>::adopt(new GGameLevelScene(NameKey(), nullptr, nullptr));

@@ -23,7 +23,7 @@ namespace {
 using namespace vyk;
 using test::MiniGameOpener;
 
-constexpr char16_t kScene[] = u"scenes/TestDance.vscn";
+constexpr char16_t kDanceScene[] = u"scenes/TestDance.vscn";
 // The line's x in the strip's coordinates: the line at 300, the strip at 100.
 constexpr float kLineInStrip = 200.0f;
 
@@ -46,7 +46,7 @@ protected:
         client = opener->someClient();
         return client != nullptr;
     }
-    GMiniGameDanceScene* start(uint32_t position, const char16_t* scene = kScene) {
+    GMiniGameDanceScene* start(uint32_t position, const char16_t* scene = kDanceScene) {
         return static_cast<GMiniGameDanceScene*>(opener->openGame(scene, position, client));
     }
     // Frames until the first block's left edge is at or left of x (strip coordinates).
@@ -202,7 +202,8 @@ TEST_F(DanceSceneTest, TheClientsCopyReactsToThePressAndThenTheGameCloses) {
 // strip stands still.
 TEST_F(DanceSceneTest, AGameNotEnteredGetsNoUpdates) {
     ASSERT_TRUE(open(false)) << opener->failure;
-    ContentObject* loaded = opener->content()->load(kContentTypeSceneNode, stringw(kScene), false);
+    ContentObject* loaded =
+        opener->content()->load(kContentTypeSceneNode, stringw(kDanceScene), false);
     const RefPtr<GMiniGameDanceScene> game =
         RefPtr<GMiniGameDanceScene>::adopt(dynamic_cast<GMiniGameDanceScene*>(loaded));
     ASSERT_TRUE(game);
