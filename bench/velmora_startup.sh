@@ -63,11 +63,14 @@ game_run() {
   frame=$(($(now_ms) - start))
   until seen "Scene shown: GLogosScene"; do sleep 0.005; done
   logos=$(($(now_ms) - start))
-  until seen "Scene shown: GMainMenuScene"; do
-    xdotool mousemove 640 512 click 1 >/dev/null 2>&1 || true
-    sleep 0.05
-  done
+  # One clicker for the whole way to the menu: an xdotool started per click takes about 0.2 s,
+  # which the first logo's skip and the menu's detection used to wait for.
+  xdotool mousemove 640 512 click --repeat 500 --delay 20 1 >/dev/null 2>&1 &
+  local clicker=$!
+  until seen "Scene shown: GMainMenuScene"; do sleep 0.005; done
   menu=$(($(now_ms) - start))
+  kill "$clicker" 2>/dev/null || true
+  wait "$clicker" 2>/dev/null || true
   sleep 0.5
   rss=$(resident_kib "$pid")
   # The menu's live textures (a build without the line gives none).
