@@ -509,7 +509,9 @@ TEST_F(FontBakeTest, ThePageIsHalfAsHighAsWideWhenTheGlyphsFitIntoThat) {
         }
         // Glyphs are laid out row by row from the top whatever the height: a square page is
         // one whose glyphs reach below its upper half (with the one pixel of padding).
-        if (height == width) EXPECT_GT(bottom + 1.0f, static_cast<float>(width / 2));
+        if (height == width) {
+            EXPECT_GT(bottom + 1.0f, static_cast<float>(width / 2));
+        }
         halfPages += height * 2 == width;
         // The glyphs read from the page as from a square one: "A" still covers its rectangle.
         const FontGlyph& a = font->getGlyph(u'A');

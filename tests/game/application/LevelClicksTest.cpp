@@ -398,8 +398,8 @@ INSTANTIATE_TEST_SUITE_P(LevelClicks, Seating,
                          testing::Values(SeatingCase{"ClickThenPlaceOptionOn", true, true},
                                          SeatingCase{"DragOptionOn", true, false},
                                          SeatingCase{"DragOptionOff", false, false}),
-                         [](const testing::TestParamInfo<SeatingCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<SeatingCase>& test) {
+                             return std::string(test.param.name);
                          });
 
 // The first day's tutorial: while it waits for the player to seat the first client and to take
@@ -577,8 +577,8 @@ TEST_P(Thirst, EachClickedClientGetsTheDrinkSheAskedFor) {
 INSTANTIATE_TEST_SUITE_P(LevelClicks, Thirst,
                          testing::Values(ThirstCase{"MachineThenClient", false},
                                          ThirstCase{"BothClientsClickedAhead", true}),
-                         [](const testing::TestParamInfo<ThirstCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<ThirstCase>& test) {
+                             return std::string(test.param.name);
                          });
 
 }  // namespace

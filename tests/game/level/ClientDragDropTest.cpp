@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Drops, SingleDropTest,
                                                         Drop::Returned, "Client1"},
                                          SingleDropCase{"CancelledByARightClick", nullptr, true,
                                                         Drop::Returned, "Client1"}),
-                         [](const testing::TestParamInfo<SingleDropCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<SingleDropCase>& test) {
+                             return std::string(test.param.name);
                          });
 
 // ---- a pair -------------------------------------------------------------------------------------
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         PairDropCase{"SecondTakenNearTheFirstPad", true, 320.0f, false, Drop::PairPlaced, 2, 1},
         PairDropCase{"CancelledWhileShownOnThePads", false, 320.0f, true, Drop::Returned, 1, 2},
         PairDropCase{"DroppedOutsideThePads", false, 600.0f, false, Drop::Returned, 0, 0}),
-    [](const testing::TestParamInfo<PairDropCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PairDropCase>& test) { return std::string(test.param.name); });
 
 TEST_F(ClientDragDropTest, AGroupOfThreeIsNeverShownOnAPair) {
     level->rebuildLocationPairs();
@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SwapCase{"FromTheOtherPad", true, Drop::Swapped},
                     // The one on the pad cannot be served at the queue's place.
                     SwapCase{"FromTheQueue", false, Drop::Returned}),
-    [](const testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SwapCase>& test) { return std::string(test.param.name); });
 
 // ---- following the pointer ----------------------------------------------------------------------
 

@@ -1131,7 +1131,9 @@ TEST_F(Level1LooksTest, IconsKeepOffButtonsAfterTheMachineOrTheClientMoved) {
         std::printf("%s: icons in %d;%d-%d;%d, buttons in %d;%d-%d;%d\n", step.what, placed.left,
                     placed.top, placed.right, placed.bottom, covering.left, covering.top,
                     covering.right, covering.bottom);
-        if (buttons->isVisible()) EXPECT_TRUE(apart(placed, covering)) << step.what;
+        if (buttons->isVisible()) {
+            EXPECT_TRUE(apart(placed, covering)) << step.what;
+        }
         EXPECT_EQ(nearly(ownPlace(), own), step.atOwnPlace) << step.what;
     }
 }
