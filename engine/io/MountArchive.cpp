@@ -1,10 +1,8 @@
 #include "engine/io/MountArchive.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/core/Logger.h"
 #include "engine/core/Utf.h"
 #include "engine/io/PathUtil.h"
 
@@ -12,23 +10,16 @@ namespace vyk {
 
 namespace {
 
-// Whether folder can become the current directory. The current directory is changed for the
-// test and always restored; it is held by descriptor, so a long or since-renamed current path
-// cannot defeat the restore. Without such a descriptor the directory is not changed at all.
+// Whether folder is a folder this process may search, as entering it would need. Opening "."
+// inside it makes the kernel check that search permission. The current directory is never
+// changed for the test: it belongs to the whole process, and another thread (one mounting the
+// same content on a file system of its own) may be mounting at the same moment.
 bool canEnterFolder(const string& folder) {
-    const int current = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (current < 0) {
-        struct stat info {};
-        return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-               access(folder.c_str(), X_OK) == 0;
-    }
-    const bool entered = chdir(folder.c_str()) == 0;
-    if (entered && fchdir(current) != 0) {
-        getLogger()->logNarrow("Could not restore the current directory after mounting a folder",
-                               kLogError);
-    }
-    close(current);
-    return entered;
+    const string inside = string::plusChars(folder, "/.");
+    const int opened = open(inside.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0) return false;
+    close(opened);
+    return true;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
@@ -249,6 +251,37 @@ TEST_F(FileSystemTest, FolderMountRestoresTheCurrentDirectory) {
     // A plain file is not a folder.
     writeDiskFile("file", "x");
     EXPECT_EQ(loader.createArchiveFromName(u"file", nullptr), nullptr);
+    EXPECT_EQ(currentDirectory(), m_root.string());
+}
+
+// The current directory belongs to the whole process. The game mounts its content on a second
+// file system on a thread while the main thread mounts the same folders: a mount that entered
+// the folder to test it could leave the process in the other thread's folder, and every later
+// relative path would then resolve there.
+TEST_F(FileSystemTest, FolderMountsOnTwoThreadsLeaveTheCurrentDirectoryAlone) {
+    fs::create_directories("one/a");
+    fs::create_directories("two/b");
+    std::atomic<int> mounted{0};
+    std::atomic<bool> going{true};
+    const auto mountMany = [&mounted](const char16_t* folder) {
+        for (int i = 0; i < 3000; ++i) {
+            CFileSystem fileSystem;
+            if (fileSystem.addArchive(folder, nullptr) != nullptr) ++mounted;
+        }
+    };
+    int strayed = 0;
+    std::thread watcher([&] {
+        while (going)
+            if (currentDirectory() != m_root.string()) ++strayed;
+    });
+    std::thread first(mountMany, u"one/a");
+    std::thread second(mountMany, u"two/b");
+    first.join();
+    second.join();
+    going = false;
+    watcher.join();
+    EXPECT_EQ(mounted, 6000);
+    EXPECT_EQ(strayed, 0);
     EXPECT_EQ(currentDirectory(), m_root.string());
 }
 
