@@ -95,7 +95,7 @@ bool sameBoxes(const array<Box>& a, const array<Box>& b) {
 }
 
 // The smallest sideways slide that takes box off every machine's buttons and keeps it inside
-// [low, high]; 0 when it is clear already or no slide fits.
+// [low, high]; the step inside alone when that is clear of the buttons, 0 when no slide fits.
 float slideOffButtons(const Box& box, const array<Box>& obstacles, float low, float high) {
     auto fits = [&](float dx) {
         if (box.x0 + dx < low || box.x1 + dx > high) return false;
@@ -103,7 +103,14 @@ float slideOffButtons(const Box& box, const array<Box>& obstacles, float low, fl
             if (box.overlaps(obstacle, dx, 0.0f)) return false;
         return true;
     };
-    if (fits(0.0f)) return 0.0f;
+    // A box over an edge (a client by a door) only steps inside: a slide that clears some
+    // machine's buttons it never touched would carry it off its client, behind the furniture.
+    float inside = 0.0f;
+    if (box.x0 < low)
+        inside = low - box.x0;
+    else if (box.x1 > high)
+        inside = high - box.x1;
+    if (fits(inside)) return inside;
     float best = 0.0f;
     bool found = false;
     for (const Box& obstacle : obstacles) {

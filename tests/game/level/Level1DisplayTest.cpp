@@ -973,8 +973,8 @@ TEST_F(Level1LooksTest, ColourBadgesAreDrawnAboveTheClientsAndMachines) {
 }
 
 // Clients waiting by the doors and at the screen's edges, and one on the dance pad under the
-// sandwich machine: their hearts and wishes lie whole inside the screen and off the machine's
-// buttons ("level9_edges.png").
+// sandwich machine: their hearts and wishes lie whole inside the screen, off the machine's
+// buttons and over their own client ("level9_edges.png").
 TEST_F(Level1LooksTest, IconsStayOnScreenAndOffTheMachineButtons) {
     std::vector<GClientNode*> clients;
     openBusyLevel9(clients);
@@ -1022,6 +1022,13 @@ TEST_F(Level1LooksTest, IconsStayOnScreenAndOffTheMachineButtons) {
             EXPECT_GT(icons.top, 0) << cases[i].where;
             EXPECT_LT(icons.right, 1023) << cases[i].where;
             EXPECT_LT(icons.bottom, 767) << cases[i].where;
+            // Still over their client: moved no further than the edge asks. By the left door
+            // the hearts once went behind the drinks machine beside it.
+            Changed drawn;
+            spriteBox(holder, drawn);
+            EXPECT_LT(std::abs((drawn.left + drawn.right) / 2 - static_cast<int32_t>(cases[i].x)),
+                      70)
+                << cases[i].where << ": drawn in " << drawn.left << "-" << drawn.right;
         }
     }
     // The drawn boxes of the dancer's icons and of the machine's buttons do not meet.
