@@ -31,6 +31,7 @@
 #include "game/base/AppGlobals.h"
 #include "game/base/ProfileKeys.h"
 #include "game/base/SoundCues.h"
+#include "game/base/TextFitting.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/HeroNode.h"
 #include "game/level/LevelProgression.h"
@@ -55,6 +56,9 @@ namespace {
 
 constexpr int32_t kKeyNumpadPlus = 107;
 constexpr int32_t kCheatMoney = 10000;
+// A purse saved over a whole act runs to five figures; it shrinks to stay clear of the
+// offers' arrow beside it.
+constexpr float kMoneyMinScale = 0.6f;
 
 struct ShopNames {
     NameId scene{"Scene"};
@@ -368,7 +372,10 @@ int32_t GGameShopScene::computeMoney() const {
 }
 
 void GGameShopScene::refreshMoneyText() {
-    if (m_moneyText != nullptr) m_moneyText->setText(dollars(getMoney(), true));
+    if (m_moneyText != nullptr) {
+        m_moneyText->setText(dollars(getMoney(), true));
+        fitTextToWidth(m_moneyText, kMoneyMinScale);
+    }
     if (m_boughtText != nullptr)
         m_boughtText->setVisible(!m_catalogue ||
                                  !m_catalogue->isNextStepAvailable(getLevelIndex()));

@@ -25,8 +25,10 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
+#include "engine/video/Font.h"
 #include "game/application/IntroScene.h"
 #include "game/base/AppGlobals.h"
+#include "game/base/TextFitting.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/HeroNode.h"
 #include "game/level/LevelOpening.h"
@@ -324,6 +326,37 @@ TEST_F(ShopTest, TheMenuShowsThePurseAndTheLevelOfItsAct) {
     // Plants are for sale (level 2's offer), so nothing says "all bought".
     ASSERT_NE(shop->getBoughtText(), nullptr);
     EXPECT_FALSE(shop->getBoughtText()->isVisible());
+}
+
+// A purse saved over the levels of an act reaches five figures by its last level: it is shown
+// whole inside its box, which ends before the offers' arrow.
+TEST_F(ShopTest, AnActsWholePurseFitsBesideTheOffers) {
+    struct Row {
+        const char* level1;
+        const char* level2;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"1234;1;1", "1000;1;1", "$2,234"},
+        {"9000;1;1", "3250;1;1", "$12,250"},
+        {"60000;1;1", "40000;1;1", "$100,000"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shown);
+        earned(1, row.level1);
+        earned(2, row.level2);
+        openLevel(3);
+        showShop();
+        TextNode* money = shop->getMoneyText();
+        ASSERT_NE(money, nullptr);
+        ASSERT_NE(money->getFont(), nullptr);
+        EXPECT_EQ(text(money->getDisplayText()), row.shown);
+        EXPECT_LE(textWidthIn(money->getDisplayText(), money->getFont(), money->getFontScale()),
+                  money->getBounds().x);
+        shop.release();
+        game.app()->getMainSceneManager()->showScene(nullptr);
+        game.update(20, 2);
+    }
 }
 
 TEST_F(ShopTest, EveryUpgradeOfTheFirstClubHasItsIcon) {
