@@ -59,8 +59,6 @@ const ClientNames& clientNames() {
         n.button1 = vyk::NameId("Button1");
         n.button2 = vyk::NameId("Button2");
         n.button3 = vyk::NameId("Button3");
-        n.speedUpBegin = vyk::NameId("SpeedUpBegin");
-        n.speedUpEnd = vyk::NameId("SpeedUpEnd");
         n.abilityActive = vyk::NameId("AbilityActive");
         n.abilityInactive = vyk::NameId("AbilityInactive");
         n.dancePad1 = vyk::NameId("DancePad1");

@@ -60,8 +60,6 @@ struct ClientNames {
     vyk::NameId button1;
     vyk::NameId button2;
     vyk::NameId button3;
-    vyk::NameId speedUpBegin;
-    vyk::NameId speedUpEnd;
     vyk::NameId abilityActive;
     vyk::NameId abilityInactive;
     vyk::NameId dancePad1;

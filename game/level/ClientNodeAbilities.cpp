@@ -66,7 +66,7 @@ void GClientNode::addTalkRateSource(GClientNode* client, float secondsPerHeart) 
     if (secondsPerHeart > m_talkRate) m_talkRate = secondsPerHeart;
     if (wasEmpty) {
         spawnCloudEffect(client);
-        if (m_location != nullptr) m_location->showIndicator(clientNames().waver);
+        if (m_location != nullptr) m_location->showAbility(AbilityIndicator::Waver);
     }
 }
 
@@ -87,7 +87,7 @@ void GClientNode::removeTalkRateSource(GClientNode* client) {
             m_cloudEffect->setTreeState(clientNames().selfDestruct);
             m_cloudEffect = nullptr;
         }
-        if (m_location != nullptr) m_location->hideIndicator(clientNames().waver);
+        if (m_location != nullptr) m_location->hideAbility(AbilityIndicator::Waver);
     }
 }
 
@@ -101,7 +101,7 @@ void GClientNode::addStreetDancerSource(GClientNode* client, float multiplier) {
         if (m_streetDancerMul <= 1.01f && multiplier > 1.0f) playCue(kCueStreetDancerAction, true);
         m_streetDancerMul = multiplier;
     }
-    if (wasEmpty && m_location != nullptr) m_location->showIndicator(clientNames().streetDancer);
+    if (wasEmpty && m_location != nullptr) m_location->showAbility(AbilityIndicator::StreetDancer);
 }
 
 void GClientNode::removeStreetDancerSource(GClientNode* client) {
@@ -115,34 +115,34 @@ void GClientNode::removeStreetDancerSource(GClientNode* client) {
     if (!m_streetDancerSources.empty())
         m_streetDancerMul = m_streetDancerSources[m_streetDancerSources.size() - 1].value;
     else if (m_location != nullptr)
-        m_location->hideIndicator(clientNames().streetDancer);
+        m_location->hideAbility(AbilityIndicator::StreetDancer);
 }
 
 bool GClientNode::addHipHopSource(GClientNode* client) {
     if (containsClient(m_hipHopSources, client)) return false;
     m_hipHopSources.push_back(client);
     if (m_hipHopSources.size() == 1 && m_location != nullptr)
-        m_location->showIndicator(clientNames().hipHop);
+        m_location->showAbility(AbilityIndicator::HipHop);
     return true;
 }
 
 void GClientNode::removeHipHopSource(GClientNode* client) {
     if (eraseClient(m_hipHopSources, client) && m_hipHopSources.empty() && m_location != nullptr)
-        m_location->hideIndicator(clientNames().hipHop);
+        m_location->hideAbility(AbilityIndicator::HipHop);
 }
 
 bool GClientNode::addTecktonikSource(GClientNode* client) {
     if (containsClient(m_tecktonikSources, client)) return false;
     m_tecktonikSources.push_back(client);
     if (m_tecktonikSources.size() == 1 && m_location != nullptr)
-        m_location->showIndicator(clientNames().tecktonik);
+        m_location->showAbility(AbilityIndicator::Tecktonik);
     return true;
 }
 
 void GClientNode::removeTecktonikSource(GClientNode* client) {
     if (eraseClient(m_tecktonikSources, client) && m_tecktonikSources.empty() &&
         m_location != nullptr)
-        m_location->hideIndicator(clientNames().tecktonik);
+        m_location->hideAbility(AbilityIndicator::Tecktonik);
 }
 
 bool GClientNode::addDiscarder(GClientNode* client) {

@@ -607,7 +607,7 @@ bool GClientNode::receiveItem(GStaffNode* server, NameId name) {
                 resume = true;
                 noMood = true;
             }
-            if (m_location != nullptr) m_location->setTreeState(clientNames().speedUpBegin);
+            if (m_location != nullptr) m_location->showSpeedUp(true);
         }
         counted.push_back(r);
     }
@@ -687,7 +687,7 @@ void GClientNode::finishOrder(ResourceConfig* resource, ClientWishListConfig* or
     }
     const NameId served = order != nullptr ? order->Name : NameId();
     if (m_location != nullptr) {
-        m_location->setTreeState(clientNames().speedUpEnd);
+        m_location->showSpeedUp(false);
         if (resource != nullptr) {
             m_location->onServiceEnded(resource->Name);
             m_location->rollDirty(resource->Name);

@@ -40,26 +40,31 @@ struct LocationNames {
     NameId wantRecharge{"WantRecharge"};
     NameId recharging{"Recharging"};
     NameId rechargeEnded{"RechargeEnded"};
-    NameId colorPart{"Color"};
-    NameId indicators{"Indicators"};
+    NameId colorPart{kColourPart};
+    NameId indicators{kIndicatorRow};
     NameId colorMatch{"ColorMatch"};
     NameId queueIndex{"QueueIndex"};
     NameId rechargeProgress{"RechargeProgress"};
     NameId items{"Items"};
     NameId capacityIcons{"CapacityIcons"};
-    NameId neutral{"Neutral"};
-    NameId colored{"Colored"};
+    NameId neutral{kColourPartStates[0]};
+    NameId colored{kColourPartStates[1]};
     NameId blink{"Blink"};
-    NameId appear{"Appear"};
-    NameId disappear{"Disappear"};
+    NameId appear{kIndicatorStates[0]};
+    NameId disappear{kIndicatorStates[1]};
     NameId text{"Text"};
     NameId anim{"Anim"};
     NameId anim2{"Anim2"};
     NameId anim3{"Anim3"};
     NameId anim4{"Anim4"};
-    NameId hlDraggingOn{"HLDraggingOn"};
-    NameId hlPlacedOn{"HLPlacedOn"};
-    NameId hlOff{"HLOff"};
+    NameId hlDraggingOn{kDragHighlightStates[static_cast<uint32_t>(DragHighlight::DraggingOn)]};
+    NameId hlPlacedOn{kDragHighlightStates[static_cast<uint32_t>(DragHighlight::PlacedOn)]};
+    NameId hlOff{kDragHighlightStates[static_cast<uint32_t>(DragHighlight::Off)]};
+    NameId speedUpBegin{kSpeedUpStates[0]};
+    NameId speedUpEnd{kSpeedUpStates[1]};
+    std::array<NameId, kAbilityIndicators.size()> abilities{
+        NameId(kAbilityIndicators[0]), NameId(kAbilityIndicators[1]), NameId(kAbilityIndicators[2]),
+        NameId(kAbilityIndicators[3])};
     NameId img{"Img"};
 };
 
@@ -232,6 +237,18 @@ void GLocationNode::hideIndicator(NameId name) {
         if (indicator == m_colorMatch || !indicator->isVisible()) continue;
         indicator->setState(names().disappear);
     }
+}
+
+void GLocationNode::showAbility(AbilityIndicator which) {
+    showIndicator(names().abilities[static_cast<uint32_t>(which)]);
+}
+
+void GLocationNode::hideAbility(AbilityIndicator which) {
+    hideIndicator(names().abilities[static_cast<uint32_t>(which)]);
+}
+
+void GLocationNode::showSpeedUp(bool on) {
+    setTreeState(on ? names().speedUpBegin : names().speedUpEnd);
 }
 
 void GLocationNode::layoutIndicators() {

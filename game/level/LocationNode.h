@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/core/Array.h"
@@ -25,6 +26,29 @@ inline constexpr int32_t kLocationWantsRecharge = 3;
 inline constexpr int32_t kLocationRechargeStaff = 4;
 inline constexpr int32_t kLocationRechargeSelf = 5;
 inline constexpr int32_t kLocationActionAnimation = 6;
+
+// The looks a place that takes clients is given by name. The club's templates draw them; a
+// template without one stays as it is.
+//
+// Tree states while the player drags a client: lit (the place would take her), placed on (she
+// is shown set on it), off.
+enum class DragHighlight : uint8_t { DraggingOn, PlacedOn, Off };
+inline constexpr std::array<const char*, 3> kDragHighlightStates = {"HLDraggingOn", "HLPlacedOn",
+                                                                    "HLOff"};
+// The part of the template that shows the place's colour (the first of that name), and the
+// tree states it is given when the place takes a colour: neutral (0), any other.
+inline constexpr const char* kColourPart = "Color";
+inline constexpr std::array<const char*, 2> kColourPartStates = {"Neutral", "Colored"};
+// Tree states when an item speeds a client's service up, and when her service ends.
+inline constexpr std::array<const char*, 2> kSpeedUpStates = {"SpeedUpBegin", "SpeedUpEnd"};
+// The indicator row, and the states an indicator in it is started with to show and to hide.
+inline constexpr const char* kIndicatorRow = "Indicators";
+inline constexpr std::array<const char*, 2> kIndicatorStates = {"Appear", "Disappear"};
+// Indicators of the row shown while a neighbour's ability acts on the client there, each named
+// after the client kind whose ability it shows.
+enum class AbilityIndicator : uint8_t { Waver, StreetDancer, HipHop, Tecktonik };
+inline constexpr std::array<const char*, 4> kAbilityIndicators = {"Waver", "StreetDancer", "HipHop",
+                                                                  "Tecktonik"};
 
 // A service place of the club: a dance pad, a fitness place, a massage table, a machine. It
 // holds the clients placed on it, the heroine, staff member and recharger working at it and a
@@ -107,6 +131,10 @@ public:
     void showIndicator(vyk::NameId name);
     // -1: every visible indicator but the colour match.
     void hideIndicator(vyk::NameId name);
+    void showAbility(AbilityIndicator which);
+    void hideAbility(AbilityIndicator which);
+    // On: an item sped the service up; off: the service ended.
+    void showSpeedUp(bool on);
     void updateCapacity();
     void updateRechargeProgress();
     void setDraggingHighlight(bool on);

@@ -2,6 +2,8 @@
 // moved into it and the club's own upgrades bought: its wall and floor show its own palette,
 // and twenty seconds into the day its first clients stand at its doors. The screenshots are written
 // to the build folder as "club_setting<N>_open.png" and "club_setting<N>_playing.png".
+// A client dragged with the mouse lights the places that would take her, on every club's floor
+// ("club_setting<N>_drag_lit.png", "club_setting<N>_drag_placed.png").
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,6 +19,7 @@
 #include "engine/io/WriteFile.h"
 #include "engine/video/Image.h"
 #include "engine/video/VideoDriver.h"
+#include "game/level/ClientNode.h"
 #include "tests/support/FileText.h"
 #include "tests/support/ImageChecks.h"
 #include "tests/support/OpenGLTestDevice.h"
@@ -155,6 +158,182 @@ TEST_P(ClubDisplayTest, TheClubIsDrawnInItsOwnColoursWithItsUpgradesAndClients) 
         came += tracked.created.size();
     EXPECT_GT(came, 0u);
     ASSERT_TRUE(draw("playing"));
+}
+
+// Pixels of the box around (x, y) that turned towards the drag's mint glow from before to after:
+// green rose against red by at least 30. Floors of every club are redder or greyer than mint.
+int turnedMint(const CImage* before, const CImage* after, float x, float y, int halfWidth,
+               int halfHeight) {
+    int count = 0;
+    for (int py = static_cast<int>(y) - halfHeight; py <= static_cast<int>(y) + halfHeight; ++py) {
+        for (int px = static_cast<int>(x) - halfWidth; px <= static_cast<int>(x) + halfWidth;
+             ++px) {
+            if (px < 0 || py < 0 || px >= 1024 || py >= 768) continue;
+            const color a = before->getPixel(static_cast<uint32_t>(px), static_cast<uint32_t>(py));
+            const color b = after->getPixel(static_cast<uint32_t>(px), static_cast<uint32_t>(py));
+            const int shiftBefore = static_cast<int>(a.getGreen()) - static_cast<int>(a.getRed());
+            const int shiftAfter = static_cast<int>(b.getGreen()) - static_cast<int>(b.getRed());
+            if (shiftAfter - shiftBefore >= 30) ++count;
+        }
+    }
+    return count;
+}
+
+// Pixels of the box that are near white in after but not in before.
+int turnedWhite(const CImage* before, const CImage* after, float x, float y, int halfWidth,
+                int halfHeight) {
+    const auto white = [](const color& c) {
+        return c.getRed() >= 225 && c.getGreen() >= 225 && c.getBlue() >= 225;
+    };
+    int count = 0;
+    for (int py = static_cast<int>(y) - halfHeight; py <= static_cast<int>(y) + halfHeight; ++py) {
+        for (int px = static_cast<int>(x) - halfWidth; px <= static_cast<int>(x) + halfWidth;
+             ++px) {
+            if (px < 0 || py < 0 || px >= 1024 || py >= 768) continue;
+            if (white(after->getPixel(static_cast<uint32_t>(px), static_cast<uint32_t>(py))) &&
+                !white(before->getPixel(static_cast<uint32_t>(px), static_cast<uint32_t>(py))))
+                ++count;
+        }
+    }
+    return count;
+}
+
+// The first client of the day waits at a door and is picked up with the mouse. Dragged over the
+// bare floor, every free place that serves her wish glows on the floor and the places that do not
+// stay as they were; over one of the lit places she is shown set on it and its ring flashes
+// white; let go there, she stays and the glow of the others goes out.
+TEST_P(ClubDisplayTest, ADraggedClientLightsThePlacesThatWouldTakeHer) {
+    const int setting = GetParam();
+    const RefPtr<CVYKDevice> device = vyk::test::createOpenGLTestDevice();
+    ASSERT_TRUE(device);
+    IVideoDriver* driver = device->getVideoDriver();
+    test::LevelOpener club;
+    ASSERT_TRUE(club.open({.level = 6,
+                           .club = setting,
+                           .device = device.get(),
+                           .seed = 7,
+                           .started = true,
+                           .creditsMoney = true}))
+        << club.failure;
+    GGameLevelScene* level = club.level.get();
+    auto draw = [&](const std::string& name) {
+        club.settle();
+        EXPECT_TRUE(driver->beginScene(true, true, color(0xFF000000u)));
+        club.layer->render(driver);
+        EXPECT_TRUE(driver->endScene());
+        auto shot = RefPtr<CImage>::adopt(driver->createScreenShot());
+        if (shot && !name.empty()) {
+            const std::string path = std::string(VYK_BUILD_DIR) + "/club_setting" +
+                                     std::to_string(setting) + "_" + name + ".png";
+            EXPECT_TRUE(writePng(shot.get(), path)) << path;
+            std::printf("screenshot: %s\n", path.c_str());
+        }
+        return shot;
+    };
+
+    // The free places that serve a client's wish, and the places that take clients but serve
+    // none of it.
+    std::vector<GLocationNode*> taking;
+    std::vector<GLocationNode*> others;
+    const auto sortPlaces = [&](GClientNode* client) {
+        taking.clear();
+        others.clear();
+        array<NameId> wanted;
+        client->listOrderResources(wanted);
+        for (GLocationNode* place : level->getLocations()) {
+            if (!place->isVisible()) continue;
+            bool serves = false;
+            bool service = false;
+            for (const ProvidedResource& provided : place->getProvidedResources()) {
+                const ResourceConfig* resource = club.configs->findResource(provided.name);
+                service = service || (resource != nullptr && resource->ItemType == 0);
+                for (const NameId& name : wanted)
+                    serves = serves || provided.name == name;
+            }
+            if (serves && place->isFree())
+                taking.push_back(place);
+            else if (service && !serves)
+                others.push_back(place);
+        }
+    };
+    // The first client who waits at a door for what two places or more serve.
+    GClientNode* client = nullptr;
+    for (int frame = 0; frame < 3000 && client == nullptr; ++frame) {
+        club.advance(20);
+        for (GLocationNode* door : level->getClientAppearLocations()) {
+            for (GClientNode* waiting : door->getClients()) {
+                if (client != nullptr || waiting->getClientState() != Waiting ||
+                    waiting->getFollower() != nullptr)
+                    continue;
+                sortPlaces(waiting);
+                if (taking.size() >= 2 && !others.empty()) client = waiting;
+            }
+        }
+    }
+    ASSERT_NE(client, nullptr) << "no client waits for two places";
+    sortPlaces(client);
+    const auto before = draw("");
+    ASSERT_TRUE(before);
+
+    // Picked up at her middle and carried to the bare floor in front of the pads.
+    const vector3d at = client->getPosition();
+    const vector2di grip(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y) - 40);
+    club.mouse(test::PlayerHost::Mouse::Move, grip);
+    club.mouse(test::PlayerHost::Mouse::Down, grip);
+    ASSERT_EQ(level->getDraggedClient(), client);
+    for (int step = 1; step <= 4; ++step) {
+        club.mouse(test::PlayerHost::Mouse::Move, vector2di(grip.x + (600 - grip.x) * step / 4,
+                                                            grip.y + (745 - grip.y) * step / 4));
+        club.advance(20);
+    }
+    ASSERT_EQ(client->getDropTarget(), nullptr);
+    const auto lit = draw("drag_lit");
+    ASSERT_TRUE(lit);
+    for (GLocationNode* place : taking) {
+        const vector3d p = place->getPosition();
+        const int glow = turnedMint(before.get(), lit.get(), p.x, p.y, 100, 60);
+        std::printf("%s takes her: %d px lit\n", place->getName().getString().c_str(), glow);
+        EXPECT_GE(glow, 1500) << place->getName().getString().c_str();
+    }
+    for (GLocationNode* place : others) {
+        const vector3d p = place->getPosition();
+        const int glow = turnedMint(before.get(), lit.get(), p.x, p.y, 60, 30);
+        std::printf("%s does not: %d px lit\n", place->getName().getString().c_str(), glow);
+        EXPECT_LE(glow, 100) << place->getName().getString().c_str();
+    }
+
+    // Over the first of them she is shown set on it, and its ring flashes out.
+    GLocationNode* target = taking.front();
+    const vector3d there = target->getPosition();
+    club.mouse(test::PlayerHost::Mouse::Move,
+               vector2di(static_cast<int32_t>(there.x), static_cast<int32_t>(there.y) - 8));
+    club.advance(20);
+    ASSERT_EQ(client->getDropTarget(), target);
+    const auto placed = draw("drag_placed");
+    ASSERT_TRUE(placed);
+    const int flash = turnedWhite(lit.get(), placed.get(), there.x, there.y, 110, 70);
+    std::printf("flash on %s: %d px\n", target->getName().getString().c_str(), flash);
+    EXPECT_GE(flash, 400);
+    for (GLocationNode* place : taking) {
+        if (place == target) continue;
+        const vector3d p = place->getPosition();
+        EXPECT_LE(turnedWhite(lit.get(), placed.get(), p.x, p.y, 60, 60), 60)
+            << place->getName().getString().c_str();
+    }
+
+    // Let go: she stays there, and no place glows any more.
+    club.mouse(test::PlayerHost::Mouse::Up,
+               vector2di(static_cast<int32_t>(there.x), static_cast<int32_t>(there.y) - 8));
+    club.advance(20);
+    EXPECT_EQ(client->getLocation(), target);
+    const auto dropped = draw("drag_dropped");
+    ASSERT_TRUE(dropped);
+    for (GLocationNode* place : taking) {
+        if (place == target) continue;
+        const vector3d p = place->getPosition();
+        EXPECT_LE(turnedMint(before.get(), dropped.get(), p.x, p.y, 100, 60), 100)
+            << place->getName().getString().c_str();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Clubs, ClubDisplayTest, testing::Values(1, 2, 3, 4),

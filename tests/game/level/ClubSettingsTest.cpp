@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/scene/TemplateCollectionNode.h"
+#include "game/level/LocationNode.h"
 #include "tests/support/FileText.h"
 #include "tools/headless/HeadlessPlayer.h"
 
@@ -129,6 +130,76 @@ TEST(ClubSettings, EveryClubHasAPlaceAndABackStateForEachUpgradeItSells) {
             EXPECT_NE(templates.find("Name=\"Name\" Value=\"" + look + "\""), std::string::npos);
             EXPECT_NE(background.find("<State Name=\"" + chain + "Back\""), std::string::npos);
         }
+    }
+}
+
+// ---- the looks a place plays by name ----------------------------------------------------------
+
+// A child of node (node itself not counted) with the state; the template's direct children are
+// the ones its place's tree states reach.
+bool childHasState(const BaseNode* node, const char* state) {
+    for (const BaseNode* child : node->getChildren())
+        if (child->findState(NameId(state)) != nullptr) return true;
+    return false;
+}
+
+// Every place of every club that takes clients (it provides a service, not an item) draws what
+// the play shows on it by name: the lit, placed-on and off looks of a drag on its own parts, the
+// neutral and coloured looks under its colour part where that part holds pictures (a colour-match
+// badge is its own picture, shown by its tint), and each ability indicator a shipped client kind
+// can light, with the states that show and hide it. The speed-up looks are wanted once a shipped
+// item speeds a service up with its own look (boost type 3); no shipped item does yet, and no
+// shipped client kind is a Tecktonik.
+TEST(ClubSettings, EveryPlaceThatTakesClientsDrawsWhatThePlayShowsOnIt) {
+    for (const int setting : {1, 2, 3, 4}) {
+        SCOPED_TRACE("setting " + std::to_string(setting));
+        test::LevelOpener club;
+        ASSERT_TRUE(club.open({.level = 1, .club = setting})) << club.failure;
+        const ObjectConfigurations& configs = *club.configs;
+        bool speedsUp = false;
+        for (const auto& resource : configs.getResources())
+            speedsUp = speedsUp || resource.value->ClientBoostType == 3;
+        std::vector<const char*> abilities;
+        for (const char* ability : kAbilityIndicators)
+            if (configs.findClient(NameId(ability)) != nullptr) abilities.push_back(ability);
+        ASSERT_FALSE(abilities.empty());
+
+        int places = 0;
+        for (const auto& location : configs.getLocations()) {
+            bool takesClients = false;
+            for (const ProvidedResource& provided : location.value->ProvidedResources) {
+                const ResourceConfig* resource = configs.findResource(provided.name);
+                takesClients = takesClients || (resource != nullptr && resource->ItemType == 0);
+            }
+            if (!takesClients) continue;
+            const std::string name(location.key.getString().c_str());
+            SCOPED_TRACE(name);
+            const BaseNode* look = club.templates->findTemplate(location.key);
+            ASSERT_NE(look, nullptr);
+            ++places;
+            for (const char* state : kDragHighlightStates)
+                EXPECT_TRUE(childHasState(look, state)) << state;
+            if (speedsUp) {
+                for (const char* state : kSpeedUpStates)
+                    EXPECT_TRUE(childHasState(look, state)) << state;
+            }
+            const BaseNode* colour = look->findChild(NameId(kColourPart), 0);
+            if (colour != nullptr && !colour->getChildren().empty()) {
+                for (const char* state : kColourPartStates)
+                    EXPECT_TRUE(childHasState(colour, state)) << state;
+            }
+            const BaseNode* row = look->findChild(NameId(kIndicatorRow), 0);
+            if (row == nullptr) continue;
+            for (const char* ability : abilities) {
+                const BaseNode* indicator = row->findChild(NameId(ability), 0);
+                ASSERT_NE(indicator, nullptr) << ability;
+                EXPECT_FALSE(indicator->isVisible()) << ability << " shows before its ability";
+                for (const char* state : kIndicatorStates)
+                    EXPECT_NE(indicator->findState(NameId(state)), nullptr)
+                        << ability << " " << state;
+            }
+        }
+        EXPECT_GE(places, 4) << "the pads, the fitness place, the massage table, the desk";
     }
 }
 
