@@ -26,8 +26,9 @@ import artkit
 import make_shop_icons
 from artkit import read_palette, svg
 
-# Furniture whose colours follow the club's palette. Game signs (pad colours, badges, the super
-# pad's arrows and results, effects) keep the game's colours in every club.
+# Furniture whose colours follow the club's palette. Game signs (pad colours, badges, the glow and
+# ring of the places a dragged client may take, the super pad's arrows and results, effects) keep
+# the game's colours in every club, so that a sign reads the same on every floor.
 RECOLOURED = {
     "dance_pad", "dance_pad2", "checkout_desk", "drinks_machine", "energy_machine", "fitness",
     "massage_table", "recycle_bin", "recycle_lid", "sandwich_machine", "sandwich_bg",

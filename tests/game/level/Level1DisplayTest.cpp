@@ -676,6 +676,73 @@ TEST_F(Level1DisplayTest, ATalkCloudFliesFromAChattingClientToItsNeighbour) {
     }
 }
 
+// A neighbour's ability lights its badge in the indicator row over the pad of the client it acts
+// on, drawn over the dancers: a street dancer arriving next to a waver speeds her up, a cwalk
+// waiting next to a dancing waver chats with her, and a heart sent by a neighbour marks the
+// client who got it. Screenshots "level1_badge_<kind>.png".
+struct BadgeCase {
+    const char* name;
+    const char* first;   // on DancePad1, dancing
+    const char* second;  // on DancePad2
+    bool onFirst;        // the badge is over the first pad, else the second
+    uint32_t badge;      // the badge's colour
+};
+
+class BadgeDisplayTest : public Level1DisplayTest, public testing::WithParamInterface<BadgeCase> {};
+
+TEST_P(BadgeDisplayTest, ANeighboursAbilityShowsItsBadgeOverThePadItActsOn) {
+    const BadgeCase& c = GetParam();
+    // Level 2 brings the second pad.
+    ASSERT_TRUE(setup.switchLevel(2)) << setup.failure;
+    const std::string kind(c.name);
+    const auto dance = test::wishTreeOf({{"Dance"}, {"CheckOut"}});
+    GClientNode* first = placeClient(setup, c.first, dance, "DancePad1", 1);
+    ASSERT_NE(first, nullptr);
+    first->onDancePadArrival();
+    const auto wish = test::wishTreeOf({{kind == "waver" ? "Fitness" : "Dance"}, {"CheckOut"}});
+    GClientNode* second = placeClient(setup, c.second, wish, "DancePad2", 3);
+    ASSERT_NE(second, nullptr);
+    GLocationNode* pad = (c.onFirst ? first : second)->getLocation();
+    ASSERT_NE(pad, nullptr);
+    // The row stands at the pad's front right corner; its first badge is centred there, or one
+    // badge to the left of a shown colour match.
+    const vector3d row = pad->getPosition() + vector3d(44.0f, 22.0f, 0.0f);
+    setup.run(20);
+    const auto before = draw("level1_badge_none.png");
+    ASSERT_TRUE(before);
+    if (kind == "hip_hop") {
+        second->addHipHopSource(first);
+    } else if (kind == "waver") {
+        for (int32_t ms = 0; ms < 4500 && !second->isTalking(); ms += 20)
+            setup.run(20);
+        ASSERT_TRUE(second->isTalking());
+    } else {
+        second->onDancePadArrival();
+    }
+    setup.run(400);
+    const auto shown = draw(("level1_badge_" + kind + ".png").c_str());
+    ASSERT_TRUE(shown);
+    const int32_t was =
+        pixelsInBox(before.get(), row.x, row.y, -66, -22, 22, 22, color(c.badge), 30);
+    const int32_t now =
+        pixelsInBox(shown.get(), row.x, row.y, -66, -22, 22, 22, color(c.badge), 30);
+    std::printf("%s badge over %s: %d px before, %d after\n", c.name,
+                pad->getName().getString().c_str(), was, now);
+    EXPECT_LE(was, 20);
+    EXPECT_GE(now, 250);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Abilities, BadgeDisplayTest,
+    testing::Values(
+        // The street dancer comes second: her arrival speeds up the waver on the first pad.
+        BadgeCase{"street_dancer", "Waver", "StreetDancer", true, 0xFFFF8A3Du},
+        // The cwalk waits on the second pad (no fitness there) and chats after 4 s.
+        BadgeCase{"waver", "Waver", "Cwalk", true, 0xFF1FA3A3u},
+        // The first pad's dancer sends the second a heart.
+        BadgeCase{"hip_hop", "HipHop", "Waver", false, 0xFFE8699Au}),
+    [](const testing::TestParamInfo<BadgeCase>& param) { return std::string(param.param.name); });
+
 // A blue client takes the pad a red one danced on: the pad's coloured ring flickers between
 // the two and ends blue, while the ring pulses with the dance. Screenshots
 // "level1_pad_blink_old.png" (80 ms: red again), "level1_pad_blink_new.png" (240 ms: blue) and
