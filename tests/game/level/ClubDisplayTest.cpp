@@ -282,8 +282,8 @@ TEST_P(ClubDisplayTest, ADraggedClientLightsThePlacesThatWouldTakeHer) {
     club.mouse(test::PlayerHost::Mouse::Down, grip);
     ASSERT_EQ(level->getDraggedClient(), client);
     for (int step = 1; step <= 4; ++step) {
-        club.mouse(test::PlayerHost::Mouse::Move, vector2di(grip.x + (600 - grip.x) * step / 4,
-                                                            grip.y + (745 - grip.y) * step / 4));
+        club.mouse(test::PlayerHost::Mouse::Move, vector2di(grip.x + (590 - grip.x) * step / 4,
+                                                            grip.y + (600 - grip.y) * step / 4));
         club.advance(20);
     }
     ASSERT_EQ(client->getDropTarget(), nullptr);
