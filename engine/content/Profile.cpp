@@ -26,12 +26,41 @@ bool CProfile::save() {
 }
 
 bool CProfile::readParameters(CXMLReader* reader) {
-    m_unreadableFlags.clear();
+    m_misread.clear();
+    m_missing.clear();
     return readXml(reader, false, parametersElement());
 }
 
-void CProfile::onUnreadableFlag(const string& name, const stringw& text) {
-    m_unreadableFlags.push_back({name, text});
+void CProfile::onUnreadableText(const string& name, const stringw& text,
+                                const RefPtr<IPropertyData>& value) {
+    m_misread.push_back({name, text, value});
+}
+
+bool CProfile::isStored(const ReadValue& read) const {
+    // Setters store new value objects, so the same object means the value is untouched.
+    return read.value && getProperty(read.name).get() == read.value.get();
+}
+
+void CProfile::addMissingFromDefaults(const PropertyCollection& defaults) {
+    for (int32_t i = 0; i < defaults.getCount(); ++i) {
+        const string& name = defaults.getNameAt(i);
+        if (indexOf(name) < 0) m_missing.push_back({name, stringw(), defaults.getAt(i)});
+    }
+    addMissing(defaults);
+}
+
+bool CProfile::wasMissing(const string& name) const {
+    for (const ReadValue& missing : m_missing) {
+        if (missing.name == name && isStored(missing)) return true;
+    }
+    return false;
+}
+
+string CProfile::getMisreadText(const string& name) const {
+    for (uint32_t i = static_cast<uint32_t>(m_misread.size()); i-- > 0;) {
+        if (m_misread[i].name == name && isStored(m_misread[i])) return toUtf8(m_misread[i].text);
+    }
+    return string();
 }
 
 string CProfile::describe() const {
@@ -59,26 +88,36 @@ string quoted(const string& text) {
 }  // namespace
 
 void CProfile::settleTypes(const PropertyCollection& defaults) {
-    for (const UnreadableFlag& flag : m_unreadableFlags) {
-        // A later item of the same name may have stored another type since.
-        const RefPtr<IPropertyData> stored = getProperty(flag.name);
-        if (!stored || stored->getTypeId() != kPropertyTypeBool) continue;
-        const RefPtr<IPropertyData> fallback = defaults.getProperty(flag.name);
-        // A flag where another type belongs is read below, from its text.
-        if (fallback && fallback->getTypeId() != kPropertyTypeBool) continue;
-        const bool value = fallback && getPropertyString(fallback).equalsChars("true");
-        setBool(flag.name, value);
+    // Indexed: converting below notes more of them.
+    const size_t misreadCount = m_misread.size();
+    for (size_t i = 0; i < misreadCount; ++i) {
+        const ReadValue read = m_misread[i];
+        // A later item of the same name may have replaced it.
+        if (!isStored(read)) continue;
+        const int32_t typeId = read.value->getTypeId();
+        const RefPtr<IPropertyData> fallback = defaults.getProperty(read.name);
+        // A value where another type belongs is read below, from its text.
+        if (fallback && fallback->getTypeId() != typeId) continue;
         string line(describe());
         line.appendChars(": ");
-        line.append(flag.name);
+        line.append(read.name);
         line.appendChars(" holds ");
-        line.append(quoted(toUtf8(flag.text)));
-        line.appendChars(", neither true nor false; read as ");
-        line.appendChars(value ? "true" : "false");
-        line.appendChars(fallback ? ", its default" : ", as a missing flag");
+        line.append(quoted(toUtf8(read.text)));
+        if (typeId == kPropertyTypeBool) {
+            const bool value = fallback && getPropertyString(fallback).equalsChars("true");
+            setBool(read.name, value);
+            line.appendChars(", neither true nor false; read as ");
+            line.appendChars(value ? "true" : "false");
+            line.appendChars(fallback ? ", its default" : ", as a missing flag");
+        } else {
+            // The number read stays: the game judges the values it knows.
+            line.appendChars(typeId == kPropertyTypeInt ? ", not a whole number of 32 bits"
+                                                        : ", not a finite number");
+            line.appendChars("; read as ");
+            line.append(getPropertyString(read.value));
+        }
         getLogger()->logNarrow(line, kLogWarning);
     }
-    m_unreadableFlags.clear();
 
     for (int32_t i = 0; i < defaults.getCount(); ++i) {
         const RefPtr<IPropertyData> fallback = defaults.getAt(i);
@@ -87,8 +126,10 @@ void CProfile::settleTypes(const PropertyCollection& defaults) {
         if (indexOf(name) < 0) continue;
         const RefPtr<IPropertyData> stored = getProperty(name);
         if (stored && stored->getTypeId() == fallback->getTypeId()) continue;
-        // The text of what is there, read as the default's type reads its own text.
-        const string text = getPropertyString(stored);
+        // The text of what is there (as the file held it, when it read as something else),
+        // read as the default's type reads its own text.
+        const string misread = getMisreadText(name);
+        const string text = misread.empty() ? getPropertyString(stored) : misread;
         RefPtr<IPropertyData> value = fallback->clone();
         // An item of an unknown type kept no value, and so no text to read.
         const bool takesDefault =
@@ -96,6 +137,10 @@ void CProfile::settleTypes(const PropertyCollection& defaults) {
                         !text.equalsChars("false"));
         if (!takesDefault) value->fromString(text);
         setProperty(name, value);
+        // This line names the text: a misreading needs no second one, only noting.
+        const stringw wide = fromUtf8(text);
+        if (!takesDefault && !readsTextWhole(value->getTypeId(), wide))
+            m_misread.push_back({name, wide, value});
         string line(describe());
         line.appendChars(": ");
         line.append(name);

@@ -251,7 +251,7 @@ bool CProfileManager::readUserFile(const stringw& path) {
             CProfile* player = m_players[m_players.size() - 1];
             player->readParameters(reader);
             player->settleTypes(*m_playerDefaults);
-            player->addMissing(*m_playerDefaults);
+            player->addMissingFromDefaults(*m_playerDefaults);
             if (active) m_currentProfile = player;
         }
     }

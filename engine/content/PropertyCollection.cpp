@@ -149,20 +149,20 @@ void PropertyCollection::readItem(CXMLReader* reader) {
     if (CPropertyDataFactory* factory = getPropertyDataFactory()) {
         value = factory->create(reader->getNodeName(), m_owner);
     }
-    if (value && value->getTypeId() == kPropertyTypeBool) {
-        const stringw& text = reader->getAttributeValue(u"Value");
-        if (!text.equalsChars(u"true") && !text.equalsChars(u"false")) {
-            const string name = narrowPropertyText(itemName);
-            if (!name.empty()) onUnreadableFlag(name, text);
-        }
-    }
+    // The text of a plain value, copied for the same reason, to tell whether it read whole.
+    const int32_t typeId = value ? value->getTypeId() : 0;
+    const bool plain =
+        typeId == kPropertyTypeBool || typeId == kPropertyTypeInt || typeId == kPropertyTypeFloat;
+    const stringw text = plain ? reader->getAttributeValue(u"Value") : stringw();
     if (value) value->readXml(reader);
     const string name = narrowPropertyText(itemName);
     if (name.empty()) return;
     add(name, value);
+    if (plain && !readsTextWhole(typeId, text)) onUnreadableText(name, text, value);
 }
 
-void PropertyCollection::onUnreadableFlag(const string&, const stringw&) {}
+void PropertyCollection::onUnreadableText(const string&, const stringw&,
+                                          const RefPtr<IPropertyData>&) {}
 
 bool PropertyCollection::writeXml(CXMLWriter* writer, bool writeHeader, const stringw& elementName,
                                   bool writeWrapper) const {

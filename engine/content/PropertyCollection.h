@@ -95,9 +95,12 @@ public:
     CAtlasTexture* getAtlasTexture(const string& name) const;
 
 protected:
-    // A flag item read from text that is neither "true" nor "false" (it reads as false). Profiles
-    // note these; other collections keep the reading as it is.
-    virtual void onUnreadableFlag(const string& name, const stringw& text);
+    // An item whose value does not read its text as it stands (readsTextWhole): a flag neither
+    // "true" nor "false" (it reads as false), letters or a number past 32 bits where a whole
+    // number belongs, "NaN" where a number does. Called once the value is stored. Profiles note
+    // these; other collections keep the reading as it is.
+    virtual void onUnreadableText(const string& name, const stringw& text,
+                                  const RefPtr<IPropertyData>& value);
 
 private:
     struct Entry {

@@ -94,6 +94,30 @@ string joinFloats(const float* values, int count) {
 
 }  // namespace
 
+bool readsTextWhole(int32_t typeId, const stringw& text) {
+    if (typeId == kPropertyTypeBool) return text.equalsChars(u"true") || text.equalsChars(u"false");
+    if (typeId == kPropertyTypeInt) {
+        // The narrow text, as the value reads it; strtol would also pass leading blanks.
+        const string narrow = narrowPropertyText(text);
+        const char* start = narrow.c_str();
+        const char* digits = start + ((*start == '-' || *start == '+') ? 1 : 0);
+        if (*digits < '0' || *digits > '9') return false;
+        char* end = nullptr;
+        const long long value = std::strtoll(start, &end, 10);
+        return *end == 0 && value >= INT32_MIN && value <= INT32_MAX;
+    }
+    if (typeId == kPropertyTypeFloat) {
+        const char16_t* start = text.c_str();
+        bool digit = false;
+        for (const char16_t* p = start; *p != 0; ++p)
+            digit = digit || (*p >= u'0' && *p <= u'9');
+        float value = 0.0f;
+        const char16_t* end = parseFloatW(start, value);
+        return digit && end != nullptr && *end == 0 && std::isfinite(value);
+    }
+    return true;
+}
+
 // --- int ---------------------------------------------------------------------------------------
 
 string CPropertyDataInt::toString() const {

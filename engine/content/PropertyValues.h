@@ -216,6 +216,11 @@ bool easePropertyValue(const RefPtr<IPropertyData>& from, const RefPtr<IProperty
                        const RefPtr<IPropertyData>& out, float t, int32_t curve, float p1,
                        float p2);
 
+// Whether a value of the type reads the text as it stands: a flag "true" or "false", a whole
+// number an optional sign and digits within 32 bits, a number a finite one with nothing left
+// over. Values of the other types read any text.
+bool readsTextWhole(int32_t typeId, const stringw& text);
+
 // n floats in any separators: before each number everything but "-" and the digits is skipped
 // (so a leading "." is lost); numbers not found stay 0; text after the last one is ignored.
 vector2d parseVector2d(const char* text);

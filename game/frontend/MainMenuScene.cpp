@@ -20,6 +20,8 @@
 #include "game/base/ProfileKeys.h"
 #include "game/base/SoundCues.h"
 #include "game/frontend/FrontendHelpers.h"
+#include "game/level/LevelProgression.h"
+#include "game/level/LevelsConfiguration.h"
 #include "game/screens/LevelCompletedScene.h"
 
 namespace velmora {
@@ -261,6 +263,12 @@ bool GMainMenuScene::OnButtonPressed(CEventNodeControlSignal* event) {
     if (isNamed(sender, "NewGameButton")) {
         CProfile* player = currentPlayer();
         if (player == nullptr) return true;
+        // A damaged place is settled before it is judged: a number below the range must not
+        // pass for a new player and send a player with levels won back to the first.
+        LevelsConfiguration* levels =
+            services() != nullptr ? services()->getLevelsConfiguration() : nullptr;
+        if (levels != nullptr)
+            settleLevelPlace(player, static_cast<int32_t>(levels->getLevelCount()));
         const bool newPlayer = player->getInt(kMaxUnlockedLevelIndexKey) < 1;
         SceneNode* map = openScene(stringw(kMapScene), false);
         if (map == nullptr) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileManager.h"
@@ -40,14 +41,39 @@ int32_t levelStatsMoney(const vyk::string& record) {
 
 namespace {
 
-void logSettled(const char* key, int32_t was, int32_t now) {
+// The value as the profile file held it: its text when that did not read as a whole number
+// ("abc" read as 0), else the number.
+vyk::string storedValue(const vyk::CProfile* player, const char* key, int32_t value) {
+    const vyk::string text = player->getMisreadText(key);
+    if (text.empty()) return vyk::string::fromInt(value);
+    vyk::string quoted("\"");
+    quoted.append(text);
+    quoted.appendChars("\"");
+    return quoted;
+}
+
+void logSettled(const vyk::CProfile* player, const char* key, int32_t was, int32_t now) {
     vyk::string line("The player's ");
     line.appendChars(key);
     line.appendChars(" ");
-    line.appendInt(was);
+    line.append(storedValue(player, key, was));
     line.appendChars(" lies outside the levels that can be played; set to ");
     line.appendInt(now);
     vyk::getLogger()->logNarrow(line, vyk::kLogWarning);
+}
+
+// The highest level index (0-based) that the wins on record unlock: the one after the last level
+// won by LastCompletedLevelIndex or by a result record; 0 without any.
+int32_t unlockedByWins(const vyk::CProfile* player, int32_t levelCount) {
+    int32_t won = player->getInt(kLastCompletedLevelIndexKey);
+    if (!isPlayableLevel(won)) won = 0;
+    for (int32_t level = std::min(levelCount, kLastLevelIndex); level > won; --level) {
+        vyk::string key("Level");
+        key.appendInt(level);
+        key.appendChars("Stats");
+        if (isPlayableLevel(level) && !player->getString(key).empty()) won = level;
+    }
+    return won > 0 ? nextLevelIndex(won) - 1 : 0;
 }
 
 }  // namespace
@@ -55,18 +81,39 @@ void logSettled(const char* key, int32_t was, int32_t now) {
 bool settleLevelPlace(vyk::CProfile* player, int32_t levelCount) {
     if (player == nullptr || levelCount < 1) return false;
     bool changed = false;
+    const char* const progressKeys[] = {kMaxUnlockedLevelIndexKey, kLevelIndexKey,
+                                        kLastCompletedLevelIndexKey};
+    if (std::all_of(std::begin(progressKeys), std::end(progressKeys),
+                    [&](const char* key) { return player->wasMissing(key); })) {
+        vyk::string line("The player's progress is missing (no ");
+        line.appendChars(kMaxUnlockedLevelIndexKey);
+        line.appendChars(", ");
+        line.appendChars(kLevelIndexKey);
+        line.appendChars(" or ");
+        line.appendChars(kLastCompletedLevelIndexKey);
+        line.appendChars("); starts at level ");
+        line.appendInt(player->getInt(kLevelIndexKey));
+        vyk::getLogger()->logNarrow(line, vyk::kLogWarning);
+        // Stored as the player's own, so the line comes once and the file holds them.
+        for (const char* key : progressKeys)
+            player->setInt(key, player->getInt(key));
+        changed = true;
+    }
     const int32_t maxUnlocked = player->getInt(kMaxUnlockedLevelIndexKey);
-    const int32_t highest = std::clamp(maxUnlocked, 0, levelCount - 1);
+    int32_t highest = std::clamp(maxUnlocked, 0, levelCount - 1);
     if (highest != maxUnlocked) {
+        // The wins on record outlast a damaged number.
+        highest = std::max(highest, std::min(unlockedByWins(player, levelCount), levelCount - 1));
+        // Said first: the line names the text the stored value came from.
+        logSettled(player, kMaxUnlockedLevelIndexKey, maxUnlocked, highest);
         player->setInt(kMaxUnlockedLevelIndexKey, highest);
-        logSettled(kMaxUnlockedLevelIndexKey, maxUnlocked, highest);
         changed = true;
     }
     // Compared before any arithmetic: the stored number may be either end of the int range.
     const int32_t level = player->getInt(kLevelIndexKey);
     if (level < 1 || level > highest + 1) {
+        logSettled(player, kLevelIndexKey, level, highest + 1);
         player->setInt(kLevelIndexKey, highest + 1);
-        logSettled(kLevelIndexKey, level, highest + 1);
         changed = true;
     }
     return changed;

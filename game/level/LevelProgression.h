@@ -43,9 +43,12 @@ int32_t levelStatsMoney(const vyk::string& record);
 
 // Brings back among the levels that exist a place that a damaged profile put outside them
 // (a hand edit, a copy from another version): MaxUnlockedLevelIndex into 0 .. levelCount - 1,
-// LevelIndex into 1 .. MaxUnlockedLevelIndex + 1, else onto the highest unlocked level.
-// One warning line for each key changed, naming it with its old and new value; values in range
-// stay. Without levels (levelCount below 1) nothing is judged. True when something changed.
+// and up to the levels that LastCompletedLevelIndex and the result records show won when it
+// was below; LevelIndex into 1 .. MaxUnlockedLevelIndex + 1, else onto the highest unlocked
+// level. One warning line for each key changed, naming it with the value as the file held it
+// and the new one; values in range stay. A profile read without any of its progress keys
+// starts at level 1 with a line too. Without levels (levelCount below 1) nothing is judged.
+// True when something changed.
 bool settleLevelPlace(vyk::CProfile* player, int32_t levelCount);
 
 // Records a successful level in the current player's profile (completed level, unlocking,

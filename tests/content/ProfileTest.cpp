@@ -815,8 +815,9 @@ TEST_F(ProfileFileTest, UserFileElementsReadAsTheirRulesSay) {
 
 // A value whose default is a flag, a whole number or a number but which a hand edit or another
 // program stored as another type, or a flag whose text is neither true nor false, is read as
-// the default's type reads that text (an unreadable flag: its default), with a warning naming
-// the player, the key and the text. Values of their own type stay as they are, unlogged.
+// the default's type reads that text (an unreadable flag: its default); a number whose text does
+// not read as it stands keeps what it read. Each has one warning naming the player, the key and
+// the text. Values of their own type stay as they are, unlogged.
 TEST_F(ProfileFileTest, ValuesStoredAsAnotherTypeAreReadAsTheirDefaultsTypeWithALogLine) {
     struct Case {
         const char* what;
@@ -858,6 +859,36 @@ TEST_F(ProfileFileTest, ValuesStoredAsAnotherTypeAreReadAsTheirDefaultsTypeWithA
          "<bool Name=\"Tutorial\" Value=\"false\"/><int Name=\"Level\" "
          "Value=\"-4\"/><string Name=\"Hat\" Value=\"yes\"/>",
          "Tutorial=bool:false;Level=int:-4;Hat=string:yes;", ""},
+        {"numbers at the ends of their range",
+         "<int Name=\"Level\" Value=\"2147483647\"/><int Name=\"Low\" Value=\"-2147483648\"/>"
+         "<float Name=\"Volume\" Value=\"-1e3\"/><float Name=\"Pan\" Value=\"0.25\"/>",
+         "Level=int:2147483647;Low=int:-2147483648;Volume=float:-1000;Pan=float:0.25;"
+         "Tutorial=bool:true;",
+         ""},
+        {"whole number written as letters", "<int Name=\"Level\" Value=\"abc\"/>",
+         "Level=int:0;Tutorial=bool:true;",
+         "Profile of A: Level holds \"abc\", not a whole number of 32 bits; read as 0"},
+        {"whole number past 32 bits", "<int Name=\"Level\" Value=\"2147483648\"/>",
+         "Level=int:2147483647;Tutorial=bool:true;",
+         "Level holds \"2147483648\", not a whole number of 32 bits; read as 2147483647"},
+        {"whole number below 32 bits", "<int Name=\"Low\" Value=\"-99999999999\"/>",
+         "Low=int:-2147483648;Level=int:1;Tutorial=bool:true;",
+         "Low holds \"-99999999999\", not a whole number of 32 bits; read as -2147483648"},
+        {"whole number with a tail", "<int Name=\"Level\" Value=\"7 levels\"/>",
+         "Level=int:7;Tutorial=bool:true;",
+         "Level holds \"7 levels\", not a whole number of 32 bits; read as 7"},
+        {"empty whole number", "<int Name=\"Level\" Value=\"\"/>",
+         "Level=int:0;Tutorial=bool:true;",
+         "Level holds \"\", not a whole number of 32 bits; read as 0"},
+        {"number written NaN", "<float Name=\"Volume\" Value=\"NaN\"/>",
+         "Volume=float:0;Level=int:1;Tutorial=bool:true;",
+         "Profile of A: Volume holds \"NaN\", not a finite number; read as 0"},
+        {"number past a float", "<float Name=\"Volume\" Value=\"1e39\"/>",
+         "Volume=float:inf;Level=int:1;Tutorial=bool:true;",
+         "Volume holds \"1e39\", not a finite number; read as inf"},
+        {"flag written yes where a whole number belongs", "<bool Name=\"Level\" Value=\"yes\"/>",
+         "Level=int:0;Tutorial=bool:true;",
+         "Level is stored as bool \"yes\" where int belongs; read as 0"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.what);
@@ -872,8 +903,45 @@ TEST_F(ProfileFileTest, ValuesStoredAsAnotherTypeAreReadAsTheirDefaultsTypeWithA
         } else {
             EXPECT_TRUE(log.contains(std::string("WRN: ") + "Profile of A: ")) << log.text();
             EXPECT_TRUE(log.contains(row.logLine)) << log.text();
+            const std::string text = log.text();
+            EXPECT_EQ(text.find("WRN: "), text.rfind("WRN: ")) << "one line only: " << text;
         }
     }
+}
+
+// What the file held for the values it damaged stays known to the game while those values are
+// untouched: the text of a number that did not read as it stands, and the entries it lacked.
+// Players made here, not read, lack nothing.
+TEST_F(ProfileFileTest, MisreadTextsAndMissingEntriesStayKnownUntilTheValuesChange) {
+    writeDisk(userFile(), bytesOf("<Profiles><Profile Name=\"A\"><Parameters>"
+                                  "<int Name=\"Level\" Value=\"abc\"/>"
+                                  "<int Name=\"Rank\" Value=\"4\"/>"
+                                  "<string Name=\"Stage\" Value=\"x9\"/>"
+                                  "</Parameters></Profile></Profiles>"));
+    RefPtr<CProfileManager> manager = makeManager();
+    setDefaults(*manager);
+    manager->getPlayerDefaults()->setInt("Stage", 2);
+    ASSERT_TRUE(manager->load());
+    ASSERT_TRUE(manager->addProfile(stringw(u"New")));
+    CProfile* read = manager->getProfile(0);
+    CProfile* made = manager->getProfile(1);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(made, nullptr);
+
+    EXPECT_EQ(std::string(read->getMisreadText("Level").c_str()), "abc");
+    EXPECT_EQ(std::string(read->getMisreadText("Stage").c_str()), "x9");
+    EXPECT_TRUE(read->getMisreadText("Rank").empty());
+    EXPECT_TRUE(read->wasMissing("Tutorial"));
+    for (const char* name : {"Level", "Rank", "Stage", "Unknown"})
+        EXPECT_FALSE(read->wasMissing(name)) << name;
+    for (const char* name : {"Level", "Tutorial"})
+        EXPECT_FALSE(made->wasMissing(name)) << name;
+
+    // Stored again, even with the same value: the player's own from now on.
+    read->setInt("Level", 0);
+    read->setBool("Tutorial", true);
+    EXPECT_TRUE(read->getMisreadText("Level").empty());
+    EXPECT_FALSE(read->wasMissing("Tutorial"));
 }
 
 TEST_F(ProfileFileTest, CommonValuesStoredAsAnotherTypeAreReadAsTheirDefaultsType) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,12 +158,15 @@ TEST_F(LevelProgressionTest, AWorseReplayReplacesTheStoredResult) {
 
 // A place that a damaged profile put outside the 43 levels comes back to the highest unlocked
 // level (level 1 when nothing sound is unlocked), one warning per key naming both values;
-// places in range, a replay of an earlier level among them, stay as they are.
+// places in range, a replay of an earlier level among them, stay as they are. An unlocked level
+// below the range comes back up to what the last level won and the result records show.
 TEST_F(LevelProgressionTest, ADamagedPlaceComesBackAmongTheLevels) {
     struct Case {
         int32_t levelIndex, maxUnlocked;
         int32_t settledIndex, settledMax;
         std::vector<std::string> lines;
+        int32_t lastCompleted = -1;
+        std::vector<int32_t> won = {};  // the levels with a result record
     };
     const std::string outside = " lies outside the levels that can be played; set to ";
     const Case cases[] = {
@@ -186,12 +190,58 @@ TEST_F(LevelProgressionTest, ADamagedPlaceComesBackAmongTheLevels) {
          1,
          0,
          {"MaxUnlockedLevelIndex -2147483648" + outside + "0", "LevelIndex 0" + outside + "1"}},
+        // The wins on record.
+        {5,
+         -2147483647 - 1,
+         5,
+         4,
+         {"MaxUnlockedLevelIndex -2147483648" + outside + "4"},
+         4,
+         {1, 2, 3, 4}},
+        {5, -1, 5, 4, {"MaxUnlockedLevelIndex -1" + outside + "4"}, 4},
+        {5, -1, 5, 4, {"MaxUnlockedLevelIndex -1" + outside + "4"}, -1, {1, 2, 3, 4}},
+        {5, -1, 5, 6, {"MaxUnlockedLevelIndex -1" + outside + "6"}, 4, {2, 6}},
+        {0,
+         -5,
+         12,
+         11,
+         {"MaxUnlockedLevelIndex -5" + outside + "11", "LevelIndex 0" + outside + "12"},
+         10},
+        {0,
+         -5,
+         43,
+         42,
+         {"MaxUnlockedLevelIndex -5" + outside + "42", "LevelIndex 0" + outside + "43"},
+         43},
+        {3,
+         -1,
+         1,
+         0,
+         {"MaxUnlockedLevelIndex -1" + outside + "0", "LevelIndex 3" + outside + "1"},
+         11,
+         {22, 44, 0}},
+        {3,
+         -1,
+         1,
+         0,
+         {"MaxUnlockedLevelIndex -1" + outside + "0", "LevelIndex 3" + outside + "1"},
+         9999},
+        // A sound number stays, the records notwithstanding; a number past the end comes down to
+        // the last level.
+        {1, 0, 1, 0, {}, 4, {1, 2, 3, 4}},
+        {5, 9999, 5, 42, {"MaxUnlockedLevelIndex 9999" + outside + "42"}, 4, {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "LevelIndex " << c.levelIndex
                                         << ", MaxUnlockedLevelIndex " << c.maxUnlocked);
         player().setInt("LevelIndex", c.levelIndex);
         player().setInt("MaxUnlockedLevelIndex", c.maxUnlocked);
+        player().setInt("LastCompletedLevelIndex", c.lastCompleted);
+        for (int32_t level = 0; level <= 44; ++level) {
+            const bool won = std::find(c.won.begin(), c.won.end(), level) != c.won.end();
+            const std::string key = "Level" + std::to_string(level) + "Stats";
+            player().setString(key.c_str(), vyk::string(won ? "900;60000;10" : ""));
+        }
         const vyk::test::LogFileCapture log;
         EXPECT_EQ(settleLevelPlace(&player(), 43), !c.lines.empty());
         EXPECT_EQ(player().getInt("LevelIndex"), c.settledIndex);
