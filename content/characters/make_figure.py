@@ -834,7 +834,7 @@ def ability_lines(figure):
     lines += sign_lines("AbilityBlocker", "ability_blocked", -28, -76,
                         "A client's ability cancelled by a neighbour, or this client cancelling "
                         "theirs.", blocked)
-    lines += sign_lines("CWalkAbility", "ability_calm", 28, -76,
+    lines += sign_lines("CWalkAbility", "ability_calm", 30, -56,
                         "Chatter next to this client goes unheard.", calm)
     return lines
 

@@ -817,8 +817,8 @@ TEST_F(Level1DisplayTest, ACoolWalkerShowsHeDoesNotHearTheChatter) {
     const color mint(0xFF8FE3CFu);
     GClientNode* listener = first->isTalking() ? second : first;
     const vector3d at = listener->getPosition();
-    const int32_t was = pixelsOver(before.get(), at, 14, -90, 42, -62, mint);
-    const int32_t is = pixelsOver(shot.get(), at, 14, -90, 42, -62, mint);
+    const int32_t was = pixelsOver(before.get(), at, 16, -70, 44, -42, mint);
+    const int32_t is = pixelsOver(shot.get(), at, 16, -70, 44, -42, mint);
     std::printf("deaf-to-chatter sign %d -> %d px\n", was, is);
     EXPECT_LE(was, 5);
     EXPECT_GE(is, 60);
