@@ -7,7 +7,9 @@ Images (SVG, rendered by rsvg-convert into <png folder>, SVGs beside it in <png 
 the floor ring tinted by the client's colour, the heart in its three looks, the wish bubble,
 the "click me" hand and the busy dots, the talk cloud, and the carried items (item_<IconName>). Templates
 written into <scene folder>:
-ClientHearts.vscn (six hearts with the states Full, Medium and Empty) and Icons.vscn (the wish
+ClientHearts.vscn (six hearts with the states Full, Medium and Empty), the looks of the
+clients' abilities (AbilityHeart.vscn, a heart given away; AbilityStreak.vscn, a street
+dancer's speed streak; AbilityNote.vscn, a hip-hop client's note) and Icons.vscn (the wish
 bubble with WantClick, Busy, WantBusy, three order icons and the item icon, each with an
 "Appear" state and the item's "HLOn"/"HLOff"/"HLChange"; each slot holds its "Back"
 bubble and the "Icon" sprite the client sets). Images come from the characters
@@ -78,6 +80,55 @@ def images(c):
                               f'stroke-width="1.6"/>'
                             + f'<circle cx="3.5" cy="35" r="1.8" fill="{c["paper"]}" '
                               f'stroke="{ink}" stroke-width="1.4"/>')
+    # The ability looks. A street dancer's speed streak (white, a gold head) and a hip-hop
+    # client's note rising from her headphones.
+    out["ability_streak"] = svg(48, 12, f'<defs><linearGradient id="t" x1="0" y1="0" x2="1" '
+                                        f'y2="0"><stop offset="0" stop-color="{c["white"]}" '
+                                        f'stop-opacity="0"/><stop offset="1" '
+                                        f'stop-color="{c["white"]}"/></linearGradient></defs>'
+                                        f'<path d="M 1 6 L 39 2.5 Q 45.5 3 45.5 6 Q 45.5 9 39 9.5 Z" '
+                                        f'fill="url(#t)"/><circle cx="40" cy="6" r="3.6" '
+                                        f'fill="{c["gold_light"]}" stroke="{c["gold"]}" '
+                                        f'stroke-width="1.4"/>')
+    out["ability_note"] = svg(20, 24, f'<path d="M 8 18 L 8 4 L 17 2 L 17 15" fill="none" '
+                                      f'stroke="{ink}" stroke-width="4.2" stroke-linejoin="round"/>'
+                                      f'<path d="M 8 18 L 8 4 L 17 2 L 17 15" fill="none" '
+                                      f'stroke="{c["magenta"]}" stroke-width="2" '
+                                      f'stroke-linejoin="round"/>'
+                                      f'<ellipse cx="5.5" cy="18.5" rx="3.8" ry="3" '
+                                      f'fill="{c["magenta"]}" stroke="{ink}" stroke-width="1.6"/>'
+                                      f'<ellipse cx="14.5" cy="15.5" rx="3.8" ry="3" '
+                                      f'fill="{c["magenta"]}" stroke="{ink}" stroke-width="1.6"/>')
+    # A neighbour's ability cancelled: a spark struck through, in a red ring.
+    spark = "M 14 6 L 16 12 L 22 14 L 16 16 L 14 22 L 12 16 L 6 14 L 12 12 Z"
+    out["ability_blocked"] = svg(28, 28, f'<circle cx="14" cy="14" r="12" fill="{c["paper"]}" '
+                                         f'stroke="{ink}" stroke-width="2"/>'
+                                         f'<path d="{spark}" fill="{c["gold"]}" stroke="{ink}" '
+                                         f'stroke-width="1.2" stroke-linejoin="round"/>'
+                                         f'<circle cx="14" cy="14" r="10.2" fill="none" '
+                                         f'stroke="{c["heart_red"]}" stroke-width="2.6"/>'
+                                         f'<line x1="6.8" y1="21.2" x2="21.2" y2="6.8" '
+                                         f'stroke="{c["heart_red"]}" stroke-width="2.6" '
+                                         f'stroke-linecap="round"/>')
+    # A cool walker deaf to chatter: a raised hand, "not listening", in a mint disc.
+    out["ability_calm"] = svg(28, 28, f'<circle cx="14" cy="14" r="12" fill="{c["mint"]}" '
+                                      f'stroke="{ink}" stroke-width="2"/>'
+                                      f'<path d="M 9 20 L 9 11 Q 9 9.5 10.4 9.5 Q 11.8 9.5 11.8 11 '
+                                      f'L 11.8 7.5 Q 11.8 6 13.2 6 Q 14.6 6 14.6 7.5 L 14.6 7 '
+                                      f'Q 14.6 5.5 16 5.5 Q 17.4 5.5 17.4 7 L 17.4 9 Q 17.4 7.6 '
+                                      f'18.7 7.6 Q 20 7.6 20 9 L 20 17 Q 20 22 15 22 L 12 22 '
+                                      f'Q 10 22 9 20 Z" fill="{c["white"]}" stroke="{ink}" '
+                                      f'stroke-width="1.5" stroke-linejoin="round"/>')
+    # Under a staff member whose upgrade the shop previews: a warm glow on the floor.
+    out["upgrade_glow"] = svg(96, 40, f'<defs><radialGradient id="g" cx="0.5" cy="0.5" r="0.5">'
+                                      f'<stop offset="0" stop-color="{c["paper"]}" '
+                                      f'stop-opacity="0.8"/><stop offset="0.55" '
+                                      f'stop-color="{c["gold_light"]}" stop-opacity="0.5"/>'
+                                      f'<stop offset="1" stop-color="{c["gold"]}" '
+                                      f'stop-opacity="0"/></radialGradient></defs>'
+                                      f'<ellipse cx="48" cy="20" rx="47" ry="19" fill="url(#g)"/>'
+                                      f'<ellipse cx="48" cy="20" rx="38" ry="14" fill="none" '
+                                      f'stroke="{c["gold"]}" stroke-width="2.5"/>')
     return out
 
 
@@ -246,6 +297,67 @@ def icons_template():
     return document("Icons", "\n".join(parts), "the wish bubble and its icons")
 
 
+def ability_heart_template():
+    """A heart a client gives away: it circles the giver, then one flies to a neighbour
+    ("Delivering": it swells as it leaves)."""
+    grow = "\n".join(['\t\t<State Name="Delivering">', '\t\t\t<Animator Type="KeyFrame">',
+                      '\t\t\t\t<Properties>', '\t\t\t\t\t<vector3d Name="Scale" Value="1;1;1"/>',
+                      '\t\t\t\t</Properties>', '\t\t\t\t<KeyFrame t="0" Value0="0.8;0.8;1"/>',
+                      '\t\t\t\t<KeyFrame t="200" i="0" Value0="1.3;1.3;1"/>',
+                      '\t\t\t\t<KeyFrame t="300" i="0" Value0="1.1;1.1;1"/>',
+                      '\t\t\t</Animator>', '\t\t</State>'])
+    return "\n".join(['<?xml version="1.0" encoding="UTF-8"?>',
+                      '<!-- Generated by content/characters/make_client_ui.py: a heart a client '
+                      'gives away -->',
+                      '<SceneNode Type="SpriteNode">', '\t<Properties>',
+                      '\t\t<string Name="Name" Value="AbilityHeart"/>',
+                      '\t\t<vector3d Name="Scale" Value="0.8;0.8;1"/>',
+                      '\t\t<vector3d Name="Bounds" Value="20;20;0"/>',
+                      '\t\t<vector2d Name="PivotPoint" Value="10;10"/>',
+                      '\t\t<atlasTexture Name="AtlasTexture" Value="../heart_full.png"/>',
+                      '\t\t<bool Name="CanBeHit" Value="0"/>', '\t</Properties>',
+                      '\t<Uses>', f'\t\t<AtlasTextureCollection Value="{ATLAS}"/>', '\t</Uses>',
+                      '\t<States>', grow, '\t</States>', '</SceneNode>', ''])
+
+
+def effect_template(name, node_class, properties, image, pivot, comment, look="Look"):
+    """A short-lived look a client's ability spawns: the class's own motion, one sprite (named
+    as the class looks for it)."""
+    return "\n".join(['<?xml version="1.0" encoding="UTF-8"?>',
+                      f'<!-- Generated by content/characters/make_client_ui.py: {comment} -->',
+                      f'<SceneNode Type="{node_class}">', '\t<Properties>',
+                      f'\t\t<string Name="Name" Value="{name}"/>']
+                     + [f'\t\t{line}' for line in properties]
+                     + ['\t\t<bool Name="CanBeHit" Value="0"/>', '\t</Properties>',
+                        '\t<Uses>', f'\t\t<AtlasTextureCollection Value="{ATLAS}"/>',
+                        '\t</Uses>', sprite(look, image, 0, 0, 0, pivot), '</SceneNode>', ''])
+
+
+def ability_streak_template():
+    return effect_template("AbilityStreak", "GSpeedUpNode", [
+        '<vector2d Name="VelocityRange" Value="110;160"/>',
+        '<vector2d Name="StartAngleRange" Value="-20;20"/>',
+        '<vector2d Name="TargetAngleRange" Value="-10;10"/>',
+        '<int Name="AppearTime" Value="200"/>',
+        '<int Name="MovingTime" Value="450"/>',
+        '<int Name="DisappearTime" Value="250"/>'],
+        "ability_streak", (40, 6), "a street dancer's speed streak, shot off and fading")
+
+
+def ability_note_template():
+    return effect_template("AbilityNote", "GQueueBoxEffectNode", [
+        '<vector2d Name="VelocityXRange" Value="-10;10"/>',
+        '<vector2d Name="VelocityYRange" Value="-50;-36"/>',
+        '<vector2d Name="AccelYRange" Value="-12;-6"/>',
+        '<vector2d Name="EllipseSizeXRange" Value="6;10"/>',
+        '<vector2d Name="EllipseSizeYRange" Value="1;3"/>',
+        '<vector2d Name="EllipseXVelRange" Value="2;5"/>',
+        '<vector2d Name="AngularVelocityRange" Value="120;180"/>',
+        '<int Name="DisappearTime" Value="600"/>',
+        '<int Name="LifeTime" Value="1600"/>'],
+        "ability_note", (10, 12), "a hip-hop client's note, rising and fading", "Note")
+
+
 def main(argv):
     if len(argv) < 4:
         sys.stderr.write(__doc__)
@@ -267,7 +379,10 @@ def main(argv):
                 f.write(text)
             if "--svg-only" not in argv:
                 render(path, os.path.join(target, name + ".png"))
-    for name, text in (("ClientHearts", hearts_template()), ("Icons", icons_template())):
+    for name, text in (("ClientHearts", hearts_template()), ("Icons", icons_template()),
+                       ("AbilityHeart", ability_heart_template()),
+                       ("AbilityStreak", ability_streak_template()),
+                       ("AbilityNote", ability_note_template())):
         with open(os.path.join(scene_dir, name + ".vscn"), "w", encoding="utf-8") as f:
             f.write(text)
     return 0

@@ -642,13 +642,28 @@ def talk_cloud_lines():
     """A client's "WaverAbility" holds the talk cloud it sends to a neighbour when it chats:
     the game clones "CloudEffect" onto the neighbour and gives the two key frames of "MoveTo"
     the flight's ends (the talker's place, then the neighbour's), so their values here are only
-    placeholders. "SelfDestruct" fades the cloud out, after which the node removes itself."""
+    placeholders. "SelfDestruct" fades the cloud out, after which the node removes itself.
+    The talker's own small cloud shows while it chats ("AbilityActive", "AbilityInactive")."""
     x, y, z = CLOUD_AT
     return ['\t<SceneNode Type="BaseNode">',
             '\t\t<Properties>',
             '\t\t\t<string Name="Name" Value="WaverAbility"/>',
             '\t\t\t<bool Name="CanBeHit" Value="0"/>',
             '\t\t</Properties>',
+            # While the client chats, a small cloud by its head (the ability states are tree
+            # states of "WaverAbility": they reach it).
+            '\t\t<SceneNode Type="SpriteNode">',
+            '\t\t\t<Properties>',
+            '\t\t\t\t<string Name="Name" Value="Chat"/>',
+            '\t\t\t\t<vector3d Name="Position" Value="24;-84;45"/>',
+            '\t\t\t\t<vector3d Name="Scale" Value="0.7;0.7;1"/>',
+            '\t\t\t\t<vector2d Name="PivotPoint" Value="23;19"/>',
+            '\t\t\t\t<atlasTexture Name="AtlasTexture" Value="../talk_cloud.png"/>',
+            '\t\t\t\t<color Name="TintColor" Value="00ffffff"/>',
+            '\t\t\t\t<bool Name="CanBeHit" Value="0"/>',
+            '\t\t\t</Properties>',
+            '\t\t\t<States>'] + fade_states('\t\t\t\t') + ['\t\t\t</States>',
+            '\t\t</SceneNode>',
             '\t\t<SceneNode Type="GSelfDestructNode">',
             '\t\t\t<Properties>',
             '\t\t\t\t<string Name="Name" Value="CloudEffect"/>',
@@ -694,6 +709,220 @@ def talk_cloud_lines():
             '\t</SceneNode>']
 
 
+# What a client's ability shows ("ability" line of the figure file, any of these words):
+# "hearts" circle the giver and one flies to a neighbour it gives hearts to; "streaks" shoot off
+# a street dancer speeding up his neighbours; "notes" rise from a hip-hop client's headphones.
+ABILITY_LOOKS = ("hearts", "streaks", "notes")
+# How long an ability's look takes to come, in ms.
+ABILITY_FADE_MS = 250
+# A cancelled ability's sign: how long it stays before it fades.
+BLOCKED_SHOWN_MS = 1800
+
+
+def fade_states(indent):
+    """"AbilityActive" fades the node in, "AbilityInactive" hides it at once (it also comes
+    when the look was never on, which a fade would flash): the node stays drawn, so what it
+    holds lives on (the hearts a giver sends exist before its look comes)."""
+    return [f'{indent}<State Name="AbilityActive">',
+            f'{indent}\t<Animator Type="KeyFrame">',
+            f'{indent}\t\t<Properties>',
+            f'{indent}\t\t\t<color Name="TintColor" Value="ffffffff"/>',
+            f'{indent}\t\t</Properties>',
+            f'{indent}\t\t<KeyFrame t="0" Value0="00ffffff"/>',
+            f'{indent}\t\t<KeyFrame t="{ABILITY_FADE_MS}" i="0" Value0="ffffffff"/>',
+            f'{indent}\t</Animator>',
+            f'{indent}</State>',
+            f'{indent}<State Name="AbilityInactive">',
+            f'{indent}\t<StartAnimator Type="SetProps">',
+            f'{indent}\t\t<color Name="TintColor" Value="00ffffff"/>',
+            f'{indent}\t</StartAnimator>',
+            f'{indent}</State>']
+
+
+def sign_lines(name, image, x, y, comment, states):
+    """A sign by a client's head: the game plays the ability states as tree states on the
+    named holder, so they reach the "Sign" it holds (hidden until they show it)."""
+    return ([f'\t<!-- {comment} -->',
+             '\t<SceneNode Type="BaseNode">',
+             '\t\t<Properties>',
+             f'\t\t\t<string Name="Name" Value="{name}"/>',
+             f'\t\t\t<vector3d Name="Position" Value="{x};{y};46"/>',
+             '\t\t\t<bool Name="CanBeHit" Value="0"/>',
+             '\t\t</Properties>',
+             '\t\t<SceneNode Type="SpriteNode">',
+             '\t\t\t<Properties>',
+             '\t\t\t\t<string Name="Name" Value="Sign"/>',
+             '\t\t\t\t<vector2d Name="PivotPoint" Value="14;14"/>',
+             f'\t\t\t\t<atlasTexture Name="AtlasTexture" Value="../{image}.png"/>',
+             '\t\t\t\t<bool Name="Visible" Value="0"/>',
+             '\t\t\t\t<bool Name="CanBeHit" Value="0"/>',
+             '\t\t\t</Properties>',
+             '\t\t\t<States>'] + states + ['\t\t\t</States>', '\t\t</SceneNode>',
+                                            '\t</SceneNode>'])
+
+
+def ability_lines(figure):
+    """The client's ability nodes: "Ability" (its own ability at work), "AbilityBlocker" (its
+    ability, or a neighbour's, cancelled) and "CWalkAbility" (deaf to a chatting neighbour).
+    The game plays their states as tree states, so each look they hold carries them."""
+    looks = figure.get("ability", "").split()
+    lines = ['\t<SceneNode Type="BaseNode">',
+             '\t\t<Properties>',
+             '\t\t\t<string Name="Name" Value="Ability"/>',
+             '\t\t\t<vector3d Name="Position" Value="0;-44;2"/>',
+             '\t\t\t<bool Name="CanBeHit" Value="0"/>',
+             '\t\t</Properties>']
+    faded = ['\t\t\t\t<color Name="TintColor" Value="00ffffff"/>',
+             '\t\t\t\t<bool Name="CanBeHit" Value="0"/>',
+             '\t\t\t</Properties>',
+             '\t\t\t<States>'] + fade_states('\t\t\t\t') + ['\t\t\t</States>',
+                                                               '\t\t</SceneNode>']
+    if "hearts" in looks:
+        lines += ['\t\t<SceneNode Type="GHipHopHeartsNode">',
+                  '\t\t\t<Properties>',
+                  '\t\t\t\t<string Name="Name" Value="Hearts"/>',
+                  '\t\t\t\t<string Name="ObjTemplateID" Value="AbilityHeart"/>',
+                  '\t\t\t\t<vector2d Name="Ellipse1Size" Value="24;9"/>',
+                  '\t\t\t\t<vector2d Name="Ellipse2Size" Value="3;2"/>',
+                  '\t\t\t\t<vector2d Name="AngularVelocity1Range" Value="80;110"/>',
+                  '\t\t\t\t<vector2d Name="AngularVelocity2Range" Value="200;260"/>',
+                  '\t\t\t\t<vector2d Name="ObjectsCountRange" Value="3;3"/>'] + faded
+    for look, template, at, rate, spread in (("streaks", "AbilityStreak", "0;20;0", "6;8",
+                                              ("ObjectsYDeltaRange", "-24;12")),
+                                             ("notes", "AbilityNote", "12;-30;0", "1.2;1.8",
+                                              ("ObjectsXDeltaRange", "-6;6"))):
+        if look not in looks:
+            continue
+        lines += ['\t\t<SceneNode Type="SpawnerNode">',
+                  '\t\t\t<Properties>',
+                  f'\t\t\t\t<string Name="Name" Value="{template}s"/>',
+                  f'\t\t\t\t<vector3d Name="Position" Value="{at}"/>',
+                  f'\t\t\t\t<string Name="ObjTemplate" Value="{template}"/>',
+                  f'\t\t\t\t<vector2d Name="ObjectsPerSecRange" Value="{rate}"/>',
+                  f'\t\t\t\t<vector2d Name="{spread[0]}" Value="{spread[1]}"/>'] + faded
+    lines += ['\t</SceneNode>']
+    pop = ['\t\t\t\t\t<Animator Type="KeyFrame">',
+           '\t\t\t\t\t\t<Properties>',
+           '\t\t\t\t\t\t\t<vector3d Name="Scale" Value="1;1;1"/>',
+           '\t\t\t\t\t\t</Properties>',
+           '\t\t\t\t\t\t<KeyFrame t="0" Value0="0.4;0.4;1"/>',
+           '\t\t\t\t\t\t<KeyFrame t="140" i="0" Value0="1.2;1.2;1"/>',
+           '\t\t\t\t\t\t<KeyFrame t="100" i="0" Value0="1;1;1"/>',
+           '\t\t\t\t\t</Animator>']
+    shown = ['\t\t\t\t\t<StartAnimator Type="SetProps">',
+             '\t\t\t\t\t\t<bool Name="Visible" Value="true"/>',
+             '\t\t\t\t\t\t<color Name="TintColor" Value="ffffffff"/>',
+             '\t\t\t\t\t</StartAnimator>']
+    hidden = ['\t\t\t\t\t<StartAnimator Type="SetProps">',
+              '\t\t\t\t\t\t<bool Name="Visible" Value="false"/>',
+              '\t\t\t\t\t</StartAnimator>']
+    # Nothing ends a cancel's sign but the client leaving: it pops up, stays a while and fades.
+    blocked = (['\t\t\t\t<State Name="AbilityActive" NextState="AbilityInactive">'] + shown
+               + pop
+               + ['\t\t\t\t\t<Animator Type="KeyFrame">',
+                  '\t\t\t\t\t\t<Properties>',
+                  '\t\t\t\t\t\t\t<color Name="TintColor" Value="ffffffff"/>',
+                  '\t\t\t\t\t\t</Properties>',
+                  '\t\t\t\t\t\t<KeyFrame t="0" Value0="ffffffff"/>',
+                  f'\t\t\t\t\t\t<KeyFrame t="{BLOCKED_SHOWN_MS}" Value0="ffffffff"/>',
+                  '\t\t\t\t\t\t<KeyFrame t="400" i="0" Value0="00ffffff"/>',
+                  '\t\t\t\t\t</Animator>',
+                  '\t\t\t\t</State>',
+                  '\t\t\t\t<State Name="AbilityInactive">'] + hidden + ['\t\t\t\t</State>'])
+    calm = (['\t\t\t\t<State Name="AbilityActive">'] + shown + pop + ['\t\t\t\t</State>',
+             '\t\t\t\t<State Name="AbilityInactive">'] + hidden + ['\t\t\t\t</State>'])
+    lines += sign_lines("AbilityBlocker", "ability_blocked", -28, -76,
+                        "A client's ability cancelled by a neighbour, or this client cancelling "
+                        "theirs.", blocked)
+    lines += sign_lines("CWalkAbility", "ability_calm", 30, -56,
+                        "Chatter next to this client goes unheard.", calm)
+    return lines
+
+
+def shop_state_lines():
+    """The states the upgrade shop plays on a staff member it previews: "Show" or "Hide", then
+    "ShopAppear" (a small hop); "ShopDisappear" settles it back."""
+    lines = ['\t<States>']
+    for state in ("Show", "Hide"):
+        lines += [f'\t\t<State Name="{state}">',
+                  '\t\t\t<StartAnimator Type="SetProps">',
+                  '\t\t\t\t<vector3d Name="Scale" Value="1;1;1"/>',
+                  '\t\t\t</StartAnimator>',
+                  '\t\t</State>']
+    for state, frames in (("ShopAppear", (("0", "0.9;0.9;1"), ("160", "1.08;1.08;1"),
+                                          ("120", "1;1;1"))),
+                          ("ShopDisappear", (("0", "1;1;1"), ("120", "0.94;0.94;1"),
+                                             ("100", "1;1;1")))):
+        lines += [f'\t\t<State Name="{state}">',
+                  '\t\t\t<Animator Type="KeyFrame">',
+                  '\t\t\t\t<Properties>',
+                  '\t\t\t\t\t<vector3d Name="Scale" Value="1;1;1"/>',
+                  '\t\t\t\t</Properties>']
+        lines += [f'\t\t\t\t<KeyFrame t="{t}" i="0" Value0="{v}"/>' for t, v in frames]
+        lines += ['\t\t\t</Animator>', '\t\t</State>']
+    lines.append('\t</States>')
+    return lines
+
+
+def staff_lines():
+    """What a staff member (the heroine too) holds besides its figure: the glow the shop shows
+    under it while its upgrade is previewed, and the hearts it gives the neediest client (held
+    unseen around it; one shows as it flies to the client). A staff member is its own figure,
+    with no template: a price in it would be taken off with what the shop attaches when the
+    level starts, and one figure serves every level of it, so it shows no level icons."""
+    # The shop plays the glow's states as tree states: they reach the "Light" it holds.
+    return ['\t<SceneNode Type="BaseNode">',
+            '\t\t<Properties>',
+            '\t\t\t<string Name="Name" Value="Glow"/>',
+            '\t\t\t<vector3d Name="Position" Value="0;0;-2"/>',
+            '\t\t\t<bool Name="Visible" Value="0"/>',
+            '\t\t\t<bool Name="CanBeHit" Value="0"/>',
+            '\t\t</Properties>',
+            '\t\t<SceneNode Type="SpriteNode">',
+            '\t\t\t<Properties>',
+            '\t\t\t\t<string Name="Name" Value="Light"/>',
+            '\t\t\t\t<vector2d Name="PivotPoint" Value="48;20"/>',
+            '\t\t\t\t<atlasTexture Name="AtlasTexture" Value="../upgrade_glow.png"/>',
+            '\t\t\t\t<bool Name="CanBeHit" Value="0"/>',
+            '\t\t\t</Properties>',
+            '\t\t\t<States>',
+            '\t\t\t\t<State Name="ShopAppear">',
+            '\t\t\t\t\t<Animator Type="KeyFrame">',
+            '\t\t\t\t\t\t<Properties>',
+            '\t\t\t\t\t\t\t<color Name="TintColor" Value="ffffffff"/>',
+            '\t\t\t\t\t\t</Properties>',
+            '\t\t\t\t\t\t<KeyFrame t="0" Value0="00ffffff"/>',
+            '\t\t\t\t\t\t<KeyFrame t="250" i="0" Value0="ffffffff"/>',
+            '\t\t\t\t\t\t<KeyFrame t="700" i="0" Value0="a0ffffff"/>',
+            '\t\t\t\t\t\t<KeyFrame t="700" i="0" g="1" Value0="ffffffff"/>',
+            '\t\t\t\t\t</Animator>',
+            '\t\t\t\t</State>',
+            '\t\t\t\t<State Name="ShopDisappear">',
+            '\t\t\t\t\t<Animator Type="KeyFrame">',
+            '\t\t\t\t\t\t<Properties>',
+            '\t\t\t\t\t\t\t<color Name="TintColor" Value="00ffffff"/>',
+            '\t\t\t\t\t\t</Properties>',
+            '\t\t\t\t\t\t<KeyFrame t="0" Value0="ffffffff"/>',
+            '\t\t\t\t\t\t<KeyFrame t="200" i="0" Value0="00ffffff"/>',
+            '\t\t\t\t\t</Animator>',
+            '\t\t\t\t</State>',
+            '\t\t\t</States>',
+            '\t\t</SceneNode>',
+            '\t</SceneNode>',
+            '\t<SceneNode Type="GBoomboxHeartsEffectNode">',
+            '\t\t<Properties>',
+            '\t\t\t<string Name="Name" Value="Hearts"/>',
+            '\t\t\t<vector3d Name="Position" Value="0;-50;2"/>',
+            '\t\t\t<color Name="TintColor" Value="00ffffff"/>',
+            '\t\t\t<string Name="ObjTemplateID" Value="AbilityHeart"/>',
+            '\t\t\t<vector2d Name="EllipseSize" Value="26;10"/>',
+            '\t\t\t<vector2d Name="AngularVelocityRange" Value="60;90"/>',
+            '\t\t\t<vector2d Name="ObjectsCountRange" Value="3;3"/>',
+            '\t\t\t<bool Name="CanBeHit" Value="0"/>',
+            '\t\t</Properties>',
+            '\t</SceneNode>']
+
+
 def scene_file(figure, states, prefix):
     atlas = figure.get("atlas", "../atlases/Characters.xml")
     name = figure["name"]
@@ -707,6 +936,7 @@ def scene_file(figure, states, prefix):
              '\t<Uses>',
              f'\t\t<AtlasTextureCollection Value="{atlas}"/>',
              '\t</Uses>',
+             ] + (shop_state_lines() if figure.get("role") != "client" else []) + [
              '\t<SceneNode Type="SpriteNode">',
              '\t\t<Properties>',
              '\t\t\t<string Name="Name" Value="Body"/>',
@@ -734,8 +964,10 @@ def scene_file(figure, states, prefix):
                   '\t\t</Properties>',
                   '\t</SceneNode>']
         lines += talk_cloud_lines()
+        lines += ability_lines(figure)
         lines += ['</SceneNode>', '']
         return "\n".join(lines)
+    lines += staff_lines()
     if figure.get("role") == "staff":
         # Staff carry nothing in hand: no carried icons.
         lines += ['</SceneNode>', '']
@@ -802,6 +1034,10 @@ def main(argv):
     if figure.get("outfit") == "skirt" and "skirt" not in figure:
         sys.stderr.write("make_figure: a skirt needs its colour (\"skirt\" line)\n")
         return 1
+    for look in figure.get("ability", "").split():
+        if look not in ABILITY_LOOKS:
+            sys.stderr.write(f"make_figure: unknown ability look {look}\n")
+            return 1
     for state, gesture in figure.get("work", []):
         if not state or gesture not in WORK_GESTURES:
             sys.stderr.write(f"make_figure: work {state} {gesture}: unknown gesture\n")

@@ -5,10 +5,10 @@ namespace velmora {
 const ClientNames& clientNames() {
     static const ClientNames table = [] {
         ClientNames n;
-        n.ability = vyk::NameId("Ability");
-        n.waverAbility = vyk::NameId("WaverAbility");
-        n.abilityBlocker = vyk::NameId("AbilityBlocker");
-        n.cwalkAbility = vyk::NameId("CWalkAbility");
+        n.ability = vyk::NameId(kClientAbilityNodes[0]);
+        n.waverAbility = vyk::NameId(kClientAbilityNodes[1]);
+        n.abilityBlocker = vyk::NameId(kClientAbilityNodes[2]);
+        n.cwalkAbility = vyk::NameId(kClientAbilityNodes[3]);
         n.clientName = vyk::NameId("ClientName");
         n.clientHearts = vyk::NameId("ClientHearts");
         n.icons = vyk::NameId("Icons");
@@ -59,8 +59,8 @@ const ClientNames& clientNames() {
         n.button1 = vyk::NameId("Button1");
         n.button2 = vyk::NameId("Button2");
         n.button3 = vyk::NameId("Button3");
-        n.abilityActive = vyk::NameId("AbilityActive");
-        n.abilityInactive = vyk::NameId("AbilityInactive");
+        n.abilityActive = vyk::NameId(kClientAbilityStates[0]);
+        n.abilityInactive = vyk::NameId(kClientAbilityStates[1]);
         n.dancePad1 = vyk::NameId("DancePad1");
         n.waver = vyk::NameId("Waver");
         n.cwalk = vyk::NameId("Cwalk");
@@ -69,7 +69,7 @@ const ClientNames& clientNames() {
         n.tecktonik = vyk::NameId("Tecktonik");
         n.cloudEffect = vyk::NameId("CloudEffect");
         n.moveTo = vyk::NameId("MoveTo");
-        n.hearts = vyk::NameId("Hearts");
+        n.hearts = vyk::NameId(kGivenHeartsNode);
         n.delivering = vyk::NameId("Delivering");
         n.danceN[0] = vyk::NameId("Dance1");
         n.danceN[1] = vyk::NameId("Dance2");

@@ -4,6 +4,15 @@
 
 namespace velmora {
 
+// The ability nodes a client binds among its direct children, in the order of the fields below.
+inline constexpr const char* kClientAbilityNodes[] = {"Ability", "WaverAbility", "AbilityBlocker",
+                                                      "CWalkAbility"};
+// The states the game plays on the ability nodes: their look on, their look off.
+inline constexpr const char* kClientAbilityStates[] = {"AbilityActive", "AbilityInactive"};
+// The effect under a node that gives hearts away (a client's "Ability", a staff member): the
+// hearts that fly to their receiver come from it.
+inline constexpr const char* kGivenHeartsNode = "Hearts";
+
 // Child, template, state and cue names the client uses, interned once.
 struct ClientNames {
     vyk::NameId ability;

@@ -19,6 +19,7 @@
 #include "game/base/SoundCues.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/CharacterNode.h"
+#include "game/level/ClientNames.h"
 #include "game/level/ClientNode.h"
 #include "game/level/HeroNode.h"
 #include "game/level/LevelsConfiguration.h"
@@ -634,7 +635,7 @@ bool GGameLevelScene::heartsToNeediestClient(GLocationNode*, float hearts, BaseN
         if (icon != nullptr) {
             const float iconX = icon->getAbsoluteTransform().getTranslation().x;
             const float dx = chosen->getPosition().x > getPosition().x ? 40.0f : -40.0f;
-            chosen->receiveFlyingHeart(carrier->findChild(NameId("Hearts"), 1), hearts, iconX,
+            chosen->receiveFlyingHeart(carrier->findChild(clientNames().hearts, 1), hearts, iconX,
                                        vector2d(dx, -400.0f), 800.0f);
         }
     }

@@ -19,14 +19,14 @@ namespace {
 struct ObjectNames {
     NameId pointers{"Pointers"};
     NameId selector{"Selector"};
-    NameId price{"Shop_UpPrice"};
-    NameId upLevelIcons{"UpLevelIcons"};
+    NameId price{kUpgradeDisplayParts[0]};
+    NameId upLevelIcons{kUpgradeDisplayParts[1]};
     NameId upLevelArrow{"UpLevelArrow"};
-    NameId glow{"Glow"};
-    NameId shopAppear{"ShopAppear"};
-    NameId shopDisappear{"ShopDisappear"};
-    NameId show{"Show"};
-    NameId hide{"Hide"};
+    NameId glow{kUpgradeDisplayParts[2]};
+    NameId shopAppear{kShopPreviewStates[2]};
+    NameId shopDisappear{kShopPreviewStates[3]};
+    NameId show{kShopPreviewStates[0]};
+    NameId hide{kShopPreviewStates[1]};
     NameId upButton{"UpButton"};
     NameId upRequired{"Shop_UpRequired"};
     NameId upRecommended{"Shop_UpRecommended"};

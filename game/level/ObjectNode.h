@@ -20,6 +20,14 @@ class GGameLevelScene;
 class GClientServedMessage;
 struct UpgradeEntry;
 
+// The parts of an object's upgrade display that the shop shows and hides on it (the price text,
+// the level icons, the glow of a previewed upgrade), looked up in its own subtree, else in its
+// template; besides them the object binds "Pointers" and "Selector".
+inline constexpr const char* kUpgradeDisplayParts[] = {"Shop_UpPrice", "UpLevelIcons", "Glow"};
+// The states a shop preview plays: on the object "Show" or "Hide" then "ShopAppear", and on its
+// glow "ShopAppear" while shown, "ShopDisappear" when it goes.
+inline constexpr const char* kShopPreviewStates[] = {"Show", "Hide", "ShopAppear", "ShopDisappear"};
+
 // The base of every object living in a level: locations, machines, clients, staff and the
 // heroine. It links the object to its level scene and the object configurations, holds its
 // colour, gives it the save hooks of the level save file and carries the upgrade shop's

@@ -72,9 +72,9 @@ struct ShopNames {
     NameId itemsList{"ItemsList"};
     NameId hintNode{"HintNode"};
     NameId boughtText{"BoughtText"};
-    NameId shopAppear{"ShopAppear"};
-    NameId shopDisappear{"ShopDisappear"};
-    NameId hideBought{"HideBought"};
+    NameId shopAppear{kShopPreviewStates[2]};
+    NameId shopDisappear{kShopPreviewStates[3]};
+    NameId hideBought{kLocationBoughtState};
     NameId sandwichMachine{"SandwichMachine"};
     NameId sandwichMachine1{"SandwichMachine1"};
     NameId sandwichMachine2{"SandwichMachine2"};
@@ -489,6 +489,11 @@ void GGameShopScene::showObjectUpgradeUi(GObjectNode* object, const UpgradeEntry
         static_cast<GStaffNode*>(object)->showUpgradeUi(true, current, offered);
     else
         object->showUpgradeUi(true, current);
+    // The object tells what its next step costs; with none on offer it shows no price.
+    if (TextNode* price = object->getPriceText()) {
+        price->setText(offered != nullptr ? dollars(offered->Price, true) : stringw());
+        price->setVisible(offered != nullptr);
+    }
 }
 
 void GGameShopScene::showUpgradeOffer(GObjectNode* object) const {

@@ -29,6 +29,9 @@ class GTutorial;
 class UpgradeCatalogue;
 struct UpgradeEntry;
 
+// The state a location plays when its upgrade is bought in the shop.
+inline constexpr const char* kLocationBoughtState = "HideBought";
+
 // The upgrade shop between two levels: the freshly loaded level shown dimmed behind a menu that
 // lists the upgrades the player can buy with what the act's levels earned. Pointing at an offer
 // previews it on the level with a hint bubble; pressing it (or the object in the level) buys

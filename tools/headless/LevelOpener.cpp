@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/device/CursorControl.h"
 #include "engine/device/TimerManager.h"
+#include "engine/particles/ParticleProcessors.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneNodeProcessor.h"
 #include "game/level/GameMessages.h"
@@ -62,8 +63,10 @@ bool LevelOpener::open(const Options& options) {
         if (!device) return fail("no null device");
     }
     registerLevelNodeClasses(getNodeFactory());
-    // The level's looks use the game's widgets (sectors, progress), as the intro registers them.
+    // The level's looks use the game's widgets (sectors, progress), as the intro registers them,
+    // and spawners (a client's ability at work), as the game's start-up registers them.
     registerWidgetNodeClasses();
+    registerParticleLayer();
     if (!registerSceneContentProcessors(device->getContentProcessorsManager()))
         return fail("could not set up the scene content processors");
     IFileSystem* files = device->getFileSystem();

@@ -9,8 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/NodeState.h"
+#include "engine/scene/NodeTypes.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "game/base/GameNodeTypes.h"
+#include "game/level/ClientNames.h"
+#include "game/level/GameLevelScene.h"
+#include "game/level/LevelsConfiguration.h"
 #include "game/level/LocationNode.h"
+#include "game/level/ObjectConfigs.h"
+#include "game/level/ObjectNode.h"
+#include "game/screens/ShopScene.h"
+#include "game/widgets/HeartsEffectNodes.h"
 #include "tests/support/FileText.h"
 #include "tools/headless/HeadlessPlayer.h"
 
@@ -130,6 +140,153 @@ TEST(ClubSettings, EveryClubHasAPlaceAndABackStateForEachUpgradeItSells) {
             EXPECT_NE(templates.find("Name=\"Name\" Value=\"" + look + "\""), std::string::npos);
             EXPECT_NE(background.find("<State Name=\"" + chain + "Back\""), std::string::npos);
         }
+    }
+}
+
+// ---- what the game plays and binds by name -----------------------------------------------------
+
+std::string str(NameId name) {
+    return std::string(name.getString().c_str());
+}
+
+// A heart-giving effect of the kind asked for whose hearts are a template of the collection.
+void expectGivenHearts(BaseNode* giver, int32_t kind, TemplateCollectionNode* templates) {
+    BaseNode* hearts = giver != nullptr ? giver->findChild(NameId(kGivenHeartsNode), 1) : nullptr;
+    ASSERT_NE(hearts, nullptr);
+    ASSERT_TRUE(hearts->isKindOf(kind));
+    EXPECT_NE(
+        templates->findTemplate(static_cast<GHeartsEffectNodeBase*>(hearts)->getObjTemplateID()),
+        nullptr);
+}
+
+// The game plays these states as tree states on the node: they reach its children, so a look
+// it holds carries all of them.
+void expectTreeStates(const BaseNode* node, std::initializer_list<const char*> states) {
+    bool reached = false;
+    for (const BaseNode* child : node->getChildren()) {
+        bool all = true;
+        for (const char* state : states)
+            all = all && child->findState(NameId(state)) != nullptr;
+        reached = reached || all;
+    }
+    EXPECT_TRUE(reached) << str(node->getName()) << ": no look takes " << *states.begin();
+}
+
+// Every club as built holds, where the game looks for them, the nodes and states it plays or
+// binds by name: each client's ability nodes with their looks on and off, the hearts of every
+// client that gives hearts to a neighbour and of every staff member, the upgrade display of
+// every location kind the shop deals in and of its staff with the states of a preview, and the
+// level's places with theirs.
+TEST(ClubSettings, EveryClubHoldsWhatTheGamePlaysOnItsFiguresAndObjects) {
+    const auto abilityStates = {kClientAbilityStates[0], kClientAbilityStates[1]};
+    const auto glowStates = {kShopPreviewStates[2], kShopPreviewStates[3]};
+    for (const int setting : {1, 2, 3, 4}) {
+        SCOPED_TRACE("setting " + std::to_string(setting));
+        test::LevelOpener club;
+        ASSERT_TRUE(club.open({.level = 1, .club = setting})) << club.failure;
+        TemplateCollectionNode* templates = club.templates.get();
+        ASSERT_NE(templates, nullptr);
+        const ObjectConfigurations& configs = *club.configs;
+        const auto figureOf = [&](NameId kind) -> BaseNode* {
+            const ClientConfig* client = configs.findClient(kind);
+            return client != nullptr ? templates->findTemplate(client->TemplateName) : nullptr;
+        };
+
+        // Every client: its ability nodes, each but its own ability with a look to play.
+        for (const auto& node : configs.getClients()) {
+            SCOPED_TRACE("client " + str(node.key));
+            BaseNode* figure = figureOf(node.key);
+            ASSERT_NE(figure, nullptr);
+            for (const char* name : kClientAbilityNodes) {
+                BaseNode* ability = figure->findChild(NameId(name), 1);
+                ASSERT_NE(ability, nullptr) << name;
+                if (ability->getChildren().empty()) {
+                    EXPECT_STREQ(name, kClientAbilityNodes[0]);
+                    continue;
+                }
+                expectTreeStates(ability, abilityStates);
+            }
+        }
+        // A client with an ability of its own shows it at work: it gives a neighbour hearts
+        // (the first of a pair in the level's next-place boosts), speeds its neighbours up or
+        // drowns their abilities out.
+        std::vector<NameId> able;
+        for (const NextClientPlaceBoost& boost : club.levels->nextClientPlaceBoosts) {
+            SCOPED_TRACE("giver " + str(boost.Name1));
+            BaseNode* figure = figureOf(boost.Name1);
+            ASSERT_NE(figure, nullptr);
+            expectGivenHearts(figure->findChild(NameId(kClientAbilityNodes[0]), 1),
+                              kNodeTypeIdHipHopHeartsNode, templates);
+            able.push_back(boost.Name1);
+        }
+        for (const auto& node : configs.getClients()) {
+            if (node.value->NeigbhoursServMul > 1.0f || node.value->CanDiscardNeigbhoursAbilities)
+                able.push_back(node.key);
+        }
+        ASSERT_GE(able.size(), 3u);
+        for (NameId kind : able) {
+            SCOPED_TRACE("able " + str(kind));
+            BaseNode* ability = figureOf(kind)->findChild(NameId(kClientAbilityNodes[0]), 1);
+            ASSERT_NE(ability, nullptr);
+            expectTreeStates(ability, abilityStates);
+        }
+
+        // The glow under a previewed object comes and goes.
+        const auto expectGlow = [&](BaseNode* object) {
+            BaseNode* glow = object->findChild(NameId(kUpgradeDisplayParts[2]), 0);
+            ASSERT_NE(glow, nullptr);
+            EXPECT_FALSE(glow->isVisible()) << "the shop shows it";
+            expectTreeStates(glow, glowStates);
+        };
+        for (const auto& node : configs.getStaff()) {
+            SCOPED_TRACE("staff " + str(node.key));
+            BaseNode* figure = templates->findTemplate(node.value->Template);
+            ASSERT_NE(figure, nullptr);
+            expectGivenHearts(figure, kNodeTypeIdBoomboxHeartsEffectNode, templates);
+            // Its own figure, no template: of the display only the glow (what the shop shows
+            // in a figure's subtree goes when the level starts).
+            expectGlow(figure);
+            for (const char* state : kShopPreviewStates)
+                EXPECT_NE(figure->findState(NameId(state)), nullptr) << state;
+        }
+        // Every location kind the club's shop sells or grants (a step's Type naming a location).
+        const fs::path folder = kAssets / "levels" / ("setting" + std::to_string(setting));
+        std::vector<std::string> kinds;
+        for (const char* catalogue : {"Upgrades.xml", "UpgradesEasy.xml"}) {
+            for (const std::string& type :
+                 matches(readWholeFile(folder / catalogue), "<U Name=\"\\w+\" Type=\"(\\w+)\"")) {
+                if (configs.findLocation(NameId(type.c_str())) != nullptr &&
+                    std::find(kinds.begin(), kinds.end(), type) == kinds.end())
+                    kinds.push_back(type);
+            }
+        }
+        ASSERT_GE(kinds.size(), 5u);
+        for (const std::string& kind : kinds) {
+            SCOPED_TRACE("location " + kind);
+            BaseNode* look = templates->findTemplate(NameId(kind.c_str()));
+            ASSERT_NE(look, nullptr);
+            for (const char* part : kUpgradeDisplayParts) {
+                BaseNode* found = look->findChild(NameId(part), 0);
+                ASSERT_NE(found, nullptr) << part;
+                EXPECT_FALSE(found->isVisible()) << part << ": the shop shows it";
+            }
+            EXPECT_TRUE(
+                look->findChild(NameId(kUpgradeDisplayParts[0]), 0)->isKindOf(kNodeTypeIdTextNode));
+            expectGlow(look);
+        }
+        // The level's places: a preview starts and ends on each, a purchase bounces it, and the
+        // shop gives every place the first one's appearing and disappearing.
+        const array<GLocationNode*>& places = club.level->getLocations();
+        ASSERT_FALSE(places.empty());
+        for (GLocationNode* place : places) {
+            SCOPED_TRACE("place " + str(place->getName()));
+            for (const char* state :
+                 {kShopPreviewStates[0], kShopPreviewStates[1], kLocationBoughtState})
+                EXPECT_NE(place->findState(NameId(state)), nullptr) << state;
+        }
+        for (const char* state : glowStates)
+            EXPECT_NE(places[0]->findState(NameId(state)), nullptr) << state;
+        club.close();
     }
 }
 

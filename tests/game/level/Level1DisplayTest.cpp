@@ -34,6 +34,7 @@
 #include "engine/video/ImageTexture.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/VideoDriver.h"
+#include "game/level/HeroNode.h"
 #include "game/level/RecycleNode.h"
 #include "game/level/SandwichMachineNode.h"
 #include "game/level/StaffNode.h"
@@ -94,6 +95,17 @@ protected:
     void TearDown() override {
         setup.close();
         device.release();
+    }
+
+    // Frames as the game plays them: a step of the level, then a drawing of it (what starts
+    // when first drawn, as a speed streak, moves on from there).
+    void play(int32_t ms) {
+        for (int32_t t = 0; t < ms; t += 20) {
+            setup.run(20);
+            EXPECT_TRUE(driver->beginScene(true, true, color(0xFF000000u)));
+            setup.layer->render(driver);
+            EXPECT_TRUE(driver->endScene());
+        }
     }
 
     RefPtr<CImage> draw(const char* file) {
@@ -674,6 +686,169 @@ TEST_F(Level1DisplayTest, ATalkCloudFliesFromAChattingClientToItsNeighbour) {
         std::printf("cloud dot %08x: %d px at %.0f;%.0f\n", dot.getArgb(), count, there.x, there.y);
         EXPECT_GE(count, 8);
     }
+}
+
+// The heart flying in the level's effects holder (a magnet carrying it), or null.
+BaseNode* flyingHeart(GGameLevelScene* level) {
+    BaseNode* effects = level->getEffectsHolder();
+    if (effects == nullptr) return nullptr;
+    for (BaseNode* node : effects->getChildren()) {
+        if (node->isKindOf(kNodeTypeIdMagnetMovableNode) && !node->getChildren().empty())
+            return node;
+    }
+    return nullptr;
+}
+
+// Pixels of the colour in the box from (x + left, y + top) to (x + right, y + bottom).
+int32_t pixelsOver(const CImage* shot, const vector3d& at, int32_t left, int32_t top, int32_t right,
+                   int32_t bottom, color wanted) {
+    return pixelsInBox(shot, at.x, at.y, left, top, right, bottom, wanted, 30);
+}
+
+const color kHeartRed(0xFFE0314Bu);
+const color kStreakGold(0xFFFFD27Au);
+
+// A street dancer placed on the pad beside a dancing waver: his ability comes on, hearts circling
+// him and speed streaks shooting off him; then a heart he gives leaves them and flies to the
+// waver's hearts. Screenshots "ability_street_dancer_off.png", "ability_street_dancer.png" and
+// "ability_heart_flying.png".
+TEST_F(Level1DisplayTest, AStreetDancersAbilityShowsAndHisHeartFliesToHisNeighbour) {
+    ASSERT_TRUE(setup.switchLevel(2)) << setup.failure;
+    // Each client owns its wishes: a finished wish leaves its client's tree.
+    const auto dance = test::wishTreeOf({{"Dance"}, {"CheckOut"}});
+    const auto dance2 = test::wishTreeOf({{"Dance"}, {"CheckOut"}});
+    GClientNode* waver = placeClient(setup, "Waver", dance, "DancePad1", 1);
+    GClientNode* dancer = placeClient(setup, "StreetDancer", dance2, "DancePad2", 3);
+    ASSERT_TRUE(waver != nullptr && dancer != nullptr);
+    waver->setHearts(2.0f);
+    waver->updateHeartIcons();
+    setup.run(100);
+    const vector3d at = dancer->getPosition();
+    const auto off = draw("ability_street_dancer_off.png");
+    ASSERT_TRUE(off);
+
+    dancer->onDancePadArrival();
+    EXPECT_GT(waver->getStreetDancerMul(), 1.0f);
+    play(700);
+    const auto on = draw("ability_street_dancer.png");
+    ASSERT_TRUE(on);
+
+    // The hearts circle his chest, the streaks fly off around him.
+    const int32_t heartsBefore = pixelsOver(off.get(), at, -40, -70, 40, -20, kHeartRed);
+    const int32_t heartsAfter = pixelsOver(on.get(), at, -40, -70, 40, -20, kHeartRed);
+    // The streaks' gold heads beside him, left and right of his body.
+    const auto streaks = [&](const CImage* shot) {
+        return pixelsOver(shot, at, -100, -50, -18, 0, kStreakGold) +
+               pixelsOver(shot, at, 18, -50, 100, 0, kStreakGold);
+    };
+    const int32_t streaksBefore = streaks(off.get());
+    const int32_t streaksAfter = streaks(on.get());
+    std::printf("ability hearts %d -> %d, streaks %d -> %d\n", heartsBefore, heartsAfter,
+                streaksBefore, streaksAfter);
+    EXPECT_LE(heartsBefore, 10);
+    EXPECT_GE(heartsAfter, 80);
+    EXPECT_LE(streaksBefore, 5);
+    EXPECT_GE(streaksAfter, 20);
+
+    dancer->sendHeartTo(waver, 1.0f);
+    waver->addHearts(1.0f);
+    BaseNode* heart = flyingHeart(setup.level.get());
+    ASSERT_NE(heart, nullptr) << "the dancer's ability holds no hearts to give";
+    setup.run(200);
+    const auto flying = draw("ability_heart_flying.png");
+    ASSERT_TRUE(flying);
+    const vector3d there = heart->getAbsoluteTransform().getTranslation();
+    const int32_t seen = pixelsOver(flying.get(), there, -12, -12, 12, 12, kHeartRed);
+    std::printf("flying heart %d px at %.0f;%.0f\n", seen, there.x, there.y);
+    EXPECT_GE(seen, 40);
+}
+
+// A hip-hop client placed beside a street dancer drowns his ability out: both show the sign of a
+// cancelled ability by their heads, and it fades after a while. Screenshot "ability_hip_hop.png".
+TEST_F(Level1DisplayTest, AHipHopClientCancelsHerNeighboursAbilityWithASign) {
+    ASSERT_TRUE(setup.switchLevel(2)) << setup.failure;
+    const auto dance = test::wishTreeOf({{"Dance"}, {"CheckOut"}});
+    const auto dance2 = test::wishTreeOf({{"Dance"}, {"CheckOut"}});
+    GClientNode* dancer = placeClient(setup, "StreetDancer", dance, "DancePad1", 1);
+    ASSERT_NE(dancer, nullptr);
+    dancer->onDancePadArrival();
+    setup.run(100);
+    const auto before = draw("ability_hip_hop_before.png");
+    ASSERT_TRUE(before);
+    GClientNode* hipHop = placeClient(setup, "HipHop", dance2, "DancePad2", 3);
+    ASSERT_NE(hipHop, nullptr);
+    hipHop->onDancePadArrival();
+    setup.run(400);
+    const auto shot = draw("ability_hip_hop.png");
+    ASSERT_TRUE(shot);
+    for (GClientNode* client : {dancer, hipHop}) {
+        const vector3d at = client->getPosition();
+        const int32_t was = pixelsOver(before.get(), at, -42, -90, -14, -62, kHeartRed);
+        const int32_t is = pixelsOver(shot.get(), at, -42, -90, -14, -62, kHeartRed);
+        std::printf("cancelled-ability sign %d -> %d px at %.0f;%.0f\n", was, is, at.x, at.y);
+        EXPECT_LE(was, 5);
+        EXPECT_GE(is, 40);
+    }
+    setup.run(3000);
+    const auto later = draw("ability_hip_hop_later.png");
+    ASSERT_TRUE(later);
+    EXPECT_LE(pixelsOver(later.get(), hipHop->getPosition(), -42, -90, -14, -62, kHeartRed), 5)
+        << "the sign fades";
+}
+
+// A cool walker on the pad beside another, who chats after waiting: he shows he does not hear
+// it. Screenshot "ability_cool_walker.png".
+TEST_F(Level1DisplayTest, ACoolWalkerShowsHeDoesNotHearTheChatter) {
+    ASSERT_TRUE(setup.switchLevel(2)) << setup.failure;
+    // No fitness on a pad: both wait there, and chat after 4 s.
+    const auto fitness = test::wishTreeOf({{"Fitness"}, {"CheckOut"}});
+    const auto fitness2 = test::wishTreeOf({{"Fitness"}, {"CheckOut"}});
+    GClientNode* first = placeClient(setup, "Cwalk", fitness, "DancePad1", 1);
+    GClientNode* second = placeClient(setup, "Cwalk", fitness2, "DancePad2", 3);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    const auto before = draw("ability_cool_walker_before.png");
+    ASSERT_TRUE(before);
+    for (int32_t ms = 0; ms < 4500 && !first->isTalking() && !second->isTalking(); ms += 20)
+        setup.run(20);
+    ASSERT_TRUE(first->isTalking() || second->isTalking());
+    setup.run(300);
+    const auto shot = draw("ability_cool_walker.png");
+    ASSERT_TRUE(shot);
+    const color mint(0xFF8FE3CFu);
+    GClientNode* listener = first->isTalking() ? second : first;
+    const vector3d at = listener->getPosition();
+    const int32_t was = pixelsOver(before.get(), at, 16, -70, 44, -42, mint);
+    const int32_t is = pixelsOver(shot.get(), at, 16, -70, 44, -42, mint);
+    std::printf("deaf-to-chatter sign %d -> %d px\n", was, is);
+    EXPECT_LE(was, 5);
+    EXPECT_GE(is, 60);
+}
+
+// The heroine's boombox gives the neediest client a heart: it leaves her and flies to the
+// client's hearts. Screenshot "boombox_heart_flying.png".
+TEST_F(Level1DisplayTest, TheHeroinesBoomboxHeartFliesToTheNeediestClient) {
+    ASSERT_TRUE(setup.switchLevel(2)) << setup.failure;
+    const auto dance = test::wishTreeOf({{"Dance"}, {"CheckOut"}});
+    GClientNode* client = placeClient(setup, "Waver", dance, "DancePad2", 1);
+    ASSERT_NE(client, nullptr);
+    client->setHearts(1.0f);
+    client->updateHeartIcons();
+    GHeroNode* hero = setup.level->getHero();
+    ASSERT_NE(hero, nullptr);
+    // Drawn as every frame: the hearts she holds are made in one and placed by the next.
+    ASSERT_TRUE(draw("boombox_before.png"));
+    setup.run(20);
+    ASSERT_TRUE(draw("boombox_before.png"));
+    ASSERT_TRUE(setup.level->heartsToNeediestClient(nullptr, 1.0f, hero));
+    BaseNode* heart = flyingHeart(setup.level.get());
+    ASSERT_NE(heart, nullptr) << "the heroine holds no hearts to give";
+    setup.run(120);
+    const auto flying = draw("boombox_heart_flying.png");
+    ASSERT_TRUE(flying);
+    const vector3d there = heart->getAbsoluteTransform().getTranslation();
+    const int32_t seen = pixelsOver(flying.get(), there, -12, -12, 12, 12, kHeartRed);
+    std::printf("boombox heart %d px at %.0f;%.0f\n", seen, there.x, there.y);
+    EXPECT_GE(seen, 40);
 }
 
 // A neighbour's ability lights its badge in the indicator row over the pad of the client it acts

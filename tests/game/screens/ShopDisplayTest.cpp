@@ -30,10 +30,12 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/TextNode.h"
 #include "engine/ui/UiNodeClasses.h"
 #include "engine/video/Image.h"
 #include "engine/video/VideoDriver.h"
 #include "game/level/GameLevelScene.h"
+#include "game/level/LocationNode.h"
 #include "game/level/UpgradeCatalogue.h"
 #include "game/screens/ScreenNodeClasses.h"
 #include "game/screens/ShopScene.h"
@@ -286,6 +288,52 @@ TEST_F(ShopDisplayTest, ObjectUpgradesShowOnTheLevelWithTheirHint) {
     run(200);
     draw("shop_level5_bought.png");
     EXPECT_EQ(shop->getMoney(), 800);
+}
+
+// Level 5 offers the first pads' next step. In the shop each upgradable pad shows its level in
+// stars with the step's price over it; previewing the step shows the new pad, two stars, over a
+// glow. Screenshots "shop_level5_upgrade_display.png" and "shop_level5_pad_upgrade.png".
+TEST_F(ShopDisplayTest, AnObjectShowsItsLevelAndPriceAndGlowsWhileItsUpgradeIsPreviewed) {
+    openShop(5, 1000);
+    GLocationNode* pad = setup.level->findLocation(NameId("DancePad1"));
+    ASSERT_NE(pad, nullptr);
+    ASSERT_NE(pad->getUpLevelIcons(), nullptr);
+    EXPECT_TRUE(pad->getUpLevelIcons()->isVisible());
+    ASSERT_NE(pad->getPriceText(), nullptr);
+    EXPECT_TRUE(pad->getPriceText()->isVisible());
+    const std::string price(toUtf8(pad->getPriceText()->getText()).c_str());
+    EXPECT_NE(price.find("150"), std::string::npos) << price;
+    const auto idle = draw("shop_level5_upgrade_display.png");
+    ASSERT_TRUE(idle);
+    // The star over the pad, dimmed with the level behind the menu.
+    const vector3d at = pad->getPosition();
+    const auto x = static_cast<int32_t>(at.x);
+    const auto y = static_cast<int32_t>(at.y);
+    const color dimmedGold(0xFF805A0Cu);
+    const int32_t star = pixelsNear(idle.get(), x - 10, y - 70, x + 10, y - 50, dimmedGold);
+    std::printf("level star pixels %d\n", star);
+    EXPECT_GE(star, 25);
+    EXPECT_EQ(pad->getUpLevelIcons()->findChild(NameId("Level2"), 1), nullptr);
+
+    const int32_t offer = indexOf("DancePad1");
+    ASSERT_GE(offer, 0);
+    shop->previewItem(offer);
+    run(500);
+    const auto previewed = draw("shop_level5_pad_upgrade.png");
+    ASSERT_TRUE(previewed);
+    ASSERT_NE(pad->getUpLevelIcons(), nullptr);
+    EXPECT_NE(pad->getUpLevelIcons()->findChild(NameId("Level2"), 1), nullptr)
+        << "the next step's two stars";
+    ASSERT_NE(pad->getGlow(), nullptr);
+    EXPECT_TRUE(pad->getGlow()->isVisible());
+    const int32_t before = goldPixels(idle.get(), x - 110, y - 20, x + 110, y + 70);
+    const int32_t after = goldPixels(previewed.get(), x - 110, y - 20, x + 110, y + 70);
+    std::printf("glow pixels under the pad %d -> %d\n", before, after);
+    EXPECT_GE(after, before + 300);
+    shop->endPreview();
+    run(400);
+    draw("shop_level5_pad_upgrade_left.png");
+    EXPECT_FALSE(pad->getGlow() != nullptr && pad->getGlow()->isVisible());
 }
 
 // The club's own upgrades have places on the wall, shown in the shop: the X server's pointer on
