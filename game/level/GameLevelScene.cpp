@@ -16,6 +16,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/VideoDriver.h"
+#include "game/base/AppGlobals.h"
 #include "game/base/SoundCues.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/CharacterNode.h"
@@ -870,8 +871,12 @@ void GGameLevelScene::stampWalkAreas() {
     m_walkGrid.stampAreas(placements);
 }
 
+bool GGameLevelScene::isGridEditorEnabled() {
+    return kCheatsBuilt && g_cheatsEnabled;
+}
+
 bool GGameLevelScene::onKeyUp(CEventKeyUp* event) {
-    if (!m_gridEditorEnabled || event == nullptr) return false;
+    if (!isGridEditorEnabled() || event == nullptr) return false;
     const int32_t key = event->getVirtualKey();
     if (key == kKeyF1) {
         m_gridViewMode = (m_gridViewMode + 1) % 3;

@@ -159,9 +159,9 @@ public:
     // Restamps every location's walk area.
     void stampWalkAreas();
     int32_t getGridViewMode() const { return m_gridViewMode; }
-    // The grid editor (F1 cycles the view, F2 saves) answers keys only while this is on; the
-    // application turns it on with its cheat flag.
-    void setGridEditorEnabled(bool on) { m_gridEditorEnabled = on; }
+    // The grid editor (F1 cycles the view, F2 saves) answers keys only while the application's
+    // cheat flag is on, in a build with cheats.
+    static bool isGridEditorEnabled();
     // Editor in view mode 2: picks the location under a level position as the one whose area
     // is painted; paints (cost 255) or erases the cell under a position in its area.
     void selectGridLocation(const vyk::vector2d& position);
@@ -403,7 +403,6 @@ private:
     int32_t m_gridViewMode = 0;
     GLocationNode* m_selectedLocation = nullptr;
     int32_t m_areaBrush = 0;
-    bool m_gridEditorEnabled = false;
 
     vyk::RefPtr<vyk::CRandom> m_random;
     vyk::RefPtr<LevelConfig> m_levelConfig;

@@ -10,6 +10,7 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "game/base/AppGlobals.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/GameMessages.h"
@@ -305,14 +306,19 @@ TEST_F(GameLevelSceneTest, ChainsPayFromTheSecondStepOfTheSameKey) {
 // ---- walk grid editor --------------------------------------------------------------------------
 
 TEST_F(GameLevelSceneTest, TheGridEditorCyclesItsViewsAndSavesThroughATemporaryFile) {
+    if (!kCheatsBuilt) GTEST_SKIP() << "a build without cheats has no grid editor";
     buildScene();
     level->setBounds(vector3d(1024, 768, 0));
     vyk::CEventKeyUp f1(0, 112, false, false, false);
     vyk::CEventKeyUp f2(0, 113, false, false, false);
     // Without the cheat flag the keys do nothing.
+    g_cheatsEnabled = false;
     EXPECT_FALSE(level->onKeyUp(&f1));
     EXPECT_EQ(level->getGridViewMode(), 0);
-    level->setGridEditorEnabled(true);
+    g_cheatsEnabled = true;
+    const struct CheatsOff {
+        ~CheatsOff() { g_cheatsEnabled = false; }
+    } cheatsOff;
     level->onKeyUp(&f1);
     EXPECT_EQ(level->getGridViewMode(), 1);
 
