@@ -369,6 +369,19 @@ TEST_F(GameLevelSceneTest, TheGridEditorCyclesItsViewsAndSavesThroughATemporaryF
     level->onKeyUp(&f1);
     EXPECT_EQ(level->getGridViewMode(), 0);
     EXPECT_EQ(level->getSelectedGridLocation(), nullptr);
+
+    level->onKeyUp(&f1);
+    ASSERT_EQ(level->getGridViewMode(), 1);
+    // On a screen that scales and moves the design area, the lines follow the level's place.
+    level->setPosition(vector3d(100, 50, 0));
+    level->setScale(vector3d(1.25f, 2.0f, 1));
+    level->updateTransform();
+    driver->clearRecords();
+    level->render(driver.get(), nullptr);
+    ASSERT_EQ(driver->getLines().size(), 40u + 53u);
+    EXPECT_EQ(driver->getLines()[39].start, vector2d(100, 50 + 780 * 2));
+    EXPECT_EQ(driver->getLines()[39].end, vector2d(100 + 1024 * 1.25f, 50 + 780 * 2));
+    EXPECT_EQ(driver->getLines()[40].end, vector2d(100, 50 + 768 * 2));
 }
 
 // ---- upgrades and layouts ------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "engine/platform/VirtualKeys.h"
 #include "game/base/AppGlobals.h"
 #include "game/level/GameLevelScene.h"
+#include "game/level/LocationNode.h"
 #include "game/level/WalkGrid.h"
 #include "tests/support/TempDir.h"
 #include "tools/headless/LevelOpener.h"
@@ -56,6 +57,31 @@ protected:
         }
     }
 
+    // A mouse button pressed and released at a window point.
+    void press(MouseButton button, const vector2di& at) {
+        setup.backend->movePointer(at.x, at.y);
+        for (const PlatformMessageType type :
+             {PlatformMessageType::MouseMove, PlatformMessageType::MouseButtonDown,
+              PlatformMessageType::MouseButtonUp}) {
+            setup.backend->pushMessage(makeMouseMessage(type, at.x, at.y, button));
+            while (setup.backend->getPendingMessageCount() > 0)
+                setup.device->run();
+        }
+    }
+    // A point where a click reaches the node, or (-1, -1).
+    static vector2di pointOn(BaseNode* node) {
+        const vector3d at = node->getPosition();
+        for (int32_t dy = -120; dy <= 40; dy += 4) {
+            for (int32_t dx = -40; dx <= 40; dx += 4) {
+                const vector3d point(at.x + static_cast<float>(dx), at.y + static_cast<float>(dy),
+                                     0);
+                if (GGameLevelScene::isNodeHit(node, point))
+                    return vector2di(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
+            }
+        }
+        return vector2di(-1, -1);
+    }
+
     test::LevelOpener setup;
     vyk::test::TempDir saveFolder;
     const std::filesystem::path saved =
@@ -94,7 +120,31 @@ TEST_F(GridEditorWindowTest, F1CyclesTheViewsAndF2SavesTheGridOnlyWithTheCheatFl
             EXPECT_EQ(std::filesystem::exists(saved), step.saved);
         }
     }
-    // Nothing was painted: the saved grid reads back as the one the level loaded. (The file's
+    // In the second view a middle click picks the place under the pointer, whose walk area a
+    // left click paints at the pointer's cell.
+    GLocationNode* pad = setup.level->findLocation(NameId("DancePad1"));
+    ASSERT_NE(pad, nullptr);
+    const vector2di onPad = pointOn(pad);
+    ASSERT_NE(onPad, vector2di(-1, -1));
+    key(kVkF1);
+    key(kVkF1);
+    ASSERT_EQ(setup.level->getGridViewMode(), 2);
+    press(MouseButton::Middle, onPad);
+    EXPECT_EQ(setup.level->getSelectedGridLocation(), pad);
+    const array<int32_t>* area = setup.level->getWalkGrid().findArea(pad->getName());
+    ASSERT_NE(area, nullptr);
+    const uint32_t cells = area->size();
+    const int32_t side = setup.level->getWalkGrid().getCellSize();
+    press(MouseButton::Left, vector2di(static_cast<int32_t>(pad->getPosition().x) + 6 * side,
+                                       static_cast<int32_t>(pad->getPosition().y)));
+    area = setup.level->getWalkGrid().findArea(pad->getName());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->size(), cells + 1) << "a cell outside the area was painted in";
+    key(kVkF1);
+    EXPECT_EQ(setup.level->getSelectedGridLocation(), nullptr);
+
+    // Nothing was painted before the save: the saved grid reads back as the one the level
+    // loaded. (The file's
     // order of areas follows the writing process's names, so both are read and written here.)
     const std::filesystem::path shipped =
         std::filesystem::path(VYK_ASSETS_DIR) / "levels" / "setting1" / "wgrid.bin";
