@@ -451,7 +451,8 @@ CLIENT_LOOKS = [
     ("Dance1", "dance", 0, 4, 200, True),
     ("Dance2", "up", 0, 4, 160, True),
     ("Dance3", "dance", 0, 4, 120, True),
-    ("Dance4", "up", 0, 4, 140, True),
+    # The dance game's winning dance: it ends, and the game closes after it.
+    ("Dance4", "up", 0, 4, 140, False),
     ("Fitness", "up", 0, 4, 260, True),
     ("Massage", "slump", 1, 2, 500, True),
     ("Drink", "reach", 1, 2, 400, True),

@@ -210,9 +210,12 @@ void GApplication::openLog(const stringw& dataFolder) {
     if (dataFolder.empty()) {
         logger->logNarrow("No user data folder: the log is written to the console only",
                           kLogWarning);
-        return;
+    } else {
+        logger->openFile(stringw::plus(dataFolder, stringw(u"/Velmora.log")), false);
     }
-    logger->openFile(stringw::plus(dataFolder, stringw(u"/Velmora.log")), false);
+    for (const HeldLogLine& line : m_startLines)
+        logger->write(line.message, line.level);
+    m_startLines.clear();
 }
 
 void GApplication::writeSettingsDefaults() {

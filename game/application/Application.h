@@ -6,6 +6,7 @@
 #include "engine/core/DeviceEvents.h"
 #include "engine/core/EventListener.h"
 #include "engine/core/InputEvents.h"
+#include "engine/core/Logger.h"
 #include "engine/core/Rect.h"
 #include "engine/core/RefCounted.h"
 #include "engine/core/String.h"
@@ -72,6 +73,9 @@ public:
 
     // The start-up sequence; false when the game cannot run (the caller logs it and exits 1).
     bool init(const vyk::stringw& ignored, const vyk::stringw& extraContentFolder);
+    // Lines logged before init, while the log file was not known yet (the device's first
+    // lines): init writes them as soon as the log is open, before its own.
+    void setStartLines(const vyk::array<vyk::HeldLogLine>& lines) { m_startLines = lines; }
     // One pass of the device's main loop; false ends the game.
     bool step();
 
@@ -213,6 +217,7 @@ private:
     vyk::RefPtr<AchievementsTracker> m_achievements;
     IAchievementReporter* m_achievementReporter = nullptr;
     vyk::RefPtr<GStatsLog> m_statsLog;
+    vyk::array<vyk::HeldLogLine> m_startLines;
     vyk::RefPtr<GLogosList> m_logosList;
     vyk::RefPtr<LevelsConfiguration> m_levelsConfiguration;
     vyk::RefPtr<ObjectConfigurations> m_objectConfigurations;

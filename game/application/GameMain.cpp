@@ -56,11 +56,22 @@ int runGuarded(int argc, char** argv) {
     if (guard.isAnotherInstance()) return 0;
     if (argc > 0 && argv[0] != nullptr) g_exePath = fromUtf8(string(argv[0]));
     g_baseDirectory = stringw::plus(currentDirectory(), stringw(u"/"));
-    if (!registerEngineParts()) {
+    // The device is made here, before the application knows where its log goes (the user
+    // folder comes from the device's settings): its first lines wait for the log file.
+    array<HeldLogLine> startLines;
+    bool registered = false;
+    {
+        const LogMuteScope hold(&startLines);
+        registered = registerEngineParts();
+    }
+    if (!registered) {
+        for (const HeldLogLine& line : startLines)
+            getLogger()->write(line.message, line.level);
         getLogger()->logNarrow("Failed to initialize game", kLogError);
         return 1;
     }
     auto application = RefPtr<GApplication>::adopt(new GApplication());
+    application->setStartLines(startLines);
     const stringw second = argc > 1 ? fromUtf8(string(argv[1])) : stringw();
     if (!application->init(second, stringw())) {
         getLogger()->logNarrow("Failed to initialize game", kLogError);

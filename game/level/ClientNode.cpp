@@ -564,10 +564,14 @@ void GClientNode::startServiceAnimation(ResourceConfig* resource, float speed) {
         m_pendingCue = resource->ActionCue;
     }
     m_serviceAnimation = name;
-    if (name.isEmpty()) return;
     // Every service sets the pace, so a sped-up one does not carry over to the next.
+    setServiceAnimationSpeed(speed);
+}
+
+void GClientNode::setServiceAnimationSpeed(float speed) {
+    if (m_serviceAnimation.isEmpty()) return;
     for (BaseNode* child : getChildren()) {
-        const NodeState* state = child->findState(name);
+        const NodeState* state = child->findState(m_serviceAnimation);
         const uint32_t count = state != nullptr ? state->getAnimatorCount() : 0;
         for (uint32_t i = 0; i < count; ++i) {
             if (auto* frames = kindCast<KeyFrame>(state->getAnimator(i))) frames->setSpeed(speed);

@@ -243,6 +243,8 @@ public:
     void setMouseOverAnimation(bool over);
     // Plays the resource's look with its key frames running at speed (1.0 the normal pace).
     void startServiceAnimation(ResourceConfig* resource, float speed);
+    // Sets the pace of the key frames of the service look last started.
+    void setServiceAnimationSpeed(float speed);
     void playGoodbye();
     NameId getCurrentAnimation() const { return m_currentAnimation; }
     NameId getLockedAnimation() const { return m_lockedAnimation; }

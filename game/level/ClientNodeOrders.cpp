@@ -658,6 +658,9 @@ bool GClientNode::receiveItem(GStaffNode* server, NameId name) {
     if (resume) {
         if (m_itemBringsServer && server != nullptr) m_staff = server;
         startService(noMood, speedUp ? 2.0f : 1.0f);
+    } else if (speedUp && m_spedUp) {
+        // A service under way goes on, at double pace.
+        setServiceAnimationSpeed(2.0f);
     }
     if (!counted.empty() && level != nullptr)
         level->addChainStep(r->Name, getPosition() + kMoneyOffset);

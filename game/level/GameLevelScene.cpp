@@ -16,6 +16,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/VideoDriver.h"
+#include "game/base/AppGlobals.h"
 #include "game/base/SoundCues.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/CharacterNode.h"
@@ -871,8 +872,12 @@ void GGameLevelScene::stampWalkAreas() {
     m_walkGrid.stampAreas(placements);
 }
 
+bool GGameLevelScene::isGridEditorEnabled() {
+    return kCheatsBuilt && g_cheatsEnabled;
+}
+
 bool GGameLevelScene::onKeyUp(CEventKeyUp* event) {
-    if (!m_gridEditorEnabled || event == nullptr) return false;
+    if (!isGridEditorEnabled() || event == nullptr) return false;
     const int32_t key = event->getVirtualKey();
     if (key == kKeyF1) {
         m_gridViewMode = (m_gridViewMode + 1) % 3;
@@ -890,13 +895,13 @@ bool GGameLevelScene::onKeyUp(CEventKeyUp* event) {
 void GGameLevelScene::selectGridLocation(const vector2d& position) {
     m_selectedLocation = nullptr;
     if (m_gridViewMode != 2 || m_locationsNode == nullptr) return;
+    // The location a click there would reach in play, else one whose own box holds the point.
+    const vector3d point(position.x, position.y, 0.0f);
+    m_selectedLocation = locationAt(point);
     for (BaseNode* child : m_locationsNode->getChildren()) {
+        if (m_selectedLocation != nullptr) return;
         GLocationNode* location = asLocation(child);
-        if (location != nullptr &&
-            location->isPointInside(vector3d(position.x, position.y, 0.0f))) {
-            m_selectedLocation = location;
-            return;
-        }
+        if (location != nullptr && location->isPointInside(point)) m_selectedLocation = location;
     }
 }
 
@@ -920,16 +925,24 @@ void GGameLevelScene::render(IVideoDriver* driver, const recti* clipRect) {
     SceneNode::render(driver, clipRect);
     if (m_gridViewMode == 0 || driver == nullptr) return;
     driver->setTransform(kTransformWorld, Matrix4());
+    // The 2D lines and boxes are drawn in window pixels: the grid's level points go through
+    // the level's place on screen (the design area scaled into the window).
+    const Matrix4& world = getAbsoluteTransform();
+    const auto onScreen = [&world](float x, float y) {
+        vector3d point(x, y, 0.0f);
+        world.transformVector(point);
+        return vector2d(point.x, point.y);
+    };
     const color green(0xFF00FF00u);
     const auto size = static_cast<float>(m_walkGrid.getCellSize());
     const vector3d bounds = getBounds();
     for (int32_t k = 0; k <= m_walkGrid.getHeight(); ++k) {
         const float y = static_cast<float>(k) * size;
-        driver->draw2DLine(vector2d(0.0f, y), vector2d(bounds.x, y), green);
+        driver->draw2DLine(onScreen(0.0f, y), onScreen(bounds.x, y), green);
     }
     for (int32_t k = 0; k <= m_walkGrid.getWidth(); ++k) {
         const float x = static_cast<float>(k) * size;
-        driver->draw2DLine(vector2d(x, 0.0f), vector2d(x, bounds.y), green);
+        driver->draw2DLine(onScreen(x, 0.0f), onScreen(x, bounds.y), green);
     }
     if (m_gridViewMode != 2 || m_selectedLocation == nullptr) return;
     const array<int32_t>* area = m_walkGrid.findArea(walkAreaName(m_selectedLocation));
@@ -938,10 +951,15 @@ void GGameLevelScene::render(IVideoDriver* driver, const recti* clipRect) {
         vector2d(m_selectedLocation->getPosition().x, m_selectedLocation->getPosition().y));
     const auto side = m_walkGrid.getCellSize();
     for (int32_t entry : *area) {
-        const int32_t x = (owner.x + areaEntryDx(entry)) * side;
-        const int32_t y = (owner.y + areaEntryDy(entry)) * side;
+        const auto x = static_cast<float>((owner.x + areaEntryDx(entry)) * side);
+        const auto y = static_cast<float>((owner.y + areaEntryDy(entry)) * side);
+        const vector2d from = onScreen(x, y);
+        const vector2d to = onScreen(x + static_cast<float>(side), y + static_cast<float>(side));
         const color red((static_cast<uint32_t>(areaEntryCost(entry)) << 24) | 0x00FF0000u);
-        driver->draw2DRectangle(red, recti(x, y, x + side, y + side));
+        driver->draw2DRectangle(red, recti(static_cast<int32_t>(std::lround(from.x)),
+                                           static_cast<int32_t>(std::lround(from.y)),
+                                           static_cast<int32_t>(std::lround(to.x)),
+                                           static_cast<int32_t>(std::lround(to.y))));
     }
 }
 

@@ -159,11 +159,12 @@ public:
     // Restamps every location's walk area.
     void stampWalkAreas();
     int32_t getGridViewMode() const { return m_gridViewMode; }
-    // The grid editor (F1 cycles the view, F2 saves) answers keys only while this is on; the
-    // application turns it on with its cheat flag.
-    void setGridEditorEnabled(bool on) { m_gridEditorEnabled = on; }
-    // Editor in view mode 2: picks the location under a level position as the one whose area
-    // is painted; paints (cost 255) or erases the cell under a position in its area.
+    // The grid editor (F1 cycles the view, F2 saves) answers keys only while the application's
+    // cheat flag is on, in a build with cheats.
+    static bool isGridEditorEnabled();
+    // Editor in view mode 2: picks the location under a window point (as a click there would
+    // reach it) as the one whose area is painted; paints (cost 255) or erases the cell under a
+    // level position in its area.
     void selectGridLocation(const vyk::vector2d& position);
     void paintGridCell(const vyk::vector2d& position, bool erase);
     GLocationNode* getSelectedGridLocation() const { return m_selectedLocation; }
@@ -378,6 +379,8 @@ private:
     GLocationNode* locationAt(const vyk::vector3d& point) const;
     bool readDragViaClick() const;
     vyk::vector3d toLevelSpace(const vyk::vector2di& point) const;
+    // A window point as the walk grid's level position.
+    vyk::vector2d gridPoint(const vyk::vector2di& point) const;
     bool appearNewGroup(int32_t row);
     void playCue(vyk::NameId cue) const;
     void addPair(const char* a, const char* b);
@@ -403,7 +406,6 @@ private:
     int32_t m_gridViewMode = 0;
     GLocationNode* m_selectedLocation = nullptr;
     int32_t m_areaBrush = 0;
-    bool m_gridEditorEnabled = false;
 
     vyk::RefPtr<vyk::CRandom> m_random;
     vyk::RefPtr<LevelConfig> m_levelConfig;

@@ -273,6 +273,11 @@ bool GGameLevelScene::readDragViaClick() const {
     return settings != nullptr && settings->getBool(key);
 }
 
+vector2d GGameLevelScene::gridPoint(const vector2di& point) const {
+    const vector3d local = toLevelSpace(point);
+    return vector2d(local.x, local.y);
+}
+
 vector3d GGameLevelScene::toLevelSpace(const vector2di& point) const {
     Matrix4 inverse;
     if (!getAbsoluteTransform().getInverse(inverse)) {
@@ -327,7 +332,7 @@ bool GGameLevelScene::onLeftDown(const vector2di& point) {
     if (m_gridViewMode != 0) {
         if (m_gridViewMode == 2 && m_selectedLocation != nullptr) {
             m_areaBrush = 1;
-            paintGridCell(vector2d(at.x, at.y), false);
+            paintGridCell(gridPoint(point), false);
         }
         return false;
     }
@@ -377,7 +382,7 @@ bool GGameLevelScene::onLeftUp(const vector2di& point) {
 bool GGameLevelScene::onRightDown(const vector2di& point) {
     if (m_gridViewMode == 2) {
         m_areaBrush = 2;
-        paintGridCell(vector2d(static_cast<float>(point.x), static_cast<float>(point.y)), true);
+        paintGridCell(gridPoint(point), true);
         return false;
     }
     if (m_gridViewMode != 0) return false;
@@ -392,9 +397,7 @@ bool GGameLevelScene::onRightDown(const vector2di& point) {
 
 bool GGameLevelScene::onPointerMove(const vector2di& point) {
     if (m_gridViewMode == 2) {
-        if (m_areaBrush != 0)
-            paintGridCell(vector2d(static_cast<float>(point.x), static_cast<float>(point.y)),
-                          m_areaBrush == 2);
+        if (m_areaBrush != 0) paintGridCell(gridPoint(point), m_areaBrush == 2);
         return false;
     }
     if (m_gridViewMode != 0 || !m_drag.isDragging()) return false;

@@ -39,6 +39,7 @@ GMiniGameDanceScene::GMiniGameDanceScene(const NameKey& key, BaseNode* parent,
 
 GMiniGameDanceScene::~GMiniGameDanceScene() {
     if (m_clientHolder != nullptr) m_clientHolder->removeHandlerBefore(getForwardingHandler());
+    if (m_clientClone != nullptr) m_clientClone->removeHandlerBefore(&m_copyWatcher);
     for (SpriteNode* block : m_blocks)
         block->drop();
     m_blocks.clear();
@@ -102,6 +103,7 @@ void GMiniGameDanceScene::setUp(const MiniGameLaunchRecord& launch) {
         if (copy != nullptr) {
             auto* clone = static_cast<GClientNode*>(copy);
             m_clientClone = clone;
+            clone->addHandlerBefore(&m_copyWatcher);
             clone->setVisible(true);
             clone->setColor(client->getColor());
             clone->playStandAnimation();
@@ -222,10 +224,15 @@ bool GMiniGameDanceScene::OnMouseLeftDown(CEventMouseLeftDown*) {
     }
     if (m_clientClone != nullptr) {
         const RefPtr<BaseNode> keep = RefPtr<BaseNode>::share(m_clientClone);
-        if (getResult() == 1)
-            m_clientClone->setTreeState(NameId("Dance4"));
-        else
-            static_cast<GClientNode*>(m_clientClone)->playMoodAnimation(false, false);
+        auto* copy = static_cast<GClientNode*>(m_clientClone);
+        if (getResult() == 1) {
+            m_copyReaction = NameId("Dance4");
+            copy->setTreeState(m_copyReaction);
+        } else {
+            // Switching looks ends the standing one first: only the mood look's end counts.
+            copy->playMoodAnimation(false, false);
+            m_copyReaction = copy->getCurrentAnimation();
+        }
     } else {
         closeGame();
     }
@@ -233,11 +240,22 @@ bool GMiniGameDanceScene::OnMouseLeftDown(CEventMouseLeftDown*) {
 }
 
 bool GMiniGameDanceScene::onTemplateStateFinished(CEventNodeTreeStateFinished* event) {
-    if (m_presses > 0 && m_clientClone != nullptr && event->getNode() == m_clientClone) {
-        m_closeCountdown = kCloseDelayMs;
-        return true;
-    }
+    if (takeCopyReaction(event)) return true;
     return GMiniGameScene::onTemplateStateFinished(event);
+}
+
+bool GMiniGameDanceScene::takeCopyReaction(CEventNodeTreeStateFinished* event) {
+    if (m_presses == 0 || m_clientClone == nullptr || event->getNode() != m_clientClone ||
+        event->getStateName() != m_copyReaction)
+        return false;
+    m_closeCountdown = kCloseDelayMs;
+    return true;
+}
+
+bool GMiniGameDanceScene::CopyWatcher::handle(CEvent* event) {
+    if (event == nullptr || event->getTypeId() != CEventNodeTreeStateFinished::kTypeId)
+        return false;
+    return m_scene.takeCopyReaction(static_cast<CEventNodeTreeStateFinished*>(event));
 }
 
 bool GMiniGameDanceScene::OnTransitionIn(CEventSceneTransitionIn* event) {

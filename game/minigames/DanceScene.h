@@ -60,8 +60,23 @@ public:
     static const vyk::EventHandlerMap& getEventHandlerMap();
 
 private:
+    // Hears the copy's own tree states finishing before the copy handles them: the copy ends
+    // its mood looks itself, so they would never reach the holder.
+    class CopyWatcher final : public vyk::IEventHandler {
+    public:
+        explicit CopyWatcher(GMiniGameDanceScene& scene) : m_scene(scene) {}
+        bool handle(vyk::CEvent* event) override;
+
+    private:
+        GMiniGameDanceScene& m_scene;
+    };
+
     bool needsRefill() const;
     void removeAllBlocks();
+    // Starts the countdown when the event is the copy's reaction to the press.
+    bool takeCopyReaction(vyk::CEventNodeTreeStateFinished* event);
+
+    CopyWatcher m_copyWatcher{*this};
 
     vyk::array<vyk::SpriteNode*> m_blocks;
     vyk::BaseNode* m_scene = nullptr;
@@ -74,6 +89,8 @@ private:
     float m_scrolled = 0.0f;
     bool m_nextIsBlock = true;
     int32_t m_presses = 0;
+    // The look the copy plays in reaction to the press; its end starts the countdown.
+    vyk::NameId m_copyReaction;
     int32_t m_closeCountdown = -1;
 };
 

@@ -114,7 +114,11 @@ GameHarness::GameHarness(int32_t desktopHeight)
     DevicePlatform platform;
     platform.backend = m_backend;
     platform.sleep = [](uint32_t) {};
-    m_device = RefPtr<CVYKDevice>::adopt(createDevice(DeviceCreationParameters(), platform));
+    {
+        // The device comes before the log file, as in the program.
+        const LogMuteScope hold(&m_startLines);
+        m_device = RefPtr<CVYKDevice>::adopt(createDevice(DeviceCreationParameters(), platform));
+    }
     registerSceneContentProcessors(m_device->getContentProcessorsManager());
     registerParticleContentProcessors(m_device->getContentProcessorsManager());
     g_baseDirectory = fromUtf8(string(VELMORA_TEST_BUILD_DIR "/"));
@@ -131,6 +135,7 @@ GameHarness::~GameHarness() {
 
 bool GameHarness::init(const stringw& extraContentFolder) {
     m_app = RefPtr<GApplication>::adopt(new GApplication(m_device.get()));
+    m_app->setStartLines(m_startLines);
     if (!m_app->init(stringw(), extraContentFolder)) return false;
     // The game seeds its random numbers from the clock; a test plays the same game on every
     // run, so that a loss is the same loss the next time. VELMORA_TEST_SEED plays another one.

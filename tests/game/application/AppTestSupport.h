@@ -85,6 +85,8 @@ private:
     vyk::RefPtr<vyk::CVYKDevice> m_device;
     vyk::RefPtr<GApplication> m_app;
     vyk::VideoDriverCreator m_previousGL = nullptr;
+    // What the device logged while it was made, handed to the application as the program does.
+    vyk::array<vyk::HeldLogLine> m_startLines;
 };
 
 }  // namespace velmora::test

@@ -26,6 +26,7 @@
 #include "engine/device/Device.h"
 #include "engine/device/TimerManager.h"
 #include "engine/io/LinuxFileSystem.h"
+#include "engine/platform/OSOperator.h"
 #include "engine/platform/SingleInstanceGuard.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
@@ -183,6 +184,26 @@ TEST(ApplicationStartUp, FindsThePlayersOfTheLastRun) {
     ASSERT_TRUE(profiles->saveUserFile());
     EXPECT_TRUE(std::filesystem::exists(data / "Korvath" / "Velmora" / "profile.dat"));
     EXPECT_FALSE(std::filesystem::exists(data / "VYK"));
+}
+
+// The log file opens with the device's first lines, though the device was made before the
+// application knew where its log goes: the engine's version, then the operating system.
+TEST(ApplicationStartUp, TheLogOpensWithTheEnginesVersionAndTheSystem) {
+    GameHarness game;
+    ASSERT_TRUE(game.init());
+    const std::filesystem::path log = game.home() / "data" / "Korvath" / "Velmora" / "Velmora.log";
+    const std::vector<std::string> lines = logLines(log);
+    // The banner (a rule, the start time, a rule) comes first.
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "INF: VYK Game Engine version 0.9.5");
+    // The system's description up to its first letter outside ASCII, which reads back as '?'.
+    const auto os = RefPtr<COSOperator>::adopt(new COSOperator());
+    std::string system(toUtf8(os->getOperatingSystemVersion()).c_str());
+    system = "INF: " + system.substr(0, std::find_if(system.begin(), system.end(), [](char c) {
+                                            return c & 0x80;
+                                        }) - system.begin());
+    EXPECT_EQ(lines[4].substr(0, system.size()), system);
+    EXPECT_GT(system.size(), 5u);
 }
 
 // A normal start and end log no error: no Direct3D in this build, no portal link file.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The velmora program end to end, played through xdotool on a private Xvfb server in a fresh
-# home: through the logos (skipped with clicks), a new player typed in, the player confirmed,
-# the options opened and the music volume raised two steps, back to the menu and quit. Each
-# screen is saved as a screenshot and checked; after the program has ended, the profile must
-# hold the new player and the new volume, and the log no error line.
+# home: the log opening with the engine's version and the system, through the logos (skipped
+# with clicks), a new player typed in, the player confirmed, the options opened and the music
+# volume raised two steps, back to the menu and quit. Each screen is saved as a screenshot and
+# checked; after the program has ended, the profile must hold the new player and the new volume,
+# and the log no error line.
 #
 #   velmora_display_test.sh <velmora binary> <folder holding assets/> <screenshot folder>
 #
@@ -30,6 +31,13 @@ for _ in $(seq 1 50); do
   sleep 0.2
 done
 [[ -n $logo_seen ]] || fail "logos: pixel (512, 384) of logos.png is $got, expected a logo"
+# The device's first lines open the log, right after its banner: the engine's version, then the
+# operating system.
+first_lines=$(log_text | awk 'rules >= 2 { print } /^-+$/ { rules++ }' | head -2)
+[[ $(sed -n 1p <<<"$first_lines") == "INF: VYK Game Engine version "?* ]] ||
+  fail "the log does not start with the engine's version: $first_lines"
+[[ $(sed -n 2p <<<"$first_lines") == "INF: $(uname -s) $(uname -r)"* ]] ||
+  fail "the log's second line is not the operating system: $first_lines"
 xdotool mousemove "$(sx 512)" "$(sy 384)" click 1
 sleep 0.8
 xdotool click 1

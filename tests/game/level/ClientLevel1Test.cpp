@@ -16,6 +16,7 @@
 #include "game/level/ObjectConfigs.h"
 #include "tests/game/level/ClientTestSupport.h"
 #include "tests/game/level/Level1Fixture.h"
+#include "tests/support/InlineDocument.h"
 
 namespace velmora {
 namespace {
@@ -100,6 +101,49 @@ TEST_F(ClientLevel1Test, AServiceAtDoubleSpeedReachesItsLastPictureInHalfTheTime
         EXPECT_EQ(look->getIndex(), 0);
         run(s.ms);
         EXPECT_EQ(look->getIndex(), s.picture);
+    }
+}
+
+// No shipped item speeds a service up; this one does (kind 3), beside a kind-2 item that only
+// changes the serving speed factor.
+const char* const kSpeedItems = R"(<ObjectConfigurations>
+  <Resource><Name Value="TestEspresso"/><ItemType Value="1"/><ClientBoostType Value="3"/>
+    <ServingSpeedBoost Value="2"/></Resource>
+  <Resource><Name Value="TestTonic"/><ItemType Value="1"/><ClientBoostType Value="2"/>
+    <ServingSpeedBoost Value="2"/></Resource>
+</ObjectConfigurations>)";
+
+// A speed-up item handed to a client in the middle of its service makes the service's look run
+// at double pace from then on: the waver's fitness look reaches its last picture in 400 ms.
+TEST_F(ClientLevel1Test, ASpeedUpItemDuringAServiceDoublesThePaceOfItsLook) {
+    ASSERT_TRUE(setup.switchLevel(4)) << setup.failure;
+    ASSERT_TRUE(setup.configs->read(vyk::test::readerOver(kSpeedItems).get()));
+    GLocationNode* place = setup.level->findLocation(NameId("FitnessPlace1"));
+    ASSERT_NE(place, nullptr);
+    const struct {
+        const char* item;
+        bool spedUp;
+        int32_t picture;
+    } rows[] = {{"TestEspresso", true, 3}, {"TestTonic", false, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.item);
+        GClientNode* client = makeClient("Waver", {"Fitness", "CheckOut"});
+        ASSERT_NE(client, nullptr);
+        client->arriveAtLocation(place);
+        ASSERT_EQ(client->getClientState(), SelfServing);
+        client->itemRequests().clear();
+        client->setCurrentItemIndex(-1);
+        KeyFrame* look = bodyLook(client, "Fitness");
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(look->getIndex(), 0);
+        EXPECT_TRUE(client->receiveItem(nullptr, NameId(row.item)));
+        EXPECT_EQ(client->isSpedUp(), row.spedUp);
+        EXPECT_EQ(client->getClientState(), SelfServing) << "the service goes on";
+        EXPECT_EQ(bodyLook(client, "Fitness"), look) << "the look is not started again";
+        run(400);
+        EXPECT_EQ(look->getIndex(), row.picture);
+        client->arriveAtLocation(nullptr);
+        if (BaseNode* parent = client->getParent()) parent->removeChild(client);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "game/base/AppGlobals.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/GameMessages.h"
@@ -305,14 +306,19 @@ TEST_F(GameLevelSceneTest, ChainsPayFromTheSecondStepOfTheSameKey) {
 // ---- walk grid editor --------------------------------------------------------------------------
 
 TEST_F(GameLevelSceneTest, TheGridEditorCyclesItsViewsAndSavesThroughATemporaryFile) {
+    if (!kCheatsBuilt) GTEST_SKIP() << "a build without cheats has no grid editor";
     buildScene();
     level->setBounds(vector3d(1024, 768, 0));
     vyk::CEventKeyUp f1(0, 112, false, false, false);
     vyk::CEventKeyUp f2(0, 113, false, false, false);
     // Without the cheat flag the keys do nothing.
+    g_cheatsEnabled = false;
     EXPECT_FALSE(level->onKeyUp(&f1));
     EXPECT_EQ(level->getGridViewMode(), 0);
-    level->setGridEditorEnabled(true);
+    g_cheatsEnabled = true;
+    const struct CheatsOff {
+        ~CheatsOff() { g_cheatsEnabled = false; }
+    } cheatsOff;
     level->onKeyUp(&f1);
     EXPECT_EQ(level->getGridViewMode(), 1);
 
@@ -363,6 +369,19 @@ TEST_F(GameLevelSceneTest, TheGridEditorCyclesItsViewsAndSavesThroughATemporaryF
     level->onKeyUp(&f1);
     EXPECT_EQ(level->getGridViewMode(), 0);
     EXPECT_EQ(level->getSelectedGridLocation(), nullptr);
+
+    level->onKeyUp(&f1);
+    ASSERT_EQ(level->getGridViewMode(), 1);
+    // On a screen that scales and moves the design area, the lines follow the level's place.
+    level->setPosition(vector3d(100, 50, 0));
+    level->setScale(vector3d(1.25f, 2.0f, 1));
+    level->updateTransform();
+    driver->clearRecords();
+    level->render(driver.get(), nullptr);
+    ASSERT_EQ(driver->getLines().size(), 40u + 53u);
+    EXPECT_EQ(driver->getLines()[39].start, vector2d(100, 50 + 780 * 2));
+    EXPECT_EQ(driver->getLines()[39].end, vector2d(100 + 1024 * 1.25f, 50 + 780 * 2));
+    EXPECT_EQ(driver->getLines()[40].end, vector2d(100, 50 + 768 * 2));
 }
 
 // ---- upgrades and layouts ------------------------------------------------------------------

@@ -167,15 +167,17 @@ protected:
     void SetUp() override {
         test::writeText(dir / "scenes/TestDance.vscn", test::danceScene(50));
         test::writeText(dir / "scenes/TestDanceNoClient.vscn", test::danceScene(50, false));
-        // A block of 60, a gap of 40, a block of 30, no gap, a block of 50.
+        // A block of 60, a gap of 40, a block of 30, no gap, a block of 50; then a long strip
+        // at 100 pixels a second: a block of 1000 and a gap of 1000.
         test::writeText(dir / "levels/minigames/dance/MiniGameConfiguration.xml", R"(<MiniGame>
   <level><speed value="1000"/><BlockWidths value="60"/><BlockWidths value="40"/>
     <BlockWidths value="30"/><BlockWidths value="0"/><BlockWidths value="50"/></level>
+  <level><speed value="100"/><BlockWidths value="1000"/><BlockWidths value="1000"/></level>
 </MiniGame>)");
         ASSERT_TRUE(test::makePicture(dir / "levels/minigames/dance/block_c.png", "orange"));
     }
-    GMiniGameDanceScene* start(const char16_t* scene) {
-        return static_cast<GMiniGameDanceScene*>(opener->openGame(scene, 0, client));
+    GMiniGameDanceScene* start(const char16_t* scene, uint32_t level = 0) {
+        return static_cast<GMiniGameDanceScene*>(opener->openGame(scene, level, client));
     }
     // Steps the game until the strip's start is at x (strip coordinates); the game fires every
     // 20 ms, so the last step is between 20 and 39 ms.
@@ -250,6 +252,67 @@ TEST_F(DanceInWindow, TheClientsCopyReactsAndTheGameClosesAfterAWinOrALoss) {
         ASSERT_TRUE(opener->waitUntilClosed(400)) << "the game stayed open after the press";
         EXPECT_EQ(opener->levelReturns(), ++returns);
         EXPECT_EQ(game->getResult(), result);
+    }
+}
+
+// On the long strip the game closes half a second after the copy's reaction ends, whether it
+// danced (a press on the block) or sulked (a press before the strip reached the line), long
+// before the strip would run out; without a press it closes when the strip has run out.
+TEST_F(DanceInWindow, TheGameClosesHalfASecondAfterTheCopysReactionOrWhenTheStripEnds) {
+    ASSERT_TRUE(open(11)) << (opener ? opener->failure : "no OpenGL device");
+    constexpr int32_t kFrameMs = MiniGameOpener::kFrameMs;
+    // The strip runs out when its last piece, a line's width (50) long, has its left edge past
+    // the strip's start: (400 + 2000 - 50) / 100 s.
+    constexpr int32_t kStripFrames = 23500 / kFrameMs;
+    const struct {
+        const char* what;
+        int32_t framesBeforePress;  // -1: no press
+        int32_t result;
+    } rows[] = {
+        // The block enters at the strip's right edge (400) and reaches the line (200) in 2 s.
+        {"a press on the block", 2500 / kFrameMs, 1},
+        {"a press before the strip", 10, 0},
+        {"no press", -1, 0},
+    };
+    int32_t returns = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        GMiniGameDanceScene* game = start(u"scenes/TestDance.vscn", 1);
+        ASSERT_NE(game, nullptr) << opener->failure;
+        ASSERT_NE(game->getClientClone(), nullptr);
+        ASSERT_FLOAT_EQ(game->getSpeed(), 100.0f);
+        int32_t frames = 0;
+        if (row.framesBeforePress >= 0) {
+            opener->frames(row.framesBeforePress);
+            frames += row.framesBeforePress;
+            press();
+            EXPECT_EQ(game->getResult(), row.result);
+            // The copy reacts; the countdown starts when its look has ended.
+            int32_t reacting = 0;
+            for (; reacting < 200 && game->getCloseCountdown() < 0 && !game->isOver(); ++reacting)
+                opener->frame();
+            EXPECT_GT(game->getCloseCountdown(), 0)
+                << "the copy's reaction did not start the countdown";
+            EXPECT_GE(reacting, 5) << "the copy's look takes its time";
+            frames += reacting;
+            int32_t counting = 0;
+            for (; counting < 100 && !game->isOver(); ++counting)
+                opener->frame();
+            EXPECT_NEAR(counting, GMiniGameDanceScene::kCloseDelayMs / kFrameMs, 1);
+            frames += counting;
+            EXPECT_LT(frames, kStripFrames / 2) << "the game waited for the strip";
+            EXPECT_FALSE(game->getBlockWidths().empty() && game->getBlocks().empty());
+        } else {
+            for (; frames < 2 * kStripFrames && !game->isOver(); ++frames)
+                opener->frame();
+            EXPECT_GE(frames, kStripFrames - 5);
+            EXPECT_LE(frames, kStripFrames + 25);
+            EXPECT_TRUE(game->getBlockWidths().empty() && game->getBlocks().empty());
+        }
+        EXPECT_TRUE(game->isOver());
+        ASSERT_TRUE(opener->waitUntilClosed());
+        EXPECT_EQ(opener->levelReturns(), ++returns);
+        EXPECT_EQ(game->getResult(), row.result);
     }
 }
 
