@@ -7,6 +7,8 @@ of the fuzz targets that read them:
   that names that same template.
 - map_paths: two paths of two points 1e-8 apart (the fuzzer walks the second one as a loop).
 - minigame_configuration: the roulette file with angle1 at the largest int.
+- comics: the first comic with a frame of its second panel that leads on by itself and comes
+  back at once when it leaves, that panel leaving at once, and a third panel without frames.
 """
 import pathlib
 
@@ -50,6 +52,27 @@ def roulette_with_the_largest_angle():
     return text.replace('<angle1 value="60"/>', '<angle1 value="2147483647"/>', 1)
 
 
+def comic_with_a_returning_frame():
+    text = (HERE / 'comics/scenes_ComicsScene1.vscn').read_text()
+    part2 = text.index('<string Name="Name" Value="Part2"/>')
+    part3 = text.index('<string Name="Name" Value="Part3"/>')
+    part4 = text.index('<string Name="Name" Value="Part4"/>')
+    second, third = text[part2:part3], text[part3:part4]
+    # The panel's own leaving (its Bg's) ends at once.
+    start = second.index('<State Name="OnDisappear">')
+    end = second.index('</State>', start) + len('</State>')
+    second = second[:start] + second[end:]
+    # The frame that leads on by itself: no entrance, and a leaving that leads to it.
+    frame = second.index('<string Name="Name" Value="TextBgNoWait"/>')
+    start = second.index('<States>', frame)
+    end = second.index('</States>', start) + len('</States>')
+    second = (second[:start] + '<States><State Name="OnDisappear" NextState="OnAppear"/></States>'
+              + second[end:])
+    # The next panel keeps its pictures but none is a text frame.
+    third = third.replace('Value="TextBg', 'Value="Caption')
+    return text[:part2] + second + third + text[part4:]
+
+
 def main():
     seeds = {
         'game_scenes/damaged_Level_characters_under_walker.vscn':
@@ -58,6 +81,7 @@ def main():
             templates_holding_themselves(),
         'map_paths/tiny_loops.xml': tiny_paths(),
         'minigame_configuration/roul_largest_angle.xml': roulette_with_the_largest_angle(),
+        'comics/damaged_ComicsScene1_returning_frame.vscn': comic_with_a_returning_frame(),
     }
     for name, text in seeds.items():
         (HERE / name).write_text(text)
