@@ -434,20 +434,21 @@ std::string quickPart(const std::string& frames) {
 // still being handled: the handling must not go on with the frames of the part that has gone.
 TEST_F(ComicsTest, AFrameWhoseLeavingEndsAtOnceStillLeadsToTheEnd) {
     struct Row {
-        const char* name;
+        const char16_t* file;
         std::string frames;
         // Where the first part stands before any click.
         int32_t frameIndex;
     };
     const Row rows[] = {
-        {"returning frame first", returningFrame() + frame("TextBg"), 1},
-        {"returning frame last", frame("TextBg") + returningFrame(), 0},
+        {u"scenes/ReturningFirst.vscn", returningFrame() + frame("TextBg"), 1},
+        {u"scenes/ReturningLast.vscn", frame("TextBg") + returningFrame(), 0},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::ofstream(m_content.path() / "scenes/ReturningComic.vscn")
+        const std::string file = toUtf8(stringw(row.file)).c_str();
+        SCOPED_TRACE(file);
+        std::ofstream(m_content.path() / file)
             << comicOf(quickPart(row.frames) + part("Part2", "", false));
-        GComicsScene* comic = open(u"scenes/ReturningComic.vscn");
+        GComicsScene* comic = open(row.file);
         ASSERT_NE(comic, nullptr);
         settle();
         EXPECT_EQ(comic->getPartIndex(), 0);
