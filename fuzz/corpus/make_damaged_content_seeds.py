@@ -7,8 +7,8 @@ of the fuzz targets that read them:
   that names that same template.
 - map_paths: two paths of two points 1e-8 apart (the fuzzer walks the second one as a loop).
 - minigame_configuration: the roulette file with angle1 at the largest int.
-- comics: the first comic with a frame of its second panel that leads on by itself and comes
-  back at once when it leaves, that panel leaving at once, and a third panel without frames.
+- comics: the first comic with a first frame that leads on by itself and comes back at once when
+  it leaves, its panel leaving at once, and a second panel without frames.
 """
 import pathlib
 
@@ -54,23 +54,24 @@ def roulette_with_the_largest_angle():
 
 def comic_with_a_returning_frame():
     text = (HERE / 'comics/scenes_ComicsScene1.vscn').read_text()
+    part1 = text.index('<string Name="Name" Value="Part1"/>')
     part2 = text.index('<string Name="Name" Value="Part2"/>')
     part3 = text.index('<string Name="Name" Value="Part3"/>')
-    part4 = text.index('<string Name="Name" Value="Part4"/>')
-    second, third = text[part2:part3], text[part3:part4]
+    first, second = text[part1:part2], text[part2:part3]
     # The panel's own leaving (its Bg's) ends at once.
-    start = second.index('<State Name="OnDisappear">')
-    end = second.index('</State>', start) + len('</State>')
-    second = second[:start] + second[end:]
-    # The frame that leads on by itself: no entrance, and a leaving that leads to it.
-    frame = second.index('<string Name="Name" Value="TextBgNoWait"/>')
-    start = second.index('<States>', frame)
-    end = second.index('</States>', start) + len('</States>')
-    second = (second[:start] + '<States><State Name="OnDisappear" NextState="OnAppear"/></States>'
-              + second[end:])
+    start = first.index('<State Name="OnDisappear">')
+    end = first.index('</State>', start) + len('</State>')
+    first = first[:start] + first[end:]
+    # Its first frame leads on by itself, has no entrance, and its leaving leads back to it.
+    frame = first.index('<string Name="Name" Value="TextBgNoDisappear"/>')
+    first = first[:frame] + first[frame:].replace('TextBgNoDisappear', 'TextBgNoWait', 1)
+    start = first.index('<States>', frame)
+    end = first.index('</States>', start) + len('</States>')
+    first = (first[:start] + '<States><State Name="OnDisappear" NextState="OnAppear"/></States>'
+             + first[end:])
     # The next panel keeps its pictures but none is a text frame.
-    third = third.replace('Value="TextBg', 'Value="Caption')
-    return text[:part2] + second + third + text[part4:]
+    second = second.replace('Value="TextBg', 'Value="Caption')
+    return text[:part1] + first + second + text[part3:]
 
 
 def main():
