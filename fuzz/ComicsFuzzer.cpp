@@ -1,12 +1,13 @@
-// Feeds arbitrary bytes as a comic's scene file, with every node class of the game registered,
-// shows what it reads with the front end's templates and plays it as a player does: clicks on
-// the page, on the replay and next buttons' places, and Escape, over several seconds of frames.
+// Feeds arbitrary bytes as a comic's scene file, read as the game reads it (a file its loader
+// refuses is passed over), with every node class of the game registered, shows what it reads
+// with the front end's templates and plays it as a player does: clicks on the page, on the
+// replay and next buttons' places, and Escape, over several seconds of frames.
 // No crash, hang, over-read or pile-up of nodes.
 //   python3 fuzz/corpus/make_game_scenes_seeds.py build/fuzz/assets
+//   python3 fuzz/corpus/make_damaged_content_seeds.py
 //   comics_fuzzer fuzz/corpus/comics
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "engine/core/InputEvents.h"
 #include "engine/core/RefCounted.h"
@@ -22,8 +23,7 @@ using vyk::RefPtr;
 
 RefPtr<vyk::BaseNode>* loadTemplates() {
     fuzzing::registerGameClasses();
-    const std::string text = fuzzing::readAsset("scenes/TemplateCollection.vscn");
-    return new RefPtr<vyk::BaseNode>(fuzzing::readNode(text.data(), text.size()));
+    return new RefPtr<vyk::BaseNode>(fuzzing::readAssetNode("scenes/TemplateCollection.vscn"));
 }
 
 // Where the player clicks in turn: the page, the replay and next buttons of the built comics.

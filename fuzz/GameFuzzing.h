@@ -1,10 +1,8 @@
 #pragma once
 
 // What the game's scene fuzzers share: every node class of the game registered as the intro
-// registers them, and the built content read from the assets folder.
-#include <cstdio>
+// registers them, and the mini-games' files read from the built assets.
 #include <cstdlib>
-#include <string>
 
 #include "engine/core/Logger.h"
 #include "engine/io/LinuxFileSystem.h"
@@ -16,22 +14,6 @@
 #include "game/minigames/MiniGameConfiguration.h"
 
 namespace fuzzing {
-
-// The bytes of a file of the built assets; aborts when it is missing (the build is broken).
-inline std::string readAsset(const std::string& path) {
-    const std::string full = std::string(VYK_ASSETS_DIR) + "/" + path;
-    std::FILE* file = std::fopen(full.c_str(), "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "cannot read %s\n", full.c_str());
-        std::abort();
-    }
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, n);
-    std::fclose(file);
-    return text;
-}
 
 // Every new level scene reads the mini-games' files through this (the intro scene, shown
 // without an application, takes it away again).

@@ -1,9 +1,11 @@
-// Feeds arbitrary bytes to the scene-file reader with every node class of the game registered
-// (controls, widgets, level objects, front-end screens, gameplay screens and mini-games) and
-// binds what it reads to the club's real templates: a level scene to one club's location looks
-// (which of the four by the input's size), a template collection to the first club's level
-// scene, any other scene to the front end's templates, and a loose node (an effect) inside a
-// plain scene. The tree is shown in a scene manager and runs a few seconds of frames and clicks.
+// Feeds arbitrary bytes as a scene file of the first club, read as the game reads it (a file its
+// loader refuses is passed over; what it includes comes from the built assets), with every node
+// class of the game registered (controls, widgets, level objects, front-end screens, gameplay
+// screens and mini-games), and binds what it reads to the club's real templates: a level scene
+// to one club's location looks (which of the four by the input's size), a template collection
+// to the first club's level scene, any other scene to the front end's templates, and a loose
+// node (an effect) inside a plain scene. The tree is shown in a scene manager and runs a few
+// seconds of frames and clicks.
 // No crash, hang, over-read or pile-up of nodes.
 //   python3 fuzz/corpus/make_game_scenes_seeds.py build/fuzz/assets
 //   game_scenes_fuzzer fuzz/corpus/game_scenes
@@ -26,15 +28,11 @@ using vyk::RefPtr;
 constexpr size_t kSettings = 4;
 
 struct Content {
-    std::string levelScene = fuzzing::readAsset("levels/setting1/Level.vscn");
     RefPtr<vyk::BaseNode> levelTemplates[kSettings];
     RefPtr<vyk::BaseNode> frontendTemplates;
 };
 
-RefPtr<vyk::BaseNode> readAssetNode(const std::string& path) {
-    const std::string text = fuzzing::readAsset(path);
-    return readNode(text.data(), text.size());
-}
+using fuzzing::readAssetNode;
 
 Content* loadContent() {
     fuzzing::registerGameClasses();
@@ -56,11 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Content* content = loadContent();
     if (size > (1u << 18)) return 0;
     fuzzing::useAssetsForMiniGames();
-    RefPtr<vyk::BaseNode> root = readNode(data, size);
+    // Read where the clubs' files lie, so that the characters a club's templates include by
+    // relative names are found as in the game.
+    RefPtr<vyk::BaseNode> root = readNode(data, size, u"levels/setting1/fuzz.vscn");
     if (!root) return 0;
     if (auto* templates = asTemplates(root.get())) {
-        RefPtr<vyk::BaseNode> level =
-            readNode(content->levelScene.data(), content->levelScene.size());
+        RefPtr<vyk::BaseNode> level = readAssetNode("levels/setting1/Level.vscn");
         if (auto* scene = vyk::kindCast<vyk::SceneNode>(level.get()))
             fuzzing::playScene(scene, templates);
         return 0;

@@ -33,8 +33,7 @@ Host* openHost() {
     fuzzing::registerGameClasses();
     auto* host = new Host();
     if (!host->setup.open({.assets = VYK_ASSETS_DIR})) std::abort();
-    const std::string text = fuzzing::readAsset("scenes/TemplateCollection.vscn");
-    host->templates = fuzzing::readNode(text.data(), text.size());
+    host->templates = fuzzing::readAssetNode("scenes/TemplateCollection.vscn");
     if (!vyk::kindCast<vyk::TemplateCollectionNode>(host->templates.get())) std::abort();
     vyk::getLogger()->setLogLevel(vyk::kLogError);
     return host;

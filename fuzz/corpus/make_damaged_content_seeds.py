@@ -7,6 +7,8 @@ of the fuzz targets that read them:
   that names that same template.
 - map_paths: two paths of two points 1e-8 apart (the fuzzer walks the second one as a loop).
 - minigame_configuration: the roulette file with angle1 at the largest int.
+- comics: the first comic with a first frame that leads on by itself and comes back at once when
+  it leaves, its panel leaving at once, and a second panel without frames.
 """
 import pathlib
 
@@ -50,6 +52,28 @@ def roulette_with_the_largest_angle():
     return text.replace('<angle1 value="60"/>', '<angle1 value="2147483647"/>', 1)
 
 
+def comic_with_a_returning_frame():
+    text = (HERE / 'comics/scenes_ComicsScene1.vscn').read_text()
+    part1 = text.index('<string Name="Name" Value="Part1"/>')
+    part2 = text.index('<string Name="Name" Value="Part2"/>')
+    part3 = text.index('<string Name="Name" Value="Part3"/>')
+    first, second = text[part1:part2], text[part2:part3]
+    # The panel's own leaving (its Bg's) ends at once.
+    start = first.index('<State Name="OnDisappear">')
+    end = first.index('</State>', start) + len('</State>')
+    first = first[:start] + first[end:]
+    # Its first frame leads on by itself, has no entrance, and its leaving leads back to it.
+    frame = first.index('<string Name="Name" Value="TextBgNoDisappear"/>')
+    first = first[:frame] + first[frame:].replace('TextBgNoDisappear', 'TextBgNoWait', 1)
+    start = first.index('<States>', frame)
+    end = first.index('</States>', start) + len('</States>')
+    first = (first[:start] + '<States><State Name="OnDisappear" NextState="OnAppear"/></States>'
+             + first[end:])
+    # The next panel keeps its pictures but none is a text frame.
+    second = second.replace('Value="TextBg', 'Value="Caption')
+    return text[:part1] + first + second + text[part3:]
+
+
 def main():
     seeds = {
         'game_scenes/damaged_Level_characters_under_walker.vscn':
@@ -58,6 +82,7 @@ def main():
             templates_holding_themselves(),
         'map_paths/tiny_loops.xml': tiny_paths(),
         'minigame_configuration/roul_largest_angle.xml': roulette_with_the_largest_angle(),
+        'comics/damaged_ComicsScene1_returning_frame.vscn': comic_with_a_returning_frame(),
     }
     for name, text in seeds.items():
         (HERE / name).write_text(text)

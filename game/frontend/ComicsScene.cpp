@@ -177,6 +177,7 @@ void GComicsScene::nextPart() {
         m_listenedBg.release();
     }
     ++m_partIndex;
+    ++m_partStarts;
     m_frames.clear();
     BaseNode* part = currentPart();
     if (part == nullptr) {
@@ -211,11 +212,18 @@ void GComicsScene::nextPart() {
 
 void GComicsScene::nextText() {
     if (m_partIndex < 0 || static_cast<uint32_t>(m_partIndex) >= m_parts.size()) return;
-    const uint32_t count = m_frames.size();
-    if (m_frameIndex >= 0 && static_cast<uint32_t>(m_frameIndex) < count) {
+    if (m_frameIndex >= 0 && static_cast<uint32_t>(m_frameIndex) < m_frames.size()) {
         BaseNode* current = m_frames[static_cast<uint32_t>(m_frameIndex)].get();
-        if (disappearsOnAdvance(current)) current->setState(kOnDisappear);
+        if (disappearsOnAdvance(current)) {
+            const uint32_t partStart = m_partStarts;
+            const int32_t frameIndex = m_frameIndex;
+            current->setState(kOnDisappear);
+            // A leaving that ends at once may have led on already, to a later frame or out of
+            // the part (whose frames are then another part's, or none): that step was this one.
+            if (m_partStarts != partStart || m_frameIndex != frameIndex || m_disappearing) return;
+        }
     }
+    const uint32_t count = m_frames.size();
     // Past the end it stays one past the last frame, however often the player clicks.
     if (m_frameIndex < static_cast<int32_t>(count)) ++m_frameIndex;
     if (static_cast<uint32_t>(m_frameIndex) >= count) {

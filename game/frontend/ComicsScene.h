@@ -77,6 +77,8 @@ private:
     // starts, also after the part's end has hidden them.
     vyk::array<vyk::RefPtr<vyk::BaseNode>> m_shownAtStart;
     int32_t m_partIndex = -1;
+    // Counts the parts begun, so that a step can tell that the part changed under it.
+    uint32_t m_partStarts = 0;
     int32_t m_frameIndex = -1;
     bool m_appearing = false;
     bool m_disappearing = false;

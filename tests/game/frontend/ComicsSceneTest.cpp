@@ -80,9 +80,8 @@ std::string button(const char* name, int x, int y) {
            name + "\"/></Properties><States>" + fade("OnAppear", 100) + "</States></SceneNode>";
 }
 
-// Part 1: every kind of frame, a picture between them; part 2: no "Bg"; part 3: a frame shown
-// at the start that is not the first.
-std::string testComic() {
+// A comic of the given parts, with its darkening layer, page button, replay and next buttons.
+std::string comicOf(const std::string& parts) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SceneNode Type=\"GComicsScene\">"
            "<Properties><string Name=\"Name\" Value=\"TestComic\"/><vector3d Name=\"Bounds\" "
            "Value=\"1024;768;0\"/></Properties><SceneNode Type=\"ControlNode\"><Properties>"
@@ -97,15 +96,20 @@ std::string testComic() {
            "Value=\"ComicPageButton\"/></Properties></SceneNode>"
            "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Parts\"/>"
            "</Properties>" +
-           part("Part1", frame("TextBgShowAtStart") + frame("TextBg", false) +
-                             frame("TextBgNoWait") +
-                             "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" "
-                             "Value=\"Drawing\"/></Properties></SceneNode>" +
-                             frame("TextBgNoDisappear") + frame("TextBg")) +
-           part("Part2", "", false) +
-           part("Part3", frame("TextBg") + frame("TextBgShowAtStart") + frame("TextBg")) +
-           "</SceneNode>" + button("ReplayButton", 700, 700) + button("NextButton", 860, 700) +
-           "</SceneNode></SceneNode>";
+           parts + "</SceneNode>" + button("ReplayButton", 700, 700) +
+           button("NextButton", 860, 700) + "</SceneNode></SceneNode>";
+}
+
+// Part 1: every kind of frame, a picture between them; part 2: no "Bg"; part 3: a frame shown
+// at the start that is not the first.
+std::string testComic() {
+    return comicOf(part("Part1", frame("TextBgShowAtStart") + frame("TextBg", false) +
+                                     frame("TextBgNoWait") +
+                                     "<SceneNode Type=\"BaseNode\"><Properties><string "
+                                     "Name=\"Name\" Value=\"Drawing\"/></Properties></SceneNode>" +
+                                     frame("TextBgNoDisappear") + frame("TextBg")) +
+                   part("Part2", "", false) +
+                   part("Part3", frame("TextBg") + frame("TextBgShowAtStart") + frame("TextBg")));
 }
 
 class ComicsTest : public testing::Test {
@@ -403,6 +407,57 @@ TEST_F(ComicsTest, HostileTimingsStillLeadThroughTheComic) {
         for (int clicks = 0; !comic->getReplayButton()->isVisible() && clicks < 30; ++clicks)
             clickPage(25);
         game.update(1000, 3);
+        ASSERT_TRUE(game.clickNode(comic->getNextButton()));
+        settle();
+        EXPECT_EQ(game.currentScene(), menu);
+    }
+}
+
+// A frame that leads on by itself and whose leaving ends at once and brings it back: a click
+// that makes it leave comes back through its own entrance, over and over until the engine cuts
+// the chain.
+std::string returningFrame() {
+    return "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" "
+           "Value=\"TextBgNoWait\"/></Properties><States><State Name=\"OnDisappear\" "
+           "NextState=\"OnAppear\"/></States></SceneNode>";
+}
+
+// A part whose leaving ends at once: its "Bg" has no "OnDisappear".
+std::string quickPart(const std::string& frames) {
+    return "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Quick\"/>"
+           "</Properties><SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" "
+           "Value=\"Bg\"/></Properties><States>" +
+           fade("OnAppear", 600) + "</States>" + frames + "</SceneNode></SceneNode>";
+}
+
+// The part has ended and the next one (without frames) has begun while the frame's leaving was
+// still being handled: the handling must not go on with the frames of the part that has gone.
+TEST_F(ComicsTest, AFrameWhoseLeavingEndsAtOnceStillLeadsToTheEnd) {
+    struct Row {
+        const char16_t* file;
+        std::string frames;
+        // Where the first part stands before any click.
+        int32_t frameIndex;
+    };
+    const Row rows[] = {
+        {u"scenes/ReturningFirst.vscn", returningFrame() + frame("TextBg"), 1},
+        {u"scenes/ReturningLast.vscn", frame("TextBg") + returningFrame(), 0},
+    };
+    for (const Row& row : rows) {
+        const std::string file = toUtf8(stringw(row.file)).c_str();
+        SCOPED_TRACE(file);
+        std::ofstream(m_content.path() / file)
+            << comicOf(quickPart(row.frames) + part("Part2", "", false));
+        GComicsScene* comic = open(row.file);
+        ASSERT_NE(comic, nullptr);
+        settle();
+        EXPECT_EQ(comic->getPartIndex(), 0);
+        EXPECT_EQ(comic->getFrameIndex(), row.frameIndex);
+        for (int clicks = 0; !comic->getReplayButton()->isVisible() && clicks < 10; ++clicks)
+            clickPage();
+        EXPECT_TRUE(comic->getReplayButton()->isVisible());
+        EXPECT_EQ(comic->getPartIndex(), 2);
+        EXPECT_TRUE(comic->getFrames().empty());
         ASSERT_TRUE(game.clickNode(comic->getNextButton()));
         settle();
         EXPECT_EQ(game.currentScene(), menu);
