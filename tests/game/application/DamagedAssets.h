@@ -17,8 +17,10 @@ namespace velmora::test {
 
 class DamagedAssets {
 public:
-    // change makes the damaged text from the built one; null leaves the file out.
-    DamagedAssets(const char* file, std::string (*change)(const std::string& built)) {
+    // change makes the damaged text from the built one; null leaves the file out. With the
+    // archive, the built assets.vca lies beside the folder, as the release has it.
+    DamagedAssets(const char* file, std::string (*change)(const std::string& built),
+                  bool withArchive = false) {
         namespace fs = std::filesystem;
         const fs::path source(VYK_ASSETS_DIR);
         const fs::path assets = m_base.path() / "assets";
@@ -29,6 +31,8 @@ public:
             else
                 fs::create_symlink(entry.path(), target);
         }
+        if (withArchive)
+            fs::create_symlink(source.parent_path() / "assets.vca", m_base.path() / "assets.vca");
         const fs::path damaged = assets / file;
         EXPECT_TRUE(fs::exists(damaged)) << file;
         fs::remove(damaged);
@@ -40,8 +44,8 @@ public:
         }
     }
 
-    // The game mounts this folder alone (no archive): called after the harness is made, before
-    // it starts the game.
+    // The game mounts this folder (and the archive, when asked): called after the harness is
+    // made, before it starts the game.
     void use() const {
         g_baseDirectory = vyk::fromUtf8(vyk::string((m_base.path().string() + "/").c_str()));
     }

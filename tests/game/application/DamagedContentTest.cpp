@@ -42,6 +42,9 @@ enum class Route {
     EscapeInALevel,
     // Levels 1 and 2 won, with the cheats: keys 3 and 5 on the map open those comics.
     MapComicKeys,
+    // A new player: Play on the main menu, the opening comic read, level 1 opened; the built
+    // archive lies beside the assets folder.
+    FrontEnd,
 };
 
 struct DamagedFile {
@@ -102,6 +105,10 @@ protected:
             player->setString("Level2Stats", "250;58000;10");
         }
         switch (route) {
+            case Route::FrontEnd:
+                ASSERT_TRUE(screens.playFromMenu()) << screens.failure();
+                EXPECT_NE(screens.hud(), nullptr);
+                break;
             case Route::FirstLevel: {
                 ASSERT_TRUE(screens.playFromMenu()) << screens.failure();
                 GGamePlayScene* hud = screens.hud();
@@ -173,7 +180,7 @@ protected:
 
 TEST_P(DamagedContent, TheLogNamesTheFileAndThePlayerGoesOn) {
     const DamagedFile& damage = GetParam();
-    const test::DamagedAssets assets(damage.file, damage.change);
+    const test::DamagedAssets assets(damage.file, damage.change, damage.route == Route::FrontEnd);
     assets.use();
     test::FakeOpenGL::textures = true;
     ASSERT_TRUE(game.init());
@@ -221,6 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "hint 1 has an Action of unknown type \"MouseClack\"; it is left out and the "
                     "hint waits until the tutorial is skipped",
                     Route::ShopTutorial},
+        DamagedFile{"FrontEndTemplatesCutShort", "scenes/TemplateCollection.vscn", &cutInHalf,
+                    "does not read; the copy in ", Route::FrontEnd},
         DamagedFile{"InGameMenuCutShort", "scenes/InGameMenuScene.vscn", &cutInHalf,
                     "gives no scene; Escape leaves the level for the map", Route::EscapeInALevel},
         DamagedFile{"InGameMenuLeftOut", "scenes/InGameMenuScene.vscn", nullptr,
