@@ -12,14 +12,17 @@
 #include "engine/core/Logger.h"
 #include "engine/device/Device.h"
 #include "engine/device/TimerManager.h"
+#include "engine/io/FileArchive.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/io/PathUtil.h"
+#include "engine/io/ReadFile.h"
 #include "engine/io/XMLReader.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/ContentProcessorsVideo.h"
 #include "game/base/ContentLoading.h"
+#include "game/base/SceneFaults.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/frontend/FrontendNodeClasses.h"
 #include "game/level/LevelNodeClasses.h"
@@ -182,6 +185,41 @@ RefPtr<ContentObject> loadContent(uint32_t type, const char16_t* name) {
                            kLogInformation);
     }
     return object;
+}
+
+// A template collection that does not read leaves every button made from it without its look,
+// and no screen could be left: a copy of the file in a later mount (the archive behind the
+// assets folder) stands in, told in the log. Null when there is none that reads.
+RefPtr<ContentObject> loadAnotherCopy(const char16_t* name) {
+    CContentManager* content = contentManager();
+    IFileSystem* files = content != nullptr ? content->getFileSystem() : nullptr;
+    if (files == nullptr) return RefPtr<ContentObject>();
+    const stringw file(name);
+    bool passedTheFirst = false;
+    for (uint32_t i = 0; i < files->getArchiveCount(); ++i) {
+        IFileArchive* archive = files->getArchive(i);
+        if (archive == nullptr || archive->findFile(file) < 0) continue;
+        // The first holder is the copy that was read.
+        if (!passedTheFirst) {
+            passedTheFirst = true;
+            continue;
+        }
+        IReadFile* copy = archive->openFile(file);
+        if (copy == nullptr) continue;
+        RefPtr<ContentObject> object =
+            RefPtr<ContentObject>::adopt(content->loadFromFile(kContentTypeSceneNode, copy));
+        copy->drop();
+        if (!object) continue;
+        string what("does not read; the copy in ");
+        what.append(string(archive->getArchivePath().c_str()));
+        what.appendChars(" is used");
+        warnAboutFile(file, what.c_str());
+        return object;
+    }
+    warnAboutFile(file,
+                  "does not read and no other copy is mounted; the buttons made from it "
+                  "have no look");
+    return RefPtr<ContentObject>();
 }
 
 }  // namespace
@@ -378,6 +416,7 @@ void GIntroScene::loadCollections(const char16_t* particles, const char16_t* tem
     RefPtr<ContentObject> collection = loadContent(kContentTypeParticleCollection, particles);
     if (collection && services() != nullptr) services()->addKeepAlive(collection.get());
     RefPtr<ContentObject> object = loadContent(kContentTypeSceneNode, templates);
+    if (!object) object = loadAnotherCopy(templates);
     auto* node = dynamic_cast<BaseNode*>(object.get());
     if (node != nullptr && layer != nullptr && node->isKindOf(kNodeTypeIdTemplateCollectionNode)) {
         layer->setTemplateCollection(static_cast<TemplateCollectionNode*>(node));

@@ -5,6 +5,8 @@
 #include "engine/core/NodeEvents.h"
 #include "engine/platform/VirtualKeys.h"
 #include "game/base/ProfileKeys.h"
+#include "game/base/SceneFaults.h"
+#include "game/base/SceneLookup.h"
 #include "game/base/SoundCues.h"
 #include "game/frontend/FrontendHelpers.h"
 
@@ -75,7 +77,9 @@ bool GComicsScene::onLoaded() {
     m_appearing = false;
     m_disappearing = false;
     m_darkBg = RefPtr<BaseNode>::share(sceneChild(this, "DarkBg"));
-    m_nextButton = RefPtr<BaseNode>::share(sceneChild(this, "NextButton"));
+    m_nextButton = RefPtr<BaseNode>::share(
+        findRequiredButton(childNamed(this, "Scene"), sceneFileOf(this),
+                           {"NextButton", "the comic", "to go on", "Escape goes on in its place"}));
     m_replayButton = RefPtr<BaseNode>::share(sceneChild(this, "ReplayButton"));
     if (m_replayButton) m_replayButton->setVisible(false);
     m_partsNode = RefPtr<BaseNode>::share(sceneChild(this, "Parts"));
@@ -126,17 +130,7 @@ bool GComicsScene::OnButtonPressed(CEventNodeControlSignal* event) {
     if (GBaseSceneNode::OnButtonPressed(event)) return true;
     BaseNode* sender = event->getSender();
     if (sender != nullptr && sender == m_nextButton.get()) {
-        CProfile* player = currentPlayer();
-        if (player != nullptr && player->getInt(kMaxUnlockedLevelIndexKey) > 0) {
-            closeScenes(0);
-        } else {
-            if (player != nullptr) player->setInt(kLevelIndexKey, 1);
-            if (openScene(stringw(kLoadingLevelScene), false) == nullptr) {
-                getLogger()->write(
-                    stringw::concat(u"Comics: cannot open ", stringw(kLoadingLevelScene)),
-                    kLogWarning);
-            }
-        }
+        goOn();
     } else if (sender != nullptr && sender == m_replayButton.get()) {
         replay();
     } else if (!m_appearing && !m_disappearing) {
@@ -148,8 +142,25 @@ bool GComicsScene::OnButtonPressed(CEventNodeControlSignal* event) {
 bool GComicsScene::OnBackKey(CEventKeyUp* event) {
     if (GBaseSceneNode::OnBackKey(event)) return true;
     if (event->getVirtualKey() != kVkEscape) return false;
-    closeScenes(0);
+    // Without its next button the comic would only lead back, and a new player never on.
+    if (m_nextButton)
+        closeScenes(0);
+    else
+        goOn();
     return true;
+}
+
+void GComicsScene::goOn() {
+    CProfile* player = currentPlayer();
+    if (player != nullptr && player->getInt(kMaxUnlockedLevelIndexKey) > 0) {
+        closeScenes(0);
+        return;
+    }
+    if (player != nullptr) player->setInt(kLevelIndexKey, 1);
+    if (openScene(stringw(kLoadingLevelScene), false) == nullptr) {
+        getLogger()->write(stringw::concat(u"Comics: cannot open ", stringw(kLoadingLevelScene)),
+                           kLogWarning);
+    }
 }
 
 void GComicsScene::replay() {

@@ -15,7 +15,8 @@ namespace velmora {
 // click ("TextBg", "TextBgShowAtStart") or by themselves once the one before has appeared
 // ("TextBgNoWait", "TextBgNoDisappear"); after the last frame the part fades out and the next
 // comes. After the last part the replay button shows. The next button leaves the comic, or
-// starts level 1 for a player who has not won a level yet. Escape leaves too.
+// starts level 1 for a player who has not won a level yet. Escape leaves too, or, in a comic
+// without its next button, does what that button would.
 //
 // The scene listens, before their own handling, to the state notifications of "Parts" (a part
 // has played a tree state) and of the current part's "Bg" (a frame has played a state).
@@ -64,6 +65,8 @@ private:
     void onPartStateFinished(vyk::BaseNode* part, vyk::NameId state);
     void onFrameStateFinished(vyk::BaseNode* frame, vyk::NameId state);
     void replay();
+    // What the next button does: leaves the comic, or starts level 1 for a new player.
+    void goOn();
 
     vyk::RefPtr<vyk::BaseNode> m_darkBg;
     vyk::RefPtr<vyk::BaseNode> m_nextButton;

@@ -18,6 +18,7 @@
 #include "game/base/AppGlobals.h"
 #include "game/base/LinkFile.h"
 #include "game/base/ProfileKeys.h"
+#include "game/base/SceneFaults.h"
 #include "game/base/SoundCues.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/level/LevelProgression.h"
@@ -278,10 +279,8 @@ bool GMainMenuScene::OnButtonPressed(CEventNodeControlSignal* event) {
         }
         if (newPlayer) {
             player->setInt(kLevelIndexKey, 1);
-            if (map->openScene(stringw(kFirstComicScene), false) == nullptr) {
-                getLogger()->logNarrow("Main menu: the opening comic is not available yet",
-                                       kLogInformation);
-            }
+            if (map->openScene(stringw(kFirstComicScene), false) == nullptr)
+                tellSceneNotOpened(stringw(kFirstComicScene), "the map opens without it");
         }
         return true;
     }

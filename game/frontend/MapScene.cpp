@@ -18,6 +18,7 @@
 #include "engine/ui/ButtonNode.h"
 #include "game/base/AppGlobals.h"
 #include "game/base/ProfileKeys.h"
+#include "game/base/SceneFaults.h"
 #include "game/base/SoundCues.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/frontend/MapLocationButton.h"
@@ -456,7 +457,7 @@ bool GMapScene::OnBackKey(CEventKeyUp* event) {
         stringw file(u"scenes/ComicsScene");
         file.appendChar(static_cast<char16_t>(key));
         file.append(stringw(u".vscn"));
-        openScene(file, false);
+        if (openScene(file, false) == nullptr) tellSceneNotOpened(file, "it is not shown");
         return true;
     }
     if (key == 'U') {

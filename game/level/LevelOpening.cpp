@@ -179,6 +179,17 @@ bool LevelOpening::chooseLevel() {
         m_levelConfig = nullptr;
         return fail(document, why.c_str());
     }
+    // A level nobody comes to would open and end at once on the result screen.
+    uint32_t clients = 0;
+    for (const ClientsQueueEntry& entry : m_levelConfig->Queue)
+        clients += entry.clients.size();
+    if (clients == 0) {
+        string why("is damaged: its level ");
+        why.append(string::fromInt(m_levelIndex));
+        why.appendChars(" has no clients in its ClientsQueue");
+        m_levelConfig = nullptr;
+        return fail(document, why.c_str());
+    }
     return true;
 }
 

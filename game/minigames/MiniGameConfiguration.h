@@ -52,15 +52,20 @@ struct RoulLevelConfig {
 
 // One "level" element, the reader standing on its start tag; the reader is left on its end tag
 // (or at the end of the document). Integers read as the XML reader reads them: sign and leading
-// digits, anything else 0.
+// digits, anything else 0. Each damaged value is told in the log, naming the file and the level:
+// a text that is no whole number (read as above), a number far outside what a level asks for
+// (left out), a setting of unknown name (left out).
 BallsLevelConfig readBallsLevel(vyk::CXMLReader* reader);
 DanceLevelConfig readDanceLevel(vyk::CXMLReader* reader);
 RoulLevelConfig readRoulLevel(vyk::CXMLReader* reader);
 
 // Walks a configuration document, calling onLevel on every "level" element's start tag, until
-// the end tag of "MiniGame" or the end of the document. Nodes outside "level" are skipped.
+// the end tag of "MiniGame" or the end of the document. Nodes outside "level" are skipped. A
+// document without that end tag (cut short, or no MiniGame element at all) is told in the log;
+// its log lines name file.
 void readMiniGameLevels(vyk::CXMLReader* reader,
-                        const std::function<void(vyk::CXMLReader*)>& onLevel);
+                        const std::function<void(vyk::CXMLReader*)>& onLevel,
+                        const vyk::stringw& file = vyk::stringw());
 
 // The file system the games' loaders read from: the game's own, set when the game registers the
 // mini-games (held; null lets go of it).

@@ -25,7 +25,9 @@
 #include "engine/ui/ButtonNode.h"
 #include "game/base/AppGlobals.h"
 #include "game/base/ProfileKeys.h"
+#include "game/base/SceneFaults.h"
 #include "game/base/SceneLookup.h"
+#include "game/base/SceneNavigation.h"
 #include "game/base/SoundCues.h"
 #include "game/level/AchievementReporter.h"
 #include "game/level/GameLevelScene.h"
@@ -486,16 +488,17 @@ SceneNode* GGamePlayScene::openOver(const char16_t* file) {
                      SceneManager::getNavToState());
 }
 
-SceneNode* GGamePlayScene::openPopup(const char16_t* file) {
+SceneNode* GGamePlayScene::openPopup(const char16_t* file, const char* skipped) {
     SceneNode* popup = loadScene(file);
-    if (popup == nullptr) return nullptr;
-    const RefPtr<SceneNode> held = RefPtr<SceneNode>::adopt(popup);
-    if (kindCast<ButtonNode>(popup->findChild(NameId("BackButton"), 0)) == nullptr) {
-        stringw line(file);
-        line.appendWide(u": the pop-up has no BackButton to close it; it is not shown");
-        getLogger()->write(line, kLogWarning);
+    if (popup == nullptr) {
+        tellSceneNotOpened(stringw(file), skipped);
         return nullptr;
     }
+    const RefPtr<SceneNode> held = RefPtr<SceneNode>::adopt(popup);
+    if (findRequiredButton(popup, stringw(file),
+                           {"BackButton", "the pop-up", "to close it", "it is not shown"}) ==
+        nullptr)
+        return nullptr;
     const bool shown =
         showScene(popup, true, SceneManager::getNavFromState(), SceneManager::getNavToState());
     return shown ? popup : nullptr;
@@ -503,6 +506,18 @@ SceneNode* GGamePlayScene::openPopup(const char16_t* file) {
 
 void GGamePlayScene::showInGameMenu() {
     openOver(kInGameMenuScene);
+}
+
+void GGamePlayScene::openMenuOrLeave() {
+    SceneNode* menu = loadScene(kInGameMenuScene);
+    if (menu == nullptr) {
+        // The menu is the only way out of a level before its end: the map stands in for it.
+        tellSceneNotOpened(stringw(kInGameMenuScene), "Escape leaves the level for the map", true);
+        closeToMapOrMenu(this, NameId("None"));
+        return;
+    }
+    const RefPtr<SceneNode> held = RefPtr<SceneNode>::adopt(menu);
+    showScene(menu, true, SceneManager::getNavFromState(), SceneManager::getNavToState());
 }
 
 void GGamePlayScene::applyPurchases() {
@@ -586,7 +601,7 @@ bool GGamePlayScene::OnButtonPressed(CEventNodeControlSignal* event) {
     if (GBaseSceneNode::OnButtonPressed(event)) return true;
     BaseNode* sender = event->getSender();
     if (isNamed(sender, "MenuButton")) {
-        showInGameMenu();
+        openMenuOrLeave();
         return true;
     }
     if (isNamed(sender, "SkipTutorialButton")) {
@@ -616,7 +631,7 @@ bool GGamePlayScene::OnListItemHovered(CEventNodeListItemHovered*) {
 bool GGamePlayScene::OnBackKey(CEventKeyUp* event) {
     if (GBaseSceneNode::OnBackKey(event)) return true;
     if (event->getVirtualKey() == kVkEscape) {
-        showInGameMenu();
+        openMenuOrLeave();
         return true;
     }
     if (cheatsOn()) onCheatKey(event);

@@ -148,11 +148,15 @@ private:
     // Opens a scene file over the HUD with "NavTo"/"NavFrom", keeping the HUD visible.
     vyk::SceneNode* openOver(const char16_t* file);
     // As openOver, for a pop-up that only its BackButton closes: one without that button would
-    // hold the paused level for ever, so it is not shown and the log names the file.
-    vyk::SceneNode* openPopup(const char16_t* file);
+    // hold the paused level for ever, so it is not shown and the log names the file. A missing
+    // file is told with what is skipped.
+    vyk::SceneNode* openPopup(const char16_t* file, const char* skipped);
     // Loads a scene file without showing it; null when it does not give a scene.
     vyk::SceneNode* loadScene(const char16_t* file) const;
     void showInGameMenu();
+    // Escape and the menu button: the in-game menu, or, when its file gives no scene, back to
+    // the map with one line saying so.
+    void openMenuOrLeave();
     void applyPurchases();
     void updateClock();
     void setGoal(const char* label, float target, float barMin, const char* treeState);

@@ -95,7 +95,7 @@ bool GGamePlayScene::showNextPopup() {
     }
     if (!m_briefingDone) {
         // A briefing that cannot open counts as seen: nothing else would ever close it.
-        if (openPopup(kBriefingScene) == nullptr) {
+        if (openPopup(kBriefingScene, "the level starts without its briefing") == nullptr) {
             m_briefingDone = true;
         } else {
             return true;
@@ -108,7 +108,9 @@ bool GGamePlayScene::showNextPopup() {
             config != nullptr && configs != nullptr && !config->NewClientName.isEmpty()
                 ? configs->findClient(config->NewClientName)
                 : nullptr;
-        SceneNode* popup = client != nullptr ? openPopup(kNewClientScene) : nullptr;
+        SceneNode* popup = client != nullptr
+                               ? openPopup(kNewClientScene, "the new client is not introduced")
+                               : nullptr;
         if (popup != nullptr && popup->isKindOf(kNodeTypeIdGameNewClientScene)) {
             playCue(kCueNewClientWindow);
             presentNewClient(popup, client);

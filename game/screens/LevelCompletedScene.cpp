@@ -6,6 +6,7 @@
 #include "engine/scene/TextNode.h"
 #include "game/base/AppGlobals.h"
 #include "game/base/ProfileKeys.h"
+#include "game/base/SceneFaults.h"
 #include "game/base/SceneLookup.h"
 #include "game/base/SceneNavigation.h"
 #include "game/base/TextFitting.h"
@@ -161,7 +162,8 @@ void GLevelCompletedScene::onNext() {
     const char16_t* comic = comicAfterLevel(lastCompleted);
     if ((advanced || g_cheatsEnabled) && comic != nullptr) {
         // Opened over the scene the close has just revealed.
-        openScene(stringw(comic), false, NameId("NavFrom"), NameId("NavTo"));
+        if (openScene(stringw(comic), false, NameId("NavFrom"), NameId("NavTo")) == nullptr)
+            tellSceneNotOpened(stringw(comic), "the story goes on without it");
     }
 }
 

@@ -30,6 +30,7 @@
 #include "engine/video/AtlasTexture.h"
 #include "game/base/AppGlobals.h"
 #include "game/base/ProfileKeys.h"
+#include "game/base/SceneFaults.h"
 #include "game/base/SoundCues.h"
 #include "game/base/TextFitting.h"
 #include "game/level/GameLevelScene.h"
@@ -56,6 +57,8 @@ namespace {
 
 constexpr int32_t kKeyNumpadPlus = 107;
 constexpr int32_t kCheatMoney = 10000;
+// Only the shop of level 3 comes with a tutorial, levels/tutorials/ShopLevel3.xml.
+constexpr int32_t kTutorialShopLevel = 3;
 // A purse saved over a whole act runs to five figures; it shrinks to stay clear of the
 // offers' arrow beside it.
 constexpr float kMoneyMinScale = 0.6f;
@@ -66,7 +69,6 @@ struct ShopNames {
     NameId money{"Money"};
     NameId moneyText{"MoneyText"};
     NameId levelText{"LevelText"};
-    NameId continueButton{"ContinueButton"};
     NameId skipTutorialButton{"SkipTutorialButton"};
     NameId menuButton{"MenuButton"};
     NameId itemsList{"ItemsList"};
@@ -179,7 +181,9 @@ bool GGameShopScene::onLoaded() {
     m_moneyNode = child(m_menu, n.money);
     m_moneyText = kindCast<TextNode>(child(m_moneyNode, n.moneyText));
     m_levelText = kindCast<TextNode>(child(m_moneyNode, n.levelText));
-    m_continueButton = kindCast<ControlNode>(child(m_menu, n.continueButton));
+    m_continueButton = findRequiredButton(m_menu, sceneFileOf(this),
+                                          {"ContinueButton", "the shop", "to go on to the level",
+                                           "Escape goes on to the level in its place"});
     m_skipTutorialButton = child(m_menu, n.skipTutorialButton);
     BaseNode* list = child(m_menu, n.itemsList);
     m_itemsList = list != nullptr && list->isKindOf(kNodeTypeIdShopListNode)
@@ -231,7 +235,12 @@ void GGameShopScene::startTutorial() {
     path.appendInt(getLevelIndex());
     path.appendChars(".xml");
     auto reader = RefPtr<CXMLReader>::adopt(files->createXMLReader(stringw(path.c_str())));
-    if (!reader) return;
+    if (!reader) {
+        // The other shops have none; this one is missing only when the content is damaged.
+        if (getLevelIndex() == kTutorialShopLevel)
+            warnAboutFile(stringw(path.c_str()), "is missing; the shop's tutorial is skipped");
+        return;
+    }
     SceneManager* mainLayer =
         services() != nullptr ? services()->getMainSceneManager() : getSceneManager();
     m_tutorial = RefPtr<GTutorial>::adopt(new GTutorial(
@@ -1022,7 +1031,10 @@ bool GGameShopScene::OnNodeUnhovered(CEventNodeHoverLeaveNotify* event) {
 
 bool GGameShopScene::OnBackKey(CEventKeyUp* event) {
     GBaseSceneNode::OnBackKey(event);
-    if (event->getVirtualKey() == kVkEscape) return true;
+    if (event->getVirtualKey() == kVkEscape) {
+        if (m_continueButton == nullptr) continueToLevel();
+        return true;
+    }
     if (g_cheatsEnabled && event->getVirtualKey() == kKeyNumpadPlus) {
         m_offers.pay(-static_cast<int64_t>(kCheatMoney));
         refreshMoneyText();

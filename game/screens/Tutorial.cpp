@@ -98,9 +98,25 @@ void GTutorialHint::read(CXMLReader* reader, GGameLevelScene* level, const strin
                          uint32_t number) {
     m_file = file;
     m_number = number;
-    if (reader->isEmptyElement()) return;
+    if (!reader->isEmptyElement()) readContent(reader, level);
+    // Unknown actions are left out; a hint read without any action waits until the tutorial
+    // is skipped, which the script tells in one line for all such hints.
+    for (const string& type : m_unknownTypes) {
+        string line("has an Action of unknown type \"");
+        line.append(type);
+        line.appendChars(m_actions.empty()
+                             ? "\"; it is left out and the hint waits until the tutorial is skipped"
+                             : "\"; it is left out");
+        warn(line.c_str());
+    }
+    m_waitsForSkip = m_actions.empty() && m_unknownTypes.empty();
+    m_unknownTypes.clear();
+    dropHoldingActions();
+}
+
+void GTutorialHint::readContent(CXMLReader* reader, GGameLevelScene* level) {
     while (reader->read()) {
-        if (isElementEnd(reader, u"Hint")) break;
+        if (isElementEnd(reader, u"Hint")) return;
         if (reader->getNodeType() != XmlNodeType::Element) continue;
         if (isElement(reader, u"Position")) {
             m_position =
@@ -119,7 +135,6 @@ void GTutorialHint::read(CXMLReader* reader, GGameLevelScene* level, const strin
             if (!reader->isEmptyElement()) readArrows(reader);
         }
     }
-    dropHoldingActions();
 }
 
 void GTutorialHint::dropHoldingActions() {
@@ -142,8 +157,13 @@ void GTutorialHint::readActions(CXMLReader* reader, GGameLevelScene* level) {
     while (reader->read()) {
         if (isElementEnd(reader, u"Actions")) return;
         if (!isElement(reader, u"Action")) continue;
-        GTutorialAction* action = GTutorialAction::create(reader->getAttributeValue(u"Type"));
-        if (action == nullptr) continue;
+        const stringw type = reader->getAttributeValue(u"Type");
+        GTutorialAction* action = GTutorialAction::create(type);
+        if (action == nullptr) {
+            // Told once the hint is read, with what stands in for it.
+            m_unknownTypes.push_back(asciiText(type.subString(0, 40)));
+            continue;
+        }
         action->read(reader, configurationsOf(level));
         m_actions.push_back(action);
     }
@@ -186,7 +206,10 @@ bool GTutorialScript::load(CXMLReader* reader, GGameLevelScene* level, const str
     if (reader == nullptr) return false;
     bool found = false;
     while (reader->read()) {
-        if (isElementEnd(reader, u"Tutorial")) return true;
+        if (isElementEnd(reader, u"Tutorial")) {
+            tellHintsWithoutActions(file);
+            return true;
+        }
         if (isElement(reader, u"Tutorial")) {
             found = true;
             m_forcedItems = readNameListAttribute(reader, u"ForcedItemsForClients");
@@ -204,6 +227,20 @@ bool GTutorialScript::load(CXMLReader* reader, GGameLevelScene* level, const str
     releaseHints();
     m_forcedItems.clear();
     return false;
+}
+
+void GTutorialScript::tellHintsWithoutActions(const stringw& file) const {
+    string numbers;
+    for (uint32_t i = 0; i < m_hints.size(); ++i) {
+        if (!m_hints[i]->waitsForSkip()) continue;
+        if (!numbers.empty()) numbers.appendChars(", ");
+        numbers.appendInt(static_cast<int32_t>(i + 1));
+    }
+    if (numbers.empty()) return;
+    string line("has hints with no action to end them (");
+    line.append(numbers);
+    line.appendChars("); each waits until the tutorial is skipped");
+    warnAbout(file, line);
 }
 
 // ---- runner -------------------------------------------------------------------------------------

@@ -38,8 +38,9 @@ public:
 
     // Reads up to the Hint element's end tag. The level (may be null) lends its object
     // configurations to actions that bring clients. What is damaged (a position that is no
-    // number, an action that would hold the player for ever) is told once in the log, naming
-    // the file and the hint's number, and left out.
+    // number, an action of unknown type, an action that would hold the player for ever) is told
+    // once in the log, naming the file and the hint's number, and left out. Hints read without
+    // any action wait until the tutorial is skipped; the script tells them in one line.
     void read(vyk::CXMLReader* reader, GGameLevelScene* level, const vyk::stringw& file = {},
               uint32_t number = 1);
 
@@ -50,8 +51,12 @@ public:
     const vyk::string& getImage() const { return m_image; }
     const vyk::array<GTutorialArrow>& getArrows() const { return m_arrows; }
     const vyk::array<GTutorialAction*>& getActions() const { return m_actions; }
+    // Read without any action, the hint stands until the tutorial is skipped.
+    bool waitsForSkip() const { return m_waitsForSkip; }
 
 private:
+    // The elements up to the Hint element's end tag.
+    void readContent(vyk::CXMLReader* reader, GGameLevelScene* level);
     void readActions(vyk::CXMLReader* reader, GGameLevelScene* level);
     void readArrows(vyk::CXMLReader* reader);
     // Leaves out the actions that would hold the player when nothing else can end the hint.
@@ -63,6 +68,8 @@ private:
     // For the log lines of read.
     vyk::stringw m_file;
     uint32_t m_number = 0;
+    bool m_waitsForSkip = false;
+    vyk::array<vyk::string> m_unknownTypes;
 
     vyk::stringw m_text;
     vyk::vector3d m_position;
@@ -93,6 +100,8 @@ public:
 
 private:
     void releaseHints();
+    // One line naming the hints that were read without any action.
+    void tellHintsWithoutActions(const vyk::stringw& file) const;
 
     vyk::array<vyk::NameId> m_forcedItems;
     // Each holds one reference.

@@ -271,5 +271,37 @@ INSTANTIATE_TEST_SUITE_P(
         return file.parent_path().filename().string() + file.stem().string() + "Changed";
     });
 
+// The text without the ClientsQueue element of the count-th level (from 1).
+std::string withoutQueue(const std::string& built, int32_t count) {
+    std::string text = built;
+    size_t at = std::string::npos;
+    for (int32_t i = 0; i < count; ++i)
+        at = text.find("<ClientsQueue>", at == std::string::npos ? 0 : at + 1);
+    const size_t end = text.find("</ClientsQueue>", at);
+    EXPECT_NE(end, std::string::npos);
+    if (end != std::string::npos) text.erase(at, end + std::string("</ClientsQueue>").size() - at);
+    return text;
+}
+
+// A level nobody comes to used to open and end at once on the result screen: it is refused
+// while the level is chosen, naming the file and the level.
+INSTANTIATE_TEST_SUITE_P(
+    WithoutClients, LevelOpeningFailureTest,
+    testing::Values(BrokenFile{"levels/common/LevelConfigs.xml", nullptr, 0,
+                               [](const std::string& built) { return withoutQueue(built, 1); }, 1},
+                    BrokenFile{"levels/common/LevelConfigs.xml", nullptr, 0,
+                               [](const std::string& built) { return withoutQueue(built, 12); },
+                               12},
+                    BrokenFile{"levels/common/LevelConfigs.xml", nullptr, 0,
+                               [](const std::string& built) {
+                                   return replaced(withoutQueue(built, 2),
+                                                   "<TargetMoney Value=\"160\"/>",
+                                                   "<TargetMoney Value=\"160\"/><ClientsQueue/>");
+                               },
+                               2}),
+    [](const testing::TestParamInfo<BrokenFile>& param) {
+        return "Level" + std::to_string(param.param.level);
+    });
+
 }  // namespace
 }  // namespace velmora

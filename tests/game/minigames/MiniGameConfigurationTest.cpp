@@ -2,7 +2,11 @@
 // folder for loading, reloading and the missing-file log line, and the real act-1 files.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,8 @@
 #include "game/minigames/BallScene.h"
 #include "game/minigames/DanceScene.h"
 #include "game/minigames/MiniGameConfiguration.h"
+#include "tests/game/minigames/MiniGameOpener.h"
+#include "tests/game/minigames/MiniGameTestScenes.h"
 #include "tests/support/InlineDocument.h"
 #include "tests/support/LogFileCapture.h"
 #include "tests/support/TempDir.h"
@@ -177,6 +183,120 @@ TEST(MiniGameContentTest, TheActOneFilesHaveALevelElementForEveryLevel) {
         EXPECT_GT(roul[i].speed, 0);
     }
 }
+
+// ---- damaged shipped files ----------------------------------------------------------------------
+
+struct DamagedConfiguration {
+    const char* name;
+    const char16_t* file;
+    const char16_t* scene;  // the game's scene file
+    std::string (*change)(const std::string& built);
+    const char* told;  // the warning after "<file>: "
+};
+
+std::string ascii(const char16_t* text) {
+    std::string out;
+    for (; *text != 0; ++text)
+        out += static_cast<char>(*text);
+    return out;
+}
+
+std::string shippedText(const char16_t* file) {
+    std::ifstream in(std::filesystem::path(VYK_ASSETS_DIR) / ascii(file), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string cutShort(const std::string& built) {
+    return built.substr(0, built.size() / 2);
+}
+
+// One bit of the first setting's name flipped: "speed" reads "Speed".
+std::string byteFlipped(const std::string& built) {
+    std::string text = built;
+    size_t at = text.find("<level>");
+    do {
+        at = text.find('<', at + 1);
+    } while (at != std::string::npos && !std::isalpha(static_cast<unsigned char>(text[at + 1])));
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text[at + 1] = static_cast<char>(text[at + 1] ^ 0x20);
+    return text;
+}
+
+std::string allNumbers(const std::string& built, const char* number) {
+    return std::regex_replace(built, std::regex("value=\"-?[0-9]+\""),
+                              std::string("value=\"") + number + "\"");
+}
+
+class DamagedConfigurationTest : public testing::TestWithParam<DamagedConfiguration> {};
+
+// A damaged file says what was wrong, naming itself and the level; the game it configures still
+// opens over the level and ends on the player's press (the balls game: has its right ball).
+TEST_P(DamagedConfigurationTest, IsToldAndTheGameStillEnds) {
+    const DamagedConfiguration& damage = GetParam();
+    vyk::test::TempDir dir;
+    const std::string file = ascii(damage.file);
+    test::writeText(dir / file, damage.change(shippedText(damage.file)));
+    const vyk::test::LogFileCapture log;
+    test::MiniGameOpener opener;
+    ASSERT_TRUE(opener.openLevel(1, 11, dir.path().string())) << opener.failure;
+    const std::string line = "WRN: " + file + ": " + damage.told;
+    EXPECT_NE(log.text().find(line), std::string::npos) << line << "\n" << log.text();
+
+    GClientNode* client = opener.someClient();
+    ASSERT_NE(client, nullptr);
+    GMiniGameScene* game = opener.openGame(stringw(damage.scene), 0, client);
+    ASSERT_NE(game, nullptr) << opener.failure;
+    opener.frames(40);
+    if (game->isKindOf(kNodeTypeIdMiniGameBallScene)) {
+        // Its balls are hit by their pictures, which the null driver does not load: a right
+        // ball to press is the way on.
+        EXPECT_NE(static_cast<GMiniGameBallScene*>(game)->getCorrectBall(), nullptr);
+        return;
+    }
+    if (!opener.isLevelCurrent()) opener.mouseDown(512, 300);
+    EXPECT_TRUE(opener.waitUntilClosed(400)) << "the game never ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShippedFiles, DamagedConfigurationTest,
+    testing::Values(
+        DamagedConfiguration{"DanceCutShort", kDanceConfigurationFile, u"scenes/MiniGameDance.vscn",
+                             &cutShort,
+                             "ends before its MiniGame element closes; the levels after the cut "
+                             "take the built-in values"},
+        DamagedConfiguration{"DanceByteFlipped", kDanceConfigurationFile,
+                             u"scenes/MiniGameDance.vscn", &byteFlipped,
+                             "level 1: unknown setting \"Speed\"; it is left out"},
+        DamagedConfiguration{"DanceNaN", kDanceConfigurationFile, u"scenes/MiniGameDance.vscn",
+                             [](const std::string& built) { return allNumbers(built, "NaN"); },
+                             "level 1: speed \"NaN\" is not a whole number; 0 is taken"},
+        DamagedConfiguration{
+            "DanceLargest", kDanceConfigurationFile, u"scenes/MiniGameDance.vscn",
+            [](const std::string& built) { return allNumbers(built, "2147483647"); },
+            "level 1: speed 2147483647 lies outside -10000 to 10000; it is left out"},
+        DamagedConfiguration{"RouletteCutShort", kRoulConfigurationFile,
+                             u"scenes/MiniGameRoulette.vscn", &cutShort,
+                             "ends before its MiniGame element closes; the levels after the cut "
+                             "take the built-in values"},
+        DamagedConfiguration{"RouletteByteFlipped", kRoulConfigurationFile,
+                             u"scenes/MiniGameRoulette.vscn", &byteFlipped,
+                             "level 1: unknown setting \"Angle1\"; it is left out"},
+        DamagedConfiguration{"RouletteNaN", kRoulConfigurationFile, u"scenes/MiniGameRoulette.vscn",
+                             [](const std::string& built) { return allNumbers(built, "NaN"); },
+                             "level 1: angle1 \"NaN\" is not a whole number; 0 is taken"},
+        DamagedConfiguration{
+            "RouletteLargest", kRoulConfigurationFile, u"scenes/MiniGameRoulette.vscn",
+            [](const std::string& built) { return allNumbers(built, "2147483647"); },
+            "level 1: angle1 2147483647 lies outside -360 to 720; it is left out"},
+        DamagedConfiguration{"BallsCutShort", kBallsConfigurationFile, u"scenes/MiniGameBalls.vscn",
+                             &cutShort,
+                             "ends before its MiniGame element closes; the levels after the cut "
+                             "take the built-in values"},
+        DamagedConfiguration{"BallsByteFlipped", kBallsConfigurationFile,
+                             u"scenes/MiniGameBalls.vscn", &byteFlipped,
+                             "level 1: unknown setting \"correctImagePngPrefixPath\"; it is left "
+                             "out"}),
+    [](const testing::TestParamInfo<DamagedConfiguration>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace velmora

@@ -23,7 +23,9 @@
 #include "game/level/LevelsConfiguration.h"
 #include "game/screens/LevelCompletedScene.h"
 #include "game/widgets/CounterTextNode.h"
+#include "tests/game/application/DamagedAssets.h"
 #include "tests/game/screens/PopupTestSupport.h"
+#include "tests/support/LogFileCapture.h"
 
 namespace velmora {
 namespace {
@@ -271,6 +273,44 @@ TEST_F(LevelCompleted, NextAfterAReplayedLevelTenReturnsToTheMap) {
     game.click(button(results, "NextButton"));
     EXPECT_EQ(game.current()->getName(), NameId("ComicsScene2"));
 }
+
+// An act's comic left out of the assets: Next after the act's last level still returns to the
+// map, and the log names the comic that was skipped.
+struct MissingComic {
+    const char* file;
+    int32_t lastCompleted;
+};
+
+class LevelCompletedWithoutComic : public LevelCompleted,
+                                   public testing::WithParamInterface<MissingComic> {
+protected:
+    void SetUp() override {
+        assets.use();
+        LevelCompleted::SetUp();
+    }
+    test::DamagedAssets assets{GetParam().file, nullptr};
+};
+
+TEST_P(LevelCompletedWithoutComic, NextReturnsToTheMapAndTheLogNamesTheComic) {
+    const MissingComic& missing = GetParam();
+    const vyk::test::LogFileCapture log;
+    progress(missing.lastCompleted, missing.lastCompleted + 2, missing.lastCompleted + 1);
+    GLevelCompletedScene* results = openResults();
+    ASSERT_NE(results, nullptr);
+    game.click(button(results, "NextButton"));
+    EXPECT_EQ(game.current(), map);
+    const std::string line =
+        std::string("WRN: ") + missing.file + ": is missing; the story goes on without it";
+    EXPECT_TRUE(log.contains(line)) << log.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Acts, LevelCompletedWithoutComic,
+                         testing::Values(MissingComic{"scenes/ComicsScene2.vscn", 10},
+                                         MissingComic{"scenes/ComicsScene3.vscn", 21},
+                                         MissingComic{"scenes/ComicsScene4.vscn", 32}),
+                         [](const testing::TestParamInfo<MissingComic>& param) {
+                             return "AfterLevel" + std::to_string(param.param.lastCompleted);
+                         });
 
 // The last level: the credits roll on the main menu only when the flag or the cheats say so; the
 // flag is cleared and saved.

@@ -563,16 +563,34 @@ INSTANTIATE_TEST_SUITE_P(
                       "hint 1 has a Position that is not a number; 0 is taken", 1, false},
         DamagedScript{"HugeHeroine",
                       "<Tutorial><Hint><Text Value=\"a\"/><VeylaPosition Value=\"2;-1e39\"/>"
-                      "</Hint></Tutorial>",
+                      "<Actions><Action Type=\"Timed\" Time=\"1000\"/></Actions></Hint></Tutorial>",
                       "hint 1 has a VeylaPosition that is not a number; 0 is taken", 1, true},
         DamagedScript{"HugeArrow",
-                      "<Tutorial><Hint><Arrows><Arrow Position=\"9e99\"/></Arrows></Hint>"
-                      "</Tutorial>",
+                      "<Tutorial><Hint><Arrows><Arrow Position=\"9e99\"/></Arrows><Actions>"
+                      "<Action Type=\"Timed\" Time=\"1000\"/></Actions></Hint></Tutorial>",
                       "hint 1 has an Arrow Position that is not a number; 0 is taken", 1, true},
         DamagedScript{"HugeRotation",
                       "<Tutorial><Hint><Arrows><Arrow Position=\"0\" Rotation=\"-4e38\"/>"
-                      "</Arrows></Hint></Tutorial>",
-                      "hint 1 has an Arrow Rotation that is not a number; 0 is taken", 1, true}),
+                      "</Arrows><Actions><Action Type=\"Timed\" Time=\"1000\"/></Actions></Hint>"
+                      "</Tutorial>",
+                      "hint 1 has an Arrow Rotation that is not a number; 0 is taken", 1, true},
+        // Hints read without any action wait until the tutorial is skipped; the file says so.
+        DamagedScript{"WithoutActions",
+                      "<Tutorial><Hint><Text Value=\"a\"/></Hint><Hint><Text Value=\"b\"/>"
+                      "<Actions/></Hint></Tutorial>",
+                      "has hints with no action to end them (1, 2); each waits until the tutorial "
+                      "is skipped",
+                      2, true},
+        DamagedScript{"UnknownActionAlone",
+                      "<Tutorial><Hint><Text Value=\"a\"/><Actions><Action Type=\"MouseClack\"/>"
+                      "</Actions></Hint></Tutorial>",
+                      "hint 1 has an Action of unknown type \"MouseClack\"; it is left out and the "
+                      "hint waits until the tutorial is skipped",
+                      1, true},
+        DamagedScript{"UnknownActionBesideAnother",
+                      "<Tutorial><Hint><Text Value=\"a\"/><Actions><Action Type=\"Wait\"/>"
+                      "<Action Type=\"Timed\" Time=\"1000\"/></Actions></Hint></Tutorial>",
+                      "hint 1 has an Action of unknown type \"Wait\"; it is left out", 1, true}),
     [](const testing::TestParamInfo<DamagedScript>& param) { return param.param.name; });
 
 }  // namespace
