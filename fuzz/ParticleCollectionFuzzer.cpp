@@ -27,7 +27,7 @@
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/video/Texture.h"
-#include "tests/support/StubTexture.h"
+#include "tools/support/StubTexture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "engine/video/ImageTexture.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/Texture.h"
-#include "tests/support/StubTexture.h"
+#include "tools/support/StubTexture.h"
 
 namespace {
 

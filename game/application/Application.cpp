@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <cstdlib>  // defines __GLIBC__ under glibc
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/audio/AudioDriver.h"
 #include "engine/audio/SoundManager.h"
@@ -75,6 +78,22 @@ vector2d screenPointToDesign(const vector2d& screen) {
 // The level lowers the music while its queue box plays.
 void fadeMusicForLevel(bool restore) {
     if (s_application != nullptr) s_application->fadeMusic(restore);
+}
+
+// Pictures decoded ahead on a worker thread are freed on the main thread once uploaded. Under
+// the allocator's sliding threshold those buffers stay in the worker's heap after they are freed
+// (about 3 MiB resident at the main menu); at a fixed threshold every buffer of 128 KiB or more
+// goes back to the system when it is freed, and the heaps' free tops are trimmed. Fixed only
+// when that decoding starts: set before the window, it made every large block of Mesa and LLVM
+// a fresh mapping while they load and compile the first frame's shaders (about 0.15 s of the
+// main thread before the first frame). What the start-up left free in the heaps under the
+// sliding threshold goes back then too.
+void returnLargeBuffersWhenFreed() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    malloc_trim(0);
+#endif
 }
 
 constexpr int32_t kDriverDirect3D8 = 1;
@@ -482,6 +501,7 @@ void GApplication::startDecodingAhead() {
     CImageProcessor* images = imageProcessor(m_contentManager.get());
     if (m_decodedAhead || images == nullptr || m_device.get() == nullptr) return;
     m_decodedAhead = true;
+    returnLargeBuffersWhenFreed();
     IFileSystem* files = m_device.get()->getFileSystem();
     auto decoder = RefPtr<CImageDecodeAhead>::adopt(new CImageDecodeAhead());
     GIntroScene::ScreenPictures screens = GIntroScene::listScreenPicturesAhead(files);

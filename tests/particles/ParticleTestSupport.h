@@ -14,7 +14,7 @@
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/ImageTexture.h"
 #include "tests/support/MemoryFileSystem.h"
-#include "tests/support/StubTexture.h"
+#include "tools/support/StubTexture.h"
 
 namespace vyk::test {
 

@@ -12,7 +12,7 @@
 #include "engine/video/AtlasTexture.h"
 #include "engine/video/ImageTexture.h"
 #include "tests/support/RecordingVideoDriver.h"
-#include "tests/support/StubTexture.h"
+#include "tools/support/StubTexture.h"
 
 namespace vyk::test {
 namespace {

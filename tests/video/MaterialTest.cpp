@@ -13,7 +13,7 @@
 #include "engine/video/Texture.h"
 #include "engine/video/VertexTypes.h"
 #include "engine/video/VideoTypes.h"
-#include "tests/support/StubTexture.h"
+#include "tools/support/StubTexture.h"
 
 namespace vyk {
 namespace {

@@ -12,8 +12,8 @@
 #include "engine/video/ImageTexture.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/opengl/OpenGLDriver.h"
-#include "tests/support/StubTexture.h"
 #include "tests/video/opengl/GLTestDriver.h"
+#include "tools/support/StubTexture.h"
 
 namespace vyk {
 namespace {

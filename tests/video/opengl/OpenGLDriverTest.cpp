@@ -18,8 +18,8 @@
 #include "engine/video/QuadBatch.h"
 #include "engine/video/opengl/OpenGLGlslShaderRenderer.h"
 #include "tests/support/LogFileCapture.h"
-#include "tests/support/StubTexture.h"
 #include "tests/support/XvfbDisplay.h"
+#include "tools/support/StubTexture.h"
 
 namespace vyk {
 namespace {

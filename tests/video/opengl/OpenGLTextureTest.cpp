@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/video/Image.h"
-#include "tests/support/StubTexture.h"
 #include "tests/video/opengl/GLTestDriver.h"
+#include "tools/support/StubTexture.h"
 
 namespace vyk {
 namespace {
