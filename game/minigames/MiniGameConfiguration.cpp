@@ -52,8 +52,8 @@ void warnAboutLevel(const string& what) {
     warn(line);
 }
 
-// What a damaged number can be taken as without the game going wrong: far outside what any
-// level asks for, well inside what the games' sums hold.
+// What a level can sensibly ask for; a number beyond it is most likely a damaged file, so it is
+// told.
 struct Range {
     int32_t low;
     int32_t high;
@@ -78,8 +78,9 @@ bool isWholeNumber(const stringw& text) {
 
 // The setting's number as the XML reader reads it (sign and leading digits, anything else 0).
 // A text that is no whole number is told with what is taken; a number outside range is told
-// and left out (false).
-bool readNumber(const CXMLReader* reader, const stringw& setting, Range range, int32_t& out) {
+// and still taken: the games bound what they do with any 32-bit value, and a file's verdict
+// (a whole dial green, a strip flown through at once) stays the file's.
+int32_t readNumber(const CXMLReader* reader, const stringw& setting, Range range) {
     const stringw text = reader->getAttributeValue(kValue);
     const int32_t value = reader->getAttributeValueAsInt(kValue, 0);
     if (!isWholeNumber(text)) {
@@ -99,12 +100,10 @@ bool readNumber(const CXMLReader* reader, const stringw& setting, Range range, i
         what.appendInt(range.low);
         what.appendChars(" to ");
         what.appendInt(range.high);
-        what.appendChars("; it is left out");
+        what.appendChars("; taken as it stands");
         warnAboutLevel(what);
-        return false;
     }
-    out = value;
-    return true;
+    return value;
 }
 
 void warnUnknownSetting(const stringw& name) {
@@ -144,13 +143,11 @@ BallsLevelConfig readBallsLevel(CXMLReader* reader) {
 DanceLevelConfig readDanceLevel(CXMLReader* reader) {
     DanceLevelConfig level;
     forEachSetting(reader, [&](const stringw& name) {
-        int32_t value = 0;
         if (name == stringw(u"speed")) {
-            if (readNumber(reader, name, kDanceSpeedRange, value))
-                level.speed = static_cast<float>(value);
+            level.speed = static_cast<float>(readNumber(reader, name, kDanceSpeedRange));
         } else if (name == stringw(u"BlockWidths")) {
-            if (readNumber(reader, name, kBlockWidthRange, value))
-                level.blockWidths.push_back(static_cast<float>(value));
+            level.blockWidths.push_back(
+                static_cast<float>(readNumber(reader, name, kBlockWidthRange)));
         } else {
             warnUnknownSetting(name);
         }
@@ -162,11 +159,11 @@ RoulLevelConfig readRoulLevel(CXMLReader* reader) {
     RoulLevelConfig level;
     forEachSetting(reader, [&](const stringw& name) {
         if (name == stringw(u"angle1"))
-            readNumber(reader, name, kAngleRange, level.angle1);
+            level.angle1 = readNumber(reader, name, kAngleRange);
         else if (name == stringw(u"angle2"))
-            readNumber(reader, name, kAngleRange, level.angle2);
+            level.angle2 = readNumber(reader, name, kAngleRange);
         else if (name == stringw(u"speed"))
-            readNumber(reader, name, kRoulSpeedRange, level.speed);
+            level.speed = readNumber(reader, name, kRoulSpeedRange);
         else
             warnUnknownSetting(name);
     });

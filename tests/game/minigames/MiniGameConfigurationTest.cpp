@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedConfiguration{
             "DanceLargest", kDanceConfigurationFile, u"scenes/MiniGameDance.vscn",
             [](const std::string& built) { return allNumbers(built, "2147483647"); },
-            "level 1: speed 2147483647 lies outside -10000 to 10000; it is left out"},
+            "level 1: speed 2147483647 lies outside -10000 to 10000; taken as it stands"},
         DamagedConfiguration{"RouletteCutShort", kRoulConfigurationFile,
                              u"scenes/MiniGameRoulette.vscn", &cutShort,
                              "ends before its MiniGame element closes; the levels after the cut "
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedConfiguration{
             "RouletteLargest", kRoulConfigurationFile, u"scenes/MiniGameRoulette.vscn",
             [](const std::string& built) { return allNumbers(built, "2147483647"); },
-            "level 1: angle1 2147483647 lies outside -360 to 720; it is left out"},
+            "level 1: angle1 2147483647 lies outside -360 to 720; taken as it stands"},
         DamagedConfiguration{"BallsCutShort", kBallsConfigurationFile, u"scenes/MiniGameBalls.vscn",
                              &cutShort,
                              "ends before its MiniGame element closes; the levels after the cut "
