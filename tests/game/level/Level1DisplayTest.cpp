@@ -879,9 +879,9 @@ TEST_P(BadgeDisplayTest, ANeighboursAbilityShowsItsBadgeOverThePadItActsOn) {
     ASSERT_NE(second, nullptr);
     GLocationNode* pad = (c.onFirst ? first : second)->getLocation();
     ASSERT_NE(pad, nullptr);
-    // The row stands at the pad's front right corner; its first badge is centred there, or one
-    // badge to the left of a shown colour match.
-    const vector3d row = pad->getPosition() + vector3d(44.0f, 22.0f, 0.0f);
+    // The row stands over the dancer's head; its first badge is centred there, or one badge to
+    // the left of a shown colour match.
+    const vector3d row = pad->getPosition() + vector3d(0.0f, -80.0f, 0.0f);
     setup.run(20);
     const auto before = draw("level1_badge_none.png");
     ASSERT_TRUE(before);
