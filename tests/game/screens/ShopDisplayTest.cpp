@@ -2,7 +2,8 @@
 // a private Xvfb server), as a player sees it: the dimmed club behind the menu, the cards with
 // their icons, an upgrade previewed on the level with its hint. Screenshots "shop_level3.png",
 // "shop_level3_plants.png", "shop_level5.png", "shop_level5_pad.png", "shop_level5_hero.png"
-// "shop_level5_bought.png", "shop_tutorial_welcome.png", "shop_tutorial_cards.png" and, for
+// "shop_level5_bought.png", "shop_tutorial_welcome.png", "shop_tutorial_cards.png",
+// "shop_tutorial_play.png" and, for
 // the club's own upgrades pointed at with the X server's pointer, "shop_up<n>_level<N>_on.png"
 // and "shop_up<n>_level<N>_left.png" are written to the build folder.
 #include <gtest/gtest.h>
@@ -421,7 +422,7 @@ TEST_F(ShopDisplayTest, AClubUpgradesPlaceGlowsUnderThePointerAndSparklesWhenLef
     }
 }
 
-// The first visit's tutorial over level 3: its window and the arrow at the first card.
+// The first visit's tutorial over level 3: its window, the arrow at the first card, then at Play.
 TEST_F(ShopDisplayTest, TheShopTutorialPointsAtTheCards) {
     openShop(3, 200);
     auto tutorial = RefPtr<GTutorial>::adopt(new GTutorial(
@@ -439,6 +440,12 @@ TEST_F(ShopDisplayTest, TheShopTutorialPointsAtTheCards) {
     EXPECT_EQ(tutorial->getHintIndex(), 1u);
     run(300);
     draw("shop_tutorial_cards.png");
+    // The way on: the arrow at Play, clear of the Menu button's caption.
+    tutorial->onEvent(click.get());
+    EXPECT_TRUE(tutorial->update(20));
+    EXPECT_EQ(tutorial->getHintIndex(), 2u);
+    run(300);
+    draw("shop_tutorial_play.png");
     tutorial->end();
 }
 
