@@ -681,11 +681,11 @@ bool GGamePlayScene::OnUpdate(int32_t elapsed) {
     if (m_restartPending && restartFadeEnded()) beginLevel();
     updateClock();
     updateTutorial(elapsed);
-    // A level ended by the HUD itself (the cheats' End) posts no end of its own: once its
-    // award pop-ups have gone the result screen comes all the same.
-    if (!showNextAward() && m_level && (m_level->isLevelFinishedPosted() || m_levelFinished) &&
-        isTopScene())
-        showLevelCompleted();
+    // The result screen waits for the level's end to have been handled here, not only posted:
+    // the level's message reaches the HUD a frame later, and the awards of the end (the last
+    // level's among them) are queued only then; a screen shown before would hide them for good.
+    // The cheats' End handles it at once.
+    if (!showNextAward() && m_level && m_levelFinished && isTopScene()) showLevelCompleted();
     return true;
 }
 

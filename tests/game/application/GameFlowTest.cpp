@@ -9,9 +9,11 @@
 // master goal, the place moved on, the tutorials turned off), as the game itself writes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/content/Profile.h"
 #include "engine/core/Utf.h"
@@ -266,6 +268,14 @@ TEST(GameFlowEnding, TheFirstWinOfTheLastLevelRollsTheFinalCredits) {
     if (HasFatalFailure()) return;
     EXPECT_EQ(player->getInt("LastCompletedLevelIndex"), kLastLevelIndex);
     EXPECT_TRUE(player->getBool("ShowFinalCredits"));
+    // The story's end is an award of its own, won honestly here: its pop-up comes over the HUD
+    // before the result screen.
+    const std::vector<std::string>& awards = screens.awardsSeen();
+    std::string seen;
+    for (const std::string& award : awards)
+        seen += " " + award;
+    EXPECT_NE(std::find(awards.begin(), awards.end(), "%AwardAfter_1%"), awards.end())
+        << "the last level's award shown in no pop-up; shown:" << seen;
 
     ASSERT_TRUE(screens.nextToMenu()) << screens.failure();
     SceneNode* menu = game.currentScene();

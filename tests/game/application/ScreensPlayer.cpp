@@ -17,6 +17,7 @@
 #include "game/level/LevelsConfiguration.h"
 #include "game/level/LocationNode.h"
 #include "game/level/UpgradeCatalogue.h"
+#include "game/screens/AwardUnlockedScene.h"
 #include "game/screens/GamePlayScene.h"
 #include "game/screens/ShopScene.h"
 #include "game/widgets/ShopListNode.h"
@@ -163,6 +164,10 @@ bool ScreensPlayer::closePopup() {
     if (m_game.clickNode(GameHarness::findNode(top, "BackButton"))) {
         ++m_popupsClosed;
         m_closing = top;
+        if (top->getTypeId() == kNodeTypeIdAwardUnlockedScene) {
+            const TextNode* desc = static_cast<GAwardUnlockedScene*>(top)->getAwardDesc();
+            m_awardsSeen.push_back(desc != nullptr ? toUtf8(desc->getText()).c_str() : "");
+        }
     }
     return true;
 }

@@ -99,6 +99,8 @@ public:
     const std::string& failure() const { return m_failure; }
     int32_t hintsFollowed() const { return m_hintsFollowed; }
     int32_t popupsClosed() const { return m_popupsClosed; }
+    // The award pop-ups closed so far, each by the text it showed ("%AwardAfter_1%" ...).
+    const std::vector<std::string>& awardsSeen() const { return m_awardsSeen; }
     // Clicks on comics' pictures so far.
     int32_t comicClicks() const { return m_comicClicks; }
     // The person who plays the levels, with the counts of where they clicked.
@@ -137,6 +139,7 @@ private:
     int32_t m_hintsFollowed = 0;
     int32_t m_popupsClosed = 0;
     int32_t m_comicClicks = 0;
+    std::vector<std::string> m_awardsSeen;
     Purchase m_bought;
     // The pop-up clicked closed, until it has gone (never dereferenced).
     const vyk::SceneNode* m_closing = nullptr;
