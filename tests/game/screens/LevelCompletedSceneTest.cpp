@@ -3,6 +3,7 @@
 // standing for the city map, the level loading scene and the gameplay scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -12,7 +13,9 @@
 #include "engine/core/Utf.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "engine/scene/NodeState.h"
+#include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
+#include "engine/ui/NineGridSpriteNode.h"
 #include "engine/video/Font.h"
 #include "game/base/AppGlobals.h"
 #include "game/base/SceneNavigation.h"
@@ -348,7 +351,7 @@ TEST_F(LevelCompleted, TheFinalCreditsRollUntilTheyAreClicked) {
 
     BaseNode* credits = game.menu->findChild(NameId("ClipNode"), -1);
     BaseNode* menuPanel = game.menu->findChild(NameId("Menu"), -1);
-    BaseNode* roll = credits != nullptr ? credits->findChild(NameId("Roll"), 1) : nullptr;
+    BaseNode* roll = credits != nullptr ? credits->findChild(NameId("Roll"), -1) : nullptr;
     ASSERT_NE(roll, nullptr);
     EXPECT_TRUE(credits->isVisible());
     EXPECT_FALSE(menuPanel->isVisible());
@@ -379,6 +382,122 @@ TEST_F(LevelCompleted, TheFinalCreditsRollUntilTheyAreClicked) {
     EXPECT_FALSE(credits->isVisible());
     EXPECT_TRUE(menuPanel->isVisible());
     EXPECT_FALSE(credits->askHandlersBefore(pressOn(credits).get()));
+}
+
+// A rectangle in window pixels, through the node's absolute transform.
+struct CreditsArea {
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+
+    static CreditsArea of(const BaseNode* node, float left, float top, float right, float bottom) {
+        vector3d a(left, top, 0.0f);
+        vector3d b(right, bottom, 0.0f);
+        node->getAbsoluteTransform().transformVector(a);
+        node->getAbsoluteTransform().transformVector(b);
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    }
+    CreditsArea cut(const CreditsArea& other) const {
+        return {std::max(x0, other.x0), std::max(y0, other.y0), std::min(x1, other.x1),
+                std::min(y1, other.y1)};
+    }
+    bool empty() const { return x1 - x0 < 1.0f || y1 - y0 < 1.0f; }
+    bool inside(const CreditsArea& other) const {
+        return x0 >= other.x0 - 1.0f && y0 >= other.y0 - 1.0f && x1 <= other.x1 + 1.0f &&
+               y1 <= other.y1 + 1.0f;
+    }
+};
+
+// What of the node is drawn: a picture's area, a text's glyphs; nothing for a bare node.
+bool drawnArea(BaseNode* node, CreditsArea& out) {
+    if (const auto* words = kindCast<TextNode>(node)) {
+        const auto& quads = words->getGlyphQuads();
+        if (quads.empty()) return false;
+        float left = quads[0].vertices[0].position.x;
+        float top = quads[0].vertices[0].position.y;
+        float right = left;
+        float bottom = top;
+        for (const auto& quad : quads) {
+            for (const auto& vertex : quad.vertices) {
+                left = std::min(left, vertex.position.x);
+                top = std::min(top, vertex.position.y);
+                right = std::max(right, vertex.position.x);
+                bottom = std::max(bottom, vertex.position.y);
+            }
+        }
+        out = CreditsArea::of(node, left, top, right, bottom);
+        return true;
+    }
+    const auto* picture = kindCast<SpriteNode>(node);
+    if (picture == nullptr || picture->getImage() == nullptr) return false;
+    out = CreditsArea::of(node, 0.0f, 0.0f, picture->getBounds().x, picture->getBounds().y);
+    return true;
+}
+
+// With the pictures' sizes and the fonts' glyphs, as they are drawn.
+class LevelCompletedDrawn : public LevelCompleted {
+protected:
+    void SetUp() override {
+        test::FakeOpenGL::textures = true;
+        LevelCompleted::SetUp();
+    }
+    void TearDown() override {
+        LevelCompleted::TearDown();
+        test::FakeOpenGL::textures = false;
+    }
+};
+
+// The final credits, a pass and a half of them: whatever of them shows stays off the panel's
+// rounded corners and rim (inside its nine-grid's middle), and a new pass follows the last one
+// without the panel standing empty for long.
+TEST_F(LevelCompletedDrawn, TheFinalCreditsRollInsideThePanelAndComeRoundAtOnce) {
+    ASSERT_TRUE(nextAfterTheLastLevelWithCheats());
+    BaseNode* credits = game.menu->findChild(NameId("ClipNode"), -1);
+    ASSERT_NE(credits, nullptr);
+    auto* panel = kindCast<NineGridSpriteNode>(credits->findChild(NameId("Panel"), 1));
+    BaseNode* roll = credits->findChild(NameId("Roll"), -1);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(roll, nullptr);
+    const vector3d size = panel->getBounds();
+    const vector2d topLeft = panel->getTopLeftDelta();
+    const vector2d bottomRight = panel->getBottomRightDelta();
+    constexpr int32_t kStep = 50;
+    int32_t emptyFor = 0;
+    int32_t longestEmpty = 0;
+    int32_t shownParts = 0;
+    std::string strayed;
+    for (int32_t t = 0; t < 60000; t += kStep) {
+        game.game.update(kStep);
+        credits->updateTransform();
+        const CreditsArea middle = CreditsArea::of(panel, topLeft.x, topLeft.y,
+                                                   size.x - bottomRight.x, size.y - bottomRight.y);
+        bool anything = false;
+        for (BaseNode* part : roll->getChildren()) {
+            part->updateTransform();
+            CreditsArea drawn;
+            if (!drawnArea(part, drawn)) continue;
+            // Cut by every clipping node it is drawn in.
+            for (const BaseNode* at = part->getParent(); at != nullptr; at = at->getParent()) {
+                if (at->isChildrenClipped())
+                    drawn = drawn.cut(
+                        CreditsArea::of(at, 0.0f, 0.0f, at->getBounds().x, at->getBounds().y));
+            }
+            if (drawn.empty()) continue;
+            anything = true;
+            ++shownParts;
+            if (!drawn.inside(middle) && strayed.empty())
+                strayed = std::string(part->getName().getString().c_str()) + " at " +
+                          std::to_string(t) + " ms, " + std::to_string(int(drawn.y0)) + ".." +
+                          std::to_string(int(drawn.y1)) + " beside the panel's middle " +
+                          std::to_string(int(middle.y0)) + ".." + std::to_string(int(middle.y1));
+        }
+        emptyFor = anything ? 0 : emptyFor + kStep;
+        longestEmpty = std::max(longestEmpty, emptyFor);
+    }
+    EXPECT_GT(shownParts, 100);
+    EXPECT_TRUE(strayed.empty()) << strayed;
+    EXPECT_LE(longestEmpty, 1000) << "the panel stands empty between two passes";
 }
 
 TEST_F(LevelCompleted, WithCheatsTheLastLevelAlwaysEndsInTheCredits) {
