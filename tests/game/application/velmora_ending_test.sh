@@ -118,6 +118,15 @@ wait_scene GMainMenuScene 2
 # The credits' panel stands where the menu was (the menu's pink Play button is gone) and rolls;
 # the check takes the screenshot again until the panel is there.
 expect_pixel_changed final_credits 240 358 183,55,102 "the menu's Play button behind the credits" 60
+# Stills of the roll for the eye, through a pass (35 s of the game's time) into the next: the
+# credits show only in the panel's straight middle, and the next pass rises in as the last line
+# leaves.
+still=0
+for wait in 6 12 14 3; do
+  sleep "$wait"
+  still=$((still + 1))
+  shot "final_credits_roll$still"
+done
 wait_profile "the final credits would roll again" \
   eval "! profile_has 'ShowFinalCredits\" Value=\"true\"'"
 click 320 400
