@@ -434,6 +434,7 @@ void GGameShopScene::refreshItemsList() {
     }
     m_offers.rebuild(chains, getLevelIndex());
     const array<RefPtr<GShopItem>>& items = m_offers.getItems();
+    showEnvironmentPlaces();
 
     // An offer is new when its object was not offered before.
     array<bool> isNew;
@@ -497,6 +498,18 @@ void GGameShopScene::refreshItemsList() {
         CEvent* move = new CEventMouseMove(at.x, at.y);
         manager->postEvent(manager, kDispatchOwnThenChildren, move);
         move->drop();
+    }
+}
+
+void GGameShopScene::showEnvironmentPlaces() {
+    ControlNode* places = m_level ? m_level->getEnvUpgradeButtons() : nullptr;
+    if (places == nullptr) return;
+    for (BaseNode* place : places->getChildren()) {
+        bool onSale = false;
+        for (const RefPtr<GShopItem>& item : getItems())
+            onSale = onSale || (item->isEnvironment() && item->getNext() != nullptr &&
+                                item->getNext()->Name == place->getName());
+        place->setVisible(onSale);
     }
 }
 

@@ -152,6 +152,9 @@ private:
     void spawnMoneyEffect(GObjectNode* object, int32_t price);
     void slideList();
     void tintEnvironment(vyk::NameId type, uint32_t argb);
+    // The places of the club's own upgrades show where one is on sale now: a place whose step
+    // was bought, or whose next step comes later, is hidden.
+    void showEnvironmentPlaces();
     void applyCurrentEnvironment(const GShopItem& item, const char* suffix);
     vyk::BaseNode* findBackground() const;
     // The layer the level is shown on: the application's level layer.
