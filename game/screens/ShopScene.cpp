@@ -143,6 +143,20 @@ GObjectNode* levelObjectOf(BaseNode* node) {
 
 }  // namespace
 
+// ---- GShopTutorialFilter ------------------------------------------------------------------------
+
+bool GShopTutorialFilter::handle(CEvent* event) {
+    GTutorial* tutorial = m_shop.getTutorial();
+    if (tutorial == nullptr || event == nullptr) return false;
+    // A hint that waits for a click would take the press of Play for itself: the player would
+    // have to press it twice.
+    if (event->getTypeId() == CEventNodeControlSignal::kTypeId &&
+        m_shop.getContinueButton() != nullptr &&
+        static_cast<CEventNodeControlSignal*>(event)->getSender() == m_shop.getContinueButton())
+        return false;
+    return tutorial->onEvent(event);
+}
+
 // ---- GGameShopScene -----------------------------------------------------------------------------
 
 VYK_DEFINE_NODE_CLASS(GGameShopScene, kNodeTypeIdBaseScene, kNodeTypeIdSceneNode,
@@ -250,7 +264,7 @@ void GGameShopScene::startTutorial() {
     reader.release();
     profile->setBool(shownKey, true);
     profile->save();
-    addHandlerBefore(m_tutorial.get());
+    addHandlerBefore(&m_tutorialFilter);
     m_level->addHandlerBefore(m_tutorial.get());
     m_level->setTutorialMode(true);
     m_level->setTutorial(m_tutorial->getScript());
@@ -261,7 +275,7 @@ void GGameShopScene::endTutorial() {
     if (!m_tutorial) return;
     const RefPtr<GTutorial> tutorial = m_tutorial;
     m_tutorial.release();
-    removeHandlerBefore(tutorial.get());
+    removeHandlerBefore(&m_tutorialFilter);
     if (m_level) {
         m_level->setTutorialMode(false);
         m_level->setTutorial(nullptr);
@@ -420,6 +434,7 @@ void GGameShopScene::refreshItemsList() {
     }
     m_offers.rebuild(chains, getLevelIndex());
     const array<RefPtr<GShopItem>>& items = m_offers.getItems();
+    showEnvironmentPlaces();
 
     // An offer is new when its object was not offered before.
     array<bool> isNew;
@@ -483,6 +498,18 @@ void GGameShopScene::refreshItemsList() {
         CEvent* move = new CEventMouseMove(at.x, at.y);
         manager->postEvent(manager, kDispatchOwnThenChildren, move);
         move->drop();
+    }
+}
+
+void GGameShopScene::showEnvironmentPlaces() {
+    ControlNode* places = m_level ? m_level->getEnvUpgradeButtons() : nullptr;
+    if (places == nullptr) return;
+    for (BaseNode* place : places->getChildren()) {
+        bool onSale = false;
+        for (const RefPtr<GShopItem>& item : getItems())
+            onSale = onSale || (item->isEnvironment() && item->getNext() != nullptr &&
+                                item->getNext()->Name == place->getName());
+        place->setVisible(onSale);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/Array.h"
+#include "engine/core/EventListener.h"
 #include "engine/core/NameRegistry.h"
 #include "engine/core/RefCounted.h"
 #include "game/base/BaseSceneNode.h"
@@ -18,6 +19,7 @@ class TextNode;
 namespace velmora {
 
 class GGameLevelScene;
+class GGameShopScene;
 class GHintNode;
 class GLocationNode;
 class GObjectNode;
@@ -31,6 +33,17 @@ struct UpgradeEntry;
 
 // The state a location plays when its upgrade is bought in the shop.
 inline constexpr const char* kLocationBoughtState = "HideBought";
+
+// Stands in front of the shop's own handling while its tutorial runs: the tutorial sees and may
+// swallow every event, except a press of Play, which always leaves the shop.
+class GShopTutorialFilter final : public vyk::IEventHandler {
+public:
+    explicit GShopTutorialFilter(GGameShopScene& shop) : m_shop(shop) {}
+    bool handle(vyk::CEvent* event) override;
+
+private:
+    GGameShopScene& m_shop;
+};
 
 // The upgrade shop between two levels: the freshly loaded level shown dimmed behind a menu that
 // lists the upgrades the player can buy with what the act's levels earned. Pointing at an offer
@@ -139,6 +152,9 @@ private:
     void spawnMoneyEffect(GObjectNode* object, int32_t price);
     void slideList();
     void tintEnvironment(vyk::NameId type, uint32_t argb);
+    // The places of the club's own upgrades show where one is on sale now: a place whose step
+    // was bought, or whose next step comes later, is hidden.
+    void showEnvironmentPlaces();
     void applyCurrentEnvironment(const GShopItem& item, const char* suffix);
     vyk::BaseNode* findBackground() const;
     // The layer the level is shown on: the application's level layer.
@@ -171,6 +187,7 @@ private:
     vyk::BaseNode* m_sandwichNode = nullptr;
     float m_savedVolume = 1.0f;
     vyk::RefPtr<GTutorial> m_tutorial;
+    GShopTutorialFilter m_tutorialFilter{*this};
 };
 
 }  // namespace velmora

@@ -147,6 +147,13 @@ bool GameHarness::init(const stringw& extraContentFolder) {
     return true;
 }
 
+void setWonFirstTwoLevels(CProfile* player) {
+    player->setInt("LevelIndex", 3);
+    player->setInt("MaxUnlockedLevelIndex", 2);
+    player->setString("Level1Stats", "300;61000;12");
+    player->setString("Level2Stats", "250;58000;10");
+}
+
 CProfile* GameHarness::addCurrentPlayer(const char16_t* name) {
     CProfileManager* profiles = m_device->getProfileManager();
     profiles->addProfile(stringw(name));

@@ -34,6 +34,10 @@ struct FakeOpenGL {
 // through it is reached through the game's screens (menu, map, loading), which is what the game
 // flow tests check; a test that only needs a level opens it with LevelOpener
 // (tools/headless/LevelOpener.h).
+// The player's place after winning levels 1 and 2 (their records kept): Play opens the shop of
+// level 3, the first shop of the story.
+void setWonFirstTwoLevels(vyk::CProfile* player);
+
 class GameHarness {
 public:
     // desktopHeight: the fake desktop's height (width 1280).

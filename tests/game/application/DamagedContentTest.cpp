@@ -98,12 +98,7 @@ protected:
         const bool wonTwo =
             route == Route::Shop || route == Route::ShopTutorial || route == Route::MapComicKeys;
         player->setBool("ShowTutorialOn", route == Route::ShopTutorial);
-        if (wonTwo) {
-            player->setInt("LevelIndex", 3);
-            player->setInt("MaxUnlockedLevelIndex", 2);
-            player->setString("Level1Stats", "300;61000;12");
-            player->setString("Level2Stats", "250;58000;10");
-        }
+        if (wonTwo) test::setWonFirstTwoLevels(player);
         switch (route) {
             case Route::FrontEnd:
                 ASSERT_TRUE(screens.playFromMenu()) << screens.failure();

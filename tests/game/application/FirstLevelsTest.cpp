@@ -66,10 +66,7 @@ TEST(FirstLevels, TheThirdLevelOpensTheShopWhereACardClickBuysAnUpgrade) {
     CProfile* player = game.addCurrentPlayer(u"Ines");
     ASSERT_NE(player, nullptr);
     player->setBool("ShowTutorialOn", true);
-    player->setInt("LevelIndex", 3);
-    player->setInt("MaxUnlockedLevelIndex", 2);
-    player->setString("Level1Stats", "300;61000;12");
-    player->setString("Level2Stats", "250;58000;10");
+    test::setWonFirstTwoLevels(player);
     test::ScreensPlayer screens(game);
 
     ASSERT_TRUE(screens.playFromMenu()) << screens.failure();

@@ -257,6 +257,49 @@ bool ScreensPlayer::nextToMenu() {
     return true;
 }
 
+GGameShopScene* ScreensPlayer::shop() const {
+    return static_cast<GGameShopScene*>(findScene(kNodeTypeIdGameShopScene));
+}
+
+bool ScreensPlayer::waitForShopHint(int32_t maxFrames) {
+    for (int32_t i = 0; i < maxFrames; ++i) {
+        GGameShopScene* shown = shop();
+        if (shown != nullptr && m_game.currentScene() == shown && shown->getSceneTime() >= 600) {
+            for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
+                if (shownWindow(shown, name) != nullptr) return true;
+            }
+        }
+        m_game.update(30);
+    }
+    return fail("no hint of the shop's tutorial shown");
+}
+
+bool ScreensPlayer::followShopHint() {
+    return followShopHint(shop()) || fail("no hint of the shop's tutorial to click");
+}
+
+bool ScreensPlayer::buyOffer(NameId type) {
+    GGameShopScene* shown = shop();
+    if (shown == nullptr) return fail("no shop to buy in");
+    const auto& items = shown->getItems();
+    for (int32_t item = 0; item < static_cast<int32_t>(items.size()); ++item) {
+        const GShopItem* offer = items[static_cast<uint32_t>(item)].get();
+        if (offer->getNext() == nullptr || offer->getNext()->Type != type) continue;
+        vector2di at;
+        if (!cardOf(shown, item, at)) return fail("the offer's card is not shown");
+        const int32_t money = shown->getMoney();
+        const int32_t price = offer->getPrice();
+        pointAt(at);
+        m_game.update(20, 5);
+        m_game.clickPixel(at.x, at.y);
+        // A card signals once its press has played.
+        m_game.update(20, 20);
+        if (shown->getMoney() != money - price) return fail("the money did not fall by the price");
+        return true;
+    }
+    return fail("no offer of that type");
+}
+
 bool ScreensPlayer::followShopHint(GGameShopScene* shop) {
     if (shop == nullptr || shop->getTutorial() == nullptr) return false;
     for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {

@@ -71,6 +71,18 @@ public:
     bool shopAndContinue();
     // Frames pass until the loading scene has shown the shop or the HUD.
     bool waitForLevelScreen();
+
+    // ---- the shop, step by step ----
+    // The shop somewhere on the main stack, or null.
+    GGameShopScene* shop() const;
+    // Frames pass until the shop is on top, its opening over, with a hint of its tutorial
+    // shown; false when none comes within maxFrames.
+    bool waitForShopHint(int32_t maxFrames);
+    // The shown hint of the shop's tutorial clicked; false when none is shown.
+    bool followShopHint();
+    // The offer of the step of that Type pointed at and clicked on its card; false when no card
+    // shows it or the purse did not fall by its price.
+    bool buyOffer(vyk::NameId type);
     // What the map's level buttons show, read from the buttons themselves.
     struct MapButtons {
         // Captions in slot order ("1.1" .. "1.10").

@@ -5,7 +5,8 @@
 // "shop_level5_bought.png", "shop_tutorial_welcome.png", "shop_tutorial_cards.png",
 // "shop_tutorial_play.png" and, for
 // the club's own upgrades pointed at with the X server's pointer, "shop_up<n>_level<N>_on.png"
-// and "shop_up<n>_level<N>_left.png" are written to the build folder.
+// and "shop_up<n>_level<N>_left.png", and the objects' level stars, "shop_level<N>_stars.png",
+// are written to the build folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
@@ -335,6 +337,63 @@ TEST_F(ShopDisplayTest, AnObjectShowsItsLevelAndPriceAndGlowsWhileItsUpgradeIsPr
     run(400);
     draw("shop_level5_pad_upgrade_left.png");
     EXPECT_FALSE(pad->getGlow() != nullptr && pad->getGlow()->isVisible());
+}
+
+// Every object that shows its level in the shop has its stars where the player sees them, not
+// under the shop's menu along the top: hiding the stars changes the read-back where each one is.
+// Over the first shop with the sandwich machine and the last level's shop.
+TEST_F(ShopDisplayTest, EveryObjectsLevelStarsShowOnTheLevel) {
+    for (const int32_t levelIndex : {5, 43}) {
+        SCOPED_TRACE(testing::Message() << "level " << levelIndex);
+        // A device of its own for each: the content processors are set up once per device.
+        if (levelIndex != 5) {
+            TearDown();
+            SetUp();
+        }
+        openShop(levelIndex, 0);
+        const std::string stem = "shop_level" + std::to_string(levelIndex) + "_stars";
+        const auto shown = draw((stem + ".png").c_str());
+        ASSERT_TRUE(shown);
+        std::vector<GLocationNode*> starred;
+        for (GLocationNode* location : setup.level->getLocations()) {
+            BaseNode* icons = location->getUpLevelIcons();
+            if (location->isVisible() && icons != nullptr && icons->isVisible()) {
+                starred.push_back(location);
+                icons->setVisible(false);
+            }
+        }
+        const auto hidden = draw((stem + "_hidden.png").c_str());
+        ASSERT_TRUE(hidden);
+        EXPECT_GE(starred.size(), 8u);
+        bool sandwich = false;
+        for (GLocationNode* location : starred) {
+            SCOPED_TRACE(location->getName().getString().c_str());
+            sandwich = sandwich || location->getName() == NameId("SandwichMachine");
+            BaseNode* star = location->getUpLevelIcons()->findChild(NameId("Level1"), 1);
+            ASSERT_NE(star, nullptr);
+            // The star's picture lies right and below its corner.
+            const vector3d at = star->getAbsoluteTransform().getTranslation();
+            const auto x = static_cast<int32_t>(at.x);
+            const auto y = static_cast<int32_t>(at.y);
+            ASSERT_TRUE(x >= 4 && y >= 4 && x + 22 <= 1024 && y + 22 <= 768) << x << "," << y;
+            int32_t changed = 0;
+            for (int32_t py = y - 4; py < y + 22; ++py) {
+                for (int32_t px = x - 4; px < x + 22; ++px) {
+                    const color a =
+                        shown->getPixel(static_cast<uint32_t>(px), static_cast<uint32_t>(py));
+                    const color b =
+                        hidden->getPixel(static_cast<uint32_t>(px), static_cast<uint32_t>(py));
+                    int32_t largest = 0;
+                    for (int shift = 0; shift < 24; shift += 8)
+                        largest =
+                            std::max(largest, std::abs(channel(a, shift) - channel(b, shift)));
+                    if (largest > 30) ++changed;
+                }
+            }
+            EXPECT_GE(changed, 60) << "the star at " << x << "," << y << " is not seen";
+        }
+        EXPECT_TRUE(sandwich) << "the sandwich machine shows no level";
+    }
 }
 
 // The club's own upgrades have places on the wall, shown in the shop: the X server's pointer on

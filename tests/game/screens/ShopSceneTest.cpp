@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -664,6 +665,69 @@ TEST_F(ShopTest, AClubUpgradeIsPreviewedOnTheWalls) {
     press(cardOf(offer));
     EXPECT_EQ(stateOf(plants), "PlantsHideBought");
     EXPECT_EQ(currentType(opening->getCatalogue(), "Up1"), NameId("Plants"));
+}
+
+// The places of the club's own upgrades (a dashed patch on the wall each) show only where one is
+// on sale in this shop: bought here or before, or not offered until a later level, a place is
+// hidden. Over the acts' levels whose shops sell (or have sold) them.
+TEST_F(ShopTest, OnlyTheClubUpgradesOnSaleShowTheirPlaces) {
+    struct Row {
+        int32_t level;
+        // What the earlier shops of the act bought: the previous level's Env record.
+        const char* held;
+        // A club upgrade bought on its card in this shop (its chain), or null.
+        const char* buy;
+        // Up1, Up2 and Up3 shown.
+        std::array<bool, 3> shown;
+    };
+    const Row rows[] = {
+        {3, "", nullptr, {true, false, false}},
+        {3, "", "Up1", {false, false, false}},
+        {4, "Up1;Plants", nullptr, {false, false, false}},
+        {6, "Up1;Plants", nullptr, {false, true, false}},
+        {6, "", nullptr, {true, true, false}},
+        {8, "Up1;Plants;Up2;Mirrors", "Up3", {false, false, false}},
+        {10, "Up1;Plants;Up2;Mirrors;Up3;DiscoBall", nullptr, {true, false, false}},
+        {10, "Up1;Lights;Up2;Mirrors;Up3;DiscoBall", nullptr, {false, false, false}},
+        {14, "Up1;Plants", nullptr, {false, true, false}},
+        {24, "", "Up1", {false, false, false}},
+        {38, "Up1;Plants;Up2;Mirrors", nullptr, {false, false, true}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "level " << row.level << " holding \"" << row.held << "\""
+                     << (row.buy ? " buying " : "") << (row.buy ? row.buy : ""));
+        if (shop) {
+            shop.release();
+            game.app()->getMainSceneManager()->showScene(nullptr);
+            game.update(20, 2);
+            opening.reset();
+        }
+        earned(row.level - 1, "5000;1;1");
+        string key("Level");
+        key.appendInt(row.level - 1);
+        key.appendChars("Env");
+        player->setString(key, string(row.held));
+        openLevel(row.level);
+        showShop();
+        if (row.buy != nullptr) {
+            const int32_t offer = indexOf(row.buy);
+            ASSERT_GE(offer, 0);
+            press(cardOf(offer));
+            ASSERT_EQ(indexOf(row.buy), -1) << "not bought";
+        }
+        ControlNode* places = level->getEnvUpgradeButtons();
+        ASSERT_NE(places, nullptr);
+        EXPECT_TRUE(places->isVisible());
+        for (int32_t n = 0; n < 3; ++n) {
+            const std::string chain = "Up" + std::to_string(n + 1);
+            BaseNode* place = places->findChild(NameId(chain.c_str()), 1);
+            ASSERT_NE(place, nullptr) << chain;
+            EXPECT_EQ(place->isVisible(), row.shown[static_cast<size_t>(n)]) << chain;
+            EXPECT_EQ(indexOf(chain.c_str()) >= 0, row.shown[static_cast<size_t>(n)])
+                << chain << " on sale";
+        }
+    }
 }
 
 // ---- leaving the shop ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/content/Dictionary.h"
@@ -73,10 +74,15 @@ TEST_F(TutorialContentTest, EveryScriptReadsWholeAndNamesWhatExists) {
             if (raw->getNodeType() != XmlNodeType::Element) continue;
             if (isElement(raw.get(), u"Action")) {
                 ++actions;
+                // The Name of ListItemPress names a list: the shop's list of offers is the one
+                // whose presses a tutorial sees.
+                const bool listPress =
+                    raw->getAttributeValue(u"Type").equalsChars(u"ListItemPress");
+                if (listPress) EXPECT_EQ(narrow(raw->getAttributeValue(u"Name")), "ItemsList");
                 for (const char16_t* attribute :
                      {u"Locations", u"DstLocations", u"Location", u"Name"}) {
-                    // The Name of EnableLocation and ListItemPress names a place or a list;
-                    // the tutorials of the levels only use places.
+                    // The Name of EnableLocation names a place.
+                    if (listPress && std::u16string_view(attribute) == u"Name") continue;
                     for (const NameId& name : readNameListAttribute(raw.get(), attribute))
                         EXPECT_TRUE(places.count(name.getString().c_str()) == 1)
                             << narrow(raw->getAttributeValue(u"Type")) << " names "
