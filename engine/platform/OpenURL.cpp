@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -52,13 +54,26 @@ uint32_t schemePrefixLength(const stringw& url) {
     return 0;
 }
 
-void logRefused(const stringw& url) {
+// why, when given, follows the URL in brackets.
+void logRefused(const stringw& url, const char* why = nullptr) {
     // The text may come from outside: it must not be able to break the log's lines.
     stringw shown = stringw::fromChars("Unable to open URL: ");
     for (uint32_t i = 0; i < url.size() && i < kMaxURLLength; ++i) {
         shown.appendChar(isControl(url[i]) ? u'?' : url[i]);
     }
+    if (why != nullptr) {
+        shown.appendWide(u" (");
+        shown.append(stringw::fromChars(why));
+        shown.appendWide(u")");
+    }
     getLogger()->write(shown, kLogWarning);
+}
+
+// What keeps xdg-open from starting, for the log: a desktop without it must say so, or the
+// player only learns that the link did not open.
+std::string spawnFailure(int error) {
+    if (error == ENOENT) return "the program xdg-open was not found in PATH";
+    return std::string("the program xdg-open could not be started: ") + std::strerror(error);
 }
 
 }  // namespace
@@ -109,7 +124,7 @@ bool openURL(const stringw& url) {
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {
-        logRefused(url);
+        logRefused(url, spawnFailure(result).c_str());
         return false;
     }
     // xdg-open may run as long as the browser does; reap it without holding up the game.

@@ -86,6 +86,10 @@ bool SceneReadScope::takeCutShort() {
     return cut;
 }
 
+bool SceneReadScope::isGivingNothing() {
+    return t_read.depth > 0 && (t_read.failed || t_read.cutShort);
+}
+
 // ---- shared element helpers -------------------------------------------------------------------
 
 BaseNode* createSceneNode(CXMLReader* reader, NodeFactory* factory, const NameKey& key) {

@@ -50,6 +50,9 @@ public:
     // short. The scene file load asks (and clears) it for its own file.
     static void markCutShort();
     static bool takeCutShort();
+    // Whether the read in progress gives nothing: it has failed, or its file was cut short. A
+    // node's onLoaded asks, so as not to tell what a half-read screen lacks. False outside a read.
+    static bool isGivingNothing();
 };
 
 // The class rule of scene files, for the "SceneNode" element the reader stands on: the class

@@ -9,6 +9,7 @@
 #include "engine/io/FileSystem.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
+#include "engine/scene/SceneNodeProcessor.h"
 #include "game/base/ScreenServices.h"
 
 namespace velmora {
@@ -37,6 +38,9 @@ ControlNode* findRequiredButton(const BaseNode* root, const stringw& file,
     ControlNode* found =
         root != nullptr ? kindCast<ControlNode>(root->findChild(NameId(button.name), 0)) : nullptr;
     if (found != nullptr) return found;
+    // A file that reads only in part gives no screen at all: its loader says so, and a missing
+    // button would be no news.
+    if (SceneReadScope::isGivingNothing()) return nullptr;
     // A screen is loaded again for each visit, and its copies each look for the button.
     static std::set<std::u16string> told;
     const stringw key = stringw::plusChars(file, button.name);

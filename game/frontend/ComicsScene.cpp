@@ -1,7 +1,6 @@
 #include "game/frontend/ComicsScene.h"
 
 #include "engine/content/Profile.h"
-#include "engine/core/Logger.h"
 #include "engine/core/NodeEvents.h"
 #include "engine/platform/VirtualKeys.h"
 #include "game/base/ProfileKeys.h"
@@ -157,10 +156,15 @@ void GComicsScene::goOn() {
         return;
     }
     if (player != nullptr) player->setInt(kLevelIndexKey, 1);
-    if (openScene(stringw(kLoadingLevelScene), false) == nullptr) {
-        getLogger()->write(stringw::concat(u"Comics: cannot open ", stringw(kLoadingLevelScene)),
-                           kLogWarning);
+    if (openScene(stringw(kLoadingLevelScene), false) != nullptr) return;
+    // No level can be built: the player goes to the map, as from a refused level, rather than
+    // pressing a Next that does nothing.
+    if (!m_toldNoLoading) {
+        m_toldNoLoading = true;
+        tellSceneNotOpened(stringw(kLoadingLevelScene),
+                           "level 1 cannot be opened; the comic leaves for the map", true);
     }
+    closeScenes(0);
 }
 
 void GComicsScene::replay() {

@@ -85,6 +85,8 @@ private:
     int32_t m_frameIndex = -1;
     bool m_appearing = false;
     bool m_disappearing = false;
+    // A loading scene file that gives no scene is told once.
+    bool m_toldNoLoading = false;
 };
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/base/ContentLoading.h"
 #include "game/base/ProfileKeys.h"
+#include "game/base/SceneNavigation.h"
 #include "game/frontend/FrontendHelpers.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LevelOpening.h"
@@ -128,16 +129,8 @@ bool GLoadingLevelScene::OnUpdate(int32_t elapsed) {
         if (m_stepIndex < m_steps.size()) {
             const LoadingStep& step = m_steps[m_stepIndex];
             if (!(this->*step.run)()) {
-                // The player is sent back to the scene below: the log says why, once (the
-                // level opening has logged its own failures).
-                if (!m_opening || m_opening->getError().empty()) {
-                    string line("Level loading stopped at ");
-                    line.appendChars(step.name);
-                    line.appendChars(" and returns to the scene that opened it");
-                    getLogger()->logNarrow(line, kLogError);
-                }
                 m_nextScene.release();
-                closeScenes(0);
+                leaveRefusedLevel(step.name);
                 return false;
             }
             ++m_stepIndex;
@@ -146,6 +139,24 @@ bool GLoadingLevelScene::OnUpdate(int32_t elapsed) {
     }
     updateProgressBar();
     return true;
+}
+
+void GLoadingLevelScene::leaveRefusedLevel(const char* stepName) {
+    // Back to the map, as from the map's Play: the opening comic below would open the same
+    // level again with its Next. Without the map below (a level opened from the main menu) the
+    // menu, and without either the scene that opened this one.
+    const bool toMap = hasSceneOfTypeBelow(this, kNodeTypeIdMapScene);
+    const bool toMenu = !toMap && hasSceneOfTypeBelow(this, kNodeTypeIdMainMenuScene);
+    const char* back = toMap ? "the map" : toMenu ? "the main menu" : "the scene that opened it";
+    // The log says why, once (the level opening has logged its own failures).
+    if (!m_opening || m_opening->getError().empty()) {
+        string line("Level loading stopped at ");
+        line.appendChars(stepName);
+        line.appendChars(" and returns to ");
+        line.appendChars(back);
+        getLogger()->logNarrow(line, kLogError);
+    }
+    if (!(toMap || toMenu) || !closeToMapOrMenu(this)) closeScenes(0);
 }
 
 void GLoadingLevelScene::updateProgressBar() {

@@ -19,7 +19,8 @@ class LevelOpening;
 // LevelOpening, as tests and tools open a level), then the upgrade shop or the gameplay scene
 // over the level, shown above this scene. A restart closes the scenes above it, which rebuilds
 // the level with the short table: configurations, a new gameplay scene, the level reset and
-// shown. A step that fails closes this scene back to the one that opened it.
+// shown. A step that fails closes this scene back to the map (or the main menu when no map is
+// below), whoever opened it.
 class GLoadingLevelScene : public GBaseSceneNode {
 public:
     VYK_NODE_CLASS(kNodeTypeIdLoadingLevelScene);
@@ -74,6 +75,8 @@ public:
 
 private:
     void updateProgressBar();
+    // A step gave up: the log says where it stopped, and the player goes back.
+    void leaveRefusedLevel(const char* stepName);
     // The level handed the configurations and its queue, before the next scene takes it.
     bool handOverLevel();
 

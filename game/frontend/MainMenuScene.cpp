@@ -284,7 +284,7 @@ bool GMainMenuScene::OnButtonPressed(CEventNodeControlSignal* event) {
         if (newPlayer) {
             player->setInt(kLevelIndexKey, 1);
             if (map->openScene(stringw(kFirstComicScene), false) == nullptr)
-                tellSceneNotOpened(stringw(kFirstComicScene), "the map opens without it");
+                tellSceneNotOpened(stringw(kFirstComicScene), "the map opens without it", true);
         }
         return true;
     }

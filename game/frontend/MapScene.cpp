@@ -396,7 +396,11 @@ bool GMapScene::OnButtonPressed(CEventNodeControlSignal* event) {
         return true;
     }
     if (isNamed(sender, "PlayButton")) {
-        openScene(stringw(kLoadingLevelScene), false);
+        if (openScene(stringw(kLoadingLevelScene), false) == nullptr && !m_toldNoLoading) {
+            m_toldNoLoading = true;
+            tellSceneNotOpened(stringw(kLoadingLevelScene), "no level can be opened from the map",
+                               true);
+        }
         return true;
     }
     return false;

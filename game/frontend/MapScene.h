@@ -132,6 +132,8 @@ private:
     // Held; the constructor makes them empty.
     MapPathSet* m_pathSets[4] = {nullptr, nullptr, nullptr, nullptr};
     int32_t m_countdowns[4] = {0, 0, 0, 0};
+    // A loading scene file that gives no scene is told once, not at every press of Play.
+    bool m_toldNoLoading = false;
 };
 
 }  // namespace velmora

@@ -14,6 +14,7 @@
 #include "engine/platform/fake/FakePlatformBackend.h"
 #include "engine/scene/SceneManager.h"
 #include "game/base/AppGlobals.h"
+#include "game/base/SceneNavigation.h"
 #include "game/screens/GamePlayScene.h"
 #include "game/screens/ShopScene.h"
 #include "tests/game/application/AppTestSupport.h"
@@ -45,6 +46,9 @@ enum class Route {
     // A new player: Play on the main menu, the opening comic read, level 1 opened; the built
     // archive lies beside the assets folder.
     FrontEnd,
+    // A new player: Play on the main menu, the opening comic read and its Next pressed, then
+    // the map's Play: level 1 cannot be opened, and each time the player is left on the map.
+    RefusedFirstLevel,
 };
 
 struct DamagedFile {
@@ -54,10 +58,22 @@ struct DamagedFile {
     std::string (*change)(const std::string& built);
     const char* told;  // the warning after "<file>: "
     Route route;
+    // A line the log must not hold: what did not happen.
+    const char* untold = nullptr;
 };
 
 std::string cutInHalf(const std::string& built) {
     return built.substr(0, built.size() / 2);
+}
+
+// One bit flipped halfway through: the closing tag there no longer closes its element.
+std::string bitFlippedHalfway(const std::string& built) {
+    std::string text = built;
+    const std::string tag = "</SceneNode>";
+    const size_t at = text.find(tag, text.size() / 2);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text[at + tag.size() - 2] ^= 0x01;
+    return text;
 }
 
 // The first button of that name renamed.
@@ -158,6 +174,17 @@ protected:
                 EXPECT_TRUE(reaches(kNodeTypeIdMapScene)) << "the map stands in for the menu";
                 break;
             }
+            case Route::RefusedFirstLevel: {
+                ASSERT_TRUE(screens.openMapFromMenu()) << screens.failure();
+                ASSERT_TRUE(screens.readComicAndNext()) << screens.failure();
+                // Back on the map, the comic gone: its Next would open the level again.
+                ASSERT_TRUE(reaches(kNodeTypeIdMapScene));
+                EXPECT_FALSE(hasSceneOfTypeBelow(game.currentScene(), kNodeTypeIdComicsScene));
+                EXPECT_FALSE(screens.playFromMap());
+                EXPECT_TRUE(reaches(kNodeTypeIdMapScene)) << screens.failure();
+                EXPECT_FALSE(hasSceneOfTypeBelow(game.currentScene(), kNodeTypeIdComicsScene));
+                break;
+            }
             case Route::MapComicKeys: {
                 g_cheatsEnabled = true;
                 ASSERT_TRUE(screens.openMapFromMenu()) << screens.failure();
@@ -188,6 +215,8 @@ TEST_P(DamagedContent, TheLogNamesTheFileAndThePlayerGoesOn) {
     const std::string text = vyk::test::LogFileCapture::readLogFile(log);
     const std::string line = std::string("WRN: ") + damage.file + ": " + damage.told;
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    if (damage.untold != nullptr)
+        EXPECT_EQ(text.find(damage.untold), std::string::npos) << damage.untold << "\n" << text;
     g_cheatsEnabled = false;
 }
 
@@ -202,6 +231,18 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& built) { return renamed(built, "NextButton"); },
                     "the comic has no NextButton to go on; Escape goes on in its place",
                     Route::OpeningComic},
+        DamagedFile{"OpeningComicCutShort", "scenes/ComicsScene1.vscn", &cutInHalf,
+                    "gives no scene; the map opens without it", Route::OpeningComic,
+                    "has no NextButton"},
+        DamagedFile{"GamePlayCutShort", "scenes/GamePlayScene.vscn", &cutInHalf,
+                    "ends inside a SceneNode element (cut short); the scene is not used",
+                    Route::RefusedFirstLevel},
+        DamagedFile{"GamePlayBitFlipped", "scenes/GamePlayScene.vscn", &bitFlippedHalfway,
+                    "ends inside a SceneNode element (cut short); the scene is not used",
+                    Route::RefusedFirstLevel},
+        DamagedFile{"LoadingLevelCutShort", "scenes/LoadingLevelScene.vscn", &cutInHalf,
+                    "gives no scene; level 1 cannot be opened; the comic leaves for the map",
+                    Route::RefusedFirstLevel, "Comics:"},
         DamagedFile{"ThirdComicLeftOut", "scenes/ComicsScene3.vscn", nullptr,
                     "is missing; it is not shown", Route::MapComicKeys},
         DamagedFile{"FifthComicLeftOut", "scenes/ComicsScene5.vscn", nullptr,

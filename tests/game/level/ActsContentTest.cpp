@@ -2,6 +2,7 @@
 // loads without a warning, everything it names exists, and the acts grow harder one by one.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <memory>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include "engine/content/Dictionary.h"
 #include "engine/content/Profile.h"
+#include "engine/core/Utf.h"
 #include "engine/io/AssetPassword.h"
 #include "engine/io/LinuxFileSystem.h"
 #include "game/level/LevelProgression.h"
@@ -471,6 +473,55 @@ TEST_P(ActsContentTest, EveryLevelHasItsBriefing) {
             EXPECT_NE(m_data->dictionary.getText(string(text.c_str())),
                       stringw(("%" + text + "%").c_str()))
                 << text;
+        }
+    }
+}
+
+// A briefing tells the player what the level brings: each kind of club object (place, machine,
+// helper) that first comes free at that level, named as its shop card names it. None names an
+// object that first comes at a later level, free or sold.
+TEST_P(ActsContentTest, ABriefingNamesTheObjectsItsLevelBrings) {
+    struct Arrival {
+        int32_t level = kLastLevelIndex + 1;
+        bool free = false;
+    };
+    std::map<std::string, Arrival> arrivals;  // by Type
+    for (const UpgradeCatalogue& catalogue : m_data->catalogues) {
+        for (const UpgradeLevel& level : catalogue.getLevels()) {
+            for (const array<UpgradeEntry>* group : {&level.Locations, &level.Staff, &level.Env}) {
+                for (const UpgradeEntry& entry : *group) {
+                    if (entry.Type.isEmpty()) continue;
+                    Arrival& arrival = arrivals[str(entry.Type)];
+                    if (level.Index < arrival.level) arrival = {level.Index, entry.Price == 0};
+                }
+            }
+        }
+    }
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const auto text = [&](const std::string& key) {
+        return lower(vyk::toUtf8(m_data->dictionary.getText(string(key.c_str()))).c_str());
+    };
+    for (int32_t index = 1; index <= kLastLevelIndex; ++index) {
+        if (index % kLevelsPerAct == 0) continue;
+        const int32_t n = index - 1;
+        const std::string key = "Briefing" + std::to_string(n / kLevelsPerAct + 1) + "." +
+                                std::to_string(n % kLevelsPerAct + 1);
+        const std::string briefing = text(key);
+        for (const auto& [type, arrival] : arrivals) {
+            const std::string name = text(type);
+            ASSERT_NE(name, lower("%" + type + "%")) << type << " has no name";
+            if (arrival.level == index && arrival.free) {
+                EXPECT_NE(briefing.find(name), std::string::npos)
+                    << key << " does not name the " << name << " the level brings: " << briefing;
+            } else if (arrival.level > index) {
+                EXPECT_EQ(briefing.find(name), std::string::npos)
+                    << key << " names the " << name << ", which comes at level " << arrival.level
+                    << ": " << briefing;
+            }
         }
     }
 }
