@@ -215,8 +215,9 @@ TEST_P(DamagedContent, TheLogNamesTheFileAndThePlayerGoesOn) {
     const std::string text = vyk::test::LogFileCapture::readLogFile(log);
     const std::string line = std::string("WRN: ") + damage.file + ": " + damage.told;
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-    if (damage.untold != nullptr)
+    if (damage.untold != nullptr) {
         EXPECT_EQ(text.find(damage.untold), std::string::npos) << damage.untold << "\n" << text;
+    }
     g_cheatsEnabled = false;
 }
 

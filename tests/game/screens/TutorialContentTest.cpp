@@ -78,7 +78,9 @@ TEST_F(TutorialContentTest, EveryScriptReadsWholeAndNamesWhatExists) {
                 // whose presses a tutorial sees.
                 const bool listPress =
                     raw->getAttributeValue(u"Type").equalsChars(u"ListItemPress");
-                if (listPress) EXPECT_EQ(narrow(raw->getAttributeValue(u"Name")), "ItemsList");
+                if (listPress) {
+                    EXPECT_EQ(narrow(raw->getAttributeValue(u"Name")), "ItemsList");
+                }
                 for (const char16_t* attribute :
                      {u"Locations", u"DstLocations", u"Location", u"Name"}) {
                     // The Name of EnableLocation names a place.
