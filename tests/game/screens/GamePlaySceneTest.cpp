@@ -696,13 +696,10 @@ TEST_F(HudTest, AFadeThatEndsShortOfBlackStillRestartsTheLevel) {
 // The level's own end: the award it unlocked shows first; the result screen follows only once
 // the award's pop-up has closed and the HUD is on top again.
 TEST_F(HudTest, TheLevelCompletedScreenComesAfterTheLastAward) {
-    // A level whose tutorial was skipped lets no client in: it closes after its one second.
-    beforeShow = [this] { m_level->getLevelConfig()->LevelTime = 1; };
-    start(1, [](CProfile* player) { player->setBool("ShowTutorialOn", true); });
-    clickOn(m_hud->getSkipTutorialButton());
-    for (int i = 0; i < 10 && m_hud->getTutorialCount() > 0; ++i)
-        m_game.update(30);
-    ASSERT_EQ(m_hud->getTutorialCount(), 0u);
+    // A level without clients, closing one second after its pop-ups.
+    beforeShow = [this] { m_level->trackedClients().clear(); };
+    start(1);
+    m_level->getLevelConfig()->LevelTime = 1;
     m_awards.unlocking = {14};
     m_level->addMoney(m_level->getLevelConfig()->TargetMoney + 5.0f, 5, vector3d(), stringw());
     SceneManager* main = m_game.app()->getMainSceneManager();
