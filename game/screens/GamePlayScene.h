@@ -163,6 +163,8 @@ private:
     void openMenuOrLeave();
     void applyPurchases();
     void updateClock();
+    // The clock at the end of the day, the closed sign shown.
+    void showClockClosed();
     void setGoal(const char* label, float target, float barMin, const char* treeState);
     vyk::TemplateCollectionNode* ownTemplates() const;
     vyk::TemplateCollectionNode* levelTemplates() const;

@@ -196,8 +196,10 @@ void GGamePlayScene::stopTutorial(bool ended) {
             return;
         }
         // The level's own tutorial lets the queue in by its last hint; skipped before it (or
-        // ended without one), the queue would stay held all day.
+        // ended without one), the queue would stay held all day. A day that ran out while it
+        // was shown closes its clock now.
         letClientsIn();
+        if (m_level && m_level->wasClosed()) showClockClosed();
     }
     startTutorial();
 }
