@@ -222,15 +222,19 @@ bool GGamePlayScene::onMoneyRankChanged(GMoneyRankChangedMessage* message) {
 }
 
 bool GGamePlayScene::onLevelClosed(GLevelClosedMessage*) {
-    // A tutorial keeps the clock as it is: its level never really closes.
-    if (hasTutorials()) return true;
+    // While a tutorial runs the clock stays as it is: an introduction's level starts again after
+    // it, and the level's own tutorial closes the clock when it ends.
+    if (!hasTutorials()) showClockClosed();
+    return true;
+}
+
+void GGamePlayScene::showClockClosed() {
     if (m_timeClosedNode != nullptr) m_timeClosedNode->setState(NameId("Closed"));
     if (m_clockHand != nullptr) m_clockHand->setRotation(vector3d(0.0f, 0.0f, 0.0f));
     if (m_timeSector != nullptr) {
         m_timeSector->setAngle1(360);
         m_timeSector->setAngle2(360);
     }
-    return true;
 }
 
 bool GGamePlayScene::onDelayedMoneyCredited(GDelayedMoneyAddedMessage*) {

@@ -124,6 +124,10 @@ public:
     bool isNewClientDone() const { return m_newClientDone; }
     bool hasLevelTutorial() const { return m_hasLevelTutorial; }
     uint32_t getTutorialCount() const { return tutorialCount(); }
+    // The tutorial that runs now, or null.
+    GTutorial* getCurrentTutorial() const {
+        return hasTutorials() ? m_tutorials[0].get() : nullptr;
+    }
     bool isTutorialStarted() const { return m_tutorialStarted; }
     vyk::BaseNode* getDarkForeground() const { return m_darkFg; }
     vyk::BaseNode* getPopupsLayer() const { return m_popupsLayer; }
@@ -159,6 +163,8 @@ private:
     void openMenuOrLeave();
     void applyPurchases();
     void updateClock();
+    // The clock at the end of the day, the closed sign shown.
+    void showClockClosed();
     void setGoal(const char* label, float target, float barMin, const char* treeState);
     vyk::TemplateCollectionNode* ownTemplates() const;
     vyk::TemplateCollectionNode* levelTemplates() const;
@@ -167,6 +173,9 @@ private:
     // The restart may begin: the dark foreground is opaque or its fade has ended.
     bool restartFadeEnded() const;
 
+    // Releases the level's queued clients, as after the briefing (not while the cheats load a
+    // saved level).
+    void letClientsIn();
     // The tutorials: element 0 runs.
     bool hasTutorials() const { return tutorialCount() > 0; }
     uint32_t tutorialCount() const;
@@ -177,6 +186,8 @@ private:
     void endCurrentTutorial();
     void clearTutorials();
     void updateTutorial(int32_t elapsed);
+    // Clicks reach the HUD: it is not part of a scene transition.
+    bool takesClicks() const;
     void presentNewClient(vyk::SceneNode* popup, const ClientConfig* client);
 
     vyk::BaseNode* m_darkFg = nullptr;
@@ -197,6 +208,8 @@ private:
     bool m_hasLevelTutorial = true;
     vyk::BaseNode* m_skipTutorialButton = nullptr;
     bool m_tutorialStarted = false;
+    // The current tutorial starts once the HUD takes clicks.
+    bool m_tutorialWaitsForClicks = false;
     bool m_briefingDone = false;
     bool m_newClientDone = false;
     bool m_levelFinished = false;

@@ -119,11 +119,15 @@ bool GGamePlayScene::showNextPopup() {
             m_newClientDone = true;
         }
     }
+    if (!hasTutorials()) letClientsIn();
+    return !(m_briefingDone && m_newClientDone);
+}
+
+void GGamePlayScene::letClientsIn() {
     CProfile* player = currentPlayer();
     const bool loadingSave = kCheatsBuilt && g_cheatsEnabled && player != nullptr &&
                              player->getBool(kCheatLoadAfterRestartKey);
-    if (m_level && !hasTutorials() && !loadingSave) m_level->releaseAllWaitingClients();
-    return !(m_briefingDone && m_newClientDone);
+    if (m_level && !loadingSave) m_level->releaseAllWaitingClients();
 }
 
 bool GGamePlayScene::showPendingIntroductions() {
@@ -160,9 +164,14 @@ bool GGamePlayScene::showPendingIntroductions() {
 
 void GGamePlayScene::startTutorial() {
     if (!hasTutorials()) {
+        m_tutorialWaitsForClicks = false;
         if (m_skipTutorialButton != nullptr) m_skipTutorialButton->setVisible(false);
         return;
     }
+    // No click reaches the HUD while a scene that leaves it still fades: shown now, the first
+    // hint and the Skip tutorial button would drop what is pressed on them.
+    m_tutorialWaitsForClicks = !takesClicks();
+    if (m_tutorialWaitsForClicks) return;
     // An introduction starts on a neutral club: no location keeps a client's colour.
     if ((!m_hasLevelTutorial || tutorialCount() > 1) && m_level) {
         for (GLocationNode* location : m_level->getLocations())
@@ -186,6 +195,11 @@ void GGamePlayScene::stopTutorial(bool ended) {
                 beginLevel();
             return;
         }
+        // The level's own tutorial lets the queue in by its last hint; skipped before it (or
+        // ended without one), the queue would stay held all day. A day that ran out while it
+        // was shown closes its clock now.
+        letClientsIn();
+        if (m_level && m_level->wasClosed()) showClockClosed();
     }
     startTutorial();
 }
@@ -289,8 +303,17 @@ void GGamePlayScene::clearTutorials() {
     if (m_level) m_level->setTutorial(nullptr);
 }
 
+bool GGamePlayScene::takesClicks() const {
+    SceneManager* manager = getSceneManager();
+    return manager == nullptr || !manager->isInTransition(this);
+}
+
 void GGamePlayScene::updateTutorial(int32_t elapsed) {
     if (!hasTutorials() || !isTopScene()) return;
+    if (m_tutorialWaitsForClicks) {
+        if (takesClicks()) startTutorial();
+        return;
+    }
     const RefPtr<GTutorial> tutorial = m_tutorials[0];
     if (!tutorial->update(elapsed)) stopTutorial(true);
 }

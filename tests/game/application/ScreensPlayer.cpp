@@ -187,6 +187,23 @@ bool ScreensPlayer::followHint() {
     return false;
 }
 
+bool ScreensPlayer::clickSkipTutorial() {
+    GGamePlayScene* play = hud();
+    BaseNode* button = play != nullptr ? play->getSkipTutorialButton() : nullptr;
+    if (button == nullptr || !button->isVisible()) return false;
+    return m_game.clickNode(button);
+}
+
+const PlayResult& ScreensPlayer::playFor(int32_t frames) {
+    m_result = PlayResult{};
+    GGameLevelScene* scene = level();
+    if (scene == nullptr || !m_player.attach(scene, m_game.app()->getObjectConfigurations(), this))
+        return m_result;
+    m_result = m_player.play(frames);
+    m_player.close();
+    return m_result;
+}
+
 bool ScreensPlayer::waitForHint(int32_t maxFrames) {
     for (int32_t i = 0; i < maxFrames; ++i) {
         GGamePlayScene* play = hud();

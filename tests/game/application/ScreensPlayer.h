@@ -101,6 +101,11 @@ public:
     // A shown hint window is clicked, as a hint that waits for a click anywhere asks; false
     // when none is shown.
     bool followHint();
+    // A click at the middle of the HUD's Skip tutorial button as drawn; false when it is not
+    // shown.
+    bool clickSkipTutorial();
+    // The level on the HUD played for that many frames, whether or not it ends in them.
+    const PlayResult& playFor(int32_t frames);
 
     GGamePlayScene* hud() const;
     GGameLevelScene* level() const;

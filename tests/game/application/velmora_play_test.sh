@@ -4,7 +4,8 @@
 # map with the opening comic over it, Escape closes the comic, level 1's goals bubble comes and
 # goes with the pointer, the map's Play opens the level
 # loading screen with its bar growing, the briefing and the new client closed by their buttons,
-# the level running in the HUD, the in-game menu's Map button back to the map, whose back button
+# the level running in the HUD, Skip tutorial and the first client coming in at the door, the
+# in-game menu's Map button back to the map, whose back button
 # leads to the main menu. Screens are saved as screenshots and checked; the log must have no
 # error line.
 #
@@ -103,6 +104,9 @@ profile_text | grep -q 'ShowTutorialOn" Value="false"' && fail "tutorials were o
 click 934 680
 wait_profile "skipping the tutorial was not saved" \
   eval "profile_text | grep -q 'ShowTutorialOn\" Value=\"false\"'"
+# The skipped tutorial no longer holds the queue: the first client walks in at the left door,
+# whose brown gives way to her pink top.
+expect_pixel_changed after_skip 46 280 201,141,90 "no client came in after the skip"
 
 # Escape opens the in-game menu; its Map button leads back to the city map, whose back button
 # leads to the main menu.

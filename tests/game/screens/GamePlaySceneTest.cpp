@@ -632,6 +632,32 @@ TEST_F(HudTest, TheLevelTutorialRunsAfterThePopupsUntilSkipped) {
     EXPECT_FALSE(m_hud->isRestartPending()) << "the level's own tutorial ends without a restart";
 }
 
+// The level's own tutorial may let the day run out while a hint is read; the clock waits, and
+// shows the closed day once the tutorial is skipped.
+TEST_F(HudTest, ADayThatRanOutDuringTheTutorialClosesTheClockOnceItIsSkipped) {
+    m_brokenFile = "levels/tutorials/Level1.xml";
+    m_brokenText =
+        "<Tutorial><Hint><Text Value=\"Read\"/><Actions>"
+        "<Action Type=\"Timed\" Time=\"600000\"/></Actions></Hint></Tutorial>";
+    beforeShow = [this] { m_level->getLevelConfig()->LevelTime = 1; };
+    start(1, [](CProfile* player) { player->setBool("ShowTutorialOn", true); });
+    for (int i = 0; i < 100 && !m_level->wasClosed(); ++i)
+        m_game.update(30);
+    ASSERT_TRUE(m_level->wasClosed());
+    ASSERT_EQ(m_hud->getTutorialCount(), 1u);
+    const auto closed = [this] {
+        const NodeState* state = m_hud->getTimeClosedNode()->getCurrentState();
+        return state != nullptr && state->getName() == NameId("Closed");
+    };
+    EXPECT_FALSE(closed()) << "the clock closed under the tutorial";
+    clickOn(m_hud->getSkipTutorialButton());
+    for (int i = 0; i < 10 && m_hud->getTutorialCount() > 0; ++i)
+        m_game.update(30);
+    ASSERT_EQ(m_hud->getTutorialCount(), 0u);
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(m_hud->getTimeSector()->getAngle1(), 360);
+}
+
 // An introduction runs before the briefing; its end restarts the level behind the dark
 // foreground. The massage table's introduction is remembered as the masseur's.
 TEST_F(HudTest, AnIntroductionRunsFirstAndRestartsTheLevelBehindTheDarkForeground) {
@@ -696,13 +722,10 @@ TEST_F(HudTest, AFadeThatEndsShortOfBlackStillRestartsTheLevel) {
 // The level's own end: the award it unlocked shows first; the result screen follows only once
 // the award's pop-up has closed and the HUD is on top again.
 TEST_F(HudTest, TheLevelCompletedScreenComesAfterTheLastAward) {
-    // A level whose tutorial was skipped lets no client in: it closes after its one second.
-    beforeShow = [this] { m_level->getLevelConfig()->LevelTime = 1; };
-    start(1, [](CProfile* player) { player->setBool("ShowTutorialOn", true); });
-    clickOn(m_hud->getSkipTutorialButton());
-    for (int i = 0; i < 10 && m_hud->getTutorialCount() > 0; ++i)
-        m_game.update(30);
-    ASSERT_EQ(m_hud->getTutorialCount(), 0u);
+    // A level without clients, closing one second after its pop-ups.
+    beforeShow = [this] { m_level->trackedClients().clear(); };
+    start(1);
+    m_level->getLevelConfig()->LevelTime = 1;
     m_awards.unlocking = {14};
     m_level->addMoney(m_level->getLevelConfig()->TargetMoney + 5.0f, 5, vector3d(), stringw());
     SceneManager* main = m_game.app()->getMainSceneManager();
