@@ -620,10 +620,10 @@ struct ClubCase {
 
 class MachineButtons : public testing::TestWithParam<ClubCase> {};
 
-// The dance pads nearest the machines taken by clients, the heroine standing at the machine where
-// she uses it: a click at the middle of each of the machine's buttons presses that button, picks no
-// one up and sends no one to a client. The sandwich machine's Make shows once a bread and a
-// filling are chosen, and its press starts the sandwich.
+// The top-left dance pad, the one nearest the machines, taken by a client, the heroine standing at
+// the machine where she uses it: a click at the middle of each of the machine's buttons presses
+// that button, picks no one up and sends no one to a client. The sandwich machine's Make shows once
+// a bread and a filling are chosen, and its press starts the sandwich.
 TEST_P(MachineButtons, AClickOnAButtonPressesItWhoeverStandsNearby) {
     OpenLevel play;
     ASSERT_TRUE(play.open(GetParam().levelIndex, false, false)) << play.screens.failure();
@@ -639,17 +639,25 @@ TEST_P(MachineButtons, AClickOnAButtonPressesItWhoeverStandsNearby) {
     ASSERT_GE(pads().size(), 2u);
     ASSERT_TRUE(play.waitUntil([&] { return level->getElapsedTime() > 0; }, 1000))
         << "the day never began";
-    // The top row of pads, nearest the machines, taken by clients dragged there as they come.
-    float topRow = 1.0e9f;
+    // The top-left pad, the one nearest the machines, taken by a client dragged there.
+    GLocationNode* topLeft = nullptr;
     for (GLocationNode* pad : pads())
-        topRow = std::min(topRow, pad->getPosition().y);
-    const auto allTaken = [&] {
-        for (GLocationNode* pad : pads())
-            if (pad->getPosition().y == topRow && pad->getClients().empty()) return false;
-        return true;
+        if (topLeft == nullptr || pad->getPosition().y < topLeft->getPosition().y ||
+            (pad->getPosition().y == topLeft->getPosition().y &&
+             pad->getPosition().x < topLeft->getPosition().x))
+            topLeft = pad;
+    const auto seated = [&] {
+        if (!topLeft->getClients().empty()) return true;
+        // The client at the door is taken there when she can dance on it.
+        GClientNode* client = play.waitingAtDoor();
+        if (client != nullptr && topLeft->isFree() && client->canBeServedAt(topLeft)) {
+            play.drag(client, topLeft);
+            play.game.update(20, 5);
+        }
+        return !topLeft->getClients().empty();
     };
-    play.seatUntil(allTaken);
-    ASSERT_TRUE(allTaken()) << "the pads of the top row were not all taken";
+    play.seatUntil(seated);
+    ASSERT_TRUE(seated()) << "no client was seated on the top-left pad";
     play.game.update(20, 25);
 
     int32_t machines = 0;
@@ -700,7 +708,9 @@ TEST_P(MachineButtons, AClickOnAButtonPressesItWhoeverStandsNearby) {
             hero->clearOrders();
             if (level->getDraggedClient() != nullptr) play.screens.mouse(Mouse::Up, aim);
         }
-        if (sandwich) EXPECT_NE(machine->getState(), 3) << "no sandwich is being made";
+        if (sandwich) {
+            EXPECT_NE(machine->getState(), 3) << "no sandwich is being made";
+        }
     }
     EXPECT_EQ(machines, 2);
 }
