@@ -376,6 +376,9 @@ private:
     GClientNode* locationClientAt(GLocationNode* location, const vyk::vector3d& point) const;
     // A client seated at one of the level's locations, clicked at the point.
     GClientNode* seatedClientAt(const vyk::vector3d& point) const;
+    // Whether a location's own control (a machine's button) is drawn at the point in front of
+    // the given depth (that of the client drawn there, far below any when none is).
+    bool ownControlInFrontAt(const vyk::vector3d& point, float clientDepth) const;
     GLocationNode* locationAt(const vyk::vector3d& point) const;
     bool readDragViaClick() const;
     vyk::vector3d toLevelSpace(const vyk::vector2di& point) const;

@@ -1,6 +1,8 @@
 // Play input of the level: the mouse turned into client clicks and location clicks or drops
 // (the drag of clients and pairs and its highlights are ClientDragDrop's), what is under the
 // pointer, and sending the heroine and the staff.
+#include <algorithm>
+
 #include "engine/content/ProfileManager.h"
 #include "engine/content/PropertyCollection.h"
 #include "engine/core/InputEvents.h"
@@ -58,30 +60,48 @@ bool nodeHit(BaseNode* node, const vector3d& point) {
 // Nested pictures deeper than this are no part of a client's look.
 constexpr int32_t kMaxPictureDepth = 24;
 
-// Whether one of the node's pictures shows at the point, CanBeHit or not: a client's hearts
-// and bubbles take no clicks of their own, yet a click on them means her.
-bool pictureAt(BaseNode* node, const vector3d& point, int32_t depth) {
-    if (node == nullptr || !node->isVisible() || depth > kMaxPictureDepth) return false;
-    if (node->isKindOf(kNodeTypeIdSpriteNode) && static_cast<SpriteNode*>(node)->isDrawnAt(point))
-        return true;
-    if (node->isKindOf(kNodeTypeIdTextNode) && node->hitTest(point)) return true;
-    if (node->isKindOf(kNodeTypeIdControlNode) &&
-        pictureAt(static_cast<ControlNode*>(node)->getTemplateRoot(), point, depth + 1))
-        return true;
-    for (BaseNode* child : node->getChildren()) {
-        if (pictureAt(child, point, depth + 1)) return true;
-    }
-    return false;
+// Below every depth a picture is drawn at.
+constexpr float kNothingDrawn = -1.0e30f;
+
+// The depth of the front one of the node's pictures shown at the point, CanBeHit or not, or
+// kNothingDrawn: pictures are drawn in order of depth, so the greatest one is what the player
+// sees there. A client's hearts and bubbles take no clicks of their own, yet a click on them
+// means her.
+float frontPictureDepth(BaseNode* node, const vector3d& point, int32_t depth) {
+    if (node == nullptr || !node->isVisible() || depth > kMaxPictureDepth) return kNothingDrawn;
+    float front = kNothingDrawn;
+    if ((node->isKindOf(kNodeTypeIdSpriteNode) &&
+         static_cast<SpriteNode*>(node)->isDrawnAt(point)) ||
+        (node->isKindOf(kNodeTypeIdTextNode) && node->hitTest(point)))
+        front = node->getAbsoluteTransform()[14];
+    if (node->isKindOf(kNodeTypeIdControlNode))
+        front =
+            std::max(front, frontPictureDepth(static_cast<ControlNode*>(node)->getTemplateRoot(),
+                                              point, depth + 1));
+    for (BaseNode* child : node->getChildren())
+        front = std::max(front, frontPictureDepth(child, point, depth + 1));
+    return front;
 }
 
 // A client is clicked wherever she is drawn: her figure, her hearts and her bubbles. Play mode
 // clears CanBeHit on the clients (the scene's controls must not take them); the level's own
 // test leaves out only what must not be clicked: a hidden client and one on her way out.
-bool clientDrawnAt(GClientNode* client, const vector3d& point) {
+float clientDepthAt(GClientNode* client, const vector3d& point) {
     if (client == nullptr || !client->isVisible() || client->getClientState() == Leaving)
-        return false;
-    if (pictureAt(client, point, 0)) return true;
-    return drawsNothing(client) && insideFloorRectangle(client, point);
+        return kNothingDrawn;
+    const float front = frontPictureDepth(client, point, 0);
+    if (front != kNothingDrawn) return front;
+    // A figure of a known size is tested by its pictures, even on the null driver.
+    const BaseNode* figure = client->findChild(NameId("Body"), 1);
+    const bool figureSized =
+        figure != nullptr && figure->getBounds().x > 0.0f && figure->getBounds().y > 0.0f;
+    return !figureSized && drawsNothing(client) && insideFloorRectangle(client, point)
+               ? client->getAbsoluteTransform()[14]
+               : kNothingDrawn;
+}
+
+bool clientDrawnAt(GClientNode* client, const vector3d& point) {
+    return clientDepthAt(client, point) != kNothingDrawn;
 }
 
 // Of the clients drawn at the point, the one in front (drawn last: the greatest depth).
@@ -92,26 +112,33 @@ GClientNode* frontClient(GClientNode* best, GClientNode* candidate, const vector
                                                                                      : best;
 }
 
-// Whether one of the location's own controls (the super pad's step buttons, a machine's
-// choice buttons) takes a press at the point: such a press is theirs, not her client's.
-bool ownControlAt(BaseNode* node, const BaseNode* location, const vector3d& point, int32_t depth) {
+// The depth at which one of the location's own controls (the super pad's step buttons, a
+// machine's choice buttons) is drawn where it takes a press at the point, or kNothingDrawn.
+float ownControlDepthAt(BaseNode* node, const BaseNode* location, const vector3d& point,
+                        int32_t depth) {
     if (node == nullptr || !node->isVisible() || !node->canBeHit() || depth > kMaxPictureDepth)
-        return false;
-    if (node->isKindOf(kNodeTypeIdClient)) return false;
+        return kNothingDrawn;
+    if (node->isKindOf(kNodeTypeIdClient)) return kNothingDrawn;
+    float front = kNothingDrawn;
     if (node->isKindOf(kNodeTypeIdControlNode)) {
         auto* control = static_cast<ControlNode*>(node);
-        if (node != location) return control->isEnabled() && control->hitTestTree(point) != nullptr;
+        if (node != location) {
+            if (!control->isEnabled() || control->hitTestTree(point) == nullptr)
+                return kNothingDrawn;
+            // A control hit where none of its pictures shows (an empty frame) sits at its own
+            // depth.
+            const float drawn = frontPictureDepth(control, point, depth);
+            return drawn != kNothingDrawn ? drawn : control->getAbsoluteTransform()[14];
+        }
         // The template's root is the location's own picture, not a control of it.
         if (ControlNode* root = control->getTemplateRoot()) {
-            for (BaseNode* part : root->getChildren()) {
-                if (ownControlAt(part, location, point, depth + 1)) return true;
-            }
+            for (BaseNode* part : root->getChildren())
+                front = std::max(front, ownControlDepthAt(part, location, point, depth + 1));
         }
     }
-    for (BaseNode* child : node->getChildren()) {
-        if (ownControlAt(child, location, point, depth + 1)) return true;
-    }
-    return false;
+    for (BaseNode* child : node->getChildren())
+        front = std::max(front, ownControlDepthAt(child, location, point, depth + 1));
+    return front;
 }
 
 }  // namespace
@@ -151,6 +178,16 @@ GClientNode* GGameLevelScene::seatedClientAt(const vector3d& point) const {
     }
     if (found != nullptr) return found;
     return locationClientAt(locationAt(point), point);
+}
+
+bool GGameLevelScene::ownControlInFrontAt(const vector3d& point, float clientDepth) const {
+    // A control behind the client's picture there is hidden by her.
+    for (GLocationNode* location : m_locations) {
+        if (!location->isVisible()) continue;
+        const float depth = ownControlDepthAt(location, location, point, 0);
+        if (depth != kNothingDrawn && depth > clientDepth) return true;
+    }
+    return false;
 }
 
 // ---- lookups ----------------------------------------------------------------------------------
@@ -346,17 +383,17 @@ bool GGameLevelScene::onLeftDown(const vector2di& point) {
         handleLevelEvent(drop.get());
         return true;
     }
+    // What is drawn in front at the pointer takes the press: a client, or a location's own
+    // control (left to the scene's controls).
     GClientNode* client = clientAt(at);
-    if (client != nullptr && client->getClientState() == Waiting) {
+    const bool controlInFront = ownControlInFrontAt(at, clientDepthAt(client, at));
+    if (!controlInFront && client != nullptr && client->getClientState() == Waiting) {
         RefPtr<CEvent> click =
             RefPtr<CEvent>::adopt(new GClientClickMessage(client, leadOf(client), 0));
         handleLevelEvent(click.get());
         return true;
     }
-    // What a location's own control catches comes before her client.
-    for (GLocationNode* location : m_locations) {
-        if (location->isVisible() && ownControlAt(location, location, at, 0)) return false;
-    }
+    if (controlInFront) return false;
     GClientNode* seated = seatedClientAt(at);
     if (seated != nullptr) {
         RefPtr<CEvent> click = RefPtr<CEvent>::adopt(new GClientClickMessage(seated, seated, 0));

@@ -5,6 +5,7 @@
 // the heroine with one click while its texts hold the clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/content/Profile.h"
@@ -16,6 +17,7 @@
 #include "game/level/GameLevelScene.h"
 #include "game/level/HeroNode.h"
 #include "game/level/LocationNode.h"
+#include "game/level/SandwichMachineNode.h"
 #include "game/level/StaffNode.h"
 #include "game/screens/GamePlayScene.h"
 #include "tests/game/application/AppTestSupport.h"
@@ -578,6 +580,145 @@ INSTANTIATE_TEST_SUITE_P(LevelClicks, Thirst,
                          testing::Values(ThirstCase{"MachineThenClient", false},
                                          ThirstCase{"BothClientsClickedAhead", true}),
                          [](const testing::TestParamInfo<ThirstCase>& test) {
+                             return std::string(test.param.name);
+                         });
+
+// Watches one control for its press.
+struct PressWatch : IEventHandler {
+    ControlNode* button = nullptr;
+    bool pressed = false;
+    explicit PressWatch(ControlNode* watched) : button(watched) { button->addHandlerBefore(this); }
+    ~PressWatch() override { button->removeHandlerBefore(this); }
+    bool handle(CEvent* event) override {
+        if (event->getTypeId() == CEventNodeControlSignal::kTypeId &&
+            static_cast<CEventNodeControlSignal*>(event)->getSender() == button)
+            pressed = true;
+        return false;
+    }
+};
+
+// The shown buttons of the machine, in child order.
+array<ControlNode*> machineButtons(GLocationNode* machine) {
+    array<ControlNode*> out;
+    BaseNode* holder = nullptr;
+    if (machine->isKindOf(kNodeTypeIdDrinksMachineNode))
+        holder = static_cast<GDrinksMachineNode*>(machine)->getButtons();
+    else if (machine->isKindOf(kNodeTypeIdSandwichMachineNode))
+        holder = static_cast<GSandwichMachineNode*>(machine)->getButtons();
+    if (holder == nullptr || !holder->isVisible()) return out;
+    for (BaseNode* child : holder->getChildren())
+        if (child->isVisible() && child->isKindOf(kNodeTypeIdControlNode))
+            out.push_back(static_cast<ControlNode*>(child));
+    return out;
+}
+
+// A club's first level with both machines that have buttons.
+struct ClubCase {
+    const char* name;
+    int32_t levelIndex;
+};
+
+class MachineButtons : public testing::TestWithParam<ClubCase> {};
+
+// The top-left dance pad, the one nearest the machines, taken by a client, the heroine standing at
+// the machine where she uses it: a click at the middle of each of the machine's buttons presses
+// that button, picks no one up and sends no one to a client. The sandwich machine's Make shows once
+// a bread and a filling are chosen, and its press starts the sandwich.
+TEST_P(MachineButtons, AClickOnAButtonPressesItWhoeverStandsNearby) {
+    OpenLevel play;
+    ASSERT_TRUE(play.open(GetParam().levelIndex, false, false)) << play.screens.failure();
+    GGameLevelScene* level = play.level();
+    const auto pads = [&] {
+        array<GLocationNode*> out;
+        for (GLocationNode* place : level->getLocations())
+            if (place->isVisible() && place->getLocationConfig() != nullptr &&
+                std::string(place->getName().getString().c_str()).find("DancePad") == 0)
+                out.push_back(place);
+        return out;
+    };
+    ASSERT_GE(pads().size(), 2u);
+    ASSERT_TRUE(play.waitUntil([&] { return level->getElapsedTime() > 0; }, 1000))
+        << "the day never began";
+    // The top-left pad, the one nearest the machines, taken by a client dragged there.
+    GLocationNode* topLeft = nullptr;
+    for (GLocationNode* pad : pads())
+        if (topLeft == nullptr || pad->getPosition().y < topLeft->getPosition().y ||
+            (pad->getPosition().y == topLeft->getPosition().y &&
+             pad->getPosition().x < topLeft->getPosition().x))
+            topLeft = pad;
+    const auto seated = [&] {
+        if (!topLeft->getClients().empty()) return true;
+        // The client at the door is taken there when she can dance on it.
+        GClientNode* client = play.waitingAtDoor();
+        if (client != nullptr && topLeft->isFree() && client->canBeServedAt(topLeft)) {
+            play.drag(client, topLeft);
+            play.game.update(20, 5);
+        }
+        return !topLeft->getClients().empty();
+    };
+    play.seatUntil(seated);
+    ASSERT_TRUE(seated()) << "no client was seated on the top-left pad";
+    play.game.update(20, 25);
+
+    int32_t machines = 0;
+    for (GLocationNode* machine : level->getLocations()) {
+        if (!machine->isVisible() || machineButtons(machine).empty()) continue;
+        SCOPED_TRACE(machine->getName().getString().c_str());
+        ++machines;
+        GHeroNode* hero = level->getHero();
+        ASSERT_NE(hero, nullptr);
+        const RefPtr<GHeroNode> held = RefPtr<GHeroNode>::share(hero);
+        // She walks to the spot where she uses the machine.
+        hero->clearOrders();
+        hero->enqueueOrder(machine, NameId(), 3);
+        const vector2d mount = machine->getHeroMountPoint();
+        const vector3d spot(machine->getPosition().x + mount.x, machine->getPosition().y + mount.y,
+                            0.0f);
+        ASSERT_TRUE(play.waitUntil(
+            [&] {
+                const vector3d& at = hero->getPosition();
+                return !hero->isWalking() && std::abs(at.x - spot.x) < 2.0f &&
+                       std::abs(at.y - spot.y) < 2.0f;
+            },
+            1500))
+            << "the heroine never stood at the machine";
+        hero->clearOrders();
+
+        const bool sandwich = machine->isKindOf(kNodeTypeIdSandwichMachineNode);
+        array<ControlNode*> buttons = machineButtons(machine);
+        // Make shows only after both choices; it comes last.
+        if (sandwich) {
+            ControlNode* make = static_cast<GSandwichMachineNode*>(machine)->getMakeButton();
+            ASSERT_NE(make, nullptr);
+            ASSERT_FALSE(make->isVisible());
+            buttons.push_back(make);
+        }
+        for (ControlNode* button : buttons) {
+            SCOPED_TRACE(button->getName().getString().c_str());
+            ASSERT_TRUE(button->isVisible());
+            const vector2di aim = play.middle(OpenLevel::firstPicture(button));
+            PressWatch watch(button);
+            play.click(aim);
+            play.game.update(20, 2);
+            EXPECT_TRUE(watch.pressed) << "the click at its middle did not press it";
+            EXPECT_EQ(level->getDraggedClient(), nullptr) << "the click picked a client up";
+            for (const QueueEntry& entry : hero->getLocationsQueue()) {
+                EXPECT_EQ(entry.location, machine) << "the click sent the heroine elsewhere";
+            }
+            hero->clearOrders();
+            if (level->getDraggedClient() != nullptr) play.screens.mouse(Mouse::Up, aim);
+        }
+        if (sandwich) {
+            EXPECT_NE(machine->getState(), 3) << "no sandwich is being made";
+        }
+    }
+    EXPECT_EQ(machines, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelClicks, MachineButtons,
+                         testing::Values(ClubCase{"Club1Level5", 5}, ClubCase{"Club2Level1", 12},
+                                         ClubCase{"Club3Level1", 23}, ClubCase{"Club4Level10", 43}),
+                         [](const testing::TestParamInfo<ClubCase>& test) {
                              return std::string(test.param.name);
                          });
 
