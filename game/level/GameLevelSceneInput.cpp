@@ -347,6 +347,12 @@ bool GGameLevelScene::onLeftDown(const vector2di& point) {
         return true;
     }
     GClientNode* client = clientAt(at);
+    // The queue may have just put another client where the player aimed, or none: the press
+    // means the waiting client drawn there a moment ago.
+    if (client == nullptr || m_queueSteps.justPlaced(client)) {
+        if (GClientNode* seen = m_queueSteps.seenBefore(at, getAbsoluteTransform(), client))
+            client = seen;
+    }
     if (client != nullptr && client->getClientState() == Waiting) {
         RefPtr<CEvent> click =
             RefPtr<CEvent>::adopt(new GClientClickMessage(client, leadOf(client), 0));
