@@ -722,5 +722,102 @@ INSTANTIATE_TEST_SUITE_P(LevelClicks, MachineButtons,
                              return std::string(test.param.name);
                          });
 
+// A press aimed at a waiting client at a door as the queue moves her away: a newcomer takes
+// the left door under the hand resting on her and sends her to the right one, or the left door
+// frees and she leaves the right one for it. What the player saw there a moment ago, and
+// pressed on, is what the hand takes, in every club and at both doors.
+struct DoorCase {
+    const char* name;
+    int32_t levelIndex;
+    // The client aimed at waits at the right door (else the left one).
+    bool rightDoor;
+};
+
+class DoorPress : public testing::TestWithParam<DoorCase> {};
+
+TEST_P(DoorPress, APressAimedAtAWaitingClientTakesHerAsTheQueueMovesHer) {
+    const DoorCase& row = GetParam();
+    OpenLevel play;
+    ASSERT_TRUE(play.open(row.levelIndex, false, false)) << play.screens.failure();
+    const array<GLocationNode*>& doors = play.level()->getClientAppearLocations();
+    ASSERT_EQ(doors.size(), 2u);
+    const auto occupied = [&](uint32_t door) { return !doors[door]->getClients().empty(); };
+    const auto waitingAt = [&](uint32_t door) -> GClientNode* {
+        if (!occupied(door)) return nullptr;
+        GClientNode* client = doors[door]->getClients()[0];
+        return client->getClientState() == Waiting ? client : nullptr;
+    };
+    // The moment before the move: one client alone at the left door, or one at each door.
+    ASSERT_TRUE(play.waitUntil(
+        [&] {
+            return waitingAt(0) != nullptr &&
+                   (row.rightDoor ? waitingAt(1) != nullptr : !occupied(1));
+        },
+        4000));
+    // The player has had a look at both doors.
+    if (row.rightDoor) ASSERT_TRUE(play.look(30));
+    GClientNode* aimed = waitingAt(row.rightDoor ? 1 : 0);
+    ASSERT_NE(aimed, nullptr);
+    const vector2di aim = play.middle(OpenLevel::figure(aimed));
+    if (row.rightDoor) {
+        // The client at the left door is seated: her door frees and the queue moves on.
+        GClientNode* front = waitingAt(0);
+        GLocationNode* place = nullptr;
+        for (GLocationNode* candidate : play.level()->getLocations())
+            if (place == nullptr && candidate->isVisible() && candidate->isFree() &&
+                front->canBeServedAt(candidate))
+                place = candidate;
+        ASSERT_NE(place, nullptr);
+        play.drag(front, place);
+        ASSERT_EQ(front->getLocation(), place);
+        // The move is drawn.
+        play.game.update(20, 2);
+    } else {
+        // The hand rests on her while frames pass one by one until the next group comes in.
+        play.screens.mouse(Mouse::Move, aim);
+        for (int32_t frame = 0; frame < 3000 && !occupied(1); ++frame)
+            play.game.update(20);
+    }
+    ASSERT_NE(aimed->getLocation(), doors[row.rightDoor ? 1 : 0]) << "the queue did not move her";
+    ASSERT_EQ(aimed->getClientState(), Waiting);
+
+    // The press comes as the move is drawn, where she stood.
+    play.screens.mouse(Mouse::Down, aim);
+    EXPECT_EQ(play.level()->getPressedClient(), aimed);
+    EXPECT_EQ(play.level()->getDraggedClient(), play.level()->leadOf(aimed));
+    // The hand carries her on; let go there, she goes back to her door and waits.
+    play.screens.mouse(Mouse::Move, vector2di(aim.x + 20, aim.y + 20));
+    play.screens.mouse(Mouse::Move, vector2di(aim.x + 40, aim.y + 40));
+    play.screens.mouse(Mouse::Up, vector2di(aim.x + 40, aim.y + 40));
+    EXPECT_EQ(play.level()->getDraggedClient(), nullptr);
+    EXPECT_EQ(aimed->getClientState(), Waiting);
+
+    // A moment later the press means what is drawn there now.
+    play.game.update(20, 30);
+    GClientNode* there = nullptr;
+    for (GLocationNode* door : doors)
+        for (GClientNode* client : door->getClients())
+            if (client != aimed && client->getClientState() == Waiting &&
+                GGameLevelScene::isNodeHit(
+                    client, vector3d(static_cast<float>(aim.x), static_cast<float>(aim.y), 0.0f)))
+                there = client;
+    play.screens.mouse(Mouse::Down, aim);
+    EXPECT_EQ(play.level()->getPressedClient(), there != nullptr ? there : aimed);
+    if (there == nullptr) EXPECT_EQ(play.level()->getDraggedClient(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelClicks, DoorPress,
+                         testing::Values(DoorCase{"FirstClubLeftDoor", 3, false},
+                                         DoorCase{"FirstClubRightDoor", 3, true},
+                                         DoorCase{"SecondClubLeftDoor", 12, false},
+                                         DoorCase{"SecondClubRightDoor", 12, true},
+                                         DoorCase{"ThirdClubLeftDoor", 23, false},
+                                         DoorCase{"ThirdClubRightDoor", 23, true},
+                                         DoorCase{"FourthClubLeftDoor", 34, false},
+                                         DoorCase{"FourthClubRightDoor", 34, true}),
+                         [](const testing::TestParamInfo<DoorCase>& test) {
+                             return std::string(test.param.name);
+                         });
+
 }  // namespace
 }  // namespace velmora

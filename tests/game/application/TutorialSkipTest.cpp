@@ -104,8 +104,9 @@ TEST_P(TutorialSkip, ClientsComeAndAreServedAfterTheSkip) {
         const uint32_t hint = tutorial->getHintIndex();
         for (int32_t i = 0; i < 20 && hud->getCurrentTutorial() == tutorial; ++i) {
             game.update(20);
-            if (hud->getCurrentTutorial() == tutorial)
+            if (hud->getCurrentTutorial() == tutorial) {
                 ASSERT_EQ(tutorial->getHintIndex(), hint) << "the click went to the hint";
+            }
         }
         ASSERT_NE(hud->getCurrentTutorial(), tutorial)
             << "the Skip tutorial button did not end tutorial " << skipped;
