@@ -755,7 +755,9 @@ TEST_P(DoorPress, APressAimedAtAWaitingClientTakesHerAsTheQueueMovesHer) {
         },
         4000));
     // The player has had a look at both doors.
-    if (row.rightDoor) ASSERT_TRUE(play.look(30));
+    if (row.rightDoor) {
+        ASSERT_TRUE(play.look(30));
+    }
     GClientNode* aimed = waitingAt(row.rightDoor ? 1 : 0);
     ASSERT_NE(aimed, nullptr);
     const vector2di aim = play.middle(OpenLevel::figure(aimed));
@@ -803,7 +805,9 @@ TEST_P(DoorPress, APressAimedAtAWaitingClientTakesHerAsTheQueueMovesHer) {
                 there = client;
     play.screens.mouse(Mouse::Down, aim);
     EXPECT_EQ(play.level()->getPressedClient(), there != nullptr ? there : aimed);
-    if (there == nullptr) EXPECT_EQ(play.level()->getDraggedClient(), nullptr);
+    if (there == nullptr) {
+        EXPECT_EQ(play.level()->getDraggedClient(), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelClicks, DoorPress,

@@ -51,9 +51,9 @@ shot shop_cards
 xdotool mousemove "$(sx 268)" "$(sy 80)"
 sleep 0.6
 xdotool click 1
-# The last hint's arrow stands over Play (gold where the Menu button's blue was).
+# The last hint's arrow points at Play from its left (gold over the empty top panel).
 shot shop_plants_bought
-expect_pixel shop_plants_bought 945 100 "246,185,63" "no hint pointing at Play after the buy"
+expect_pixel shop_plants_bought 845 46 "246,185,63" "no hint pointing at Play after the buy"
 click 945 46 # Play, once
 for _ in $(seq 1 50); do
   (($(scene_count GGamePlayScene) > 0)) && break
