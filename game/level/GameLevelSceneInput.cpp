@@ -91,11 +91,7 @@ float clientDepthAt(GClientNode* client, const vector3d& point) {
         return kNothingDrawn;
     const float front = frontPictureDepth(client, point, 0);
     if (front != kNothingDrawn) return front;
-    // A figure of a known size is tested by its pictures, even on the null driver.
-    const BaseNode* figure = client->findChild(NameId("Body"), 1);
-    const bool figureSized =
-        figure != nullptr && figure->getBounds().x > 0.0f && figure->getBounds().y > 0.0f;
-    return !figureSized && drawsNothing(client) && insideFloorRectangle(client, point)
+    return drawsNothing(client) && insideFloorRectangle(client, point)
                ? client->getAbsoluteTransform()[14]
                : kNothingDrawn;
 }
