@@ -385,7 +385,6 @@ void GGameLevelScene::resetLevel(bool fresh) {
     m_ledger.reset();
     m_elapsedTime = 0;
     m_drag.reset();
-    m_queueSteps.reset();
     m_pendingClicks.clear();
     if (m_bg != nullptr) m_bg->setTreeState(names().opened);
     if (m_effectsHolder != nullptr) removeListedChildren(m_effectsHolder);
@@ -462,7 +461,6 @@ bool GGameLevelScene::levelHasWorkLeft() const {
 
 bool GGameLevelScene::OnUpdate(int32_t elapsed) {
     if (m_inputMode != 0) return false;
-    m_queueSteps.age(elapsed);
     runDelayedEvents(elapsed);
     if (m_queueBoxSound && m_queueBoxSound->getState() == 0) {
         m_queueBoxSound.release();

@@ -20,7 +20,6 @@
 #include "game/level/ClientQueue.h"
 #include "game/level/GameMessages.h"
 #include "game/level/MoneyLedger.h"
-#include "game/level/QueueSteps.h"
 #include "game/level/WalkGrid.h"
 
 namespace vyk {
@@ -225,8 +224,6 @@ public:
     // False (nothing changed) for an invalid row, a missing location or an entered group.
     bool bringInTrackedClient(GLocationNode* location, int32_t row);
     void shiftQueue(bool towardBack);
-    // Whether the pointer is on the client or one walking behind her.
-    bool pointerOnGroup(GClientNode* lead) const;
     // Step 6 of the update: counts the released records down and brings their groups in.
     void updateQueueCountdown(int32_t elapsed);
     // True while a record has not entered yet (the level stays open for it).
@@ -443,7 +440,6 @@ private:
     vyk::array<NameId> m_pendingHints;
 
     ClientDragDrop m_drag{*this};
-    QueueSteps m_queueSteps;
     bool m_dragViaClick = false;
     vyk::vector2di m_lastPointer;
     // Set once a mouse event has reached the level: m_lastPointer is where the pointer is.

@@ -382,12 +382,6 @@ bool GGameLevelScene::onLeftDown(const vector2di& point) {
     // What is drawn in front at the pointer takes the press: a client, or a location's own
     // control (left to the scene's controls).
     GClientNode* client = clientAt(at);
-    // The queue may have just put another client where the player aimed, or none: the press
-    // means the waiting client drawn there a moment ago.
-    if (client == nullptr || m_queueSteps.justPlaced(client)) {
-        if (GClientNode* seen = m_queueSteps.seenBefore(at, getAbsoluteTransform(), client))
-            client = seen;
-    }
     const bool controlInFront = ownControlInFrontAt(at, clientDepthAt(client, at));
     if (!controlInFront && client != nullptr && client->getClientState() == Waiting) {
         RefPtr<CEvent> click =

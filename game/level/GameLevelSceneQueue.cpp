@@ -5,9 +5,6 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Random.h"
-#include "engine/device/CursorControl.h"
-#include "engine/device/Device.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/base/SoundCues.h"
 #include "game/level/ClientNode.h"
@@ -247,32 +244,11 @@ bool GGameLevelScene::bringInTrackedClient(GLocationNode* location, int32_t row)
             m_trackedClients[static_cast<uint32_t>(row)].inGame[slot] = nullptr;
         }
     }
-    if (first != nullptr) {
-        first->placeFollowers();
-        m_queueSteps.noteArrival(first);
-    }
+    if (first != nullptr) first->placeFollowers();
     if (!(m_tutorialMode && first != nullptr)) releaseWaitingClients(first, true, false, false);
     if (first == nullptr) return false;
     playCue(kCueNewClient);
     return true;
-}
-
-bool GGameLevelScene::pointerOnGroup(GClientNode* lead) const {
-    // The device's own pointer: mouse events may have stopped coming while the hand rests.
-    SceneManager* sceneManager = getSceneManager();
-    CVYKDevice* device = sceneManager != nullptr ? sceneManager->getDevice() : nullptr;
-    CCursorControl* cursor = device != nullptr ? device->getCursorControl() : nullptr;
-    if (cursor == nullptr) return false;
-    const vector2di at = cursor->getPosition();
-    const vector3d pointer(static_cast<float>(at.x), static_cast<float>(at.y), 0.0f);
-    // Groups come from data (saved levels); none is longer than this.
-    constexpr int32_t kMaxGroup = 16;
-    int32_t members = 0;
-    for (GClientNode* client = lead; client != nullptr && members < kMaxGroup;
-         client = client->getFollower(), ++members) {
-        if (isNodeHit(client, pointer)) return true;
-    }
-    return false;
 }
 
 void GGameLevelScene::shiftQueue(bool towardBack) {
@@ -294,11 +270,8 @@ void GGameLevelScene::shiftQueue(bool towardBack) {
             GClientNode* client = from->getClients()[0];
             client->arriveAtLocation(into);
             if (client != m_drag.dragged()) {
-                const vector3d was = client->getPosition();
-                const bool handOn = pointerOnGroup(client);
                 client->placeAtLocationOf(into);
                 client->placeFollowers();
-                m_queueSteps.noteMove(client, was, handOn);
             }
         }
         return;
@@ -309,11 +282,8 @@ void GGameLevelScene::shiftQueue(bool towardBack) {
         if (!into->getClients().empty() || from->getClients().empty()) continue;
         GClientNode* client = from->getClients()[0];
         if (client != m_drag.dragged()) {
-            const vector3d was = client->getPosition();
-            const bool handOn = pointerOnGroup(client);
             client->placeAtLocationOf(into);
             client->placeFollowers();
-            m_queueSteps.noteMove(client, was, handOn);
         }
         client->arriveAtLocation(into);
     }

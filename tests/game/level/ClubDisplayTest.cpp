@@ -271,11 +271,6 @@ TEST_P(ClubDisplayTest, ADraggedClientLightsThePlacesThatWouldTakeHer) {
         }
     }
     ASSERT_NE(client, nullptr) << "no client waits for two places";
-    // The player sees her come in before reaching for her (a press at once, where the client
-    // moved on stood, would still take that one).
-    for (int frame = 0; frame < 25; ++frame)
-        club.advance(20);
-    ASSERT_EQ(client->getClientState(), Waiting);
     sortPlaces(client);
     const auto before = draw("");
     ASSERT_TRUE(before);
