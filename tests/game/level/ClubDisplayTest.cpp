@@ -275,7 +275,7 @@ TEST_P(ClubDisplayTest, ADraggedClientLightsThePlacesThatWouldTakeHer) {
     const auto before = draw("");
     ASSERT_TRUE(before);
 
-    // Picked up at her middle and carried to the bare floor in front of the pads.
+    // Picked up at her middle and carried to the bare floor between the machines and the pads.
     const vector3d at = client->getPosition();
     const vector2di grip(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y) - 40);
     club.mouse(test::PlayerHost::Mouse::Move, grip);
@@ -283,7 +283,7 @@ TEST_P(ClubDisplayTest, ADraggedClientLightsThePlacesThatWouldTakeHer) {
     ASSERT_EQ(level->getDraggedClient(), client);
     for (int step = 1; step <= 4; ++step) {
         club.mouse(test::PlayerHost::Mouse::Move, vector2di(grip.x + (590 - grip.x) * step / 4,
-                                                            grip.y + (600 - grip.y) * step / 4));
+                                                            grip.y + (470 - grip.y) * step / 4));
         club.advance(20);
     }
     ASSERT_EQ(client->getDropTarget(), nullptr);
