@@ -138,7 +138,6 @@ ClientDragDrop::Drop ClientDragDrop::drop(GLocationNode* place, bool cancel) {
         dragged->setMouseOverAnimation(true);
         giveBack(dragged);
         end();
-        m_level.shiftQueue(false);
         m_level.afterClientPlaced(place, dragged);
         return Drop::Placed;
     }
@@ -164,7 +163,6 @@ ClientDragDrop::Drop ClientDragDrop::drop(GLocationNode* place, bool cancel) {
             member->setDropTarget(nullptr);
             m_level.afterClientPlaced(target, member);
         }
-        m_level.shiftQueue(false);
         return Drop::PairPlaced;
     }
 

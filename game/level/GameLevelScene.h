@@ -223,7 +223,6 @@ public:
     void releaseAllWaitingClients() { releaseWaitingClients(nullptr, true, false, false); }
     // False (nothing changed) for an invalid row, a missing location or an entered group.
     bool bringInTrackedClient(GLocationNode* location, int32_t row);
-    void shiftQueue(bool towardBack);
     // Step 6 of the update: counts the released records down and brings their groups in.
     void updateQueueCountdown(int32_t elapsed);
     // True while a record has not entered yet (the level stays open for it).
@@ -444,6 +443,9 @@ private:
     vyk::vector2di m_lastPointer;
     // Set once a mouse event has reached the level: m_lastPointer is where the pointer is.
     bool m_pointerFromEvent = false;
+    // The left button went down on a place's own control drawn in front: until it goes up the
+    // mouse buttons reach the places alone.
+    bool m_pressForPlaces = false;
     vyk::array<vyk::RefPtr<GClientNode>> m_pendingClicks;
     IAchievementReporter* m_achievements = nullptr;
     vyk::RefPtr<vyk::Sound> m_queueBoxSound;

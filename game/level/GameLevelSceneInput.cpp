@@ -45,8 +45,15 @@ bool drawsNothing(const BaseNode* node) {
 }
 
 bool insideFloorRectangle(const BaseNode* node, const vector3d& point) {
-    const vector3d& at = node->getPosition();
-    const vector3d size = node->getBounds();
+    // The floor point and the size as the window shows them: the level may be scaled onto it.
+    vector3d at = node->getPosition();
+    vector3d size = node->getBounds();
+    if (const BaseNode* parent = node->getParent()) {
+        parent->getAbsoluteTransform().transformVector(at);
+        const vector3d scale = parent->getAbsoluteTransform().getScale();
+        size.x *= scale.x;
+        size.y *= scale.y;
+    }
     return point.x >= at.x - size.x * 0.5f && point.x <= at.x + size.x * 0.5f &&
            point.y >= at.y - size.y && point.y <= at.y + size.y * 0.5f;
 }
@@ -267,13 +274,23 @@ GClientNode* GGameLevelScene::clientAt(const vector3d& point) const {
 
 GLocationNode* GGameLevelScene::locationAt(const vector3d& point) const {
     if (m_locationsNode == nullptr) return nullptr;
+    // Of the places hit, the one whose picture is in front there: the pads of a row stand close
+    // and a place's picture reaches over the next one's. A place hit where nothing of it is drawn
+    // (the floor rectangle of a driver that draws nothing) comes after every drawn one; among
+    // equals the later child, as the list order gives.
+    GLocationNode* found = nullptr;
+    float foundDepth = kNothingDrawn;
     const array<BaseNode*>& children = m_locationsNode->getChildren();
     for (uint32_t i = children.size(); i-- > 0;) {
         BaseNode* child = children[i];
-        if (!child->isKindOf(kNodeTypeIdLocationNode)) continue;
-        if (nodeHit(child, point)) return static_cast<GLocationNode*>(child);
+        if (!child->isKindOf(kNodeTypeIdLocationNode) || !nodeHit(child, point)) continue;
+        const float depth = frontPictureDepth(child, point, 0);
+        if (found == nullptr || depth > foundDepth) {
+            found = static_cast<GLocationNode*>(child);
+            foundDepth = depth;
+        }
     }
-    return nullptr;
+    return found;
 }
 
 vector2di GGameLevelScene::getCursorPosition() const {
@@ -326,6 +343,16 @@ vector3d GGameLevelScene::toLevelSpace(const vector2di& point) const {
 
 bool GGameLevelScene::passToChildren(int32_t mode, CEvent* event) {
     if (event != nullptr && filterMouseEvent(event)) return true;
+    const int32_t type = event != nullptr ? event->getTypeId() : 0;
+    if (m_pressForPlaces && m_locationsNode != nullptr &&
+        (type == CEventMouseLeftDown::kTypeId || type == CEventMouseLeftUp::kTypeId)) {
+        // A place's own control drawn in front took the press: the press and its release go to
+        // the places alone. A client behind it takes presses of the scene's controls again once
+        // she has been set down, and the characters come first.
+        if (type == CEventMouseLeftUp::kTypeId) m_pressForPlaces = false;
+        const RefPtr<ControlNode> places = RefPtr<ControlNode>::share(m_locationsNode);
+        return places->acceptsCategoryOf(event) && places->dispatch(mode, event);
+    }
     return SceneNode::passToChildren(mode, event);
 }
 
@@ -362,6 +389,7 @@ bool GGameLevelScene::filterMouseEvent(CEvent* event) {
 
 bool GGameLevelScene::onLeftDown(const vector2di& point) {
     const vector3d at(static_cast<float>(point.x), static_cast<float>(point.y), 0.0f);
+    m_pressForPlaces = false;
     if (m_gridViewMode != 0) {
         if (m_gridViewMode == 2 && m_selectedLocation != nullptr) {
             m_areaBrush = 1;
@@ -383,6 +411,7 @@ bool GGameLevelScene::onLeftDown(const vector2di& point) {
     // control (left to the scene's controls).
     GClientNode* client = clientAt(at);
     const bool controlInFront = ownControlInFrontAt(at, clientDepthAt(client, at));
+    m_pressForPlaces = controlInFront;
     if (!controlInFront && client != nullptr && client->getClientState() == Waiting) {
         RefPtr<CEvent> click =
             RefPtr<CEvent>::adopt(new GClientClickMessage(client, leadOf(client), 0));

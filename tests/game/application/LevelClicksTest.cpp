@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/content/Profile.h"
@@ -29,6 +30,12 @@ namespace {
 
 using namespace vyk;
 using Mouse = test::PlayerHost::Mouse;
+
+// A table row's name as the test's name.
+template <typename Case>
+std::string caseName(const testing::TestParamInfo<Case>& test) {
+    return test.param.name;
+}
 
 // A level opened from the main menu by a player at that level, pop-ups closed.
 struct OpenLevel {
@@ -111,6 +118,23 @@ struct OpenLevel {
         for (GLocationNode* door : level()->getClientAppearLocations())
             for (GClientNode* client : door->getClients())
                 if (client->getClientState() == Waiting && !client->isWalking()) return client;
+        return nullptr;
+    }
+    // The dance pads the club shows.
+    array<GLocationNode*> shownPads() const {
+        array<GLocationNode*> out;
+        for (GLocationNode* place : level()->getLocations())
+            if (place->isVisible() && place->getLocationConfig() != nullptr &&
+                std::string(place->getName().getString().c_str()).find("DancePad") == 0)
+                out.push_back(place);
+        return out;
+    }
+    // A free place of the club that serves what the client asks for now.
+    GLocationNode* freePlaceFor(GClientNode* client) const {
+        for (GLocationNode* place : level()->getLocations())
+            if (place->isVisible() && place->isFree() && client->canBeServedAt(place) &&
+                place->getLocationConfig() != nullptr && figure(place) != nullptr)
+                return place;
         return nullptr;
     }
     GLocationNode* freePadFor(GClientNode* client) const {
@@ -279,11 +303,10 @@ TEST(LevelClicks, APressOnAWaitingClientTakesHerAndNoOtherOne) {
     }
 }
 
-// Level 1.3's second group comes in at the first door while the player still holds the first
-// client there (the press came just before it): the queue moves the held client along, yet she
-// stays in the hand where the pointer is, the release seats her and only her, the newcomer waits
-// at a door, and the day goes on. Then a press where the held client stood takes the newcomer,
-// the client now drawn there.
+// Level 1.3's second group comes in while the player still holds the first client of the first
+// door (the press came just before it): she stays in the hand where the pointer is, the newcomer
+// takes the other door, the release seats the held client and only her, and the day goes on.
+// Then a drag from the newcomer, still at her door, seats her.
 TEST(LevelClicks, AClientComingInWhileAnotherIsHeldTakesNoPartInTheDrag) {
     OpenLevel play;
     ASSERT_TRUE(play.open(3, false, true)) << play.screens.failure();
@@ -316,8 +339,8 @@ TEST(LevelClicks, AClientComingInWhileAnotherIsHeldTakesNoPartInTheDrag) {
     while (clientsAtDoors() < 2 && frames++ < 1000)
         play.game.update(20);
     ASSERT_EQ(clientsAtDoors(), 2) << "no one came in while she was held";
-    GClientNode* newcomer = doors[0]->getClients().empty() ? nullptr : doors[0]->getClients()[0];
-    ASSERT_NE(newcomer, nullptr);
+    ASSERT_EQ(doors[1]->getClients().size(), 1u) << "the newcomer did not take the free door";
+    GClientNode* newcomer = doors[1]->getClients()[0];
     ASSERT_NE(newcomer, held);
     EXPECT_EQ(play.level()->getDraggedClient(), held);
     play.game.update(20, 2);
@@ -337,10 +360,7 @@ TEST(LevelClicks, AClientComingInWhileAnotherIsHeldTakesNoPartInTheDrag) {
     EXPECT_NE(held->getClientState(), Waiting);
     ASSERT_NE(newcomer->getLocation(), nullptr);
     EXPECT_NE(newcomer->getLocation(), pad);
-    bool atDoor = false;
-    for (GLocationNode* door : doors)
-        atDoor = atDoor || newcomer->getLocation() == door;
-    EXPECT_TRUE(atDoor) << "the newcomer left the doors";
+    EXPECT_EQ(newcomer->getLocation(), doors[1]) << "the newcomer left her door";
     EXPECT_EQ(newcomer->getClientState(), Waiting);
     EXPECT_EQ(play.level()->getLostClients(), 0);
 
@@ -351,15 +371,174 @@ TEST(LevelClicks, AClientComingInWhileAnotherIsHeldTakesNoPartInTheDrag) {
     EXPECT_LT(play.level()->getElapsedTime() - before, 2500);
     EXPECT_EQ(play.level()->getLostClients(), 0);
 
-    // The newcomer now stands at the first door: a drag from her figure there seats her.
-    GClientNode* front = doors[0]->getClients().empty() ? nullptr : doors[0]->getClients()[0];
-    ASSERT_NE(front, nullptr);
-    GLocationNode* otherPad = play.freePadFor(front);
+    // The newcomer still stands at her door: a drag from her figure there seats her.
+    EXPECT_EQ(newcomer->getLocation(), doors[1]);
+    GLocationNode* otherPad = play.freePadFor(newcomer);
     ASSERT_NE(otherPad, nullptr);
-    play.drag(front, otherPad);
-    EXPECT_EQ(front->getLocation(), otherPad);
+    play.drag(newcomer, otherPad);
+    EXPECT_EQ(newcomer->getLocation(), otherPad);
     EXPECT_EQ(held->getLocation(), pad);
 }
+
+// A client waits at a door and the player's hand rests on her, as the queue changes around
+// her: the next group comes in, or the client at the other door is seated. She stays where she
+// is drawn, and a press there takes her and a drag seats her, in every club and at both doors.
+struct DoorCase {
+    const char* name;
+    int32_t levelIndex;
+    // The client aimed at waits at the second door and the first door's client is seated; else
+    // she waits alone at the first door until the next group comes in.
+    bool otherDoorFrees;
+};
+
+class DoorPress : public testing::TestWithParam<DoorCase> {};
+
+TEST_P(DoorPress, APressOnAWaitingClientTakesHerWhateverTheQueueDoes) {
+    const DoorCase& row = GetParam();
+    OpenLevel play;
+    ASSERT_TRUE(play.open(row.levelIndex, false, false)) << play.screens.failure();
+    const array<GLocationNode*>& doors = play.level()->getClientAppearLocations();
+    ASSERT_EQ(doors.size(), 2u);
+    const auto occupied = [&](uint32_t door) { return !doors[door]->getClients().empty(); };
+    const auto waitingAt = [&](uint32_t door) -> GClientNode* {
+        if (!occupied(door)) return nullptr;
+        GClientNode* client = doors[door]->getClients()[0];
+        return client->getClientState() == Waiting && client->getFollower() == nullptr ? client
+                                                                                       : nullptr;
+    };
+    // One client alone at the first door, or one client alone at each door.
+    ASSERT_TRUE(play.waitUntil(
+        [&] {
+            return waitingAt(0) != nullptr &&
+                   (row.otherDoorFrees ? waitingAt(1) != nullptr : !occupied(1));
+        },
+        6000));
+    ASSERT_TRUE(play.look(20));
+    const uint32_t door = row.otherDoorFrees ? 1 : 0;
+    GClientNode* aimed = waitingAt(door);
+    ASSERT_NE(aimed, nullptr);
+    const vector2di aim = play.middle(OpenLevel::figure(aimed));
+    play.screens.mouse(Mouse::Move, aim);
+    if (row.otherDoorFrees) {
+        GClientNode* first = waitingAt(0);
+        ASSERT_NE(first, nullptr);
+        GLocationNode* pad = play.freePlaceFor(first);
+        ASSERT_NE(pad, nullptr);
+        play.drag(first, pad);
+        ASSERT_EQ(first->getLocation(), pad) << pad->getName().getString().c_str();
+        play.screens.mouse(Mouse::Move, aim);
+        play.game.update(20, 5);
+    } else {
+        // Frames pass one by one until the next group comes in.
+        for (int32_t frame = 0; frame < 3000 && !occupied(1); ++frame)
+            play.game.update(20);
+        ASSERT_TRUE(occupied(1)) << "no one came in";
+        play.game.update(20, 5);
+    }
+    EXPECT_EQ(aimed->getLocation(), doors[door]) << "the queue moved her";
+    ASSERT_EQ(aimed->getClientState(), Waiting);
+    EXPECT_EQ(play.middle(OpenLevel::figure(aimed)), aim) << "she is drawn elsewhere";
+
+    play.screens.mouse(Mouse::Down, aim);
+    EXPECT_EQ(play.level()->getPressedClient(), aimed);
+    EXPECT_EQ(play.level()->getDraggedClient(), aimed);
+    GLocationNode* pad = play.freePlaceFor(aimed);
+    ASSERT_NE(pad, nullptr);
+    const vector2di to = play.middle(OpenLevel::figure(pad));
+    for (int32_t step = 1; step <= 4; ++step)
+        play.screens.mouse(Mouse::Move, vector2di(aim.x + (to.x - aim.x) * step / 4,
+                                                  aim.y + (to.y - aim.y) * step / 4));
+    play.screens.mouse(Mouse::Up, to);
+    EXPECT_EQ(aimed->getLocation(), pad) << pad->getName().getString().c_str();
+    EXPECT_EQ(play.level()->getLostClients(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelClicks, DoorPress,
+                         testing::Values(DoorCase{"FirstClubNextGroup", 3, false},
+                                         DoorCase{"FirstClubOtherDoorFrees", 3, true},
+                                         DoorCase{"SecondClubNextGroup", 12, false},
+                                         DoorCase{"SecondClubOtherDoorFrees", 12, true},
+                                         DoorCase{"ThirdClubNextGroup", 23, false},
+                                         DoorCase{"ThirdClubOtherDoorFrees", 23, true},
+                                         DoorCase{"FourthClubNextGroup", 34, false},
+                                         DoorCase{"FourthClubOtherDoorFrees", 34, true}),
+                         caseName<DoorCase>);
+
+// A carried client lights every place that would take her, and the light reaches over the
+// places next to it. Wherever a free pad is drawn in front, the pointer there shows her landing
+// on that pad, in the club's two pad layouts (four pads in a square, three in a V).
+struct PadLayoutCase {
+    const char* name;
+    int32_t levelIndex;
+    uint32_t pads;
+};
+
+class PadDrop : public testing::TestWithParam<PadLayoutCase> {};
+
+TEST_P(PadDrop, ThePadDrawnUnderThePointerTakesTheCarriedClient) {
+    const PadLayoutCase& row = GetParam();
+    OpenLevel play;
+    ASSERT_TRUE(play.open(row.levelIndex, false, false)) << play.screens.failure();
+    const array<GLocationNode*> pads = play.shownPads();
+    ASSERT_EQ(pads.size(), row.pads);
+    // A client alone at a door who would dance on any of them.
+    GClientNode* client = nullptr;
+    ASSERT_TRUE(play.waitUntil(
+        [&] {
+            client = play.waitingAtDoor();
+            if (client == nullptr || client->getFollower() != nullptr) return false;
+            for (GLocationNode* pad : pads)
+                if (!pad->isFree() || !client->canBeServedAt(pad)) return false;
+            return true;
+        },
+        6000));
+    ASSERT_TRUE(play.look(20));
+    const vector2di from = play.middle(OpenLevel::figure(client));
+    play.screens.mouse(Mouse::Move, from);
+    play.screens.mouse(Mouse::Down, from);
+    play.screens.mouse(Mouse::Move, vector2di(from.x + 30, from.y + 30));
+    ASSERT_EQ(play.level()->getDraggedClient(), client);
+
+    int32_t points = 0;
+    for (GLocationNode* pad : pads) {
+        SCOPED_TRACE(pad->getName().getString().c_str());
+        auto* body = static_cast<SpriteNode*>(OpenLevel::figure(pad));
+        ASSERT_NE(body, nullptr);
+        const vector2di centre = play.middle(body);
+        for (int32_t dy = -60; dy <= 60; dy += 6) {
+            for (int32_t dx = -96; dx <= 96; dx += 6) {
+                const vector2di point(centre.x + dx, centre.y + dy);
+                const vector2di shown = play.window(point);
+                const vector3d at(static_cast<float>(shown.x), static_cast<float>(shown.y), 0.0f);
+                if (!body->isDrawnAt(at)) continue;
+                bool covered = false;
+                for (GLocationNode* other : play.level()->getLocations()) {
+                    auto* picture = static_cast<SpriteNode*>(OpenLevel::figure(other));
+                    covered =
+                        covered ||
+                        (other != pad && other->isVisible() && picture != nullptr &&
+                         picture->getAbsoluteTransform()[14] > body->getAbsoluteTransform()[14] &&
+                         picture->isDrawnAt(at));
+                }
+                if (covered) continue;
+                ++points;
+                play.screens.mouse(Mouse::Move, point);
+                ASSERT_EQ(client->getDropTarget(), pad) << "at " << point.x << ", " << point.y;
+            }
+        }
+    }
+    EXPECT_GT(points, 100 * static_cast<int32_t>(row.pads));
+    // Let go over the last pad: she dances there.
+    play.screens.mouse(Mouse::Up, play.middle(OpenLevel::figure(pads[pads.size() - 1])));
+    EXPECT_EQ(client->getLocation(), pads[pads.size() - 1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelClicks, PadDrop,
+                         testing::Values(PadLayoutCase{"FirstClubFourPads", 11, 4},
+                                         PadLayoutCase{"SecondClubThreePads", 12, 3},
+                                         PadLayoutCase{"ThirdClubThreePads", 23, 3},
+                                         PadLayoutCase{"FourthClubThreePads", 34, 3}),
+                         caseName<PadLayoutCase>);
 
 // The two ways of the Help, with the option on (as a new player has it) and off.
 struct SeatingCase {
@@ -400,9 +579,7 @@ INSTANTIATE_TEST_SUITE_P(LevelClicks, Seating,
                          testing::Values(SeatingCase{"ClickThenPlaceOptionOn", true, true},
                                          SeatingCase{"DragOptionOn", true, false},
                                          SeatingCase{"DragOptionOff", false, false}),
-                         [](const testing::TestParamInfo<SeatingCase>& test) {
-                             return std::string(test.param.name);
-                         });
+                         caseName<SeatingCase>);
 
 // The first day's tutorial: while it waits for the player to seat the first client and to take
 // her money, its texts hold the day's clock; one click on her sends the heroine.
@@ -579,9 +756,7 @@ TEST_P(Thirst, EachClickedClientGetsTheDrinkSheAskedFor) {
 INSTANTIATE_TEST_SUITE_P(LevelClicks, Thirst,
                          testing::Values(ThirstCase{"MachineThenClient", false},
                                          ThirstCase{"BothClientsClickedAhead", true}),
-                         [](const testing::TestParamInfo<ThirstCase>& test) {
-                             return std::string(test.param.name);
-                         });
+                         caseName<ThirstCase>);
 
 // Watches one control for its press.
 struct PressWatch : IEventHandler {
@@ -628,14 +803,7 @@ TEST_P(MachineButtons, AClickOnAButtonPressesItWhoeverStandsNearby) {
     OpenLevel play;
     ASSERT_TRUE(play.open(GetParam().levelIndex, false, false)) << play.screens.failure();
     GGameLevelScene* level = play.level();
-    const auto pads = [&] {
-        array<GLocationNode*> out;
-        for (GLocationNode* place : level->getLocations())
-            if (place->isVisible() && place->getLocationConfig() != nullptr &&
-                std::string(place->getName().getString().c_str()).find("DancePad") == 0)
-                out.push_back(place);
-        return out;
-    };
+    const auto pads = [&] { return play.shownPads(); };
     ASSERT_GE(pads().size(), 2u);
     ASSERT_TRUE(play.waitUntil([&] { return level->getElapsedTime() > 0; }, 1000))
         << "the day never began";
@@ -718,9 +886,69 @@ TEST_P(MachineButtons, AClickOnAButtonPressesItWhoeverStandsNearby) {
 INSTANTIATE_TEST_SUITE_P(LevelClicks, MachineButtons,
                          testing::Values(ClubCase{"Club1Level5", 5}, ClubCase{"Club2Level1", 12},
                                          ClubCase{"Club3Level1", 23}, ClubCase{"Club4Level10", 43}),
-                         [](const testing::TestParamInfo<ClubCase>& test) {
-                             return std::string(test.param.name);
-                         });
+                         caseName<ClubCase>);
+
+// A waiting client stood over a drink button, once drawn behind the button and once in front of
+// it: a press at the button's middle goes to what the player sees there.
+TEST(LevelClicks, APressGoesToTheButtonOrTheClientDrawnInFrontOfIt) {
+    OpenLevel play;
+    ASSERT_TRUE(play.open(5, false, false)) << play.screens.failure();
+    GGameLevelScene* level = play.level();
+    GClientNode* client = nullptr;
+    ASSERT_TRUE(play.waitUntil([&] { return (client = play.waitingAtDoor()) != nullptr; }, 3000));
+    ASSERT_TRUE(play.look(20));
+    GLocationNode* machine = nullptr;
+    for (GLocationNode* place : level->getLocations())
+        if (place->isVisible() && place->isKindOf(kNodeTypeIdDrinksMachineNode) &&
+            !machineButtons(place).empty())
+            machine = place;
+    ASSERT_NE(machine, nullptr);
+    ControlNode* button = machineButtons(machine)[0];
+    BaseNode* buttonPicture = OpenLevel::firstPicture(button);
+    ASSERT_NE(buttonPicture, nullptr);
+    const vector2di aim = play.middle(buttonPicture);
+    // The depth of the button's front picture at its middle.
+    const vector2di aimShown = play.window(aim);
+    const vector3d aimAt(static_cast<float>(aimShown.x), static_cast<float>(aimShown.y), 0.0f);
+    float buttonDepth = -1.0e30f;
+    const std::function<void(BaseNode*)> front = [&](BaseNode* node) {
+        if (node == nullptr || !node->isVisible()) return;
+        if (node->isKindOf(kNodeTypeIdSpriteNode) &&
+            static_cast<SpriteNode*>(node)->isDrawnAt(aimAt))
+            buttonDepth = std::max(buttonDepth, node->getAbsoluteTransform()[14]);
+        if (node->isKindOf(kNodeTypeIdControlNode))
+            front(static_cast<ControlNode*>(node)->getTemplateRoot());
+        for (BaseNode* child : node->getChildren())
+            front(child);
+    };
+    front(button);
+    ASSERT_GT(buttonDepth, -1.0e29f);
+
+    for (const bool clientInFront : {false, true}) {
+        SCOPED_TRACE(clientInFront ? "client in front" : "button in front");
+        // Her figure's middle on the button's, her figure just behind or just before it.
+        client->updateTransform();
+        BaseNode* body = OpenLevel::figure(client);
+        const vector2di middle = play.middle(body);
+        vector3d stand = client->getPosition();
+        stand.x += static_cast<float>(aim.x - middle.x);
+        stand.y += static_cast<float>(aim.y - middle.y);
+        stand.z += buttonDepth + (clientInFront ? 5.0f : -5.0f) - body->getAbsoluteTransform()[14];
+        client->setPosition(stand);
+        client->updateTransform();
+        ASSERT_TRUE(GGameLevelScene::isNodeHit(client, aimAt)) << "she is not drawn over it";
+
+        PressWatch watch(button);
+        play.screens.mouse(Mouse::Move, aim);
+        play.screens.mouse(Mouse::Down, aim);
+        EXPECT_EQ(level->getDraggedClient(), clientInFront ? client : nullptr);
+        play.screens.mouse(Mouse::Up, aim);
+        play.game.update(20, 2);
+        EXPECT_EQ(watch.pressed, !clientInFront);
+        EXPECT_EQ(level->getDraggedClient(), nullptr);
+        EXPECT_EQ(client->getClientState(), Waiting);
+    }
+}
 
 }  // namespace
 }  // namespace velmora

@@ -156,15 +156,33 @@ TEST_F(ClientQueueTest, AReleasedGroupComesInAtTheFrontAfterItsTime) {
     EXPECT_FALSE(level->hasQueuedClients());
 }
 
-TEST_F(ClientQueueTest, TheQueueMovesForwardIntoFreePlaces) {
-    auto* client = addNode<GClientNode>(level->getCharactersNode(), "1");
-    client->arriveAtLocation(back);
-    ASSERT_EQ(client->getLocation(), back);
-    level->shiftQueue(false);
-    EXPECT_EQ(client->getLocation(), front);
-    level->shiftQueue(true);
-    EXPECT_EQ(client->getLocation(), back);
-    EXPECT_TRUE(front->getClients().empty());
+TEST_F(ClientQueueTest, ANewcomerTakesAFreeDoorAndNobodyWaitingMoves) {
+    auto* waiting = addNode<GClientNode>(level->getCharactersNode(), "w");
+    waiting->arriveAtLocation(back);
+    waiting->placeAtLocationOf(back);
+    const vyk::vector3d stands = waiting->getPosition();
+    config->Queue.push_back(entry(1, 100));
+    config->Queue.push_back(entry(1, 100));
+    level->createQueueClients(config->Queue, templates.get());
+    level->releaseAllWaitingClients();
+    level->updateQueueCountdown(150);
+    ASSERT_TRUE(record(0).WasInGame);
+    ASSERT_EQ(record(0).inGame.size(), 1u);
+    ASSERT_NE(record(0).inGame[0], nullptr);
+    EXPECT_EQ(record(0).inGame[0]->getLocation(), front);
+    EXPECT_EQ(waiting->getLocation(), back);
+    EXPECT_EQ(waiting->getPosition(), stands);
+
+    // Both doors taken: the next group waits, and comes in at the door that frees.
+    level->updateQueueCountdown(150);
+    EXPECT_FALSE(record(1).WasInGame);
+    EXPECT_EQ(record(1).TimeBeforeInGame, 0);
+    waiting->arriveAtLocation(pad1);
+    level->updateQueueCountdown(20);
+    ASSERT_TRUE(record(1).WasInGame);
+    ASSERT_NE(record(1).inGame[0], nullptr);
+    EXPECT_EQ(record(1).inGame[0]->getLocation(), back);
+    EXPECT_EQ(record(0).inGame[0]->getLocation(), front);
 }
 
 TEST_F(ClientQueueTest, IntroductionsKeepOneMassageEntry) {
