@@ -851,10 +851,10 @@ TEST_F(Level1DisplayTest, TheHeroinesBoomboxHeartFliesToTheNeediestClient) {
     EXPECT_GE(seen, 40);
 }
 
-// A neighbour's ability lights its badge in the indicator row over the pad of the client it acts
-// on, drawn over the dancers: a street dancer arriving next to a waver speeds her up, a cwalk
-// waiting next to a dancing waver chats with her, and a heart sent by a neighbour marks the
-// client who got it. Screenshots "level1_badge_<kind>.png".
+// A neighbour's ability lights its badge in the indicator row on the pad of the client it acts
+// on, beside her and drawn over the dancers: a street dancer arriving next to a waver speeds her
+// up, a cwalk waiting next to a dancing waver chats with her, and a heart sent by a neighbour marks
+// the client who got it. Screenshots "level1_badge_<kind>.png".
 struct BadgeCase {
     const char* name;
     const char* first;   // on DancePad1, dancing
@@ -879,9 +879,9 @@ TEST_P(BadgeDisplayTest, ANeighboursAbilityShowsItsBadgeOverThePadItActsOn) {
     ASSERT_NE(second, nullptr);
     GLocationNode* pad = (c.onFirst ? first : second)->getLocation();
     ASSERT_NE(pad, nullptr);
-    // The row stands over the dancer's head; its first badge is centred there, or one badge to
-    // the left of a shown colour match.
-    const vector3d row = pad->getPosition() + vector3d(0.0f, -80.0f, 0.0f);
+    // The row stands beside the dancer, at her waist; its first badge is centred there, or one
+    // badge to the left of a shown colour match.
+    const vector3d row = pad->getPosition() + vector3d(-50.0f, -64.0f, 0.0f);
     setup.run(20);
     const auto before = draw("level1_badge_none.png");
     ASSERT_TRUE(before);
