@@ -90,9 +90,10 @@ float frontPictureDepth(BaseNode* node, const vector3d& point, int32_t depth) {
     return front;
 }
 
-// A client is clicked wherever she is drawn: her figure, her hearts and her bubbles. Play mode
-// clears CanBeHit on the clients (the scene's controls must not take them); the level's own
-// test leaves out only what must not be clicked: a hidden client and one on her way out.
+// A client is clicked wherever she is drawn: her figure, her hearts and her bubbles, whether or
+// not she takes presses of the scene's controls (play mode clears CanBeHit, a drop sets it
+// again); the level's own test leaves out only what must not be clicked: a hidden client and one
+// on her way out.
 float clientDepthAt(GClientNode* client, const vector3d& point) {
     if (client == nullptr || !client->isVisible() || client->getClientState() == Leaving)
         return kNothingDrawn;

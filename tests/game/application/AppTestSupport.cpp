@@ -154,6 +154,14 @@ void setWonFirstTwoLevels(CProfile* player) {
     player->setString("Level2Stats", "250;58000;10");
 }
 
+CProfile* GameHarness::startWithPlayer(bool tutorials) {
+    FakeOpenGL::textures = true;
+    if (!init()) return nullptr;
+    CProfile* player = addCurrentPlayer(u"Ines");
+    if (player != nullptr) player->setBool("ShowTutorialOn", tutorials);
+    return player;
+}
+
 CProfile* GameHarness::addCurrentPlayer(const char16_t* name) {
     CProfileManager* profiles = m_device->getProfileManager();
     profiles->addProfile(stringw(name));

@@ -56,6 +56,10 @@ public:
     bool init(const vyk::stringw& extraContentFolder = vyk::stringw());
     // Adds a player, makes it current and gives it the values.
     vyk::CProfile* addCurrentPlayer(const char16_t* name);
+    // The game started with the fake driver's pictures sized (what a player sees can be hit
+    // where it is drawn) and a current player "Ines", the tutorials on or off; null when either
+    // fails.
+    vyk::CProfile* startWithPlayer(bool tutorials);
     // Posts update events of dt milliseconds (count of them).
     void update(uint32_t dt, int count = 1);
 

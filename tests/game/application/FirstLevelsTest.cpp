@@ -25,12 +25,9 @@ using namespace vyk;
 
 TEST(FirstLevel, PlayLeadsThroughThePopupsIntoTheTutorialOfLevelOne) {
     test::GameHarness game;
-    test::FakeOpenGL::textures = true;
-    ASSERT_TRUE(game.init());
-    CProfile* player = game.addCurrentPlayer(u"Ines");
-    ASSERT_NE(player, nullptr);
     // A new player with the tutorial on, as the new-player dialog makes one.
-    player->setBool("ShowTutorialOn", true);
+    CProfile* player = game.startWithPlayer(true);
+    ASSERT_NE(player, nullptr);
     test::ScreensPlayer screens(game);
 
     ASSERT_TRUE(screens.playFromMenu()) << screens.failure();
@@ -61,11 +58,8 @@ TEST(FirstLevel, PlayLeadsThroughThePopupsIntoTheTutorialOfLevelOne) {
 // Continue plays the level with it, stored in the player's profile.
 TEST(FirstLevels, TheThirdLevelOpensTheShopWhereACardClickBuysAnUpgrade) {
     test::GameHarness game;
-    test::FakeOpenGL::textures = true;
-    ASSERT_TRUE(game.init());
-    CProfile* player = game.addCurrentPlayer(u"Ines");
+    CProfile* player = game.startWithPlayer(true);
     ASSERT_NE(player, nullptr);
-    player->setBool("ShowTutorialOn", true);
     test::setWonFirstTwoLevels(player);
     test::ScreensPlayer screens(game);
 
@@ -131,11 +125,8 @@ void expectWon(test::ScreensPlayer& screens, CProfile* player, int32_t n) {
 // bought with the mouse.
 TEST(FirstLevels, ANewPlayerPlaysTheFirstThreeLevelsThroughTheScreens) {
     test::GameHarness game;
-    test::FakeOpenGL::textures = true;
-    ASSERT_TRUE(game.init());
-    CProfile* player = game.addCurrentPlayer(u"Ines");
+    CProfile* player = game.startWithPlayer(true);
     ASSERT_NE(player, nullptr);
-    player->setBool("ShowTutorialOn", true);
     test::ScreensPlayer screens(game);
 
     for (int32_t n = 1; n <= 3; ++n) {

@@ -147,13 +147,10 @@ class ActOne : public testing::TestWithParam<Chapter> {};
 TEST_P(ActOne, EachLevelIsOpenedFromTheMapAndWonThroughTheScreens) {
     const Chapter chapter = GetParam();
     test::GameHarness game;
-    test::FakeOpenGL::textures = true;
-    ASSERT_TRUE(game.init());
-    CProfile* player = game.addCurrentPlayer(u"Ines");
-    ASSERT_NE(player, nullptr);
     // A new player follows the tutorials' hints; one who has come this far has seen the
     // introductions of the club's places and turned the tutorials off.
-    player->setBool("ShowTutorialOn", chapter.first == 1);
+    CProfile* player = game.startWithPlayer(chapter.first == 1);
+    ASSERT_NE(player, nullptr);
     // The intro reads the player's level configurations on the way to the menu.
     ASSERT_NE(game.waitForScene(kNodeTypeIdMainMenuScene, 2000), nullptr);
     if (chapter.first > 1) wonUpTo(game.app(), player, chapter.first - 1);
@@ -248,11 +245,8 @@ int32_t endingPicturesHeld(test::GameHarness& game) {
 // so they are told once. Their pictures are held only while they roll.
 TEST(GameFlowEnding, TheFirstWinOfTheLastLevelRollsTheFinalCredits) {
     test::GameHarness game;
-    test::FakeOpenGL::textures = true;
-    ASSERT_TRUE(game.init());
-    CProfile* player = game.addCurrentPlayer(u"Ines");
+    CProfile* player = game.startWithPlayer(false);
     ASSERT_NE(player, nullptr);
-    player->setBool("ShowTutorialOn", false);
     ASSERT_NE(game.waitForScene(kNodeTypeIdMainMenuScene, 2000), nullptr);
     game.update(30, 20);
     EXPECT_EQ(endingPicturesHeld(game), 0) << "the menu holds the hidden credits' pictures";

@@ -44,11 +44,8 @@ struct OpenLevel {
     CProfile* player = nullptr;
 
     bool open(int32_t levelIndex, bool tutorial, bool dragViaClick) {
-        test::FakeOpenGL::textures = true;
-        if (!game.init()) return false;
-        player = game.addCurrentPlayer(u"Ines");
+        player = game.startWithPlayer(tutorial);
         if (player == nullptr) return false;
-        player->setBool("ShowTutorialOn", tutorial);
         player->setBool("DragViaClick", dragViaClick);
         if (levelIndex > 1) {
             player->setInt("LevelIndex", levelIndex);

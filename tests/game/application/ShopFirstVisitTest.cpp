@@ -37,11 +37,8 @@ class ShopFirstVisitTest : public testing::TestWithParam<CardsHintPassed> {};
 
 TEST_P(ShopFirstVisitTest, TheHintsFollowThePlayerAndOnePressOfPlayStartsTheLevel) {
     test::GameHarness game;
-    test::FakeOpenGL::textures = true;
-    ASSERT_TRUE(game.init());
-    CProfile* player = game.addCurrentPlayer(u"Ines");
+    CProfile* player = game.startWithPlayer(true);
     ASSERT_NE(player, nullptr);
-    player->setBool("ShowTutorialOn", true);
     test::setWonFirstTwoLevels(player);
     test::ScreensPlayer screens(game);
 

@@ -43,7 +43,6 @@ void PrintTo(const SkipRow& row, std::ostream* out) {
 
 // The player's place at the level, the levels before it won, the tutorials on.
 void placePlayerAt(CProfile* player, int32_t level) {
-    player->setBool("ShowTutorialOn", true);
     if (level == 1) return;
     player->setInt("LevelIndex", level);
     player->setInt("MaxUnlockedLevelIndex", level - 1);
@@ -68,9 +67,7 @@ class TutorialSkip : public testing::TestWithParam<SkipRow> {};
 TEST_P(TutorialSkip, ClientsComeAndAreServedAfterTheSkip) {
     const SkipRow& row = GetParam();
     test::GameHarness game;
-    test::FakeOpenGL::textures = true;
-    ASSERT_TRUE(game.init());
-    CProfile* player = game.addCurrentPlayer(u"Ines");
+    CProfile* player = game.startWithPlayer(true);
     ASSERT_NE(player, nullptr);
     placePlayerAt(player, row.level);
     test::ScreensPlayer screens(game);
@@ -155,9 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 // moves it on and lets the first client in.
 TEST(TutorialFirstHint, TakesAClickOnItsWindowAsSoonAsItShows) {
     test::GameHarness game;
-    test::FakeOpenGL::textures = true;
-    ASSERT_TRUE(game.init());
-    CProfile* player = game.addCurrentPlayer(u"Ines");
+    CProfile* player = game.startWithPlayer(true);
     ASSERT_NE(player, nullptr);
     placePlayerAt(player, 1);
     test::ScreensPlayer screens(game);
