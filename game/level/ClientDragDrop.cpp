@@ -138,6 +138,7 @@ ClientDragDrop::Drop ClientDragDrop::drop(GLocationNode* place, bool cancel) {
         dragged->setMouseOverAnimation(true);
         giveBack(dragged);
         end();
+        m_level.shiftQueue(false);
         m_level.afterClientPlaced(place, dragged);
         return Drop::Placed;
     }
@@ -163,6 +164,7 @@ ClientDragDrop::Drop ClientDragDrop::drop(GLocationNode* place, bool cancel) {
             member->setDropTarget(nullptr);
             m_level.afterClientPlaced(target, member);
         }
+        m_level.shiftQueue(false);
         return Drop::PairPlaced;
     }
 

@@ -223,6 +223,9 @@ public:
     void releaseAllWaitingClients() { releaseWaitingClients(nullptr, true, false, false); }
     // False (nothing changed) for an invalid row, a missing location or an entered group.
     bool bringInTrackedClient(GLocationNode* location, int32_t row);
+    // Moves the waiting clients one place along the client appear locations: toward the back to
+    // free the first one for a newcomer, forward into the places left free.
+    void shiftQueue(bool towardBack);
     // Step 6 of the update: counts the released records down and brings their groups in.
     void updateQueueCountdown(int32_t elapsed);
     // True while a record has not entered yet (the level stays open for it).

@@ -1,5 +1,5 @@
 // The scripted client queue of a level: its records, their release and countdown, the entry of
-// each group at a free client appear location, and the introductions waiting to be shown.
+// each group at the front of the clients' waiting line, and the introductions waiting to be shown.
 #include "game/level/ClientQueue.h"
 
 #include "engine/core/EngineServices.h"
@@ -251,22 +251,62 @@ bool GGameLevelScene::bringInTrackedClient(GLocationNode* location, int32_t row)
     return true;
 }
 
-bool GGameLevelScene::appearNewGroup(int32_t row) {
-    // A newcomer comes in at the first free door and nobody waiting is moved: the doors stand at
-    // opposite ends of the room, and a client sent from one to the other in a frame left the
-    // player's press on a newcomer.
-    GLocationNode* door = nullptr;
-    for (GLocationNode* location : m_clientAppearLocations) {
-        if (location->getClients().empty()) {
-            door = location;
-            break;
+void GGameLevelScene::shiftQueue(bool towardBack) {
+    const uint32_t count = m_clientAppearLocations.size();
+    if (count < 2) return;
+    GClientNode* dragged = m_drag.dragged();
+    if (towardBack) {
+        uint32_t freeIndex = count;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (m_clientAppearLocations[i]->getClients().empty()) {
+                freeIndex = i;
+                break;
+            }
         }
+        if (freeIndex == count || freeIndex == 0) return;
+        for (uint32_t i = freeIndex; i >= 1; --i) {
+            GLocationNode* into = m_clientAppearLocations[i];
+            GLocationNode* from = m_clientAppearLocations[i - 1];
+            if (from->getClients().empty()) continue;
+            GClientNode* client = from->getClients()[0];
+            client->arriveAtLocation(into);
+            // The dragged client stays under the pointer; a drop that sends her back finds her
+            // new place.
+            if (client != dragged) {
+                client->placeAtLocationOf(into);
+                client->placeFollowers();
+            }
+        }
+        return;
     }
-    if (door == nullptr) {
+    for (uint32_t i = 0; i + 1 < count; ++i) {
+        GLocationNode* into = m_clientAppearLocations[i];
+        GLocationNode* from = m_clientAppearLocations[i + 1];
+        if (!into->getClients().empty() || from->getClients().empty()) continue;
+        GClientNode* client = from->getClients()[0];
+        if (client != dragged) {
+            client->placeAtLocationOf(into);
+            client->placeFollowers();
+        }
+        client->arriveAtLocation(into);
+    }
+}
+
+bool GGameLevelScene::appearNewGroup(int32_t row) {
+    if (m_clientAppearLocations.empty()) {
         m_trackedClients[static_cast<uint32_t>(row)].TimeBeforeInGame = 0;
         return false;
     }
-    return bringInTrackedClient(door, row);
+    // A group comes in at the front of the line; the clients waiting there step back first.
+    GLocationNode* first = m_clientAppearLocations[0];
+    if (m_clientAppearLocations.size() > 1) shiftQueue(true);
+    if (!first->getClients().empty()) {
+        m_trackedClients[static_cast<uint32_t>(row)].TimeBeforeInGame = 0;
+        return false;
+    }
+    const bool entered = bringInTrackedClient(first, row);
+    if (!entered) shiftQueue(false);
+    return entered;
 }
 
 void GGameLevelScene::updateQueueCountdown(int32_t elapsed) {

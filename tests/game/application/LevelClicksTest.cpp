@@ -300,10 +300,11 @@ TEST(LevelClicks, APressOnAWaitingClientTakesHerAndNoOtherOne) {
     }
 }
 
-// Level 1.3's second group comes in while the player still holds the first client of the first
-// door (the press came just before it): she stays in the hand where the pointer is, the newcomer
-// takes the other door, the release seats the held client and only her, and the day goes on.
-// Then a drag from the newcomer, still at her door, seats her.
+// Level 1.3's second group comes in while the player still holds the client from the front of the
+// line (the press came just before it): the newcomer comes in at the front and the held client
+// takes the place behind her in the line but stays in the hand where the pointer is; the release
+// seats the held client and only her, and the day goes on. Then a drag from the newcomer, still at
+// the front, seats her.
 TEST(LevelClicks, AClientComingInWhileAnotherIsHeldTakesNoPartInTheDrag) {
     OpenLevel play;
     ASSERT_TRUE(play.open(3, false, true)) << play.screens.failure();
@@ -336,12 +337,13 @@ TEST(LevelClicks, AClientComingInWhileAnotherIsHeldTakesNoPartInTheDrag) {
     while (clientsAtDoors() < 2 && frames++ < 1000)
         play.game.update(20);
     ASSERT_EQ(clientsAtDoors(), 2) << "no one came in while she was held";
-    ASSERT_EQ(doors[1]->getClients().size(), 1u) << "the newcomer did not take the free door";
-    GClientNode* newcomer = doors[1]->getClients()[0];
+    ASSERT_EQ(doors[0]->getClients().size(), 1u) << "the newcomer did not come in at the front";
+    GClientNode* newcomer = doors[0]->getClients()[0];
     ASSERT_NE(newcomer, held);
+    EXPECT_EQ(held->getLocation(), doors[1]) << "the held client kept the front of the line";
     EXPECT_EQ(play.level()->getDraggedClient(), held);
     play.game.update(20, 2);
-    // Still in the hand, not put back at a door.
+    // Still in the hand, not put at her new place.
     const vector3d& shown = held->getPosition();
     EXPECT_NEAR(shown.x, static_cast<float>(halfway.x), 40.0f);
     EXPECT_GT(shown.y, static_cast<float>(halfway.y) - 10.0f);
@@ -357,7 +359,7 @@ TEST(LevelClicks, AClientComingInWhileAnotherIsHeldTakesNoPartInTheDrag) {
     EXPECT_NE(held->getClientState(), Waiting);
     ASSERT_NE(newcomer->getLocation(), nullptr);
     EXPECT_NE(newcomer->getLocation(), pad);
-    EXPECT_EQ(newcomer->getLocation(), doors[1]) << "the newcomer left her door";
+    EXPECT_EQ(newcomer->getLocation(), doors[0]) << "the newcomer left the front";
     EXPECT_EQ(newcomer->getClientState(), Waiting);
     EXPECT_EQ(play.level()->getLostClients(), 0);
 
@@ -368,8 +370,8 @@ TEST(LevelClicks, AClientComingInWhileAnotherIsHeldTakesNoPartInTheDrag) {
     EXPECT_LT(play.level()->getElapsedTime() - before, 2500);
     EXPECT_EQ(play.level()->getLostClients(), 0);
 
-    // The newcomer still stands at her door: a drag from her figure there seats her.
-    EXPECT_EQ(newcomer->getLocation(), doors[1]);
+    // The newcomer still stands at the front: a drag from her figure there seats her.
+    EXPECT_EQ(newcomer->getLocation(), doors[0]);
     GLocationNode* otherPad = play.freePadFor(newcomer);
     ASSERT_NE(otherPad, nullptr);
     play.drag(newcomer, otherPad);
@@ -377,88 +379,106 @@ TEST(LevelClicks, AClientComingInWhileAnotherIsHeldTakesNoPartInTheDrag) {
     EXPECT_EQ(held->getLocation(), pad);
 }
 
-// A client waits at a door and the player's hand rests on her, as the queue changes around
-// her: the next group comes in, or the client at the other door is seated. She stays where she
-// is drawn, and a press there takes her and a drag seats her, in every club and at both doors.
+// The clients wait in a line by one entrance, and the hand resting on the one waiting at the front
+// or at the back as the line moves: the next group comes in at the front and she steps back one
+// place, or the client in front of her is seated and she steps forward. She is drawn where she
+// now stands, a short step from where she was, and a press there takes her and a drag seats her,
+// in every club.
 struct DoorCase {
     const char* name;
     int32_t levelIndex;
-    // The client aimed at waits at the second door and the first door's client is seated; else
-    // she waits alone at the first door until the next group comes in.
-    bool otherDoorFrees;
+    // The client aimed at waits at the second place and the first place's client is seated; else
+    // she waits alone at the first place until the next group comes in.
+    bool firstPlaceFrees;
 };
 
 class DoorPress : public testing::TestWithParam<DoorCase> {};
 
-TEST_P(DoorPress, APressOnAWaitingClientTakesHerWhateverTheQueueDoes) {
+// A step along the line: about a client's height and her bubble, no walk across the room.
+constexpr int32_t kOneStep = 200;
+
+TEST_P(DoorPress, AClientWhoSteppedAlongTheLineIsTakenWhereSheStands) {
     const DoorCase& row = GetParam();
     OpenLevel play;
     ASSERT_TRUE(play.open(row.levelIndex, false, false)) << play.screens.failure();
-    const array<GLocationNode*>& doors = play.level()->getClientAppearLocations();
-    ASSERT_EQ(doors.size(), 2u);
-    const auto occupied = [&](uint32_t door) { return !doors[door]->getClients().empty(); };
-    const auto waitingAt = [&](uint32_t door) -> GClientNode* {
-        if (!occupied(door)) return nullptr;
-        GClientNode* client = doors[door]->getClients()[0];
+    const array<GLocationNode*>& line = play.level()->getClientAppearLocations();
+    ASSERT_EQ(line.size(), 2u);
+    for (uint32_t i = 1; i < line.size(); ++i) {
+        const vector3d& a = line[i - 1]->getPosition();
+        const vector3d& b = line[i]->getPosition();
+        EXPECT_LE(std::hypot(b.x - a.x, b.y - a.y), static_cast<float>(kOneStep))
+            << "place " << i + 1 << " of the line stands far from the one before";
+    }
+    const auto occupied = [&](uint32_t place) { return !line[place]->getClients().empty(); };
+    const auto waitingAt = [&](uint32_t place) -> GClientNode* {
+        if (!occupied(place)) return nullptr;
+        GClientNode* client = line[place]->getClients()[0];
         return client->getClientState() == Waiting && client->getFollower() == nullptr ? client
                                                                                        : nullptr;
     };
-    // One client alone at the first door, or one client alone at each door.
+    // One client alone at the first place, or one client alone at each place.
     ASSERT_TRUE(play.waitUntil(
         [&] {
             return waitingAt(0) != nullptr &&
-                   (row.otherDoorFrees ? waitingAt(1) != nullptr : !occupied(1));
+                   (row.firstPlaceFrees ? waitingAt(1) != nullptr : !occupied(1));
         },
         6000));
     ASSERT_TRUE(play.look(20));
-    const uint32_t door = row.otherDoorFrees ? 1 : 0;
-    GClientNode* aimed = waitingAt(door);
+    const uint32_t from = row.firstPlaceFrees ? 1 : 0;
+    const uint32_t to = row.firstPlaceFrees ? 0 : 1;
+    GClientNode* aimed = waitingAt(from);
     ASSERT_NE(aimed, nullptr);
-    const vector2di aim = play.middle(OpenLevel::figure(aimed));
-    play.screens.mouse(Mouse::Move, aim);
-    if (row.otherDoorFrees) {
+    const vector2di wasAt = play.middle(OpenLevel::figure(aimed));
+    play.screens.mouse(Mouse::Move, wasAt);
+    if (row.firstPlaceFrees) {
         GClientNode* first = waitingAt(0);
         ASSERT_NE(first, nullptr);
         GLocationNode* pad = play.freePlaceFor(first);
         ASSERT_NE(pad, nullptr);
+        // The client behind her covers nothing of her middle: the press there takes her.
         play.drag(first, pad);
         ASSERT_EQ(first->getLocation(), pad) << pad->getName().getString().c_str();
-        play.screens.mouse(Mouse::Move, aim);
+        play.screens.mouse(Mouse::Move, wasAt);
         play.game.update(20, 5);
     } else {
         // Frames pass one by one until the next group comes in.
-        for (int32_t frame = 0; frame < 3000 && !occupied(1); ++frame)
+        for (int32_t frame = 0; frame < 3000 && aimed->getLocation() == line[0]; ++frame)
             play.game.update(20);
-        ASSERT_TRUE(occupied(1)) << "no one came in";
         play.game.update(20, 5);
+        ASSERT_TRUE(occupied(0)) << "no one came in at the front";
+        EXPECT_NE(line[0]->getClients()[0], aimed);
     }
-    EXPECT_EQ(aimed->getLocation(), doors[door]) << "the queue moved her";
+    EXPECT_EQ(aimed->getLocation(), line[to]) << "she did not step along the line";
     ASSERT_EQ(aimed->getClientState(), Waiting);
-    EXPECT_EQ(play.middle(OpenLevel::figure(aimed)), aim) << "she is drawn elsewhere";
+    const vector2di aim = play.middle(OpenLevel::figure(aimed));
+    EXPECT_NE(aim, wasAt) << "she is still drawn at her old place";
+    EXPECT_LE(std::hypot(static_cast<float>(aim.x - wasAt.x), static_cast<float>(aim.y - wasAt.y)),
+              static_cast<float>(kOneStep));
 
+    play.screens.mouse(Mouse::Move, aim);
     play.screens.mouse(Mouse::Down, aim);
     EXPECT_EQ(play.level()->getPressedClient(), aimed);
     EXPECT_EQ(play.level()->getDraggedClient(), aimed);
     GLocationNode* pad = play.freePlaceFor(aimed);
     ASSERT_NE(pad, nullptr);
-    const vector2di to = play.middle(OpenLevel::figure(pad));
+    const vector2di target = play.middle(OpenLevel::figure(pad));
     for (int32_t step = 1; step <= 4; ++step)
-        play.screens.mouse(Mouse::Move, vector2di(aim.x + (to.x - aim.x) * step / 4,
-                                                  aim.y + (to.y - aim.y) * step / 4));
-    play.screens.mouse(Mouse::Up, to);
+        play.screens.mouse(Mouse::Move, vector2di(aim.x + (target.x - aim.x) * step / 4,
+                                                  aim.y + (target.y - aim.y) * step / 4));
+    play.screens.mouse(Mouse::Up, target);
     EXPECT_EQ(aimed->getLocation(), pad) << pad->getName().getString().c_str();
     EXPECT_EQ(play.level()->getLostClients(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelClicks, DoorPress,
                          testing::Values(DoorCase{"FirstClubNextGroup", 3, false},
-                                         DoorCase{"FirstClubOtherDoorFrees", 3, true},
+                                         DoorCase{"FirstClubFirstPlaceFrees", 3, true},
                                          DoorCase{"SecondClubNextGroup", 12, false},
-                                         DoorCase{"SecondClubOtherDoorFrees", 12, true},
+                                         DoorCase{"SecondClubFirstPlaceFrees", 12, true},
                                          DoorCase{"ThirdClubNextGroup", 23, false},
-                                         DoorCase{"ThirdClubOtherDoorFrees", 23, true},
+                                         DoorCase{"ThirdClubFirstPlaceFrees", 23, true},
                                          DoorCase{"FourthClubNextGroup", 34, false},
-                                         DoorCase{"FourthClubOtherDoorFrees", 34, true}),
+                                         DoorCase{"FourthClubFirstPlaceFrees", 34, true}),
                          caseName<DoorCase>);
 
 // A carried client lights every place that would take her, and the light reaches over the

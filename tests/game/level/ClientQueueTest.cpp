@@ -156,33 +156,145 @@ TEST_F(ClientQueueTest, AReleasedGroupComesInAtTheFrontAfterItsTime) {
     EXPECT_FALSE(level->hasQueuedClients());
 }
 
-TEST_F(ClientQueueTest, ANewcomerTakesAFreeDoorAndNobodyWaitingMoves) {
-    auto* waiting = addNode<GClientNode>(level->getCharactersNode(), "w");
-    waiting->arriveAtLocation(back);
-    waiting->placeAtLocationOf(back);
-    const vyk::vector3d stands = waiting->getPosition();
+// The waiting line along the client appear locations, as the queue moves it: where each client
+// waiting at the start stands afterwards (her place in the list, and whether she is drawn there),
+// and where the group that was due stands.
+enum class QueueEvent { GroupDue, GroupThatCannotComeInDue, Update, DropOfFirstOnPad };
+
+struct QueueRuleCase {
+    const char* name;
+    // The place index (0 front, 1 back) of each waiting client at the start, -1 for none.
+    int32_t waiting[2];
+    // The first waiting client is held in a drag when the event comes.
+    bool firstDragged;
+    QueueEvent event;
+    // The place index each waiting client is at afterwards; -2 for the pad she was dropped on.
+    int32_t after[2];
+    // Where the due group came in: its place index, or -1 when it did not come in.
+    int32_t newcomerAt;
+};
+
+class QueueRules : public ClientQueueTest, public testing::WithParamInterface<QueueRuleCase> {};
+
+TEST_P(QueueRules, WaitingClientsStepAlongTheLine) {
+    const QueueRuleCase& row = GetParam();
+    GLocationNode* places[2] = {front, back};
+    // Two entries for the clients waiting at the start, then the group that comes due.
+    config->Queue.push_back(entry(1));
+    config->Queue.push_back(entry(1));
     config->Queue.push_back(entry(1, 100));
+    if (row.event == QueueEvent::GroupThatCannotComeInDue)
+        config->Queue[2].clients[0].orders->orders[0].Resource = NameId("Unknown");
+    level->createQueueClients(config->Queue, templates.get());
+    GClientNode* waiting[2] = {nullptr, nullptr};
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (row.waiting[i] < 0) {
+            record(i).WasInGame = true;
+            continue;
+        }
+        ASSERT_TRUE(level->bringInTrackedClient(places[row.waiting[i]], static_cast<int32_t>(i)));
+        waiting[i] = record(i).inGame[0];
+    }
+    level->releaseAllWaitingClients();
+    ASSERT_EQ(record(2).TimeBeforeInGame, 100);
+    const vyk::vector3d heldAt(500, 500, 0);
+    if (row.firstDragged) {
+        auto press =
+            RefPtr<vyk::CEvent>::adopt(new GClientClickMessage(waiting[0], waiting[0], 0));
+        ASSERT_TRUE(level->handleLevelEvent(press.get()));
+        ASSERT_EQ(level->getDraggedClient(), waiting[0]);
+        waiting[0]->setPosition(heldAt);
+    }
+
+    switch (row.event) {
+        case QueueEvent::GroupDue:
+        case QueueEvent::GroupThatCannotComeInDue:
+            level->updateQueueCountdown(150);
+            break;
+        case QueueEvent::Update:
+            level->setInputMode(0);
+            level->OnUpdate(20);
+            break;
+        case QueueEvent::DropOfFirstOnPad: {
+            auto press =
+                RefPtr<vyk::CEvent>::adopt(new GClientClickMessage(waiting[0], waiting[0], 0));
+            ASSERT_TRUE(level->handleLevelEvent(press.get()));
+            auto drop = RefPtr<vyk::CEvent>::adopt(new GLocationClickMessage(pad1, false));
+            ASSERT_TRUE(level->handleLevelEvent(drop.get()));
+            break;
+        }
+    }
+
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (row.waiting[i] < 0) continue;
+        SCOPED_TRACE(i == 0 ? "the first waiting client" : "the second waiting client");
+        GLocationNode* expected = row.after[i] == -2 ? pad1 : places[row.after[i]];
+        EXPECT_EQ(waiting[i]->getLocation(), expected);
+        const vyk::vector3d& shown = waiting[i]->getPosition();
+        if (row.firstDragged && i == 0) {
+            EXPECT_EQ(shown, heldAt) << "the held client was put down";
+        } else {
+            EXPECT_FLOAT_EQ(shown.x, expected->getPosition().x);
+            EXPECT_FLOAT_EQ(shown.y, expected->getPosition().y);
+        }
+    }
+    const TrackedClient& due = record(2);
+    if (row.newcomerAt >= 0) {
+        ASSERT_TRUE(due.WasInGame);
+        ASSERT_EQ(due.inGame.size(), 1u);
+        ASSERT_NE(due.inGame[0], nullptr);
+        EXPECT_EQ(due.inGame[0]->getLocation(), places[row.newcomerAt]);
+    } else if (row.event == QueueEvent::GroupThatCannotComeInDue) {
+        EXPECT_TRUE(due.WasInGame) << "a group that cannot come in counts as entered";
+        EXPECT_EQ(due.inGame.size(), 1u);
+        EXPECT_EQ(due.inGame[0], nullptr);
+    } else if (row.event == QueueEvent::GroupDue) {
+        EXPECT_FALSE(due.WasInGame);
+        EXPECT_EQ(due.TimeBeforeInGame, 0) << "the group waits at 0 for a free place";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClientQueueTest, QueueRules,
+    testing::Values(
+        // A newcomer comes in at the front; the client waiting there steps back.
+        QueueRuleCase{"OneWaitingAndAGroupDue", {0, -1}, false, QueueEvent::GroupDue, {1, -1}, 0},
+        // Every place taken: nobody moves and the group waits.
+        QueueRuleCase{"AllPlacesTaken", {0, 1}, false, QueueEvent::GroupDue, {0, 1}, -1},
+        // A gap before a waiting client closes in the level's update.
+        QueueRuleCase{"CompactionInTheUpdate", {-1, 1}, false, QueueEvent::Update, {-1, 0}, -1},
+        // A client seated from the front lets the next one step forward.
+        QueueRuleCase{
+            "CompactionAfterADrop", {0, 1}, false, QueueEvent::DropOfFirstOnPad, {-2, 0}, -1},
+        // The client in the hand takes her new place in the line but stays in the hand.
+        QueueRuleCase{"TheDraggedClient", {0, -1}, true, QueueEvent::GroupDue, {1, -1}, 0},
+        // Nobody of the group keeps a wish: the line steps back and forward again.
+        QueueRuleCase{"AGroupThatCannotComeIn",
+                      {0, -1},
+                      false,
+                      QueueEvent::GroupThatCannotComeInDue,
+                      {0, -1},
+                      -1}),
+    [](const testing::TestParamInfo<QueueRuleCase>& test) { return test.param.name; });
+
+// The line fills again: the group that waited for a free place comes in at the front once the
+// back place frees, and the client at the front steps back into it.
+TEST_F(ClientQueueTest, AGroupWaitingForAFreePlaceComesInWhenTheBackFrees) {
+    auto* first = addNode<GClientNode>(level->getCharactersNode(), "a");
+    auto* second = addNode<GClientNode>(level->getCharactersNode(), "b");
+    first->arriveAtLocation(front);
+    second->arriveAtLocation(back);
     config->Queue.push_back(entry(1, 100));
     level->createQueueClients(config->Queue, templates.get());
     level->releaseAllWaitingClients();
     level->updateQueueCountdown(150);
+    EXPECT_FALSE(record(0).WasInGame);
+    second->arriveAtLocation(pad1);
+    level->updateQueueCountdown(20);
     ASSERT_TRUE(record(0).WasInGame);
-    ASSERT_EQ(record(0).inGame.size(), 1u);
     ASSERT_NE(record(0).inGame[0], nullptr);
     EXPECT_EQ(record(0).inGame[0]->getLocation(), front);
-    EXPECT_EQ(waiting->getLocation(), back);
-    EXPECT_EQ(waiting->getPosition(), stands);
-
-    // Both doors taken: the next group waits, and comes in at the door that frees.
-    level->updateQueueCountdown(150);
-    EXPECT_FALSE(record(1).WasInGame);
-    EXPECT_EQ(record(1).TimeBeforeInGame, 0);
-    waiting->arriveAtLocation(pad1);
-    level->updateQueueCountdown(20);
-    ASSERT_TRUE(record(1).WasInGame);
-    ASSERT_NE(record(1).inGame[0], nullptr);
-    EXPECT_EQ(record(1).inGame[0]->getLocation(), back);
-    EXPECT_EQ(record(0).inGame[0]->getLocation(), front);
+    EXPECT_EQ(first->getLocation(), back);
 }
 
 TEST_F(ClientQueueTest, IntroductionsKeepOneMassageEntry) {
