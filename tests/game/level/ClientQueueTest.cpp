@@ -199,8 +199,7 @@ TEST_P(QueueRules, WaitingClientsStepAlongTheLine) {
     ASSERT_EQ(record(2).TimeBeforeInGame, 100);
     const vyk::vector3d heldAt(500, 500, 0);
     if (row.firstDragged) {
-        auto press =
-            RefPtr<vyk::CEvent>::adopt(new GClientClickMessage(waiting[0], waiting[0], 0));
+        auto press = RefPtr<vyk::CEvent>::adopt(new GClientClickMessage(waiting[0], waiting[0], 0));
         ASSERT_TRUE(level->handleLevelEvent(press.get()));
         ASSERT_EQ(level->getDraggedClient(), waiting[0]);
         waiting[0]->setPosition(heldAt);
