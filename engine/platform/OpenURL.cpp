@@ -7,11 +7,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "engine/core/Logger.h"
+#include "engine/core/Shutdown.h"
 #include "engine/core/Utf.h"
 
 extern char** environ;
@@ -24,18 +27,20 @@ bool isControl(char16_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-bool hasBadUnits(const stringw& url) {
+// Why the units of the URL cannot go to xdg-open; null when they can.
+const char* badUnits(const stringw& url) {
     for (uint32_t i = 0; i < url.size(); ++i) {
         const char16_t c = url[i];
-        if (isControl(c)) return true;
+        if (isControl(c)) return "it holds a control character";
         if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= url.size() || url[i + 1] < 0xDC00 || url[i + 1] > 0xDFFF) return true;
+            if (i + 1 >= url.size() || url[i + 1] < 0xDC00 || url[i + 1] > 0xDFFF)
+                return "it holds an unpaired surrogate";
             ++i;
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return true;
+            return "it holds an unpaired surrogate";
         }
     }
-    return false;
+    return nullptr;
 }
 
 // Length of the "http://" or "https://" prefix (scheme in any case), 0 for anything else.
@@ -76,28 +81,106 @@ std::string spawnFailure(int error) {
     return std::string("the program xdg-open could not be started: ") + std::strerror(error);
 }
 
+// How an ended xdg-open did, for the log; empty when it opened the link.
+std::string openerFailure(int status) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        return "xdg-open ended with exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "xdg-open was ended by signal " + std::to_string(WTERMSIG(status));
+    return std::string();
+}
+
+// The watchers of the started xdg-open programs. Each waits on its own detached thread, so that
+// the game never waits for a browser and no ended program is left a zombie. Once the engine
+// shuts down they only reap: the logger may be closing, and nobody would read the line.
+class OpenerWatch final : public IShutdownHandler {
+public:
+    // Never destroyed: a watcher may still wake while the process's exit handlers run.
+    static OpenerWatch& get() {
+        static OpenerWatch* const watch = new OpenerWatch;
+        return *watch;
+    }
+
+    void watch(pid_t pid, const stringw& url) {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_quiet = false;
+            ++m_running;
+        }
+        addShutdownHandler(this);
+        try {
+            std::thread([this, pid, url] { waitFor(pid, url); }).detach();
+        } catch (const std::system_error&) {
+            {
+                const std::lock_guard<std::mutex> lock(m_lock);
+                --m_running;
+            }
+            getLogger()->logNarrow("xdg-open was started, but no thread could await its end",
+                                   kLogWarning);
+        }
+    }
+
+    uint32_t running() {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_running;
+    }
+
+    void onEngineShutdown() override {
+        // Waits for a watcher that is writing its line.
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_quiet = true;
+    }
+
+private:
+    void waitFor(pid_t pid, const stringw& url) {
+        int status = 0;
+        pid_t ended = -1;
+        while ((ended = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (ended == pid && !m_quiet) {
+            const std::string failure = openerFailure(status);
+            if (!failure.empty()) logRefused(url, failure.c_str());
+        }
+        --m_running;
+    }
+
+    std::mutex m_lock;
+    bool m_quiet = false;
+    uint32_t m_running = 0;
+};
+
+// Why the URL is not handed to xdg-open; empty when it is.
+std::string refusalOf(const stringw& url) {
+    if (url.size() > kMaxURLLength)
+        return "it is longer than " + std::to_string(kMaxURLLength) + " characters";
+    if (const char* bad = badUnits(url)) return bad;
+    const uint32_t prefix = schemePrefixLength(url);
+    if (prefix == 0) return "it is no http or https link";
+    // A host must follow.
+    if (prefix >= url.size()) return "it names no host";
+    const char16_t first = url[prefix];
+    if (first == u'/' || first == u'?' || first == u'#') return "it names no host";
+    return std::string();
+}
+
 }  // namespace
 
 array<string> buildOpenURLCommand(const stringw& url) {
     array<string> argv;
-    if (url.size() > kMaxURLLength || hasBadUnits(url)) return argv;
-    const uint32_t prefix = schemePrefixLength(url);
-    if (prefix == 0) return argv;
-    // A host must follow.
-    if (prefix >= url.size()) return argv;
-    const char16_t first = url[prefix];
-    if (first == u'/' || first == u'?' || first == u'#') return argv;
+    if (!refusalOf(url).empty()) return argv;
     argv.push_back(string::fromChars("xdg-open"));
     argv.push_back(toUtf8(url));
     return argv;
 }
 
 bool openURL(const stringw& url) {
-    const array<string> command = buildOpenURLCommand(url);
-    if (command.empty()) {
-        logRefused(url);
+    const std::string refusal = refusalOf(url);
+    if (!refusal.empty()) {
+        logRefused(url, refusal.c_str());
         return false;
     }
+    const array<string> command = buildOpenURLCommand(url);
     std::vector<char*> argv;
     for (const string& argument : command)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -127,12 +210,13 @@ bool openURL(const stringw& url) {
         logRefused(url, spawnFailure(result).c_str());
         return false;
     }
-    // xdg-open may run as long as the browser does; reap it without holding up the game.
-    std::thread([pid] {
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    // xdg-open may run as long as the browser does: its end is awaited off the game's thread.
+    OpenerWatch::get().watch(pid, url);
     return true;
+}
+
+uint32_t countWatchedURLOpeners() {
+    return OpenerWatch::get().running();
 }
 
 }  // namespace vyk

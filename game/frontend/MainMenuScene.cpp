@@ -148,10 +148,6 @@ bool GMainMenuScene::OnTransitionIn(CEventSceneTransitionIn* event) {
             m_listeningToCredits = true;
             m_clipNode->setVisible(true);
             m_clipNode->setTreeState(NameId("Scrolling"));
-            // The roll shows through a window of its own, the panel's middle between its rounded
-            // ends: the window passes the state on to what it holds.
-            if (BaseNode* window = m_clipNode->findChild(NameId("RollWindow"), 1))
-                window->setTreeState(NameId("Scrolling"));
         }
         if (m_creditsTipText != nullptr) m_creditsTipText->setVisible(true);
     } else {

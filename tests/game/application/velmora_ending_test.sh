@@ -4,8 +4,9 @@
 # it after the last level but one (every level before the last won). The map's Play opens the
 # last level through the shop; the typed cheat code and its keys win it at the master goal. The
 # win asks for the final credits in the saved profile; the result screen's Next rolls them over
-# the main menu (the last comic's pictures and words, then the credits), a click ends them, and
-# the profile no longer asks for them. Screens are saved as screenshots and checked; the log must
+# the main menu (the last comic's pictures and words, then the credits), rising through the
+# panel's straight middle and never over its rounded ends, a click ends them, and the profile no
+# longer asks for them. Screens are saved as screenshots and checked; the log must
 # have no error line.
 #
 #   velmora_ending_test.sh <velmora binary> <folder holding assets/> <screenshot folder>
@@ -46,6 +47,16 @@ PY
 }
 
 profile_has() { profile_text | grep -q "$1"; }
+
+# How many pixels of a design rectangle differ (beyond a little noise) between two screenshots.
+changed_pixels() {
+  local x0 y0 x1 y1 count
+  x0=$(sx "$3") y0=$(sy "$4") x1=$(sx "$5") y1=$(sy "$6")
+  local area="$((x1 - x0))x$((y1 - y0))+$x0+$y0"
+  count=$(compare -metric AE -fuzz 10% "$shots/$1.png[$area]" "$shots/$2.png[$area]" null: 2>&1 ||
+    true)
+  printf '%.0f\n' "$count"
+}
 
 # ---- a new player, then the profile as the last level but one leaves it ----
 start_game
@@ -118,15 +129,34 @@ wait_scene GMainMenuScene 2
 # The credits' panel stands where the menu was (the menu's pink Play button is gone) and rolls;
 # the check takes the screenshot again until the panel is there.
 expect_pixel_changed final_credits 240 358 183,55,102 "the menu's Play button behind the credits" 60
-# Stills of the roll for the eye, through a pass (35 s of the game's time) into the next: the
-# credits show only in the panel's straight middle, and the next pass rises in as the last line
-# leaves.
-still=0
-for wait in 6 12 14 3; do
-  sleep "$wait"
-  still=$((still + 1))
-  shot "final_credits_roll$still"
+# The roll rises through the panel's straight middle (design y 92 to 676, between its rounded
+# ends) at 40 pixels a second: its head rises in at the foot of the middle and reaches the top
+# after about 15 s. Screenshots every 2 s till one after it did (later on a slow machine): the
+# middle changes from one to the next, the lines just inside both ends see the roll pass, and
+# the rounded ends stay as they were.
+shot final_credits_roll0
+foot_passed=0
+head_reached=0
+for ((i = 1; i <= 20; i++)); do
+  sleep 1.4
+  before=final_credits_roll$((i - 1))
+  now=final_credits_roll$i
+  shot "$now"
+  (($(changed_pixels "$before" "$now" 240 93 784 675) > 2000)) ||
+    fail "the credits did not roll between $before.png and $now.png"
+  for band in "60 91" "677 708"; do
+    read -r top bottom <<<"$band"
+    changed=$(changed_pixels final_credits_roll0 "$now" 244 "$top" 776 "$bottom")
+    ((changed <= 20)) || fail "the roll drew on the panel's rounded end (design y $top to" \
+      "$bottom) in $now.png: $changed pixels changed"
+  done
+  # The shot after the roll came into the line under the head: it now rises past the head.
+  ((head_reached)) && break
+  (($(changed_pixels "$before" "$now" 240 660 784 675) > 200)) && foot_passed=1
+  (($(changed_pixels "$before" "$now" 240 93 784 108) > 200)) && head_reached=1
 done
+((foot_passed)) || fail "the roll never passed the foot of the panel's middle"
+((head_reached)) || fail "the roll never reached the head of the panel's middle"
 wait_profile "the final credits would roll again" \
   eval "! profile_has 'ShowFinalCredits\" Value=\"true\"'"
 click 320 400
