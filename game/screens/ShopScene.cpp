@@ -143,20 +143,6 @@ GObjectNode* levelObjectOf(BaseNode* node) {
 
 }  // namespace
 
-// ---- GShopTutorialFilter ------------------------------------------------------------------------
-
-bool GShopTutorialFilter::handle(CEvent* event) {
-    GTutorial* tutorial = m_shop.getTutorial();
-    if (tutorial == nullptr || event == nullptr) return false;
-    // A hint that waits for a click would take the press of Play for itself: the player would
-    // have to press it twice.
-    if (event->getTypeId() == CEventNodeControlSignal::kTypeId &&
-        m_shop.getContinueButton() != nullptr &&
-        static_cast<CEventNodeControlSignal*>(event)->getSender() == m_shop.getContinueButton())
-        return false;
-    return tutorial->onEvent(event);
-}
-
 // ---- GGameShopScene -----------------------------------------------------------------------------
 
 VYK_DEFINE_NODE_CLASS(GGameShopScene, kNodeTypeIdBaseScene, kNodeTypeIdSceneNode,
@@ -264,7 +250,7 @@ void GGameShopScene::startTutorial() {
     reader.release();
     profile->setBool(shownKey, true);
     profile->save();
-    addHandlerBefore(&m_tutorialFilter);
+    addHandlerBefore(m_tutorial.get());
     m_level->addHandlerBefore(m_tutorial.get());
     m_level->setTutorialMode(true);
     m_level->setTutorial(m_tutorial->getScript());
@@ -275,7 +261,7 @@ void GGameShopScene::endTutorial() {
     if (!m_tutorial) return;
     const RefPtr<GTutorial> tutorial = m_tutorial;
     m_tutorial.release();
-    removeHandlerBefore(&m_tutorialFilter);
+    removeHandlerBefore(tutorial.get());
     if (m_level) {
         m_level->setTutorialMode(false);
         m_level->setTutorial(nullptr);

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "engine/core/Array.h"
-#include "engine/core/EventListener.h"
 #include "engine/core/NameRegistry.h"
 #include "engine/core/RefCounted.h"
 #include "game/base/BaseSceneNode.h"
@@ -19,7 +18,6 @@ class TextNode;
 namespace velmora {
 
 class GGameLevelScene;
-class GGameShopScene;
 class GHintNode;
 class GLocationNode;
 class GObjectNode;
@@ -33,17 +31,6 @@ struct UpgradeEntry;
 
 // The state a location plays when its upgrade is bought in the shop.
 inline constexpr const char* kLocationBoughtState = "HideBought";
-
-// Stands in front of the shop's own handling while its tutorial runs: the tutorial sees and may
-// swallow every event, except a press of Play, which always leaves the shop.
-class GShopTutorialFilter final : public vyk::IEventHandler {
-public:
-    explicit GShopTutorialFilter(GGameShopScene& shop) : m_shop(shop) {}
-    bool handle(vyk::CEvent* event) override;
-
-private:
-    GGameShopScene& m_shop;
-};
 
 // The upgrade shop between two levels: the freshly loaded level shown dimmed behind a menu that
 // lists the upgrades the player can buy with what the act's levels earned. Pointing at an offer
@@ -187,7 +174,6 @@ private:
     vyk::BaseNode* m_sandwichNode = nullptr;
     float m_savedVolume = 1.0f;
     vyk::RefPtr<GTutorial> m_tutorial;
-    GShopTutorialFilter m_tutorialFilter{*this};
 };
 
 }  // namespace velmora

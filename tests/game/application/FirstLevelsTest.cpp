@@ -54,8 +54,9 @@ TEST(FirstLevel, PlayLeadsThroughThePopupsIntoTheTutorialOfLevelOne) {
 }
 
 // A player who has won levels 1 and 2 presses Play: level 3 opens the shop, whose first-visit
-// hints are read with clicks; one affordable upgrade is pointed at and clicked on its card, and
-// Continue plays the level with it, stored in the player's profile.
+// hints are read with clicks up to the last, which points at Play; under it one affordable
+// upgrade is pointed at and clicked on its card, and one press of Continue ends the hint and
+// plays the level with the upgrade, stored in the player's profile.
 TEST(FirstLevels, TheThirdLevelOpensTheShopWhereACardClickBuysAnUpgrade) {
     test::GameHarness game;
     CProfile* player = game.startWithPlayer(true);

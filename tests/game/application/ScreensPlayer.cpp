@@ -20,6 +20,7 @@
 #include "game/screens/AwardUnlockedScene.h"
 #include "game/screens/GamePlayScene.h"
 #include "game/screens/ShopScene.h"
+#include "game/screens/Tutorial.h"
 #include "game/widgets/ShopListNode.h"
 
 namespace velmora::test {
@@ -292,7 +293,9 @@ bool ScreensPlayer::waitForShopHint(int32_t maxFrames) {
 }
 
 bool ScreensPlayer::followShopHint() {
-    return followShopHint(shop()) || fail("no hint of the shop's tutorial to click");
+    if (!clickShopHint(shop())) return fail("no hint of the shop's tutorial to click");
+    ++m_hintsFollowed;
+    return true;
 }
 
 bool ScreensPlayer::buyOffer(NameId type) {
@@ -317,14 +320,12 @@ bool ScreensPlayer::buyOffer(NameId type) {
     return fail("no offer of that type");
 }
 
-bool ScreensPlayer::followShopHint(GGameShopScene* shop) {
+bool ScreensPlayer::clickShopHint(GGameShopScene* shop) {
     if (shop == nullptr || shop->getTutorial() == nullptr) return false;
     for (const char* name : {"TutorialWindow", "TutorialIconWindow"}) {
         BaseNode* window = shownWindow(shop, name);
         if (window == nullptr) continue;
-        if (!m_game.clickNode(window)) return false;
-        ++m_hintsFollowed;
-        return true;
+        return m_game.clickNode(window);
     }
     return false;
 }
@@ -361,14 +362,22 @@ bool ScreensPlayer::shopAndContinue(bool mustBuy) {
     m_bought = Purchase{};
     auto* shop = static_cast<GGameShopScene*>(findScene(kNodeTypeIdGameShopScene));
     if (shop == nullptr) return fail("no shop to buy in");
-    // The shop's opening transition ends and its first-visit hints are read, each with a click.
-    for (int i = 0; i < 400; ++i) {
+    // The shop's opening transition ends and its first-visit hints are read, each with a click,
+    // up to one that a click does not move on: it waits for Play, the way out of the shop.
+    bool hintWaitsForPlay = false;
+    for (int i = 0; i < 400 && !hintWaitsForPlay; ++i) {
         m_game.update(30);
         if (m_game.currentScene() != shop || shop->getSceneTime() < 600) continue;
         if (shop->getTutorial() == nullptr) break;
-        if (followShopHint(shop)) m_game.update(30, 10);
+        const uint32_t hint = shop->getTutorial()->getHintIndex();
+        if (!clickShopHint(shop)) continue;
+        m_game.update(30, 10);
+        hintWaitsForPlay =
+            shop->getTutorial() != nullptr && shop->getTutorial()->getHintIndex() == hint;
+        if (!hintWaitsForPlay) ++m_hintsFollowed;
     }
-    if (shop->getTutorial() != nullptr) return fail("the shop's hints did not end");
+    if (shop->getTutorial() != nullptr && !hintWaitsForPlay)
+        return fail("the shop's hints did not end");
     if (m_game.currentScene() != shop) return fail("the shop is not on top");
     UpgradeCatalogue* catalogue = shop->getCatalogue();
     if (catalogue == nullptr) return fail("the shop has no catalogue");
@@ -413,6 +422,8 @@ bool ScreensPlayer::shopAndContinue(bool mustBuy) {
         m_game.update(30);
     if (findScene(kNodeTypeIdGamePlayScene) == nullptr)
         return fail("Continue did not start the level on the HUD");
+    // The one press both ended the hint that pointed at Play and left the shop.
+    if (hintWaitsForPlay) ++m_hintsFollowed;
     m_game.update(30, 20);
     return true;
 }

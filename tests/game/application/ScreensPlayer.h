@@ -32,9 +32,9 @@ public:
     // starts level 1) or the map's Play; true once the loading scene has shown the shop or the
     // HUD.
     bool playFromMenu();
-    // In the shop: its first-visit hints read, the first affordable offer pointed at and
-    // clicked on its card (the money falls by its price and the catalogue holds the step), then
-    // Continue; true on the HUD.
+    // In the shop: its first-visit hints read (each clicked until one waits for Play), the
+    // first affordable offer pointed at and clicked on its card (the money falls by its price
+    // and the catalogue holds the step), then one press of Continue; true on the HUD.
     bool buyOneUpgradeAndContinue();
     // What buyOneUpgradeAndContinue bought.
     struct Purchase {
@@ -134,7 +134,7 @@ private:
     // The shown scene of the type somewhere on the main stack, or null.
     vyk::SceneNode* findScene(int32_t typeId) const;
     // A shown hint window of the shop's tutorial clicked; false when none is shown.
-    bool followShopHint(GGameShopScene* shop);
+    bool clickShopHint(GGameShopScene* shop);
     // The pointer moved to a window pixel.
     void pointAt(const vyk::vector2di& at);
     // The middle of the card that shows the offer, in window pixels; false when not shown.

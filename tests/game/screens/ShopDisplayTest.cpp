@@ -2,11 +2,10 @@
 // a private Xvfb server), as a player sees it: the dimmed club behind the menu, the cards with
 // their icons, an upgrade previewed on the level with its hint. Screenshots "shop_level3.png",
 // "shop_level3_plants.png", "shop_level5.png", "shop_level5_pad.png", "shop_level5_hero.png"
-// "shop_level5_bought.png", "shop_tutorial_welcome.png", "shop_tutorial_cards.png",
-// "shop_tutorial_play.png" and, for
-// the club's own upgrades pointed at with the X server's pointer, "shop_up<n>_level<N>_on.png"
-// and "shop_up<n>_level<N>_left.png", and the objects' level stars, "shop_level<N>_stars.png",
-// are written to the build folder.
+// "shop_level5_bought.png", "shop_tutorial_welcome.png" and, for the club's own upgrades
+// pointed at with the X server's pointer, "shop_up<n>_level<N>_on.png" and
+// "shop_up<n>_level<N>_left.png", and the objects' level stars, "shop_level<N>_stars.png", are
+// written to the build folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -481,8 +480,10 @@ TEST_F(ShopDisplayTest, AClubUpgradesPlaceGlowsUnderThePointerAndSparklesWhenLef
     }
 }
 
-// The first visit's tutorial over level 3: its window, the arrow at the first card, then at Play.
-TEST_F(ShopDisplayTest, TheShopTutorialPointsAtTheCards) {
+// The first visit's tutorial over level 3: its window and the heroine beside it stand in front
+// of the dimmed club, inside the shop. How its hints move on is played with real clicks by the
+// first-visit test and the release program's shop test.
+TEST_F(ShopDisplayTest, TheShopTutorialsWelcomeStandsInFrontOfTheClub) {
     openShop(3, 200);
     auto tutorial = RefPtr<GTutorial>::adopt(new GTutorial(
         shop->getSceneHolder(), menuLayer->getTemplateCollection(), setup.content.get()));
@@ -492,19 +493,22 @@ TEST_F(ShopDisplayTest, TheShopTutorialPointsAtTheCards) {
     ASSERT_TRUE(tutorial->setScript(reader.get(), setup.level.get()));
     tutorial->restart();
     run(300);
-    draw("shop_tutorial_welcome.png");
-    auto click = RefPtr<CEvent>::adopt(new CEventMouseLeftDown(500, 400));
-    tutorial->onEvent(click.get());
-    EXPECT_TRUE(tutorial->update(20));
-    EXPECT_EQ(tutorial->getHintIndex(), 1u);
-    run(300);
-    draw("shop_tutorial_cards.png");
-    // The way on: the arrow at Play, clear of the Menu button's caption.
-    tutorial->onEvent(click.get());
-    EXPECT_TRUE(tutorial->update(20));
-    EXPECT_EQ(tutorial->getHintIndex(), 2u);
-    run(300);
-    draw("shop_tutorial_play.png");
+    const auto welcome = draw("shop_tutorial_welcome.png");
+    ASSERT_TRUE(welcome);
+    BaseNode* window = tutorial->getWindow();
+    ASSERT_NE(window, nullptr);
+    // The window's slate panel and the heroine's club top (magenta) where the hint puts them.
+    const vector3d at = window->getPosition();
+    const auto x = static_cast<int32_t>(at.x);
+    const auto y = static_cast<int32_t>(at.y);
+    const int32_t paper = vyk::test::countNear(welcome.get(), x + 20, y + 10, x + 400, y + 140,
+                                               color(0xFF38475Fu), 24);
+    const int32_t top =
+        vyk::test::countNear(welcome.get(), x - 180, y - 30, x, y + 180, color(0xFFD6336Cu), 24);
+    std::printf("paper pixels %d, heroine top pixels %d\n", paper, top);
+    // Most of the panel's box (380 x 130) is its slate.
+    EXPECT_GT(paper, 30000);
+    EXPECT_GT(top, 1000);
     tutorial->end();
 }
 

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,7 @@
 #include "game/level/StaffNode.h"
 #include "game/level/UpgradeCatalogue.h"
 #include "game/screens/ShopScene.h"
+#include "game/screens/Tutorial.h"
 #include "game/widgets/HintNode.h"
 #include "game/widgets/ShopListMessages.h"
 #include "game/widgets/ShopListNode.h"
@@ -74,7 +78,7 @@ RefPtr<UpgradeCatalogue> catalogueOf(const std::string& xml, int32_t levelIndex,
 class ShopTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(game.init());
+        ASSERT_TRUE(game.init(extraContent));
         player = game.addCurrentPlayer(u"Ada");
         intro = RefPtr<GIntroScene>::adopt(new GIntroScene(NameKey(), nullptr, nullptr));
         intro->registerNodeClasses();
@@ -172,6 +176,14 @@ protected:
         game.update(20, 15);
     }
 
+    // A press on the middle of a button of the shop's menu.
+    void pressMiddleOf(const BaseNode* button) {
+        ASSERT_NE(button, nullptr);
+        vector3d middle(button->getBounds().x * 0.5f, button->getBounds().y * 0.5f, 0.0f);
+        button->getAbsoluteTransform().transformVector(middle);
+        press(vector2di(static_cast<int32_t>(middle.x), static_cast<int32_t>(middle.y)));
+    }
+
     // The middle of the card that shows the offer, in window pixels (the main layer draws the
     // design area scaled into the window).
     vector2di cardOf(int32_t item) const {
@@ -208,6 +220,9 @@ protected:
         return current->Type;
     }
 
+    // Files that come before the built assets (a folder relative to the build folder); none
+    // unless a test's fixture writes some before the game starts.
+    stringw extraContent;
     test::GameHarness game;
     CProfile* player = nullptr;
     RefPtr<GIntroScene> intro;
@@ -740,11 +755,7 @@ TEST_F(ShopTest, PlayStoresTheUpgradeStateAndTheNextOpeningOfTheLevelHasIt) {
     press(cardOf(indexOf("DancePad2")));
     ASSERT_EQ(currentType(opening->getCatalogue(), "DancePad2"), NameId("DancePad2"));
     // Play: the level goes on to the HUD.
-    ControlNode* play = shop->getContinueButton();
-    ASSERT_NE(play, nullptr);
-    vector3d middle(play->getBounds().x * 0.5f, play->getBounds().y * 0.5f, 0.0f);
-    play->getAbsoluteTransform().transformVector(middle);
-    press(vector2di(static_cast<int32_t>(middle.x), static_cast<int32_t>(middle.y)));
+    pressMiddleOf(shop->getContinueButton());
     game.update(20, 30);
     const BaseNode* holder = game.app()->getLevelSceneManager()->getParent();
     ASSERT_NE(holder, nullptr);
@@ -823,15 +834,83 @@ TEST_F(ShopTutorialTest, SkippingItTurnsTheTutorialsOff) {
     ASSERT_NE(shop->getTutorial(), nullptr);
     BaseNode* skip = shop->getSkipTutorialButton();
     ASSERT_TRUE(skip->isVisible());
-    vector3d middle(skip->getBounds().x * 0.5f, skip->getBounds().y * 0.5f, 0.0f);
-    skip->getAbsoluteTransform().transformVector(middle);
-    press(vector2di(static_cast<int32_t>(middle.x), static_cast<int32_t>(middle.y)));
+    pressMiddleOf(skip);
     EXPECT_EQ(shop->getTutorial(), nullptr);
     EXPECT_FALSE(skip->isVisible());
     EXPECT_FALSE(player->getBool("ShowTutorialOn"));
     EXPECT_FALSE(level->isTutorialMode());
     EXPECT_EQ(level->getTutorial(), nullptr);
 }
+
+// What a press of Play does under a hint is the script's to say, not the shop's: a hint that
+// waits for a click takes the press for itself, one that waits for Play lets it through, and one
+// that waits for a card holds it back. Each row plays the first shop over a one-hint script
+// written here in place of the game's.
+struct PlayUnderAHint {
+    const char* name;
+    const char* action;
+    // After one press of Play: the hint has ended, the level has started.
+    bool hintEnded;
+    bool left;
+};
+
+void PrintTo(const PlayUnderAHint& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ShopTutorialPlayTest : public ShopTest, public testing::WithParamInterface<PlayUnderAHint> {
+protected:
+    ShopTutorialPlayTest() {
+        const std::filesystem::path folder = content.path() / "levels" / "tutorials";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "ShopLevel3.xml")
+            << "<?xml version=\"1.0\"?>\n<Tutorial>\n  <Hint>\n"
+               "    <Position Value=\"360;330;0\"/>\n"
+               "    <Text Value=\"%Tutorial_Shop_Play%\"/>\n"
+               "    <Actions>\n      "
+            << GetParam().action << "\n    </Actions>\n  </Hint>\n</Tutorial>\n";
+        const std::string relative =
+            std::filesystem::relative(content.path(), VELMORA_TEST_BUILD_DIR).string();
+        extraContent = fromUtf8(string(relative.c_str()));
+    }
+
+    vyk::test::TempDir content;
+};
+
+TEST_P(ShopTutorialPlayTest, TheHintDecidesWhatAPressOfPlayDoes) {
+    player->setBool("ShowTutorialOn", true);
+    openLevel(3);
+    showShop();
+    ASSERT_NE(shop->getTutorial(), nullptr);
+    ASSERT_EQ(shop->getTutorial()->getScript()->getHintCount(), 1u) << "the fixture's script";
+    SceneManager* menus = game.app()->getMainSceneManager();
+    auto inPlay = [&]() {
+        const SceneNode* scene = menus->getCurrentScene();
+        return scene != nullptr && scene->isKindOf(kNodeTypeIdGamePlayScene);
+    };
+
+    pressMiddleOf(shop->getContinueButton());
+    game.update(20, 30);
+    EXPECT_EQ(shop->getTutorial() == nullptr, GetParam().hintEnded) << "the hint's end";
+    EXPECT_EQ(inPlay(), GetParam().left) << "the level's start";
+    if (GetParam().left || !GetParam().hintEnded) return;
+    // The hint is gone: the next press is the shop's.
+    EXPECT_EQ(menus->getCurrentScene(), shop.get());
+    pressMiddleOf(shop->getContinueButton());
+    game.update(20, 30);
+    EXPECT_TRUE(inPlay()) << "Play did not leave once the hint had ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hints, ShopTutorialPlayTest,
+    testing::Values(PlayUnderAHint{"WaitsForAClick", "<Action Type=\"MouseClick\"/>", true, false},
+                    PlayUnderAHint{"WaitsForPlay",
+                                   "<Action Type=\"ControlPress\" Names=\"ContinueButton\"/>", true,
+                                   true},
+                    PlayUnderAHint{"WaitsForACard",
+                                   "<Action Type=\"ListItemPress\" Name=\"ItemsList\"/>", false,
+                                   false}),
+    [](const testing::TestParamInfo<PlayUnderAHint>& row) { return std::string(row.param.name); });
 
 TEST_F(ShopTest, EscapeStaysInTheShopAndTheCheatKeyFillsThePurse) {
     openLevel(3);
