@@ -402,7 +402,7 @@ def c1_street(w, h):
     g = h * 0.78
     return (sky(w, h, col("slate_light"), col("pink")) +
             skyline(w, g, [col("slate"), col("slate_light"), col("mist")], col("gold_light")) +
-            hall(w * 0.55, g, 190, 150, col("wall_shade")) + pavement(w, h, g) +
+            hall(w * 0.55, g, 190, 150, col("wall_shade"), sign=False) + pavement(w, h, g) +
             figure("hero", w * 0.22, h * 0.95, 1.9, (1.0, 0.0), phase=0.9))
 
 
@@ -524,7 +524,9 @@ def c5_party(w, h):
 # ---- the comics: panels and their text frames -------------------------------------------------
 
 # A frame: (kind, key suffix, x, y, width, height, tail) in panel coordinates. Kinds: "TextBg",
-# "TextBgShowAtStart", "TextBgNoWait", "TextBgNoDisappear". tail: where the bubble's tail points
+# "TextBgShowAtStart", "TextBgNoWait", "TextBgNoDisappear", which the comic brings in turn, or
+# "Sign", words drawn with the panel that the comic leaves alone. Each click must show something
+# new: a click that only takes words away reads as a lost one. tail: where the bubble's tail points
 # ("bl" down on the left, "br" down on the right, "tl" up on the left, "tr" up on the right),
 # "caption" for a caption box, "sign" for words on a sign board.
 COMICS = {
@@ -532,7 +534,9 @@ COMICS = {
         ("street", c1_street, [
             ("TextBgNoDisappear", "1", 12, 12, 260, 54, "caption"),
             ("TextBg", "2", 140, 66, 280, 82, "bl"),
-            ("TextBgShowAtStart", "3", 315, 152, 120, 30, "sign"),
+            # The sign hangs on the hall from the start to the end: a text frame, it would come
+            # at a click (bringing nothing new) and go at the next.
+            ("Sign", "3", 315, 152, 120, 30, "sign"),
             ("TextBg", "4", 140, 66, 280, 82, "bl"),
         ]),
         ("paint", c1_paint, [
@@ -654,18 +658,22 @@ def frame_node(comic, part, frame, indent):
                   ("vector3d", "Position", f"{x + w / 2:g};{y + h / 2:g};1"),
                   ("vector3d", "Bounds", f"{w};{h};0"),
                   ("vector2d", "PivotPoint", f"{w / 2:g};{h / 2:g}")], indent + 2),
-           f"{pad}\t</Properties>", f"{pad}\t<States>",
-           f'{pad}\t\t<State Name="OnAppear">',
-           f'{pad}\t\t\t<Animator Type="KeyFrame">', f"{pad}\t\t\t\t<Properties>",
-           f'{pad}\t\t\t\t\t<vector3d Name="Scale" Value="0.6;0.6;1"/>',
-           f'{pad}\t\t\t\t\t<color Name="TintColor" Value="00ffffff"/>',
-           f"{pad}\t\t\t\t</Properties>",
-           f'{pad}\t\t\t\t<KeyFrame t="0" Value0="0.6;0.6;1" Value1="00ffffff"/>',
-           f'{pad}\t\t\t\t<KeyFrame t="180" i="6" Value0="1.06;1.06;1" Value1="ffffffff"/>',
-           f'{pad}\t\t\t\t<KeyFrame t="90" i="0" Value0="1;1;1" Value1="ffffffff"/>',
-           f"{pad}\t\t\t</Animator>", f"{pad}\t\t</State>",
-           tint_state("OnDisappear", [(0, "ffffffff", None), (160, "00ffffff", 0)], indent + 2),
-           f"{pad}\t</States>"]
+           f"{pad}\t</Properties>"]
+    # Only text frames have the entrance and leaving the comic plays.
+    if kind.startswith("TextBg"):
+        out += [f"{pad}\t<States>",
+                f'{pad}\t\t<State Name="OnAppear">',
+                f'{pad}\t\t\t<Animator Type="KeyFrame">', f"{pad}\t\t\t\t<Properties>",
+                f'{pad}\t\t\t\t\t<vector3d Name="Scale" Value="0.6;0.6;1"/>',
+                f'{pad}\t\t\t\t\t<color Name="TintColor" Value="00ffffff"/>',
+                f"{pad}\t\t\t\t</Properties>",
+                f'{pad}\t\t\t\t<KeyFrame t="0" Value0="0.6;0.6;1" Value1="00ffffff"/>',
+                f'{pad}\t\t\t\t<KeyFrame t="180" i="6" Value0="1.06;1.06;1" Value1="ffffffff"/>',
+                f'{pad}\t\t\t\t<KeyFrame t="90" i="0" Value0="1;1;1" Value1="ffffffff"/>',
+                f"{pad}\t\t\t</Animator>", f"{pad}\t\t</State>",
+                tint_state("OnDisappear", [(0, "ffffffff", None), (160, "00ffffff", 0)],
+                           indent + 2),
+                f"{pad}\t</States>"]
     if not caption:
         tx = {"bl": 30, "br": w - 58, "tl": 30, "tr": w - 58}[tail]
         ty = h - 6 if tail in ("bl", "br") else -22

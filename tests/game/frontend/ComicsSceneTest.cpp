@@ -4,8 +4,10 @@
 // five comics the build installs, each played through to its replay button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,24 @@ protected:
     void clickPage(int frames = 40) {
         game.click(300.0f, 300.0f);
         settle(frames);
+    }
+
+    // What the player sees of the comic: the parts shown, their text frames shown and not
+    // leaving, the replay button.
+    static std::set<const BaseNode*> onShow(const GComicsScene* comic) {
+        std::set<const BaseNode*> seen;
+        for (uint32_t p = 0; p < comic->getPartCount(); ++p) {
+            const BaseNode* partNode = comic->getPart(p);
+            if (!partNode->isVisible()) continue;
+            seen.insert(partNode);
+            const BaseNode* bg = partNode->findChild(NameId("Bg"), 1);
+            if (bg == nullptr) continue;
+            for (const BaseNode* child : bg->getChildren()) {
+                if (child->isVisible() && stateName(child) != "OnDisappear") seen.insert(child);
+            }
+        }
+        if (comic->getReplayButton()->isVisible()) seen.insert(comic->getReplayButton());
+        return seen;
     }
 
     // The labels of the current part's frames that are shown.
@@ -328,7 +348,7 @@ TEST_F(ComicsTest, ComingBackGoesOnAndEscapeLeaves) {
 }
 
 // The installed comics: each has its panels, every frame's words in the dictionary and its
-// picture, and clicks lead through it to the replay button.
+// picture, and clicks lead through it to the replay button, each showing something new.
 TEST_F(ComicsTest, EveryInstalledComicPlaysToItsEnd) {
     CDictionary* dictionary = getEngineServices()->getDictionary();
     for (int n = 1; n <= 5; ++n) {
@@ -357,10 +377,19 @@ TEST_F(ComicsTest, EveryInstalledComicPlaysToItsEnd) {
             }
         }
         settle();
+        // Each click brings something to see: a text frame, the next part or, at the end, the
+        // replay button. A click that only takes words away reads as a click that was lost.
         int clicks = 0;
+        std::set<const BaseNode*> before = onShow(comic);
         while (!comic->getReplayButton()->isVisible() && clicks < 40) {
-            clickPage(25);
+            clickPage(60);
             ++clicks;
+            const std::set<const BaseNode*> after = onShow(comic);
+            EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                                    [&](const BaseNode* node) { return !before.contains(node); }))
+                << "click " << clicks << " in part " << comic->getPartIndex() << ", frame "
+                << comic->getFrameIndex() << " shows nothing new";
+            before = after;
         }
         EXPECT_TRUE(comic->getReplayButton()->isVisible());
         EXPECT_EQ(comic->getPartIndex(), static_cast<int32_t>(comic->getPartCount()));

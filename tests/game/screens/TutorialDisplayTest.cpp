@@ -1,7 +1,8 @@
 // The first level's tutorial drawn by the OpenGL driver in a real window (Mesa under a private
-// Xvfb server): the welcome with Veyla beside the window, then the hint that points at the
-// dance pad, and an introduction with its icon. Screenshots "tutorial_welcome.png",
-// "tutorial_seat.png" and "tutorial_icon.png" in the build folder.
+// Xvfb server): the welcome with Veyla beside the window, the hints that point at the dance pad
+// and at the client who wants to pay, and an introduction with its icon. Screenshots
+// "tutorial_welcome.png", "tutorial_seat.png", "tutorial_checkout.png" and "tutorial_icon.png"
+// in the build folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +27,9 @@
 #include "engine/ui/UiNodeClasses.h"
 #include "engine/video/Image.h"
 #include "engine/video/VideoDriver.h"
+#include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
+#include "game/level/LocationNode.h"
 #include "game/screens/Tutorial.h"
 #include "tests/support/ImageChecks.h"
 #include "tests/support/OpenGLTestDevice.h"
@@ -72,6 +75,7 @@ protected:
             new BaseNode(NameKey(), setup.level.get(), setup.level->getSceneManager()));
     }
     void TearDown() override {
+        if (tutorial) setup.level->removeHandlerBefore(tutorial.get());
         tutorial.release();
         if (host && host->getParent() != nullptr) host->getParent()->removeChild(host.get());
         host.release();
@@ -87,6 +91,8 @@ protected:
         auto reader =
             RefPtr<CXMLReader>::adopt(device->getFileSystem()->createXMLReader(stringw(file)));
         if (!reader || !tutorial->setScript(reader.get(), setup.level.get())) return false;
+        // As the gameplay screen installs it: the level's events reach it first.
+        setup.level->addHandlerBefore(tutorial.get());
         setup.level->setTutorial(tutorial->getScript());
         tutorial->restart();
         return true;
@@ -110,6 +116,48 @@ protected:
             std::printf("screenshot: %s\n", path.c_str());
         }
         return shot;
+    }
+
+    // The arrow of the current hint: the last one made (those of earlier hints are leaving).
+    BaseNode* shownArrow() const {
+        const array<BaseNode*>& arrows = tutorial->getArrowsContainer()->getChildren();
+        return arrows.empty() ? nullptr : arrows[arrows.size() - 1];
+    }
+    // The arrow's gold pixels in the rectangle its picture is drawn in.
+    static int32_t arrowPixels(const CImage* shot, const BaseNode* arrow) {
+        const BaseNode* image = arrow->findChild(NameId("Image"), 1);
+        if (image == nullptr) return 0;
+        vector3d a(0.0f, 0.0f, 0.0f);
+        vector3d b = image->getBounds();
+        image->getAbsoluteTransform().transformVector(a);
+        image->getAbsoluteTransform().transformVector(b);
+        const auto x0 = static_cast<int32_t>(std::min(a.x, b.x));
+        const auto y0 = static_cast<int32_t>(std::min(a.y, b.y));
+        const auto x1 = static_cast<int32_t>(std::max(a.x, b.x));
+        const auto y1 = static_cast<int32_t>(std::max(a.y, b.y));
+        return count(shot, x0, y0, x1, y1, color(0xFFF0A818u)) +
+               count(shot, x0, y0, x1, y1, color(0xFFFFD27Au));
+    }
+    // How far on from the arrow's tip (its origin; it points along its own y axis) the level's
+    // hit test, which reads the drawn pictures' pixels, first finds the target; -1: not within
+    // 100 pixels.
+    static int32_t distanceToTarget(const BaseNode* arrow, BaseNode* target) {
+        for (int32_t ahead = 0; ahead <= 100; ahead += 2) {
+            vector3d at(0.0f, static_cast<float>(ahead), 0.0f);
+            arrow->getAbsoluteTransform().transformVector(at);
+            if (GGameLevelScene::isNodeHit(target, vector3d(at.x, at.y, 0.0f))) return ahead;
+        }
+        return -1;
+    }
+    // A point on what is drawn of the node, above its floor point, as a player aims.
+    static vector2di aimAt(BaseNode* node) {
+        const vector3d at = node->getPosition();
+        for (float up = 10.0f; up <= 120.0f; up += 5.0f) {
+            if (GGameLevelScene::isNodeHit(node, vector3d(at.x, at.y - up, 0.0f)))
+                return vector2di(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y - up));
+        }
+        ADD_FAILURE() << "nothing drawn above " << node->getName().getString().c_str();
+        return vector2di(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
     }
 
     RefPtr<CVYKDevice> device;
@@ -151,11 +199,46 @@ TEST_F(TutorialDisplayTest, TheFirstHintsShowVeylaTheTextAndTheArrow) {
     run(600);
     const auto seat = draw("tutorial_seat.png");
     ASSERT_TRUE(seat);
-    // The gold arrow above the pad.
-    const int32_t gold = count(seat.get(), 366, 406, 414, 470, color(0xFFF0A818u)) +
-                         count(seat.get(), 366, 406, 414, 470, color(0xFFFFD27Au));
-    std::printf("arrow pixels %d\n", gold);
-    EXPECT_GT(gold, 200);
+    // The gold arrow, pointing down at the pad.
+    GLocationNode* pad = setup.level->findLocation(NameId("DancePad1"));
+    ASSERT_NE(pad, nullptr);
+    BaseNode* arrow = shownArrow();
+    ASSERT_NE(arrow, nullptr);
+    const int32_t whole = arrowPixels(seat.get(), arrow);
+    const int32_t toPad = distanceToTarget(arrow, pad);
+    std::printf("arrow pixels %d, the pad %d pixels on from its tip\n", whole, toPad);
+    EXPECT_GT(whole, 200);
+    EXPECT_GE(toPad, 0);
+    EXPECT_LE(toPad, 24);
+
+    // She dances on the pad; when she wants to pay, the hint asks for a click on her. Its arrow
+    // is drawn whole, clear of Veyla and the window in front of it, and points at her.
+    GClientNode* client = setup.level->findClientByName(NameId("1"));
+    ASSERT_NE(client, nullptr);
+    const vector2di from = aimAt(client);
+    const vector2di to = aimAt(pad);
+    setup.mouse(test::PlayerHost::Mouse::Move, from);
+    setup.mouse(test::PlayerHost::Mouse::Down, from);
+    for (int32_t step = 1; step <= 4; ++step) {
+        setup.mouse(test::PlayerHost::Mouse::Move, vector2di(from.x + (to.x - from.x) * step / 4,
+                                                             from.y + (to.y - from.y) * step / 4));
+        run(20);
+    }
+    setup.mouse(test::PlayerHost::Mouse::Up, to);
+    for (int32_t i = 0; i < 6000 && tutorial->getHintIndex() < 5; ++i)
+        run(20);
+    ASSERT_EQ(tutorial->getHintIndex(), 5u) << "state " << client->getClientState();
+    run(600);
+    const auto pay = draw("tutorial_checkout.png");
+    ASSERT_TRUE(pay);
+    arrow = shownArrow();
+    ASSERT_NE(arrow, nullptr);
+    const int32_t shown = arrowPixels(pay.get(), arrow);
+    const int32_t toClient = distanceToTarget(arrow, client);
+    std::printf("arrow pixels %d, the client %d pixels on from its tip\n", shown, toClient);
+    EXPECT_GE(shown, whole * 9 / 10);
+    EXPECT_GE(toClient, 0);
+    EXPECT_LE(toClient, 24);
 }
 
 TEST_F(TutorialDisplayTest, AnIntroductionShowsTheIconWindow) {

@@ -1,11 +1,13 @@
 // The first level's tutorial as a player meets it: the real script and templates from the built
 // assets, run over level 1 on the null driver, with every click going in as a window message
-// through the fake platform and the device, as a person's mouse would.
+// through the fake platform and the device, as a person's mouse would; each hint's arrow in
+// full sight.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/content/ContentManager.h"
@@ -17,6 +19,7 @@
 #include "engine/io/XMLReader.h"
 #include "engine/platform/PlatformMessage.h"
 #include "engine/platform/fake/FakePlatformBackend.h"
+#include "engine/scene/NodeState.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 #include "engine/video/VideoDriver.h"
@@ -151,6 +154,49 @@ protected:
         return vector2di(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
     }
 
+    // Where a node is drawn: its bounds through its absolute transform.
+    static rectf drawnBox(const BaseNode* node) {
+        vector3d a(0.0f, 0.0f, 0.0f);
+        vector3d b = node->getBounds();
+        node->getAbsoluteTransform().transformVector(a);
+        node->getAbsoluteTransform().transformVector(b);
+        return rectf(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                     std::max(a.y, b.y));
+    }
+    static bool overlap(const rectf& a, const rectf& b) {
+        return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+    }
+    // The current hint's arrow is in full sight: clear of the window and of Veyla's picture,
+    // which are drawn in front of it. (Where it points is seen on the drawn level, whose hit
+    // test has the pictures' pixels.)
+    void expectArrowInSight(const char* what) {
+        SCOPED_TRACE(what);
+        host->updateTransform();
+        BaseNode* window = tutorial->getWindow();
+        ASSERT_TRUE(window->isVisible());
+        std::vector<std::pair<const char*, rectf>> infront = {{"the window", drawnBox(window)}};
+        BaseNode* veyla = window->findChild(NameId("Veyla"), 1);
+        if (veyla != nullptr && veyla->isVisible()) infront.push_back({"Veyla", drawnBox(veyla)});
+        int32_t shown = 0;
+        for (BaseNode* arrow : tutorial->getArrowsContainer()->getChildren()) {
+            const NodeState* state = arrow->getCurrentState();
+            if (!arrow->isVisible() ||
+                (state != nullptr && state->getName() == NameId("OnDisappear")))
+                continue;
+            ++shown;
+            const BaseNode* image = arrow->findChild(NameId("Image"), 1);
+            ASSERT_NE(image, nullptr);
+            const rectf drawn = drawnBox(image);
+            for (const auto& [name, box] : infront) {
+                EXPECT_FALSE(overlap(drawn, box))
+                    << "the arrow (" << drawn.x1 << ", " << drawn.y1 << ")-(" << drawn.x2 << ", "
+                    << drawn.y2 << ") lies under " << name << " (" << box.x1 << ", " << box.y1
+                    << ")-(" << box.x2 << ", " << box.y2 << ")";
+            }
+        }
+        EXPECT_EQ(shown, 1);
+    }
+
     GClientNode* firstClient() const { return level->findClientByName(NameId("1")); }
     std::string windowText() const {
         const auto* text = kindCast<TextNode>(tutorial->getWindow()->findChild(NameId("Text"), 1));
@@ -199,6 +245,7 @@ TEST_F(TutorialLevel1Test, TheFirstDayIsPlayedThroughToTheEndOfItsTutorial) {
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->getClientState(), Waiting);
     const float hearts = client->getHearts();
+    expectArrowInSight("the dance pad's hint");
 
     // A drop anywhere but on the dance pad is refused: she stays in hand until the pad.
     drag(aimAt(client), aimAt(desk));
@@ -221,6 +268,7 @@ TEST_F(TutorialLevel1Test, TheFirstDayIsPlayedThroughToTheEndOfItsTutorial) {
     // After her dance she wants to pay; a click sends Veyla to cash in.
     ASSERT_TRUE(waitForHint(5, 6000)) << "state " << client->getClientState();
     EXPECT_EQ(client->getClientState(), CheckingOut);
+    expectArrowInSight("the payment's hint");
     const int32_t payments = hud->count(kMsgMoneyEarned);
     click(aimAt(client));
     ASSERT_TRUE(waitForHint(7, 6000))
