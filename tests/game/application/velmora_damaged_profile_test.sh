@@ -55,23 +55,17 @@ write_profile() {
     "bool|ShownTutorialMapLevel-1|true" "bool|ShownTutorialMapLevel1|true"
     "bool|ShownTutorialShopLevel3|true"
   )
-  mkdir -p "$(dirname "$profile")"
-  {
-    printf '<?xml version="1.0"?>\r\n<Profiles>\r\n<CommonProfile>\r\n<Parameters>\r\n'
-    printf '</Parameters>\r\n</CommonProfile>\r\n<Profile Name="Vera" Active="true">\r\n'
-    printf '<Parameters>\r\n'
-    local entry t n v
-    for entry in "${values[@]}"; do
-      IFS='|' read -r t n v <<<"$entry"
-      if [[ $keys == *",$n,"* ]]; then
-        [[ -n $type ]] || continue
-        t=$type
-        v=$text
-      fi
-      printf '<%s Name="%s" Value="%s"/>\r\n' "$t" "$n" "$v"
-    done
-    printf '</Parameters>\r\n</Profile>\r\n</Profiles>\r\n'
-  } | iconv -f UTF-8 -t UTF-16 >"$profile"
+  local entry t n v out=()
+  for entry in "${values[@]}"; do
+    IFS='|' read -r t n v <<<"$entry"
+    if [[ $keys == *",$n,"* ]]; then
+      [[ -n $type ]] || continue
+      t=$type
+      v=$text
+    fi
+    out+=("$t|$n|$v")
+  done
+  write_profile_of Vera "${out[@]}"
 }
 
 stop_game() {

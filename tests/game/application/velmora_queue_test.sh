@@ -47,7 +47,7 @@ drag() {
 
 # The profile of a player who has reached the level, its tutorials seen and switched off.
 write_profile() {
-  local level=$1 act=$2
+  local level=$1
   local values=(
     "int|MaxUnlockedLevelIndex|$((level - 1))" "int|LevelIndex|$level"
     "int|LastCompletedLevelIndex|$((level - 1))"
@@ -60,27 +60,7 @@ write_profile() {
   for ((n = 1; n < level; ++n)); do
     values+=("string|Level${n}Stats|900;60000;10")
   done
-  for ((n = 1; n <= 4; ++n)); do
-    if ((n < act)); then
-      values+=("int|S${n}_LevelIndex|$((n * 10))")
-    elif ((n == act)); then
-      values+=("int|S${n}_LevelIndex|$((level - 1))")
-    else
-      values+=("int|S${n}_LevelIndex|-1")
-    fi
-  done
-  mkdir -p "$(dirname "$profile")"
-  {
-    printf '<?xml version="1.0"?>\r\n<Profiles>\r\n<CommonProfile>\r\n<Parameters>\r\n'
-    printf '</Parameters>\r\n</CommonProfile>\r\n<Profile Name="Lena" Active="true">\r\n'
-    printf '<Parameters>\r\n'
-    local entry t k v
-    for entry in "${values[@]}"; do
-      IFS='|' read -r t k v <<<"$entry"
-      printf '<%s Name="%s" Value="%s"/>\r\n' "$t" "$k" "$v"
-    done
-    printf '</Parameters>\r\n</Profile>\r\n</Profiles>\r\n'
-  } | iconv -f UTF-8 -t UTF-16 >"$profile"
+  write_profile_of Lena "${values[@]}"
 }
 
 # Waits until a pixel of a fresh screenshot is about a colour (up to the given seconds).
@@ -103,15 +83,15 @@ stop_game() {
   game_pid=
 }
 
-# name|level number|act|what follows the step back: "forward" seats the client at the door so
+# name|level number|what follows the step back: "forward" seats the client at the door so
 # that the one below steps forward, "drag" takes the one below from where she stands
-rows=("first_club_1_2|2|1|forward" "second_club_2_1|12|2|drag")
+rows=("first_club_1_2|2|forward" "second_club_2_1|12|drag")
 for row in "${rows[@]}"; do
-  IFS='|' read -r name level act then <<<"$row"
+  IFS='|' read -r name level then <<<"$row"
   [[ -z ${VELMORA_QUEUE_ROW:-} || $name == "$VELMORA_QUEUE_ROW" ]] || continue
   echo "row $name"
   rm -f "$profile"
-  write_profile "$level" "$act"
+  write_profile "$level"
   start_game
   skip_logos
   wait_scene GMainMenuScene

@@ -25,17 +25,7 @@ values=(
   "string|Level1Stats|300;61000;12" "string|Level2Stats|250;58000;10"
   "bool|ShownTutorialMapLevel-1|true" "bool|ShownTutorialMapLevel1|true"
 )
-mkdir -p "$(dirname "$profile")"
-{
-  printf '<?xml version="1.0"?>\r\n<Profiles>\r\n<CommonProfile>\r\n<Parameters>\r\n'
-  printf '</Parameters>\r\n</CommonProfile>\r\n<Profile Name="Vera" Active="true">\r\n'
-  printf '<Parameters>\r\n'
-  for entry in "${values[@]}"; do
-    IFS='|' read -r t n v <<<"$entry"
-    printf '<%s Name="%s" Value="%s"/>\r\n' "$t" "$n" "$v"
-  done
-  printf '</Parameters>\r\n</Profile>\r\n</Profiles>\r\n'
-} | iconv -f UTF-8 -t UTF-16 >"$profile"
+write_profile_of Vera "${values[@]}"
 
 start_game
 skip_logos

@@ -123,6 +123,23 @@ expect_pixel_changed() {
   fail "$what: pixel ($x, $y) of $file.png stayed about $colour"
 }
 
+# Writes the profile file with one active player: the name, then "type|key|value" entries.
+write_profile_of() {
+  local name=$1 entry t k v
+  shift
+  mkdir -p "$(dirname "$profile")"
+  {
+    printf '<?xml version="1.0"?>\r\n<Profiles>\r\n<CommonProfile>\r\n<Parameters>\r\n'
+    printf '</Parameters>\r\n</CommonProfile>\r\n<Profile Name="%s" Active="true">\r\n' "$name"
+    printf '<Parameters>\r\n'
+    for entry in "$@"; do
+      IFS='|' read -r t k v <<<"$entry"
+      printf '<%s Name="%s" Value="%s"/>\r\n' "$t" "$k" "$v"
+    done
+    printf '</Parameters>\r\n</Profile>\r\n</Profiles>\r\n'
+  } | iconv -f UTF-8 -t UTF-16 >"$profile"
+}
+
 # Starts the game and waits for its window and the studio logo; sets window.
 window=
 start_game() {
