@@ -5,9 +5,9 @@
 # last level through the shop; the typed cheat code and its keys win it at the master goal. The
 # win asks for the final credits in the saved profile; the result screen's Next rolls them over
 # the main menu (the last comic's pictures and words, then the credits), rising through the
-# panel's straight middle and never over its rounded ends, a click ends them, and the profile no
-# longer asks for them. Screens are saved as screenshots and checked; the log must
-# have no error line.
+# panel's straight middle and never over its rounded ends, nothing of them shows beside the
+# rounded corners, a click ends them, and the profile no longer asks for them. Screens are saved
+# as screenshots and checked; the log must have no error line.
 #
 #   velmora_ending_test.sh <velmora binary> <folder holding assets/> <screenshot folder>
 #
@@ -163,6 +163,13 @@ click 320 400
 shot menu_after_credits
 # The menu's Play button is back (in its resting or its focused look).
 expect_pixel menu_after_credits 240 358 183,55,102 "the menu's Play button after the credits" 60
+# Just outside the panel's rounded top corners, yet inside its square bounds, the credits left
+# the menu's background as it is without them: nothing squares the panel off.
+for x in 233 791; do
+  during=$(pixel "$shots/final_credits_roll0.png" "$(sx "$x")" "$(sy 65)")
+  expect_pixel menu_after_credits "$x" 65 "$during" \
+    "beside the credits panel's rounded corner (there $during while they rolled)" 6
+done
 
 click 240 718 # Quit
 wait_exit

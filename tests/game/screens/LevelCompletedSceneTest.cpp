@@ -532,6 +532,41 @@ TEST_F(LevelCompleted, AClickEndsTheFinalCreditsAndPlayThenPlays) {
     EXPECT_EQ(game.current()->getTypeId(), kNodeTypeIdMapScene);
 }
 
+// "Click anywhere", the credits' tip says: a click beside the panel ends them as well as one on
+// it, and does nothing else (the hidden menu's buttons under it stay unpressed).
+TEST_F(LevelCompleted, AClickAnywhereOnTheScreenEndsTheFinalCredits) {
+    struct Case {
+        const char* where;
+        float x;
+        float y;
+    };
+    const Case cases[] = {
+        {"the screen's top left corner", 8.0f, 8.0f},
+        {"where the menu's Options button stood", 180.0f, 500.0f},
+        {"just outside the panel's rounded top left corner", 234.0f, 66.0f},
+        {"the panel's middle", 512.0f, 384.0f},
+        {"Veyla, right of the panel", 900.0f, 520.0f},
+        {"the screen's bottom right corner", 1016.0f, 760.0f},
+    };
+    BaseNode* screen = game.menu->findChild(NameId("Bg"), -1);
+    BaseNode* credits = game.menu->findChild(NameId("ClipNode"), -1);
+    BaseNode* menuPanel = game.menu->findChild(NameId("Menu"), -1);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(credits, nullptr);
+    ASSERT_NE(menuPanel, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_TRUE(nextAfterTheLastLevelWithCheats());
+        vector3d at(c.x, c.y, 0.0f);
+        screen->getAbsoluteTransform().transformVector(at);
+        game.clickAt(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+        EXPECT_FALSE(static_cast<GMainMenuScene*>(game.menu)->isFinalCredits());
+        EXPECT_FALSE(credits->isVisible());
+        EXPECT_TRUE(menuPanel->isVisible());
+        EXPECT_EQ(game.current(), game.menu);
+    }
+}
+
 // A level opened without the city map below: its ways back end on the main menu, without the
 // final credits.
 TEST_F(LevelCompleted, WithoutAMapNextAndMapReturnToTheMainMenu) {

@@ -96,11 +96,13 @@ public:
     // The pointer moves onto the middle of the node as drawn and clicks it, as a person does.
     void click(const vyk::BaseNode* node) {
         pointAt(node);
-        send(vyk::makeMouseMessage(vyk::PlatformMessageType::MouseButtonDown, m_x, m_y,
-                                   vyk::MouseButton::Left));
-        send(vyk::makeMouseMessage(vyk::PlatformMessageType::MouseButtonUp, m_x, m_y,
-                                   vyk::MouseButton::Left));
-        settle();
+        pressAndRelease();
+    }
+
+    // The pointer moves to a window point and clicks there.
+    void clickAt(int32_t x, int32_t y) {
+        moveTo(x, y);
+        pressAndRelease();
     }
 
     // The pointer moves onto the middle of the node (its absolute transform is in window
@@ -135,6 +137,14 @@ public:
     vyk::SceneNode* menu = nullptr;
 
 private:
+    void pressAndRelease() {
+        send(vyk::makeMouseMessage(vyk::PlatformMessageType::MouseButtonDown, m_x, m_y,
+                                   vyk::MouseButton::Left));
+        send(vyk::makeMouseMessage(vyk::PlatformMessageType::MouseButtonUp, m_x, m_y,
+                                   vyk::MouseButton::Left));
+        settle();
+    }
+
     void send(const vyk::PlatformMessage& message) {
         game.backend()->pushMessage(message);
         while (game.backend()->getPendingMessageCount() > 0)
