@@ -27,6 +27,7 @@
 #include "engine/video/Image.h"
 #include "engine/video/VideoDriver.h"
 #include "game/level/GameLevelScene.h"
+#include "game/level/LocationNode.h"
 #include "game/screens/Tutorial.h"
 #include "tests/support/ImageChecks.h"
 #include "tests/support/OpenGLTestDevice.h"
@@ -151,9 +152,14 @@ TEST_F(TutorialDisplayTest, TheFirstHintsShowVeylaTheTextAndTheArrow) {
     run(600);
     const auto seat = draw("tutorial_seat.png");
     ASSERT_TRUE(seat);
-    // The gold arrow above the pad.
-    const int32_t gold = count(seat.get(), 366, 406, 414, 470, color(0xFFF0A818u)) +
-                         count(seat.get(), 366, 406, 414, 470, color(0xFFFFD27Au));
+    // The gold arrow just above the pad, wherever the club sets its single pad.
+    const GLocationNode* pad = setup.level->findLocation(NameId("DancePad1"));
+    ASSERT_NE(pad, nullptr);
+    const auto padX = static_cast<int32_t>(pad->getPosition().x);
+    const auto padTop = static_cast<int32_t>(pad->getPosition().y) - 46;
+    const int32_t gold =
+        count(seat.get(), padX - 24, padTop - 70, padX + 24, padTop, color(0xFFF0A818u)) +
+        count(seat.get(), padX - 24, padTop - 70, padX + 24, padTop, color(0xFFFFD27Au));
     std::printf("arrow pixels %d\n", gold);
     EXPECT_GT(gold, 200);
 }
