@@ -8,25 +8,20 @@
 
 namespace vyk::test {
 
-namespace {
+void DrawnArea::add(float x, float y) {
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+}
 
-struct Area {
-    float x0 = 1.0e9f;
-    float y0 = 1.0e9f;
-    float x1 = -1.0e9f;
-    float y1 = -1.0e9f;
+bool DrawnArea::overlaps(const DrawnArea& other) const {
+    return std::min(x1, other.x1) - std::max(x0, other.x0) >= 1.0f &&
+           std::min(y1, other.y1) - std::max(y0, other.y0) >= 1.0f;
+}
 
-    void add(float x, float y) {
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x);
-        y1 = std::max(y1, y);
-    }
-};
-
-// Where the item's picture lies on screen: a sprite's quad, any other node's bounds.
-Area areaOf(const BaseNode* node) {
-    Area area;
+DrawnArea drawnAreaOf(const BaseNode* node) {
+    DrawnArea area;
     if (node->isKindOf(kNodeTypeIdSpriteNode)) {
         for (const Vertex2D& vertex : static_cast<const SpriteNode*>(node)->getQuad().vertices)
             area.add(vertex.position.x, vertex.position.y);
@@ -43,11 +38,11 @@ Area areaOf(const BaseNode* node) {
     return area;
 }
 
-// Touching edges and slivers under a pixel show nothing of either order.
-bool overlap(const Area& a, const Area& b) {
-    return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) >= 1.0f &&
-           std::min(a.y1, b.y1) - std::max(a.y0, b.y0) >= 1.0f;
+std::ostream& operator<<(std::ostream& out, const DrawnArea& area) {
+    return out << "(" << area.x0 << "," << area.y0 << ")-(" << area.x1 << "," << area.y1 << ")";
 }
+
+namespace {
 
 std::string nameOf(const BaseNode* node) {
     const std::string name = node->getName().getString().c_str();
@@ -68,16 +63,16 @@ std::vector<std::string> overlappingDepthTies(BaseNode* root) {
     if (root == nullptr) return ties;
     RenderList list;
     root->collectRenderables(list);
-    std::vector<Area> areas;
+    std::vector<DrawnArea> areas;
     for (const RenderItem& item : list)
-        areas.push_back(areaOf(item.node));
+        areas.push_back(drawnAreaOf(item.node));
     for (uint32_t i = 0; i < list.size(); ++i) {
         for (uint32_t j = i + 1; j < list.size(); ++j) {
             const RenderItem& a = list[i];
             const RenderItem& b = list[j];
             // Untextured items (texts) sort first at their depth whatever the build.
             if (a.z != b.z || a.sortKey == 0 || b.sortKey == 0 || a.sortKey == b.sortKey) continue;
-            if (!overlap(areas[i], areas[j])) continue;
+            if (!areas[i].overlaps(areas[j])) continue;
             char depth[32];
             std::snprintf(depth, sizeof(depth), "%g", static_cast<double>(a.z));
             ties.push_back(pathOf(a.node, root) + " and " + pathOf(b.node, root) + " at " + depth);

@@ -483,7 +483,7 @@ INSTANTIATE_TEST_SUITE_P(LevelClicks, DoorPress,
 
 // A carried client lights every place that would take her, and the light reaches over the
 // places next to it. Wherever a free pad is drawn in front, the pointer there shows her landing
-// on that pad, in the club's two pad layouts (four pads in a square, three in a V).
+// on that pad, in the club's two pad layouts (four pads in a square, three on its corners).
 struct PadLayoutCase {
     const char* name;
     int32_t levelIndex;

@@ -18,6 +18,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentType.h"
 #include "engine/content/Dictionary.h"
+#include "engine/content/Profile.h"
 #include "engine/core/InputEvents.h"
 #include "engine/core/Utf.h"
 #include "engine/device/Device.h"
@@ -140,9 +141,11 @@ protected:
         getDictionary()->clear();
     }
 
-    // The level opened as the loading scene leaves it, the shop shown over it on the main layer.
-    void openShop(int32_t levelIndex, int32_t money) {
-        ASSERT_TRUE(setup.open({.level = levelIndex, .device = device.get()})) << setup.failure;
+    // The level opened as the loading scene leaves it, the shop shown over it on the main layer;
+    // with a player, the act's earlier purchases are hers.
+    void openShop(int32_t levelIndex, int32_t money, const CProfile* player = nullptr) {
+        ASSERT_TRUE(setup.open({.level = levelIndex, .player = player, .device = device.get()}))
+            << setup.failure;
         auto reader = RefPtr<CXMLReader>::adopt(
             device->getFileSystem()->createXMLReader(stringw(u"strings/Dictionary.xml")));
         ASSERT_TRUE(reader);
@@ -477,6 +480,99 @@ TEST_F(ShopDisplayTest, AClubUpgradesPlaceGlowsUnderThePointerAndSparklesWhenLef
         const auto later = draw((stem + "_later.png").c_str());
         ASSERT_TRUE(later);
         EXPECT_LE(goldPixels(later.get(), c.x0, c.y0, c.x1, c.y1), idleGold + 50);
+    }
+}
+
+// White of the arrow's chevron in the upper and in the lower half of its circle: the wide end
+// of the chevron is where it points from.
+std::pair<int32_t, int32_t> chevronHalves(const CImage* shot, const BaseNode* arrow) {
+    vector3d corner(0.0f, 0.0f, 0.0f);
+    arrow->getAbsoluteTransform().transformVector(corner);
+    const auto x = static_cast<int32_t>(corner.x);
+    const auto y = static_cast<int32_t>(corner.y);
+    const color white(0xFFFFFFFFu);
+    return {vyk::test::countNear(shot, x + 8, y + 10, x + 32, y + 20, white, 30),
+            vyk::test::countNear(shot, x + 8, y + 20, x + 32, y + 30, white, 30)};
+}
+
+// The hints as a player sees them while pointing at the cards with the X server's pointer: the
+// fourth pad beside the three of an act's opening club, its hint's arrow down at it; the wall
+// pieces' hints under the mirror and the disco ball, their arrows turned up at them; then the
+// next object's hint with its arrow down again. Screenshots "shop_level<N>_<offer>_hint.png".
+TEST_F(ShopDisplayTest, EachHintsArrowPointsAtWhatItsOfferShows) {
+    struct Case {
+        int32_t level;
+        const char* places;  // the Locations and Env records held
+        const char* looks;
+        const char* offer;
+        bool up;
+    };
+    const Case cases[] = {
+        {9, "DancePad3;DancePad1", "", "DancePad4", false},
+        {6, "", "Up1;Plants", "Up2", true},
+        {8, "", "Up1;Plants;Up2;Mirrors", "Up3", true},
+    };
+    CProfile player(nullptr, stringw(u"Vera"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offer << " at level " << c.level);
+        // A device of its own for each: the content processors are set up once per device.
+        if (&c != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
+        // The opener starts the level, which reads the level's own records as a restart does.
+        const std::string held = "Level" + std::to_string(c.level);
+        player.setString((held + "Locations").c_str(), c.places);
+        player.setString((held + "Env").c_str(), c.looks);
+        openShop(c.level, 5000, &player);
+        GShopListNode* list = shop->getItemsList();
+        ASSERT_NE(list, nullptr);
+        const auto cardOf = [&](const char* name) {
+            // Drawn first: a card's place is brought up to date as the list is drawn.
+            EXPECT_TRUE(driver->beginScene(true, true, color(0xFF000000u)));
+            menuLayer->render(driver);
+            EXPECT_TRUE(driver->endScene());
+            const BaseNode* card = list->getElement(list->getElementIndex(indexOf(name)));
+            vector3d middle(card->getBounds().x * 0.5f, card->getBounds().y * 0.5f, 0.0f);
+            card->getAbsoluteTransform().transformVector(middle);
+            return vector2di(static_cast<int32_t>(middle.x), static_cast<int32_t>(middle.y));
+        };
+        ASSERT_GE(indexOf(c.offer), 0);
+        if (c.up) {
+            // A pad's card pointed at first: its arrow was down.
+            ASSERT_GE(indexOf("DancePad3"), 0);
+            const vector2di card = cardOf("DancePad3");
+            ASSERT_TRUE(pointAt(card.x, card.y));
+            run(300);
+        }
+        const vector2di card = cardOf(c.offer);
+        ASSERT_TRUE(pointAt(card.x, card.y));
+        run(400);
+        const std::string file =
+            "shop_level" + std::to_string(c.level) + "_" + c.offer + "_hint.png";
+        const auto shot = draw(file.c_str());
+        ASSERT_TRUE(shot);
+        GHintNode* hint = shop->getHintNode();
+        ASSERT_TRUE(hint != nullptr && hint->isVisible() && hint->getArrow() != nullptr);
+        const auto [upper, lower] = chevronHalves(shot.get(), hint->getArrow());
+        std::printf("%s: chevron white %d above, %d below\n", file.c_str(), upper, lower);
+        EXPECT_GE(upper + lower, 60) << "no arrow drawn";
+        if (c.up)
+            EXPECT_GT(lower, upper + 20) << "the arrow does not point up";
+        else
+            EXPECT_GT(upper, lower + 20) << "the arrow does not point down";
+        if (c.up) {
+            // On to the pad's card: the arrow turns down again.
+            const vector2di back = cardOf("DancePad3");
+            ASSERT_TRUE(pointAt(back.x, back.y));
+            run(400);
+            const auto again =
+                draw(("shop_level" + std::to_string(c.level) + "_" + c.offer + "_then_pad_hint.png")
+                         .c_str());
+            ASSERT_TRUE(again);
+            const auto [above, below] = chevronHalves(again.get(), hint->getArrow());
+            EXPECT_GT(above, below + 20) << "the arrow stayed up";
+        }
     }
 }
 

@@ -27,6 +27,7 @@
 #include "engine/scene/KeyFrameAnimator.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 #include "engine/video/Font.h"
@@ -48,6 +49,7 @@
 #include "game/widgets/ShopListNode.h"
 #include "tests/game/application/AppTestSupport.h"
 #include "tests/game/level/CountingSound.h"
+#include "tests/support/DepthTies.h"
 #include "tests/support/InlineDocument.h"
 
 namespace velmora {
@@ -146,6 +148,24 @@ protected:
         game.update(20, 30);
         list = shop->getItemsList();
         ASSERT_NE(list, nullptr);
+    }
+
+    // The shop of another level, the previous level's record of one kind of purchases
+    // ("Locations", "Env") holding the text given, with money to spend.
+    void reopenWith(int32_t levelIndex, const char* kind, const char* held) {
+        if (shop) {
+            shop.release();
+            game.app()->getMainSceneManager()->showScene(nullptr);
+            game.update(20, 2);
+            opening.reset();
+        }
+        earned(levelIndex - 1, "5000;1;1");
+        string key("Level");
+        key.appendInt(levelIndex - 1);
+        key.appendChars(kind);
+        player->setString(key, string(held));
+        openLevel(levelIndex);
+        showShop();
     }
 
     // Window pixels of a design point.
@@ -682,6 +702,178 @@ TEST_F(ShopTest, AClubUpgradeIsPreviewedOnTheWalls) {
     EXPECT_EQ(currentType(opening->getCatalogue(), "Up1"), NameId("Plants"));
 }
 
+using vyk::test::DrawnArea;
+using vyk::test::drawnAreaOf;
+
+// Every picture drawn under the node as the frame has it.
+std::vector<BaseNode*> picturesUnder(BaseNode* node) {
+    std::vector<BaseNode*> out;
+    RenderList list;
+    if (node != nullptr) node->collectRenderables(list);
+    for (const RenderItem& item : list)
+        if (item.node->isKindOf(kNodeTypeIdSpriteNode)) out.push_back(item.node);
+    return out;
+}
+
+BaseNode* bodyOf(ControlNode* place) {
+    return place->getTemplateRoot() != nullptr
+               ? place->getTemplateRoot()->findChild(NameId("Body"), 1)
+               : nullptr;
+}
+
+// The shop's pictures with the sizes of their images (a null driver with sized textures).
+class ShopPicturesTest : public ShopTest {
+protected:
+    void SetUp() override {
+        test::FakeOpenGL::textures = true;
+        ShopTest::SetUp();
+    }
+
+    // The hint's arrow as it points: down at the object under the bubble or up at a piece
+    // above it.
+    void expectArrowAt(const DrawnArea& target, bool up) {
+        GHintNode* hint = shop->getHintNode();
+        ASSERT_NE(hint, nullptr);
+        ASSERT_TRUE(hint->isVisible());
+        ASSERT_NE(hint->getArrow(), nullptr);
+        const DrawnArea arrow = drawnAreaOf(hint->getArrow());
+        const DrawnArea bubble = drawnAreaOf(hint);
+        SCOPED_TRACE(testing::Message()
+                     << "arrow " << arrow << ", bubble " << bubble << ", target " << target);
+        EXPECT_GE(arrow.middleX(), target.x0);
+        EXPECT_LE(arrow.middleX(), target.x1);
+        EXPECT_FALSE(bubble.overlaps(target)) << "the bubble hides what it points at";
+        const float reach = 0.5f * (arrow.y1 - arrow.y0);
+        if (up) {
+            EXPECT_LT(arrow.middleY(), bubble.y0 + reach) << "the arrow is not over the bubble";
+            EXPECT_GE(arrow.y0, target.y1 - reach);
+            EXPECT_LE(arrow.y0, target.y1 + reach);
+        } else {
+            EXPECT_GT(arrow.middleY(), bubble.y1 - reach) << "the arrow is not under the bubble";
+            EXPECT_GE(arrow.y1, target.y0);
+            EXPECT_LE(arrow.y1, target.y0 + 2.0f * reach);
+        }
+    }
+};
+
+// A pad on sale is previewed where it will stand once bought, with the act's pads laid out as
+// the club has them: on the club's floor, clear of every other object's picture, and its hint
+// points at it. Over each step of the pad layouts a shop sells: the third pad beside two, the
+// fourth beside three in every club.
+TEST_F(ShopPicturesTest, APadOnSaleShowsWhereItWillStandClearOfTheClub) {
+    struct Row {
+        int32_t level;
+        const char* held;  // the previous level's Locations record
+        const char* pad;
+        uint32_t before;  // pads the club has
+    };
+    const Row rows[] = {
+        {5, "", "DancePad3", 2},                     // the third beside the two of level 2
+        {9, "DancePad3;DancePad1", "DancePad4", 3},  // the fourth, the third bought at 1.5
+        {13, "", "DancePad4", 3},                    // each later club opens with three
+        {24, "", "DancePad4", 3},
+        {35, "", "DancePad4", 3},
+    };
+    const auto shownPads = [&] {
+        uint32_t count = 0;
+        for (GLocationNode* place : level->getLocations())
+            if (place->isVisible() && place->getLocationConfig() != nullptr &&
+                std::string(place->getName().getString().c_str()).rfind("DancePad", 0) == 0)
+                ++count;
+        return count;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.pad << " at level " << row.level);
+        reopenWith(row.level, "Locations", row.held);
+        ASSERT_EQ(shownPads(), row.before);
+        GLocationNode* pad = level->findLocation(NameId(row.pad));
+        ASSERT_NE(pad, nullptr);
+        const int32_t offer = indexOf(row.pad);
+        ASSERT_GE(offer, 0);
+
+        pointAt(cardOf(offer));
+        // The preview's pop has settled.
+        game.update(20, 25);
+        ASSERT_TRUE(pad->isVisible());
+        ASSERT_EQ(shownPads(), row.before) << "the preview is laid out as a pad of the club";
+        BaseNode* body = bodyOf(pad);
+        ASSERT_NE(body, nullptr);
+        const DrawnArea seen = drawnAreaOf(body);
+        const vector3d previewedAt = pad->getPosition();
+        // On the floor: below the wall's foot, inside the club.
+        const vector2di floorTop = toWindow(vector3d(0.0f, 300.0f, 0.0f));
+        const vector2di floorEnd = toWindow(vector3d(1024.0f, 768.0f, 0.0f));
+        EXPECT_GE(seen.x0, static_cast<float>(floorTop.x)) << seen;
+        EXPECT_GE(seen.y0, static_cast<float>(floorTop.y)) << seen;
+        EXPECT_LE(seen.x1, static_cast<float>(floorEnd.x)) << seen;
+        EXPECT_LE(seen.y1, static_cast<float>(floorEnd.y)) << seen;
+        for (GLocationNode* other : level->getLocations()) {
+            if (other == pad) continue;
+            for (BaseNode* picture : picturesUnder(other))
+                EXPECT_FALSE(seen.overlaps(drawnAreaOf(picture)))
+                    << "over " << other->getName().getString().c_str() << "/"
+                    << picture->getName().getString().c_str() << " " << drawnAreaOf(picture)
+                    << " by " << seen;
+        }
+        for (BaseNode* picture : picturesUnder(level->getCharactersNode()))
+            EXPECT_FALSE(seen.overlaps(drawnAreaOf(picture)))
+                << "over the figure " << picture->getName().getString().c_str();
+        expectArrowAt(seen, false);
+
+        press(cardOf(offer));
+        game.update(20, 25);
+        ASSERT_EQ(indexOf(row.pad), -1) << "not bought";
+        EXPECT_EQ(shownPads(), row.before + 1);
+        EXPECT_EQ(pad->getPosition(), previewedAt) << "bought, the pad stands elsewhere";
+    }
+}
+
+// The hint of a club upgrade stands on the floor under the piece on the wall that the upgrade
+// shows, its arrow pointing up at it; the next offer pointed at has its arrow down at its
+// object again.
+TEST_F(ShopPicturesTest, AClubUpgradesHintPointsUpAtItsPieceOnTheWall) {
+    struct Row {
+        int32_t level;
+        const char* held;  // the previous level's Env record
+        const char* chain;
+        const char* piece;  // a child of the background that the upgrade shows
+    };
+    const Row rows[] = {
+        {3, "", "Up1", "PlantRight"},
+        {6, "Up1;Plants", "Up2", "Mirror"},
+        {8, "Up1;Plants;Up2;Mirrors", "Up3", "DiscoBall"},
+        {38, "Up1;Plants;Up2;Mirrors", "Up3", "DiscoBall"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.chain << " at level " << row.level);
+        reopenWith(row.level, "Env", row.held);
+        const int32_t offer = indexOf(row.chain);
+        ASSERT_GE(offer, 0);
+        BaseNode* piece = level->getBg()->findChild(NameId(row.piece), 1);
+        ASSERT_NE(piece, nullptr);
+
+        pointAt(cardOf(offer));
+        game.update(20, 25);
+        ASSERT_TRUE(piece->isVisible());
+        expectArrowAt(drawnAreaOf(piece), true);
+
+        // On to an offer for a place of the club.
+        int32_t place = -1;
+        for (uint32_t i = 0; i < shop->getItems().size() && place < 0; ++i) {
+            GObjectNode* object = shop->getItems()[i]->getObject();
+            if (object != nullptr && object->isKindOf(kNodeTypeIdLocationNode) &&
+                bodyOf(static_cast<GLocationNode*>(object)) != nullptr)
+                place = static_cast<int32_t>(i);
+        }
+        if (place < 0) continue;
+        pointAt(cardOf(place));
+        game.update(20, 25);
+        auto* object = static_cast<GLocationNode*>(shop->getItems()[place]->getObject());
+        SCOPED_TRACE(object->getName().getString().c_str());
+        expectArrowAt(drawnAreaOf(bodyOf(object)), false);
+    }
+}
+
 // The places of the club's own upgrades (a dashed patch on the wall each) show only where one is
 // on sale in this shop: bought here or before, or not offered until a later level, a place is
 // hidden. Over the acts' levels whose shops sell (or have sold) them.
@@ -712,19 +904,7 @@ TEST_F(ShopTest, OnlyTheClubUpgradesOnSaleShowTheirPlaces) {
         SCOPED_TRACE(testing::Message()
                      << "level " << row.level << " holding \"" << row.held << "\""
                      << (row.buy ? " buying " : "") << (row.buy ? row.buy : ""));
-        if (shop) {
-            shop.release();
-            game.app()->getMainSceneManager()->showScene(nullptr);
-            game.update(20, 2);
-            opening.reset();
-        }
-        earned(row.level - 1, "5000;1;1");
-        string key("Level");
-        key.appendInt(row.level - 1);
-        key.appendChars("Env");
-        player->setString(key, string(row.held));
-        openLevel(row.level);
-        showShop();
+        reopenWith(row.level, "Env", row.held);
         if (row.buy != nullptr) {
             const int32_t offer = indexOf(row.buy);
             ASSERT_GE(offer, 0);
