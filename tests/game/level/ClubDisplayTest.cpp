@@ -6,8 +6,8 @@
 // ("club_setting<N>_drag_lit.png", "club_setting<N>_drag_placed.png").
 // With every club upgrade bought and a client waiting on each service place, the wall's
 // decorations stand behind everything on the floor and clear of the clients' bubbles
-// ("club_setting<N>_wall_decorations.png"), and every charge dot of the machines shows
-// ("club_setting<N>_charge_dots.png").
+// ("club_setting<N>_wall_decorations.png"), the clients by the machines are free to aim at, and
+// every charge dot of the machines shows ("club_setting<N>_charge_dots.png").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -533,6 +533,39 @@ TEST_P(ClubDisplayTest, WallDecorationsStandBehindEverythingOnTheFloor) {
             }
         }
     }
+}
+
+// A player aims at a client's middle. On the treadmill, the massage table and the super pad,
+// which stand one below another by the machines, no other client's hearts or bubble lie over it.
+// (The dance pads' rows are laid out with the pads.)
+TEST_P(ClubDisplayTest, AClientBesideTheMachinesIsFreeToAimAt) {
+    FurnishedClub furnished;
+    ASSERT_TRUE(furnished.open(GetParam())) << furnished.club.failure;
+    GGameLevelScene* level = furnished.club.level.get();
+    RenderList list;
+    for (BaseNode* child : furnished.club.layer->getChildren())
+        child->collectRenderables(list);
+    int32_t aimed = 0;
+    for (GClientNode* target : furnished.clients) {
+        const std::string place = pathOf(target->getLocation(), level);
+        if (place.find("DancePad") != std::string::npos) continue;
+        ++aimed;
+        const vector3d feet = target->getPosition();
+        const Area middle{feet.x - 6.0f, feet.y - 50.0f, feet.x + 6.0f, feet.y - 30.0f};
+        for (GClientNode* other : furnished.clients) {
+            if (other == target) continue;
+            for (const char* holder : {"Icons", "ClientHearts"}) {
+                for (const BaseNode* sprite :
+                     drawnUnder(list, other->findChild(NameId(holder), 1))) {
+                    EXPECT_FALSE(areaOf(sprite).overlaps(middle))
+                        << "the middle of the client on " << place << " lies under "
+                        << pathOf(sprite, level) << " of the client on "
+                        << pathOf(other->getLocation(), level);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(aimed, 3) << "treadmill, massage table, super pad";
 }
 
 // Each machine shows its charges as gold dots at its foot. With every dot lit, no other object
