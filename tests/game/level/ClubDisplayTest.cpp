@@ -4,22 +4,31 @@
 // to the build folder as "club_setting<N>_open.png" and "club_setting<N>_playing.png".
 // A client dragged with the mouse lights the places that would take her, on every club's floor
 // ("club_setting<N>_drag_lit.png", "club_setting<N>_drag_placed.png").
+// With every club upgrade bought and a client waiting on each service place, the wall's
+// decorations stand behind everything on the floor and clear of the clients' bubbles
+// ("club_setting<N>_wall_decorations.png"), the clients by the machines are free to aim at, and
+// every charge dot of the machines shows ("club_setting<N>_charge_dots.png").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/content/Profile.h"
 #include "engine/core/Utf.h"
 #include "engine/io/DiskFile.h"
 #include "engine/io/WriteFile.h"
+#include "engine/scene/SpriteNode.h"
 #include "engine/video/Image.h"
 #include "engine/video/VideoDriver.h"
 #include "game/level/ClientNode.h"
+#include "tests/game/level/ClientTestSupport.h"
 #include "tests/support/FileText.h"
 #include "tests/support/ImageChecks.h"
 #include "tests/support/OpenGLTestDevice.h"
@@ -333,6 +342,262 @@ TEST_P(ClubDisplayTest, ADraggedClientLightsThePlacesThatWouldTakeHer) {
         const vector3d p = place->getPosition();
         EXPECT_LE(turnedMint(before.get(), dropped.get(), p.x, p.y, 100, 60), 100)
             << place->getName().getString().c_str();
+    }
+}
+
+// The last level of act 1 in a club with its four dance pads and every club upgrade bought
+// (lights with the plants, mirrors, disco ball) and a client waiting on each service place for
+// what it serves (unless told to leave them out).
+class FurnishedClub {
+public:
+    bool open(int setting, bool seated = true) {
+        m_setting = setting;
+        device = vyk::test::createOpenGLTestDevice();
+        if (!device) return false;
+        for (const char* key : {"Level9Env", "Level10Env"})
+            m_player.setString(key, string("Up1;Lights;Up2;Mirrors;Up3;DiscoBall"));
+        m_player.setString("Level10Locations",
+                           string("DancePad3;DancePad2;DancePad4;DancePad2;DancePad1;DancePad2"));
+        if (!club.open({.level = 10,
+                        .club = setting,
+                        .player = &m_player,
+                        .device = device.get(),
+                        .seed = 7}))
+            return false;
+        GGameLevelScene* level = club.level.get();
+        for (GLocationNode* place : level->getLocations()) {
+            if (!place->isVisible()) continue;
+            const char* service = nullptr;
+            for (const ProvidedResource& provided : place->getProvidedResources()) {
+                const ResourceConfig* resource = club.configs->findResource(provided.name);
+                if (resource != nullptr && resource->ItemType == 0)
+                    service = provided.name.getString().c_str();
+            }
+            if (service == nullptr || !seated) continue;
+            m_wishes.push_back(test::wishTreeOf({{service}}));
+            GClientNode* client =
+                test::clientFromTemplate(level, club.layer.get(), club.templates.get(),
+                                         *club.configs, "Waver", m_wishes.back().get());
+            if (client == nullptr) return false;
+            client->setColor(1);
+            client->setHearts(3.5f);
+            client->arriveAtLocation(place);
+            client->placeAtLocation();
+            client->updateHeartIcons();
+            clients.push_back(client);
+        }
+        // The bubbles shown at their full size, before a service hides them.
+        club.settle();
+        for (GClientNode* client : clients)
+            finishLooks(client);
+        club.settle();
+        return true;
+    }
+
+    // The looks that node and its subtree play, ended where they end.
+    static void finishLooks(BaseNode* node) {
+        node->stopAllStates(true);
+        for (BaseNode* child : node->getChildren())
+            finishLooks(child);
+    }
+
+    RefPtr<CImage> draw(const std::string& name) {
+        IVideoDriver* driver = device->getVideoDriver();
+        EXPECT_TRUE(driver->beginScene(true, true, color(0xFF000000u)));
+        club.layer->render(driver);
+        EXPECT_TRUE(driver->endScene());
+        auto shot = RefPtr<CImage>::adopt(driver->createScreenShot());
+        if (shot) {
+            const std::string path = std::string(VYK_BUILD_DIR) + "/club_setting" +
+                                     std::to_string(m_setting) + "_" + name + ".png";
+            EXPECT_TRUE(writePng(shot.get(), path)) << path;
+            std::printf("screenshot: %s\n", path.c_str());
+        }
+        return shot;
+    }
+
+    RefPtr<CVYKDevice> device;
+    test::LevelOpener club;
+    std::vector<GClientNode*> clients;
+
+private:
+    int m_setting = 0;
+    CProfile m_player{nullptr, stringw(u"P")};
+    std::vector<RefPtr<ClientWishListConfig>> m_wishes;
+};
+
+// The path of node's names below the level, for messages.
+std::string pathOf(const BaseNode* node, const BaseNode* level) {
+    std::string path;
+    for (; node != nullptr && node != level; node = node->getParent())
+        path = std::string(node->getName().getString().c_str()) + (path.empty() ? "" : "/") + path;
+    return path;
+}
+
+bool isUnder(const BaseNode* node, const BaseNode* ancestor) {
+    for (; node != nullptr; node = node->getParent()) {
+        if (node == ancestor) return true;
+    }
+    return false;
+}
+
+// What a sprite covers of the level, from its drawn frame.
+struct Area {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+
+    bool overlaps(const Area& other) const {
+        return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
+    }
+};
+
+Area areaOf(const BaseNode* sprite) {
+    const vector3d size = sprite->getBounds();
+    Area area{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const auto& corner : {vector3d(0.0f, 0.0f, 0.0f), vector3d(size.x, 0.0f, 0.0f),
+                               vector3d(0.0f, size.y, 0.0f), vector3d(size.x, size.y, 0.0f)}) {
+        vector3d point = corner;
+        sprite->getAbsoluteTransform().transformVector(point);
+        area.x0 = std::min(area.x0, point.x);
+        area.y0 = std::min(area.y0, point.y);
+        area.x1 = std::max(area.x1, point.x);
+        area.y1 = std::max(area.y1, point.y);
+    }
+    return area;
+}
+
+// The sprites of the frame's render list under node.
+std::vector<const BaseNode*> drawnUnder(const RenderList& list, const BaseNode* node) {
+    std::vector<const BaseNode*> drawn;
+    for (const RenderItem& item : list) {
+        if (item.node->isKindOf(kNodeTypeIdSpriteNode) && isUnder(item.node, node))
+            drawn.push_back(item.node);
+    }
+    return drawn;
+}
+
+// The club's own upgrades hang on the wall (plants, mirror, disco ball, spotlights) or light
+// the floor, children of the room's picture: every one of them is drawn before every floor
+// object, character, heart and bubble, and a client waiting on a place has her hearts and wish
+// bubble clear of the wall's pieces, where they would read as behind them.
+TEST_P(ClubDisplayTest, WallDecorationsStandBehindEverythingOnTheFloor) {
+    FurnishedClub furnished;
+    ASSERT_TRUE(furnished.open(GetParam())) << furnished.club.failure;
+    GGameLevelScene* level = furnished.club.level.get();
+    BaseNode* room = level->getBg();
+    ASSERT_NE(room, nullptr);
+    ASSERT_GE(furnished.clients.size(), 7u) << "four pads, treadmill, massage table, super pad";
+    ASSERT_TRUE(furnished.draw("wall_decorations"));
+
+    RenderList list;
+    for (BaseNode* child : furnished.club.layer->getChildren())
+        child->collectRenderables(list);
+    float deepestFloor = 1e9f;
+    float nearestWall = -1e9f;
+    for (const RenderItem& item : list) {
+        if (isUnder(item.node, room))
+            nearestWall = std::max(nearestWall, item.z);
+        else
+            deepestFloor = std::min(deepestFloor, item.z);
+    }
+    const std::vector<const BaseNode*> decorations = drawnUnder(list, room);
+    ASSERT_GE(decorations.size(), 8u) << "room, plants, mirror, disco ball, lights";
+    for (const RenderItem& item : list) {
+        if (!isUnder(item.node, room)) {
+            EXPECT_GT(item.z, nearestWall)
+                << pathOf(item.node, level) << " is drawn among the wall's decorations";
+        }
+    }
+
+    // The pieces on the wall: what reaches above the skirting at y 300 (the lights' pools lie on
+    // the floor).
+    std::vector<std::pair<const BaseNode*, Area>> onWall;
+    for (const BaseNode* piece : decorations) {
+        const Area area = areaOf(piece);
+        if (piece != room && area.y0 < 300.0f) onWall.emplace_back(piece, area);
+    }
+    ASSERT_GE(onWall.size(), 6u) << "plants, mirror, disco ball, spotlights";
+    for (GClientNode* client : furnished.clients) {
+        for (const char* holder : {"Icons", "ClientHearts"}) {
+            const BaseNode* overlays = client->findChild(NameId(holder), 1);
+            ASSERT_NE(overlays, nullptr) << holder;
+            const std::vector<const BaseNode*> drawn = drawnUnder(list, overlays);
+            EXPECT_FALSE(drawn.empty()) << pathOf(client->getLocation(), level) << " " << holder;
+            for (const BaseNode* sprite : drawn) {
+                const Area area = areaOf(sprite);
+                for (const auto& [piece, wall] : onWall) {
+                    EXPECT_FALSE(area.overlaps(wall))
+                        << "on " << pathOf(client->getLocation(), level) << ": "
+                        << pathOf(sprite, level) << " (" << area.x0 << ";" << area.y0 << " to "
+                        << area.x1 << ";" << area.y1 << ") over " << pathOf(piece, level);
+                }
+            }
+        }
+    }
+}
+
+// A player aims at a client's middle. On the treadmill, the massage table and the super pad,
+// which stand one below another by the machines, no other client's hearts or bubble lie over it.
+// (The dance pads' rows are laid out with the pads.)
+TEST_P(ClubDisplayTest, AClientBesideTheMachinesIsFreeToAimAt) {
+    FurnishedClub furnished;
+    ASSERT_TRUE(furnished.open(GetParam())) << furnished.club.failure;
+    GGameLevelScene* level = furnished.club.level.get();
+    RenderList list;
+    for (BaseNode* child : furnished.club.layer->getChildren())
+        child->collectRenderables(list);
+    int32_t aimed = 0;
+    for (GClientNode* target : furnished.clients) {
+        const std::string place = pathOf(target->getLocation(), level);
+        if (place.find("DancePad") != std::string::npos) continue;
+        ++aimed;
+        const vector3d feet = target->getPosition();
+        const Area middle{feet.x - 6.0f, feet.y - 50.0f, feet.x + 6.0f, feet.y - 30.0f};
+        for (GClientNode* other : furnished.clients) {
+            if (other == target) continue;
+            for (const char* holder : {"Icons", "ClientHearts"}) {
+                for (const BaseNode* sprite :
+                     drawnUnder(list, other->findChild(NameId(holder), 1))) {
+                    EXPECT_FALSE(areaOf(sprite).overlaps(middle))
+                        << "the middle of the client on " << place << " lies under "
+                        << pathOf(sprite, level) << " of the client on "
+                        << pathOf(other->getLocation(), level);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(aimed, 3) << "treadmill, massage table, super pad";
+}
+
+// Each machine shows its charges as gold dots at its foot. With every dot lit, no other object
+// of the club covers any of them: each dot's middle is drawn gold. (A client passing in front
+// may hide one for a moment, as she hides the machine.)
+TEST_P(ClubDisplayTest, EveryChargeDotOfTheMachinesShows) {
+    FurnishedClub furnished;
+    ASSERT_TRUE(furnished.open(GetParam(), false)) << furnished.club.failure;
+    GGameLevelScene* level = furnished.club.level.get();
+    std::vector<const BaseNode*> dots;
+    for (GLocationNode* place : level->getLocations()) {
+        BaseNode* icons = place->getCapacityIcons();
+        if (!place->isVisible() || icons == nullptr || !icons->isVisible()) continue;
+        icons->setTreeState(NameId("Capacity4"));
+        icons->setTreeState(NameId("MaxCapacity4"));
+        for (const BaseNode* dot : icons->getChildren())
+            dots.push_back(dot);
+    }
+    furnished.club.layer->OnUpdate(0);
+    const auto shot = furnished.draw("charge_dots");
+    ASSERT_TRUE(shot);
+    // Drinks machine, energy drink machine, towel shelf.
+    ASSERT_GE(dots.size(), 12u);
+    const color gold(0xFFF0A818u);
+    for (const BaseNode* dot : dots) {
+        ASSERT_TRUE(dot->isVisible()) << pathOf(dot, level);
+        const Area area = areaOf(dot);
+        const auto x = static_cast<int32_t>((area.x0 + area.x1) / 2.0f);
+        const auto y = static_cast<int32_t>((area.y0 + area.y1) / 2.0f);
+        const int32_t seen = vyk::test::countNear(shot.get(), x - 2, y - 2, x + 3, y + 3, gold, 40);
+        EXPECT_GE(seen, 22) << pathOf(dot, level) << " at " << x << ";" << y << ": " << seen
+                            << " of 25 pixels gold";
     }
 }
 

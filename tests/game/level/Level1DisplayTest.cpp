@@ -517,6 +517,91 @@ TEST_F(Level1DisplayTest, EachClientKindHasItsOwnFigure) {
     }
 }
 
+// Level 5's sandwiches in the wish bubbles of three clients standing in a row, each asking for
+// cheese on another bread ("level5_bread_wishes.png"): the breads are told apart by their shape,
+// not only by their shade, so the pixels each icon changes in its bubble differ from one bubble
+// to the next.
+TEST_F(Level1DisplayTest, TheBreadsOfTheSandwichWishesDifferInShape) {
+    ASSERT_TRUE(setup.switchLevel(5)) << setup.failure;
+    GGameLevelScene* level = setup.level.get();
+    std::vector<RefPtr<ClientWishListConfig>> wishes;
+    std::vector<GClientNode*> clients;
+    for (const char* sandwich : {"Sandwich11", "Sandwich21", "Sandwich31"}) {
+        wishes.push_back(test::wishTreeOf({{sandwich}}));
+        GClientNode* client =
+            test::clientFromTemplate(level, setup.layer.get(), setup.templates.get(),
+                                     *setup.configs, "Waver", wishes.back().get());
+        ASSERT_NE(client, nullptr);
+        const float x = 560.0f + 120.0f * static_cast<float>(clients.size());
+        client->setPosition(vector3d(x, 700.0f, 700.0f));
+        client->setTreeState(NameId("Stand"));
+        clients.push_back(client);
+    }
+    setup.layer->OnUpdate(0);
+    // The bubbles at their full size.
+    const std::function<void(BaseNode*)> finish = [&](BaseNode* node) {
+        node->stopAllStates(true);
+        for (BaseNode* child : node->getChildren())
+            finish(child);
+    };
+    for (GClientNode* client : clients)
+        finish(client);
+    std::vector<SpriteNode*> icons;
+    for (GClientNode* client : clients) {
+        SpriteNode* icon = nullptr;
+        if (BaseNode* holder = client->findChild(NameId("Icons"), 1)) {
+            for (BaseNode* slot : holder->getChildren()) {
+                BaseNode* sprite = slot->findChild(NameId("Icon"), 1);
+                if (icon == nullptr && slot->isVisible() && sprite != nullptr &&
+                    sprite->isKindOf(kNodeTypeIdSpriteNode))
+                    icon = static_cast<SpriteNode*>(sprite);
+            }
+        }
+        ASSERT_NE(icon, nullptr) << "no wish shown";
+        icons.push_back(icon);
+    }
+    for (SpriteNode* icon : icons)
+        icon->setVisible(false);
+    setup.layer->OnUpdate(0);
+    const auto bare = draw("level5_bread_bubbles.png");
+    ASSERT_TRUE(bare);
+    for (SpriteNode* icon : icons)
+        icon->setVisible(true);
+    setup.layer->OnUpdate(0);
+    const auto shot = draw("level5_bread_wishes.png");
+    ASSERT_TRUE(shot);
+
+    // Which pixels of its box each icon changed in the bubble.
+    std::vector<std::vector<bool>> shapes;
+    for (const SpriteNode* icon : icons) {
+        vector3d corner(0.0f, 0.0f, 0.0f);
+        icon->getAbsoluteTransform().transformVector(corner);
+        const vector3d size = icon->getBounds();
+        std::vector<bool> mask;
+        int32_t drawn = 0;
+        for (int32_t dy = 0; dy < static_cast<int32_t>(size.y); ++dy) {
+            for (int32_t dx = 0; dx < static_cast<int32_t>(size.x); ++dx) {
+                const auto x = static_cast<uint32_t>(static_cast<int32_t>(corner.x) + dx);
+                const auto y = static_cast<uint32_t>(static_cast<int32_t>(corner.y) + dy);
+                mask.push_back(colourDistance(shot->getPixel(x, y), bare->getPixel(x, y)) > 40);
+                drawn += mask.back() ? 1 : 0;
+            }
+        }
+        EXPECT_GE(drawn, 300) << "a sandwich drawn in the bubble";
+        shapes.push_back(mask);
+    }
+    for (size_t a = 0; a < shapes.size(); ++a) {
+        for (size_t b = a + 1; b < shapes.size(); ++b) {
+            int32_t differing = 0;
+            for (size_t k = 0; k < shapes[a].size() && k < shapes[b].size(); ++k)
+                if (shapes[a][k] != shapes[b][k]) ++differing;
+            std::printf("bread %zu / bread %zu: shapes differ in %d pixels\n", a + 1, b + 1,
+                        differing);
+            EXPECT_GE(differing, 80) << "bread " << a + 1 << " / bread " << b + 1;
+        }
+    }
+}
+
 // Level 3's drinks: the heroine carries a mint drink in her right hand and a towel in her
 // left, drawn as what they are over her hands, in front while she faces down and dimmed behind
 // her while she walks away ("level3_hero_carries.png").
