@@ -874,6 +874,47 @@ TEST_F(ShopPicturesTest, AClubUpgradesHintPointsUpAtItsPieceOnTheWall) {
     }
 }
 
+// Every offer for a place of the club points the hint's arrow down at the place, in either row of
+// the floor: the pads of the first club's shops, and the treadmill and the massage table put on
+// sale in a shop of their own.
+TEST_F(ShopPicturesTest, EachPlacesHintPointsDownAtIt) {
+    const auto pointEachPlace = [&] {
+        uint32_t pointed = 0;
+        for (uint32_t i = 0; i < shop->getItems().size(); ++i) {
+            GObjectNode* object = shop->getItems()[i]->getObject();
+            if (object == nullptr || !object->isKindOf(kNodeTypeIdLocationNode)) continue;
+            auto* place = static_cast<GLocationNode*>(object);
+            SCOPED_TRACE(object->getName().getString().c_str());
+            pointAt(cardOf(static_cast<int32_t>(i)));
+            game.update(20, 25);
+            // The preview builds the place's pictures anew.
+            if (bodyOf(place) == nullptr) continue;
+            expectArrowAt(drawnAreaOf(bodyOf(place)), false);
+            ++pointed;
+        }
+        return pointed;
+    };
+    for (const int32_t levelIndex : {4, 7, 10}) {
+        SCOPED_TRACE(testing::Message() << "level " << levelIndex);
+        reopenWith(levelIndex, "Env", "");
+        EXPECT_GT(pointEachPlace(), 0u);
+    }
+    earned(1, "1000;1;1");
+    openLevel(3);
+    RefPtr<UpgradeCatalogue> catalogue = catalogueOf(R"(<Upgrades>
+  <Level Index="1">
+    <Locations><U Name="FitnessPlace1" Price="0"/><U Name="MassageTable1" Price="0"/></Locations>
+  </Level>
+  <Level Index="3">
+    <Locations><U Name="FitnessPlace1" Type="FitnessPlace1" Price="100"/>
+      <U Name="MassageTable1" Type="MassageTable1" Price="100"/></Locations>
+  </Level>
+</Upgrades>)",
+                                                     3, player);
+    showShop(catalogue.get());
+    EXPECT_EQ(pointEachPlace(), 2u);
+}
+
 // The places of the club's own upgrades (a dashed patch on the wall each) show only where one is
 // on sale in this shop: bought here or before, or not offered until a later level, a place is
 // hidden. Over the acts' levels whose shops sell (or have sold) them.
