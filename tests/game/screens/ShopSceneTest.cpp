@@ -874,6 +874,42 @@ TEST_F(ShopPicturesTest, AClubUpgradesHintPointsUpAtItsPieceOnTheWall) {
     }
 }
 
+// An object's level and the price of its next step read in full: where the heroine or a staff
+// member stands over them, they are drawn in front of her. Over shops of the first club.
+TEST_F(ShopPicturesTest, PriceTagsAndStarsStandInFrontOfTheFigures) {
+    for (const int32_t levelIndex : {5, 9}) {
+        SCOPED_TRACE(testing::Message() << "level " << levelIndex);
+        reopenWith(levelIndex, "Env", "");
+        RenderList frame;
+        level->collectRenderables(frame);
+        std::sort(frame.begin(), frame.end());
+        const auto drawnAt = [&](const BaseNode* node) {
+            for (uint32_t i = 0; i < frame.size(); ++i)
+                if (frame[i].node == node) return static_cast<int32_t>(i);
+            return -1;
+        };
+        const std::vector<BaseNode*> figures = picturesUnder(level->getCharactersNode());
+        uint32_t covered = 0;
+        for (GLocationNode* place : level->getLocations()) {
+            BaseNode* icons = place->getUpLevelIcons();
+            if (icons == nullptr || !icons->isVisible()) continue;
+            for (BaseNode* mark : picturesUnder(icons)) {
+                const DrawnArea markArea = drawnAreaOf(mark);
+                for (BaseNode* figure : figures) {
+                    if (!markArea.overlaps(drawnAreaOf(figure))) continue;
+                    ++covered;
+                    EXPECT_GT(drawnAt(mark), drawnAt(figure))
+                        << place->getName().getString().c_str() << "/"
+                        << mark->getName().getString().c_str() << " behind "
+                        << figure->getName().getString().c_str();
+                }
+            }
+        }
+        // The heroine stands over the top-right pad's price.
+        EXPECT_GT(covered, 0u);
+    }
+}
+
 // Every offer for a place of the club points the hint's arrow down at the place, in either row of
 // the floor: the pads of the first club's shops, and the treadmill and the massage table put on
 // sale in a shop of their own.
