@@ -874,6 +874,39 @@ TEST_F(ShopPicturesTest, AClubUpgradesHintPointsUpAtItsPieceOnTheWall) {
     }
 }
 
+// The first visit's hints and an upgrade's own bubble are read side by side: while the player
+// points at the plants' card, the bubble over the wall leaves the tutorial's window and Veyla
+// beside it clear, on every hint of the visit.
+TEST_F(ShopPicturesTest, TheFirstVisitsHintsLeaveAnUpgradesBubbleClear) {
+    player->setBool("ShowTutorialOn", true);
+    player->setBool("ShownTutorialShopLevel3", false);
+    openLevel(3);
+    showShop();
+    GTutorial* tutorial = shop->getTutorial();
+    ASSERT_NE(tutorial, nullptr);
+    const int32_t plants = indexOf("Up1");
+    ASSERT_GE(plants, 0);
+    for (uint32_t hint = 0; hint < 3; ++hint) {
+        SCOPED_TRACE(testing::Message() << "hint " << hint);
+        game.update(20, 25);
+        ASSERT_EQ(tutorial->getHintIndex(), hint);
+        pointAt(cardOf(plants));
+        game.update(20, 25);
+        GHintNode* bubble = shop->getHintNode();
+        ASSERT_NE(bubble, nullptr);
+        ASSERT_TRUE(bubble->isVisible());
+        const DrawnArea over = drawnAreaOf(bubble);
+        BaseNode* window = tutorial->getWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(over.overlaps(drawnAreaOf(window))) << over << " " << drawnAreaOf(window);
+        if (BaseNode* veyla = window->findChild(NameId("Veyla"), 1))
+            EXPECT_FALSE(over.overlaps(drawnAreaOf(veyla)));
+        // On: a click on the bare floor, then the plants bought on the cards' hint.
+        if (hint == 0) press(toWindow(vector3d(900.0f, 700.0f, 0.0f)));
+        if (hint == 1) press(cardOf(plants));
+    }
+}
+
 // An object's level and the price of its next step read in full: where the heroine or a staff
 // member stands over them, they are drawn in front of her. Over shops of the first club.
 TEST_F(ShopPicturesTest, PriceTagsAndStarsStandInFrontOfTheFigures) {
