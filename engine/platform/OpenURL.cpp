@@ -164,14 +164,19 @@ std::string refusalOf(const stringw& url) {
     return std::string();
 }
 
-}  // namespace
-
-array<string> buildOpenURLCommand(const stringw& url) {
+// The argument vector for a link that is not refused.
+array<string> commandFor(const stringw& url) {
     array<string> argv;
-    if (!refusalOf(url).empty()) return argv;
     argv.push_back(string::fromChars("xdg-open"));
     argv.push_back(toUtf8(url));
     return argv;
+}
+
+}  // namespace
+
+array<string> buildOpenURLCommand(const stringw& url) {
+    if (!refusalOf(url).empty()) return array<string>();
+    return commandFor(url);
 }
 
 bool openURL(const stringw& url) {
@@ -180,7 +185,7 @@ bool openURL(const stringw& url) {
         logRefused(url, refusal.c_str());
         return false;
     }
-    const array<string> command = buildOpenURLCommand(url);
+    const array<string> command = commandFor(url);
     std::vector<char*> argv;
     for (const string& argument : command)
         argv.push_back(const_cast<char*>(argument.c_str()));

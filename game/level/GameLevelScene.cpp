@@ -476,13 +476,8 @@ bool GGameLevelScene::OnUpdate(int32_t elapsed) {
         const int64_t levelTimeMs = static_cast<int64_t>(levelTime) * 1000;
         if (m_levelConfig && levelTime > 0 && m_elapsedTime >= levelTimeMs) m_wasClosed = true;
 
-        for (uint32_t i = 0; i + 1 < m_clientAppearLocations.size(); ++i) {
-            if (m_clientAppearLocations[i]->getClients().empty() &&
-                !m_clientAppearLocations[i + 1]->getClients().empty()) {
-                shiftQueue(false);
-                break;
-            }
-        }
+        // Waiting clients step forward into the places left free (nothing moves without a gap).
+        shiftQueue(false);
         bool pending = m_tutorialMode;
         if (!m_wasClosed) {
             const auto started = std::chrono::steady_clock::now();

@@ -299,7 +299,7 @@ bool GGameLevelScene::appearNewGroup(int32_t row) {
     }
     // A group comes in at the front of the line; the clients waiting there step back first.
     GLocationNode* first = m_clientAppearLocations[0];
-    if (m_clientAppearLocations.size() > 1) shiftQueue(true);
+    shiftQueue(true);
     if (!first->getClients().empty()) {
         m_trackedClients[static_cast<uint32_t>(row)].TimeBeforeInGame = 0;
         return false;

@@ -92,12 +92,7 @@ for row in "${rows[@]}"; do
   echo "row $name"
   rm -f "$profile"
   write_profile "$level"
-  start_game
-  skip_logos
-  wait_scene GMainMenuScene
-  click 240 358 # Play
-  wait_scene GMapScene
-  click 955 714 # the map's Play
+  play_current_level
   # The first level of the second club opens in the upgrade shop; its Play leaves it.
   for _ in $(seq 1 300); do
     (($(scene_count GGameShopScene) + $(scene_count GGamePlayScene) > 0)) && break

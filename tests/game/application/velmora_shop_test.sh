@@ -27,12 +27,7 @@ values=(
 )
 write_profile_of Vera "${values[@]}"
 
-start_game
-skip_logos
-wait_scene GMainMenuScene
-click 240 358 # Play
-wait_scene GMapScene
-click 955 714 # the map's Play
+play_current_level
 wait_scene GGameShopScene
 shot shop_welcome
 click 560 560 # the welcome waits for a click anywhere

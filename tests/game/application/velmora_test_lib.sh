@@ -153,6 +153,17 @@ start_game() {
   xdotool windowfocus "$window"
 }
 
+# Starts the game for the player of the profile and presses Play in the main menu and then on
+# the city map: the player's current level opens.
+play_current_level() {
+  start_game
+  skip_logos
+  wait_scene GMainMenuScene
+  click 240 358 # Play
+  wait_scene GMapScene
+  click 955 714 # the map's Play
+}
+
 # Skips the logos with two clicks.
 skip_logos() {
   xdotool mousemove "$(sx 512)" "$(sy 384)" click 1

@@ -106,6 +106,22 @@ int nearestClub(const Rgb& seen, const char* name) {
 
 using vyk::test::writePng;
 
+// The club drawn as a frame of the game; saved as "club_setting<N>_<name>.png" when named.
+RefPtr<CImage> drawClub(IVideoDriver* driver, test::LevelOpener& club, int setting,
+                        const std::string& name) {
+    EXPECT_TRUE(driver->beginScene(true, true, color(0xFF000000u)));
+    club.layer->render(driver);
+    EXPECT_TRUE(driver->endScene());
+    auto shot = RefPtr<CImage>::adopt(driver->createScreenShot());
+    if (shot && !name.empty()) {
+        const std::string path = std::string(VYK_BUILD_DIR) + "/club_setting" +
+                                 std::to_string(setting) + "_" + name + ".png";
+        EXPECT_TRUE(writePng(shot.get(), path)) << path;
+        std::printf("screenshot: %s\n", path.c_str());
+    }
+    return shot;
+}
+
 class ClubDisplayTest : public testing::TestWithParam<int> {};
 
 TEST_P(ClubDisplayTest, TheClubIsDrawnInItsOwnColoursWithItsUpgradesAndClients) {
@@ -135,19 +151,7 @@ TEST_P(ClubDisplayTest, TheClubIsDrawnInItsOwnColoursWithItsUpgradesAndClients) 
         EXPECT_TRUE(node->isVisible()) << piece << " is bought and shown";
     }
 
-    auto draw = [&](const std::string& name) {
-        EXPECT_TRUE(driver->beginScene(true, true, color(0xFF000000u)));
-        club.layer->render(driver);
-        EXPECT_TRUE(driver->endScene());
-        auto shot = RefPtr<CImage>::adopt(driver->createScreenShot());
-        if (shot) {
-            const std::string path = std::string(VYK_BUILD_DIR) + "/club_setting" +
-                                     std::to_string(setting) + "_" + name + ".png";
-            EXPECT_TRUE(writePng(shot.get(), path)) << path;
-            std::printf("screenshot: %s\n", path.c_str());
-        }
-        return shot;
-    };
+    auto draw = [&](const std::string& name) { return drawClub(driver, club, setting, name); };
     club.layer->OnUpdate(0);
     const auto open = draw("open");
     ASSERT_TRUE(open);
@@ -227,17 +231,7 @@ TEST_P(ClubDisplayTest, ADraggedClientLightsThePlacesThatWouldTakeHer) {
     GGameLevelScene* level = club.level.get();
     auto draw = [&](const std::string& name) {
         club.settle();
-        EXPECT_TRUE(driver->beginScene(true, true, color(0xFF000000u)));
-        club.layer->render(driver);
-        EXPECT_TRUE(driver->endScene());
-        auto shot = RefPtr<CImage>::adopt(driver->createScreenShot());
-        if (shot && !name.empty()) {
-            const std::string path = std::string(VYK_BUILD_DIR) + "/club_setting" +
-                                     std::to_string(setting) + "_" + name + ".png";
-            EXPECT_TRUE(writePng(shot.get(), path)) << path;
-            std::printf("screenshot: %s\n", path.c_str());
-        }
-        return shot;
+        return drawClub(driver, club, setting, name);
     };
 
     // The free places that serve a client's wish, and the places that take clients but serve
@@ -402,18 +396,7 @@ public:
     }
 
     RefPtr<CImage> draw(const std::string& name) {
-        IVideoDriver* driver = device->getVideoDriver();
-        EXPECT_TRUE(driver->beginScene(true, true, color(0xFF000000u)));
-        club.layer->render(driver);
-        EXPECT_TRUE(driver->endScene());
-        auto shot = RefPtr<CImage>::adopt(driver->createScreenShot());
-        if (shot) {
-            const std::string path = std::string(VYK_BUILD_DIR) + "/club_setting" +
-                                     std::to_string(m_setting) + "_" + name + ".png";
-            EXPECT_TRUE(writePng(shot.get(), path)) << path;
-            std::printf("screenshot: %s\n", path.c_str());
-        }
-        return shot;
+        return drawClub(device->getVideoDriver(), club, m_setting, name);
     }
 
     RefPtr<CVYKDevice> device;
