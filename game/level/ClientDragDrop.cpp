@@ -37,6 +37,11 @@ void giveBack(GClientNode* client) {
 void ClientDragDrop::reset() {
     m_dragged = nullptr;
     m_pressed = nullptr;
+    m_pressHeld = false;
+    m_pressTravelled = false;
+    m_pairIndex = -1;
+    // Only a drop switches the characters back on: a level reset mid-drag has none.
+    if (ControlNode* characters = m_level.getCharactersNode()) characters->setEnabled(true);
 }
 
 void ClientDragDrop::end() {

@@ -42,7 +42,7 @@ public:
     // Whether the button that took the client is still down.
     bool isPressHeld() const { return m_pressHeld; }
 
-    // A level starts again: no client is dragged or pressed.
+    // A level starts again: no client is dragged or pressed, and the characters take hovers.
     void reset();
 
     // The player takes `pressed`, whose group is led by `lead`, at the cursor (window pixels);

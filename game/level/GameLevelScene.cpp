@@ -315,6 +315,12 @@ bool GGameLevelScene::setLevelFromIndex(const LevelsConfiguration& levels, int32
 
 namespace {
 
+bool holdsClient(const TrackedClient& record, const GClientNode* client) {
+    for (const RefPtr<GClientNode>& held : record.created)
+        if (held.get() == client) return true;
+    return false;
+}
+
 CTimerManager* levelUpdater(const GGameLevelScene* level) {
     SceneManager* sceneManager = level->getSceneManager();
     if (sceneManager == nullptr) return nullptr;
@@ -652,6 +658,8 @@ void GGameLevelScene::boostAllAndNeediest(GLocationNode* from, float hearts, Bas
 // ---- messages -----------------------------------------------------------------------------------
 
 bool GGameLevelScene::OnTransitionIn(CEventSceneTransitionIn* event) {
+    // A scene opened over the level takes the button's release: a carried client goes back.
+    if (event->getFromScene() == this && event->getToScene() != nullptr) cancelDrag();
     if (event->getToScene() != this) return false;
     if (event->getFlag()) rebuildLocationPairs();
     return true;
@@ -726,20 +734,19 @@ bool GGameLevelScene::OnClientFreed(GClientFreedMessage* message) {
     GClientNode* client = message->getClient();
     if (client != nullptr) {
         m_ledger.clientLeft(client->getHearts());
-        if (!m_tutorialMode) {
-            bool cleared = false;
-            for (TrackedClient& record : m_trackedClients) {
-                for (GClientNode*& slot : record.inGame) {
-                    if (slot == client) {
-                        slot = nullptr;
-                        cleared = true;
-                        break;
-                    }
-                }
-                if (cleared) break;
+        bool found = false;
+        for (TrackedClient& record : m_trackedClients) {
+            for (GClientNode*& slot : record.inGame) {
+                if (slot != client) continue;
+                // A tutorial keeps the slot, whose record holds the client it made; one read
+                // from a save is held by the characters alone and is freed once she is out.
+                if (!m_tutorialMode || !holdsClient(record, client)) slot = nullptr;
+                found = true;
+                break;
             }
-            releaseWaitingClients(client, false, true, false);
+            if (found) break;
         }
+        if (!m_tutorialMode) releaseWaitingClients(client, false, true, false);
     }
     RefPtr<CEvent> changed = RefPtr<CEvent>::adopt(new GMoneyChangedMessage());
     postToParent(this, changed.get());

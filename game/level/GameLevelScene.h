@@ -256,6 +256,9 @@ public:
     }
     void highlightTargets(bool on) { m_drag.highlightTargets(on); }
     void highlightDropTargets(bool on) { m_drag.highlightDropTargets(on); }
+    // The level pauses under another scene: a carried group goes back to its place in the line
+    // as a cancelled drop does, its highlights off. Nothing without a drag.
+    void cancelDrag();
     GClientNode* findClientByName(NameId name) const;
     GStaffNode* findStaffByName(NameId name) const;
     GLocationNode* findMachineFor(const ResourceConfig* resource) const;

@@ -653,6 +653,12 @@ bool GGameLevelScene::OnLocationClick(GLocationClickMessage* message) {
     return true;
 }
 
+void GGameLevelScene::cancelDrag() {
+    // Straight to the drop, past the tutorial: a cancel places nobody, and a hint that held it
+    // back would leave her carried with no button to let go of.
+    if (m_drag.isDragging()) m_drag.drop(nullptr, true);
+}
+
 bool GGameLevelScene::OnLocationStateChanged(GLocationStateChangedMessage* message) {
     GLocationNode* location = message->getLocation();
     if (m_drag.isDragging() && message->getNewState() == 1 && location != nullptr &&

@@ -542,6 +542,8 @@ bool GGamePlayScene::OnTransitionIn(CEventSceneTransitionIn* event) {
     if (GBaseSceneNode::OnTransitionIn(event)) return true;
     if (event->getFromScene() == this) {
         if (m_level) {
+            // The scene over the HUD takes the button's release: nobody stays carried.
+            m_level->cancelDrag();
             m_level->setPaused(true);
             if (CTimerManager* timer = m_level->getTimerManager()) timer->setEnabled(false);
         }
@@ -677,6 +679,14 @@ void GGamePlayScene::onCheatKey(CEventKeyUp* event) {
         m_level->setInputMode(0);
         applyPurchases();
         m_level->updateDancePadsLayout();
+        // As the menu's restart lets the rebuilt queue in: a running tutorial starts over and
+        // lets it in by its own hints, otherwise it comes in at once.
+        if (m_tutorialStarted && hasTutorials() && m_level->isTutorialMode()) {
+            m_tutorials[0]->end();
+            runCurrentTutorial();
+        } else {
+            letClientsIn();
+        }
     }
 }
 

@@ -12,7 +12,10 @@
 #include "engine/content/Profile.h"
 #include "engine/core/Matrix4.h"
 #include "engine/platform/PlatformMessage.h"
+#include "engine/platform/VirtualKeys.h"
+#include "engine/scene/NodeState.h"
 #include "engine/scene/SpriteNode.h"
+#include "game/base/AppGlobals.h"
 #include "game/level/ClientNode.h"
 #include "game/level/DeviceNode.h"
 #include "game/level/GameLevelScene.h"
@@ -109,6 +112,13 @@ struct OpenLevel {
     bool look(int32_t frames) {
         int32_t seen = 0;
         return waitUntil([&] { return ++seen > frames; }, frames * 20);
+    }
+    // The first client to stand waiting at the door, once the player has looked at her for a
+    // moment; null when none comes.
+    GClientNode* firstAtDoor(int32_t lookFrames) {
+        GClientNode* client = nullptr;
+        if (!waitUntil([&] { return (client = waitingAtDoor()) != nullptr; }, 3000)) return nullptr;
+        return look(lookFrames) ? client : nullptr;
     }
     // The first client waiting at the door, once she stands there.
     GClientNode* waitingAtDoor() const {
@@ -379,6 +389,209 @@ TEST(LevelClicks, AClientComingInWhileAnotherIsHeldTakesNoPartInTheDrag) {
     EXPECT_EQ(held->getLocation(), pad);
 }
 
+// The level pauses while the player carries a client: the in-game menu opened by Escape or by the
+// window losing the focus, with the button let go over the menu or outside the window, or the
+// menu's Restart. Whatever paused it, the carry ends as a cancelled drop: she is back at her place
+// in the line (which may have moved on meanwhile) and stays there when the pointer moves on, no
+// place is lit, and the clients take the pointer again; a restarted level has nobody carried.
+enum class PauseBy { Escape, FocusLoss, Restart };
+
+struct PauseCase {
+    const char* name;
+    PauseBy by;
+    bool dragViaClick;
+};
+
+class PausedCarry : public testing::TestWithParam<PauseCase> {};
+
+TEST_P(PausedCarry, TheCarriedClientGoesBackToTheLine) {
+    const PauseCase& row = GetParam();
+    OpenLevel play;
+    ASSERT_TRUE(play.open(2, false, row.dragViaClick)) << play.screens.failure();
+    GClientNode* held = play.firstAtDoor(10);
+    ASSERT_NE(held, nullptr);
+    GLocationNode* pad = play.freePadFor(held);
+    ASSERT_NE(pad, nullptr);
+    // A place is lit when a part of it shows one of the two highlights.
+    const std::function<bool(BaseNode*, int32_t)> showsLight = [&](BaseNode* node, int32_t depth) {
+        if (node == nullptr || depth > 16) return false;
+        const NodeState* state = node->getCurrentState();
+        if (state != nullptr && (state->getName() == NameId(kDragHighlightStates[0]) ||
+                                 state->getName() == NameId(kDragHighlightStates[1])))
+            return true;
+        if (const auto* control = kindCast<ControlNode>(node))
+            if (showsLight(control->getTemplateRoot(), depth + 1)) return true;
+        for (BaseNode* child : node->getChildren())
+            if (showsLight(child, depth + 1)) return true;
+        return false;
+    };
+    const auto litPlaces = [&] {
+        int32_t lit = 0;
+        for (GLocationNode* place : play.level()->getLocations())
+            if (showsLight(place, 0)) ++lit;
+        return lit;
+    };
+    const auto pump = [&] {
+        while (play.game.backend()->getPendingMessageCount() > 0)
+            play.game.device()->run();
+    };
+    const auto key = [&](int32_t vk) {
+        play.game.backend()->pushMessage(makeKeyMessage(PlatformMessageType::KeyDown, vk, 0, {}));
+        play.game.backend()->pushMessage(makeKeyMessage(PlatformMessageType::KeyUp, vk, 0, {}));
+        pump();
+    };
+    const auto menuShown = [&] {
+        SceneNode* top = play.game.currentScene();
+        return top != nullptr && top->getTypeId() == kNodeTypeIdInGameMenuScene;
+    };
+    // The menu's button pressed once the menu takes clicks (its opening may still run).
+    const auto pressInMenu = [&](const char* button) {
+        for (int32_t i = 0; i < 100 && menuShown(); ++i) {
+            play.game.clickNamed(button);
+            play.game.update(20, 5);
+        }
+        return !menuShown();
+    };
+
+    // Taken from her place and carried halfway to the pad, its ring lit.
+    const vector2di from = play.middle(OpenLevel::figure(held));
+    const vector2di to = play.middle(OpenLevel::figure(pad));
+    const vector2di halfway((from.x + to.x) / 2, (from.y + to.y) / 2);
+    play.screens.mouse(Mouse::Move, from);
+    play.screens.mouse(Mouse::Down, from);
+    if (row.dragViaClick) play.screens.mouse(Mouse::Up, from);
+    play.screens.mouse(Mouse::Move, vector2di((from.x + halfway.x) / 2, (from.y + halfway.y) / 2));
+    play.screens.mouse(Mouse::Move, halfway);
+    ASSERT_EQ(play.level()->getDraggedClient(), held);
+    EXPECT_GT(litPlaces(), 0) << "no place lit for the carried client";
+
+    if (row.by == PauseBy::FocusLoss) {
+        play.game.backend()->pushMessage(
+            makeActivateMessage(PlatformMessageType::WindowActivate, false, false));
+        play.game.backend()->pushMessage(
+            makeActivateMessage(PlatformMessageType::ApplicationActivate, false, false));
+        pump();
+    } else {
+        key(kVkEscape);
+    }
+    for (int32_t i = 0; i < 200 && !menuShown(); ++i)
+        play.game.update(20);
+    ASSERT_TRUE(menuShown()) << "the pause did not open the in-game menu";
+    // The button goes up over the menu, or outside the window, where the level never sees it.
+    if (!row.dragViaClick) {
+        const vector2di away = row.by == PauseBy::FocusLoss ? vector2di(-40, -40) : to;
+        play.game.backend()->pushMessage(
+            makeMouseMessage(PlatformMessageType::MouseButtonUp, away.x, away.y));
+        pump();
+    }
+    if (row.by == PauseBy::FocusLoss) {
+        play.game.backend()->pushMessage(
+            makeActivateMessage(PlatformMessageType::ApplicationActivate, true, false));
+        play.game.backend()->pushMessage(
+            makeActivateMessage(PlatformMessageType::WindowActivate, true, false));
+        pump();
+    }
+    play.game.update(20, 10);
+
+    if (row.by == PauseBy::Restart) {
+        ASSERT_TRUE(pressInMenu("RestartButton"));
+        ASSERT_TRUE(play.screens.waitForLevelScreen()) << play.screens.failure();
+        ASSERT_TRUE(play.look(20));
+        EXPECT_EQ(play.level()->getDraggedClient(), nullptr);
+        EXPECT_EQ(litPlaces(), 0);
+        ASSERT_NE(play.level()->getCharactersNode(), nullptr);
+        EXPECT_TRUE(play.level()->getCharactersNode()->isEnabled())
+            << "the restarted level's clients take no hover";
+        // The restarted day brings clients, and a press takes one as in any level.
+        GClientNode* next = nullptr;
+        ASSERT_TRUE(play.waitUntil([&] { return (next = play.waitingAtDoor()) != nullptr; }, 3000));
+        ASSERT_TRUE(play.look(10));
+        const vector2di aim = play.middle(OpenLevel::figure(next));
+        play.screens.mouse(Mouse::Move, aim);
+        play.screens.mouse(Mouse::Down, aim);
+        EXPECT_EQ(play.level()->getDraggedClient(), next);
+        play.screens.mouse(Mouse::Up, aim);
+        return;
+    }
+
+    ASSERT_TRUE(pressInMenu("ResumeButton"));
+    for (int32_t i = 0; i < 200 && play.game.currentScene() != play.screens.hud(); ++i)
+        play.game.update(20);
+    ASSERT_EQ(play.game.currentScene(), play.screens.hud()) << "the menu did not close";
+    play.game.update(20, 5);
+    EXPECT_EQ(play.level()->getDraggedClient(), nullptr) << "she is still carried";
+    EXPECT_EQ(litPlaces(), 0) << "places stay lit with nobody carried";
+    ASSERT_NE(play.level()->getCharactersNode(), nullptr);
+    EXPECT_TRUE(play.level()->getCharactersNode()->isEnabled());
+    ASSERT_NE(held->getLocation(), nullptr);
+    EXPECT_NE(held->getLocation(), pad);
+    EXPECT_EQ(held->getClientState(), Waiting);
+    bool inLine = false;
+    for (GLocationNode* door : play.level()->getClientAppearLocations())
+        inLine = inLine || held->getLocation() == door;
+    EXPECT_TRUE(inLine) << "she is not back in the line";
+    // Drawn at her place, and the pointer moving on leaves her there.
+    const vector3d place = held->getLocation()->getPosition();
+    EXPECT_NEAR(held->getPosition().x, place.x, 2.0f);
+    EXPECT_NEAR(held->getPosition().y, place.y, 2.0f);
+    play.screens.mouse(Mouse::Move, to);
+    play.screens.mouse(Mouse::Move, vector2di(to.x + 30, to.y - 40));
+    play.game.update(20, 3);
+    EXPECT_NEAR(held->getPosition().x, place.x, 2.0f) << "she follows the pointer";
+    EXPECT_NEAR(held->getPosition().y, place.y, 2.0f) << "she follows the pointer";
+    // A click on the pad now seats nobody; a drag from her place seats her.
+    play.click(to);
+    play.game.update(20, 2);
+    EXPECT_NE(held->getLocation(), pad);
+    if (row.dragViaClick) {
+        const vector2di aim = play.middle(OpenLevel::figure(held));
+        play.click(aim);
+        play.click(to);
+    } else {
+        play.drag(held, pad);
+    }
+    EXPECT_EQ(held->getLocation(), pad) << "she cannot be taken again";
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelClicks, PausedCarry,
+                         testing::Values(PauseCase{"Escape", PauseBy::Escape, false},
+                                         PauseCase{"FocusLoss", PauseBy::FocusLoss, false},
+                                         PauseCase{"DragByClick", PauseBy::Escape, true},
+                                         PauseCase{"MenuRestart", PauseBy::Restart, false}),
+                         caseName<PauseCase>);
+
+// The debug keys' restart in place (Shift + R) builds the queue again and lets it in, as the menu's
+// Restart does: the restarted day brings clients to the door.
+TEST(LevelClicks, TheCheatRestartInPlaceBringsClients) {
+    if (!kCheatsBuilt) GTEST_SKIP() << "a build without the debug keys";
+    OpenLevel play;
+    ASSERT_TRUE(play.open(2, false, false)) << play.screens.failure();
+    ASSERT_NE(play.firstAtDoor(50), nullptr);
+    struct CheatsOn {
+        CheatsOn() { g_cheatsEnabled = true; }
+        ~CheatsOn() { g_cheatsEnabled = false; }
+    } cheats;
+    const RefPtr<GClientNode> before = RefPtr<GClientNode>::share(play.waitingAtDoor());
+    const int32_t elapsed = play.level()->getElapsedTime();
+    KeyModifiers shift;
+    shift.shift = true;
+    play.game.backend()->pushMessage(
+        makeKeyMessage(PlatformMessageType::KeyDown, 'R', u'R', shift));
+    play.game.backend()->pushMessage(makeKeyMessage(PlatformMessageType::KeyUp, 'R', u'R', shift));
+    while (play.game.backend()->getPendingMessageCount() > 0)
+        play.game.device()->run();
+    ASSERT_TRUE(play.waitUntil([&] { return before->getParent() == nullptr; }, 50))
+        << "the key did not restart the level";
+    EXPECT_LT(play.level()->getElapsedTime(), elapsed);
+    EXPECT_TRUE(play.waitUntil(
+        [&] {
+            GClientNode* now = play.waitingAtDoor();
+            return now != nullptr && now != before.get();
+        },
+        3000))
+        << "no client came in after the restart";
+}
+
 // The clients wait in a line by one entrance, and the hand resting on the one waiting at the front
 // or at the back as the line moves: the next group comes in at the front and she steps back one
 // place, or the client in front of her is seated and she steps forward. She is drawn where she
@@ -570,9 +783,8 @@ TEST_P(Seating, AWaitingClientIsSeatedOnAFreePad) {
     const SeatingCase& row = GetParam();
     OpenLevel play;
     ASSERT_TRUE(play.open(1, false, row.dragViaClick)) << play.screens.failure();
-    GClientNode* client = nullptr;
-    ASSERT_TRUE(play.waitUntil([&] { return (client = play.waitingAtDoor()) != nullptr; }, 3000));
-    ASSERT_TRUE(play.look(50));
+    GClientNode* client = play.firstAtDoor(50);
+    ASSERT_NE(client, nullptr);
     GLocationNode* pad = play.freePadFor(client);
     ASSERT_NE(pad, nullptr);
     if (!row.byClicks) {

@@ -224,6 +224,75 @@ protected:
     std::string m_saved;
 };
 
+// While a tutorial runs the queue records keep the slot of a client who leaves, and the record
+// holds the clients it made. A client read from a save is held by the level's characters alone:
+// when she leaves during a tutorial and is gone, her slot is emptied, and the next save names
+// nobody there instead of reading her. One the queue made keeps her slot, as before.
+TEST_F(FreshLevel, AClientGoneDuringATutorialIsNamedByNoSaveAfterHer) {
+    // Saved once a client stands in the club: the document names her in the records.
+    const auto anyInGame = [&] {
+        for (const TrackedClient& record : level()->getTrackedClients())
+            for (GClientNode* client : record.inGame)
+                if (client != nullptr) return true;
+        return false;
+    };
+    for (int32_t round = 0; round < 100 && !anyInGame(); ++round)
+        m_player.play(10);
+    m_player.play(50);
+    const std::string saved = saveBytes(level());
+    m_player.restart();
+    level()->setTutorialMode(true);
+    ASSERT_TRUE(load(level(), asText(saved)));
+    // The clients read into the records' slots, by name.
+    std::vector<NameId> loaded;
+    for (const TrackedClient& record : level()->getTrackedClients())
+        for (GClientNode* client : record.inGame)
+            if (client != nullptr) loaded.push_back(client->getName());
+    ASSERT_FALSE(loaded.empty()) << "the save names no client in its records";
+    const auto goneName = [&]() -> NameId {
+        for (const NameId& name : loaded)
+            if (level()->findClient(name) == nullptr) return name;
+        return NameId();
+    };
+    for (int32_t round = 0; round < 200 && goneName().isEmpty(); ++round)
+        m_player.play(20);
+    const NameId gone = goneName();
+    ASSERT_FALSE(gone.isEmpty()) << "no client read from the save left the level";
+    // Whether the records of a save name the client.
+    const auto recordsName = [&](const NameId& client) {
+        const std::string text = asText(saveBytes(level()));
+        for (size_t at = text.find("Clients=\""); at != std::string::npos;
+             at = text.find("Clients=\"", at + 1)) {
+            const size_t start = at + 9;
+            std::istringstream list(text.substr(start, text.find('"', start) - start));
+            for (std::string name; std::getline(list, name, ';');)
+                if (name == client.getString().c_str()) return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(recordsName(gone)) << "the next save names the client who has gone";
+    for (const TrackedClient& record : level()->getTrackedClients())
+        for (GClientNode* client : record.inGame)
+            if (client != nullptr) EXPECT_NE(client->getName(), gone);
+
+    // A client the queue made is held by her record, which keeps her slot when she leaves.
+    m_player.restart();
+    level()->setTutorialMode(true);
+    level()->releaseAllWaitingClients();
+    const auto departed = [&]() -> GClientNode* {
+        for (const TrackedClient& record : level()->getTrackedClients())
+            for (GClientNode* client : record.inGame)
+                if (client != nullptr && client->getParent() == nullptr) return client;
+        return nullptr;
+    };
+    for (int32_t round = 0; round < 300 && departed() == nullptr; ++round)
+        m_player.play(20);
+    GClientNode* left = departed();
+    ASSERT_NE(left, nullptr) << "no client the queue made left the level";
+    EXPECT_TRUE(recordsName(left->getName())) << "her record let go of her slot";
+    level()->setTutorialMode(false);
+}
+
 TEST_F(FreshLevel, MoneyIsWrittenAsSixWholeAmountsAndReadIntoShownAndEarnedMoney) {
     std::string text = m_saved;
     const size_t at = text.find("<Money Value=\"");
