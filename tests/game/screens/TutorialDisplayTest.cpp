@@ -10,114 +10,28 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/content/ContentManager.h"
-#include "engine/content/ContentType.h"
-#include "engine/content/Dictionary.h"
 #include "engine/core/InputEvents.h"
-#include "engine/core/Utf.h"
-#include "engine/device/Device.h"
-#include "engine/device/TimerManager.h"
-#include "engine/io/DiskFile.h"
-#include "engine/io/FileSystem.h"
-#include "engine/io/WriteFile.h"
-#include "engine/io/XMLReader.h"
-#include "engine/scene/NodeFactory.h"
-#include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
-#include "engine/ui/UiNodeClasses.h"
 #include "engine/video/Image.h"
-#include "engine/video/VideoDriver.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/LocationNode.h"
 #include "game/screens/Tutorial.h"
+#include "tests/game/screens/TutorialDisplaySupport.h"
 #include "tests/support/ImageChecks.h"
-#include "tests/support/OpenGLTestDevice.h"
-#include "tools/headless/LevelOpener.h"
 
 namespace velmora {
 namespace {
 
 using namespace vyk;
 
-using vyk::test::writePng;
-
 // Pixels of a colour in a rectangle of the screenshot.
 int32_t count(const CImage* shot, int32_t x0, int32_t y0, int32_t x1, int32_t y1, color wanted) {
     return vyk::test::countNear(shot, x0, y0, x1, y1, wanted, 24);
 }
 
-class TutorialDisplayTest : public testing::Test {
+class TutorialDisplayTest : public test::TutorialOverLevel {
 protected:
-    void SetUp() override {
-        device = vyk::test::createOpenGLTestDevice();
-        ASSERT_TRUE(device);
-        driver = device->getVideoDriver();
-        // The windows' frames are nine-grid sprites, as the intro registers them.
-        registerUiNodeClasses(getNodeFactory());
-        ASSERT_TRUE(setup.open({.device = device.get()})) << setup.failure;
-        auto dictionary = RefPtr<CXMLReader>::adopt(
-            device->getFileSystem()->createXMLReader(stringw(u"strings/Dictionary.xml")));
-        ASSERT_TRUE(dictionary);
-        getDictionary()->readXml(dictionary.get());
-        // The game's shared atlas, as the intro loads it before the screens.
-        auto atlas = RefPtr<ContentObject>::adopt(setup.content->load(
-            kContentTypeAtlasTextureCollection, stringw(u"atlases/Demo.xml"), false));
-        ASSERT_TRUE(atlas);
-        demoAtlas = atlas;
-        ContentObject* loaded = setup.content->load(
-            kContentTypeSceneNode, stringw(u"scenes/TemplateCollection.vscn"), false);
-        templates =
-            RefPtr<TemplateCollectionNode>::adopt(dynamic_cast<TemplateCollectionNode*>(loaded));
-        ASSERT_TRUE(templates);
-        // The tutorial's nodes are drawn with the level, in front of it.
-        host = RefPtr<BaseNode>::adopt(
-            new BaseNode(NameKey(), setup.level.get(), setup.level->getSceneManager()));
-    }
-    void TearDown() override {
-        if (tutorial) setup.level->removeHandlerBefore(tutorial.get());
-        tutorial.release();
-        if (host && host->getParent() != nullptr) host->getParent()->removeChild(host.get());
-        host.release();
-        templates.release();
-        demoAtlas.release();
-        setup.close();
-        device.release();
-    }
-
-    bool start(const char16_t* file) {
-        tutorial = RefPtr<GTutorial>::adopt(
-            new GTutorial(host.get(), templates.get(), setup.content.get()));
-        auto reader =
-            RefPtr<CXMLReader>::adopt(device->getFileSystem()->createXMLReader(stringw(file)));
-        if (!reader || !tutorial->setScript(reader.get(), setup.level.get())) return false;
-        // As the gameplay screen installs it: the level's events reach it first.
-        setup.level->addHandlerBefore(tutorial.get());
-        setup.level->setTutorial(tutorial->getScript());
-        tutorial->restart();
-        return true;
-    }
-    // The windows' and arrows' states play on the layer's clock.
-    void run(int32_t ms) {
-        for (; ms > 0; ms -= 20) {
-            if (CTimerManager* timers = setup.level->getTimerManager()) timers->update(20);
-            setup.layer->OnUpdate(20);
-            if (tutorial) tutorial->update(20);
-        }
-    }
-    RefPtr<CImage> draw(const char* file) {
-        EXPECT_TRUE(driver->beginScene(true, true, color(0xFF000000u)));
-        setup.layer->render(driver);
-        EXPECT_TRUE(driver->endScene());
-        auto shot = RefPtr<CImage>::adopt(driver->createScreenShot());
-        if (shot) {
-            const std::string path = std::string(VYK_BUILD_DIR) + "/" + file;
-            EXPECT_TRUE(writePng(shot.get(), path)) << path;
-            std::printf("screenshot: %s\n", path.c_str());
-        }
-        return shot;
-    }
-
     // The arrow of the current hint: the last one made (those of earlier hints are leaving).
     BaseNode* shownArrow() const {
         const array<BaseNode*>& arrows = tutorial->getArrowsContainer()->getChildren();
@@ -138,39 +52,10 @@ protected:
         return count(shot, x0, y0, x1, y1, color(0xFFF0A818u)) +
                count(shot, x0, y0, x1, y1, color(0xFFFFD27Au));
     }
-    // How far on from the arrow's tip (its origin; it points along its own y axis) the level's
-    // hit test, which reads the drawn pictures' pixels, first finds the target; -1: not within
-    // 100 pixels.
-    static int32_t distanceToTarget(const BaseNode* arrow, BaseNode* target) {
-        for (int32_t ahead = 0; ahead <= 100; ahead += 2) {
-            vector3d at(0.0f, static_cast<float>(ahead), 0.0f);
-            arrow->getAbsoluteTransform().transformVector(at);
-            if (GGameLevelScene::isNodeHit(target, vector3d(at.x, at.y, 0.0f))) return ahead;
-        }
-        return -1;
-    }
-    // A point on what is drawn of the node, above its floor point, as a player aims.
-    static vector2di aimAt(BaseNode* node) {
-        const vector3d at = node->getPosition();
-        for (float up = 10.0f; up <= 120.0f; up += 5.0f) {
-            if (GGameLevelScene::isNodeHit(node, vector3d(at.x, at.y - up, 0.0f)))
-                return vector2di(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y - up));
-        }
-        ADD_FAILURE() << "nothing drawn above " << node->getName().getString().c_str();
-        return vector2di(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
-    }
-
-    RefPtr<CVYKDevice> device;
-    IVideoDriver* driver = nullptr;
-    test::LevelOpener setup;
-    RefPtr<ContentObject> demoAtlas;
-    RefPtr<TemplateCollectionNode> templates;
-    RefPtr<BaseNode> host;
-    RefPtr<GTutorial> tutorial;
 };
 
 TEST_F(TutorialDisplayTest, TheFirstHintsShowVeylaTheTextAndTheArrow) {
-    ASSERT_TRUE(start(u"levels/tutorials/Level1.xml"));
+    ASSERT_TRUE(start("levels/tutorials/Level1.xml"));
     BaseNode* window = tutorial->getWindow();
     ASSERT_NE(window, nullptr);
     run(600);
@@ -215,16 +100,7 @@ TEST_F(TutorialDisplayTest, TheFirstHintsShowVeylaTheTextAndTheArrow) {
     // is drawn whole, clear of Veyla and the window in front of it, and points at her.
     GClientNode* client = setup.level->findClientByName(NameId("1"));
     ASSERT_NE(client, nullptr);
-    const vector2di from = aimAt(client);
-    const vector2di to = aimAt(pad);
-    setup.mouse(test::PlayerHost::Mouse::Move, from);
-    setup.mouse(test::PlayerHost::Mouse::Down, from);
-    for (int32_t step = 1; step <= 4; ++step) {
-        setup.mouse(test::PlayerHost::Mouse::Move, vector2di(from.x + (to.x - from.x) * step / 4,
-                                                             from.y + (to.y - from.y) * step / 4));
-        run(20);
-    }
-    setup.mouse(test::PlayerHost::Mouse::Up, to);
+    drag(aimAt(client), aimAt(pad));
     for (int32_t i = 0; i < 6000 && tutorial->getHintIndex() < 5; ++i)
         run(20);
     ASSERT_EQ(tutorial->getHintIndex(), 5u) << "state " << client->getClientState();
@@ -243,7 +119,7 @@ TEST_F(TutorialDisplayTest, TheFirstHintsShowVeylaTheTextAndTheArrow) {
 
 TEST_F(TutorialDisplayTest, AnIntroductionShowsTheIconWindow) {
     ASSERT_TRUE(setup.switchLevel(3)) << setup.failure;
-    ASSERT_TRUE(start(u"levels/tutorials/DrinksMachine1.xml"));
+    ASSERT_TRUE(start("levels/tutorials/DrinksMachine1.xml"));
     run(600);
     BaseNode* icons = tutorial->getIconWindow();
     ASSERT_NE(icons, nullptr);
