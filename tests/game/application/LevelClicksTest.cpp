@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/content/Profile.h"
 #include "engine/core/Matrix4.h"
@@ -26,6 +28,7 @@
 #include "game/screens/GamePlayScene.h"
 #include "tests/game/application/AppTestSupport.h"
 #include "tests/game/application/ScreensPlayer.h"
+#include "tests/game/level/ClientTestSupport.h"
 #include "tools/headless/HeadlessPlayer.h"
 
 namespace velmora {
@@ -809,6 +812,80 @@ INSTANTIATE_TEST_SUITE_P(LevelClicks, Seating,
                                          SeatingCase{"DragOptionOn", true, false},
                                          SeatingCase{"DragOptionOff", false, false}),
                          caseName<SeatingCase>);
+
+// Every place of a club taken, each client there waiting to pay: a click at her middle or at her
+// head sends the heroine to her and to no one else, on the levels where players found clients
+// covered (1.5, 1.9, 4.10) and in the two other clubs. (A bottom-row client's bubble once lay
+// over the client on the pad above and took the click.)
+struct FullClubCase {
+    const char* name;
+    int32_t levelIndex;
+    uint32_t places;  // places a client stands on: pads, treadmill, table, super pad, desk
+};
+
+class FullClub : public testing::TestWithParam<FullClubCase> {};
+
+TEST_P(FullClub, AClickAtASeatedClientsMiddleOrHeadSendsTheHeroineToHer) {
+    const FullClubCase& row = GetParam();
+    OpenLevel play;
+    ASSERT_TRUE(play.open(row.levelIndex, false, false)) << play.screens.failure();
+    GGameLevelScene* level = play.level();
+    ObjectConfigurations* configs = level->getObjectConfigurations();
+    ASSERT_NE(configs, nullptr);
+    std::vector<RefPtr<ClientWishListConfig>> wishes;
+    std::vector<GClientNode*> seated;
+    for (GLocationNode* place : level->getLocations()) {
+        if (!place->isVisible() || !place->isFree()) continue;
+        // A service (item type 0) or the desk's check-out (6): given to a client standing there.
+        bool standsThere = false;
+        for (const ProvidedResource& provided : place->getProvidedResources()) {
+            const ResourceConfig* resource = configs->findResource(provided.name);
+            standsThere = standsThere || (resource != nullptr &&
+                                          (resource->ItemType == 0 || resource->ItemType == 6));
+        }
+        if (!standsThere) continue;
+        wishes.push_back(test::wishTreeOf({{"CheckOut"}}));
+        GClientNode* client = test::clientFromTemplate(level, level->getSceneManager(),
+                                                       level->getTemplateCollection(), *configs,
+                                                       "Waver", wishes.back().get());
+        ASSERT_NE(client, nullptr);
+        client->setName(NameId(("Seated" + std::to_string(seated.size())).c_str()));
+        // Play takes the presses off the clients' own controls: the level finds who is pressed.
+        client->setCanBeHit(false);
+        client->arriveAtLocation(place);
+        client->setState(CheckingOut);
+        client->placeAtLocation();
+        seated.push_back(client);
+    }
+    ASSERT_GE(seated.size(), row.places);
+    // The level's introductions read and closed.
+    ASSERT_TRUE(play.look(20));
+    for (GClientNode* client : seated) {
+        const std::string place = client->getLocation()->getName().getString().c_str();
+        for (const auto& [part, up] :
+             {std::pair<const char*, int32_t>{"middle", 40}, {"head", 63}}) {
+            SCOPED_TRACE(testing::Message() << "her " << part << " on " << place);
+            const vector3d feet = client->getPosition();
+            play.click(vector2di(static_cast<int32_t>(feet.x), static_cast<int32_t>(feet.y) - up));
+            EXPECT_TRUE(play.heroineSentTo(client));
+            for (GClientNode* other : seated) {
+                if (other != client)
+                    EXPECT_FALSE(play.heroineSentTo(other))
+                        << "sent to the client on "
+                        << other->getLocation()->getName().getString().c_str();
+            }
+            level->getHero()->clearOrders();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelClicks, FullClub,
+                         testing::Values(FullClubCase{"FirstClubLevel5", 5, 5},
+                                         FullClubCase{"FirstClubLevel9", 9, 7},
+                                         FullClubCase{"SecondClub", 22, 7},
+                                         FullClubCase{"ThirdClub", 33, 7},
+                                         FullClubCase{"FourthClubLevel10", 43, 7}),
+                         caseName<FullClubCase>);
 
 // The first day's tutorial: while it waits for the player to seat the first client and to take
 // her money, its texts hold the day's clock; one click on her sends the heroine.

@@ -4,10 +4,11 @@
 // to the build folder as "club_setting<N>_open.png" and "club_setting<N>_playing.png".
 // A client dragged with the mouse lights the places that would take her, on every club's floor
 // ("club_setting<N>_drag_lit.png", "club_setting<N>_drag_placed.png").
-// With every club upgrade bought and a client waiting on each service place, the wall's
-// decorations stand behind everything on the floor and clear of the clients' bubbles
-// ("club_setting<N>_wall_decorations.png"), the clients by the machines are free to aim at, and
-// every charge dot of the machines shows ("club_setting<N>_charge_dots.png").
+// With every club upgrade bought and a client on every place, the wall's decorations stand
+// behind everything on the floor and clear of the clients' bubbles
+// ("club_setting<N>_wall_decorations.png"), every client is free to aim at and her hearts are
+// readable ("club_setting<N>_every_place_taken.png"), and every charge dot of the machines shows
+// ("club_setting<N>_charge_dots.png").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,8 @@
 #include "engine/video/Image.h"
 #include "engine/video/VideoDriver.h"
 #include "game/level/ClientNode.h"
+#include "game/level/GameLevelScene.h"
+#include "game/level/LocationNode.h"
 #include "tests/game/level/ClientTestSupport.h"
 #include "tests/support/FileText.h"
 #include "tests/support/ImageChecks.h"
@@ -340,20 +343,27 @@ TEST_P(ClubDisplayTest, ADraggedClientLightsThePlacesThatWouldTakeHer) {
 }
 
 // The last level of act 1 in a club with its four dance pads and every club upgrade bought
-// (lights with the plants, mirrors, disco ball) and a client waiting on each service place for
-// what it serves (unless told to leave them out).
+// (lights with the plants, mirrors, disco ball) and a client on every place (each pad, the
+// treadmill, the massage table, the super pad and the desk) for what it gives (unless told to
+// leave them out). Each place with a client shows its colour badge ("x3") and an ability's badge
+// beside it, as a streak of one colour and a client with an ability show them.
 class FurnishedClub {
 public:
-    bool open(int setting, bool seated = true) {
+    // The last level of act 1 in club setting, or (levelIndex) a level in its own club with
+    // the upgrades its act sells bought.
+    bool open(int setting, bool seated = true, int32_t levelIndex = 10) {
         m_setting = setting;
         device = vyk::test::createOpenGLTestDevice();
         if (!device) return false;
-        for (const char* key : {"Level9Env", "Level10Env"})
-            m_player.setString(key, string("Up1;Lights;Up2;Mirrors;Up3;DiscoBall"));
-        m_player.setString("Level10Locations",
+        const std::string looks = levelIndex == 10 ? "Up1;Lights;Up2;Mirrors;Up3;DiscoBall"
+                                                   : "Up1;Plants;Up2;Mirrors;Up3;DiscoBall";
+        for (const int32_t n : {levelIndex - 1, levelIndex})
+            m_player.setString(("Level" + std::to_string(n) + "Env").c_str(),
+                               string(looks.c_str()));
+        m_player.setString(("Level" + std::to_string(levelIndex) + "Locations").c_str(),
                            string("DancePad3;DancePad2;DancePad4;DancePad2;DancePad1;DancePad2"));
-        if (!club.open({.level = 10,
-                        .club = setting,
+        if (!club.open({.level = levelIndex,
+                        .club = levelIndex == 10 ? setting : 0,
                         .player = &m_player,
                         .device = device.get(),
                         .seed = 7}))
@@ -361,10 +371,12 @@ public:
         GGameLevelScene* level = club.level.get();
         for (GLocationNode* place : level->getLocations()) {
             if (!place->isVisible()) continue;
+            // A service (item type 0) or the desk's check-out (6): given to a client standing
+            // there.
             const char* service = nullptr;
             for (const ProvidedResource& provided : place->getProvidedResources()) {
                 const ResourceConfig* resource = club.configs->findResource(provided.name);
-                if (resource != nullptr && resource->ItemType == 0)
+                if (resource != nullptr && (resource->ItemType == 0 || resource->ItemType == 6))
                     service = provided.name.getString().c_str();
             }
             if (service == nullptr || !seated) continue;
@@ -379,20 +391,28 @@ public:
             client->placeAtLocation();
             client->updateHeartIcons();
             clients.push_back(client);
+            while (place->getColorStreak() < 3)
+                place->setColor(1);
+            place->showAbility(AbilityIndicator::Waver);
         }
-        // The bubbles shown at their full size, before a service hides them.
+        // The bubbles and badges shown at their full size, before a service hides them.
         club.settle();
         for (GClientNode* client : clients)
             finishLooks(client);
+        for (GLocationNode* place : level->getLocations())
+            finishLooks(place);
         club.settle();
         return true;
     }
 
     // The looks that node and its subtree play, ended where they end.
     static void finishLooks(BaseNode* node) {
+        if (node == nullptr) return;
         node->stopAllStates(true);
         for (BaseNode* child : node->getChildren())
             finishLooks(child);
+        if (const auto* control = kindCast<ControlNode>(node))
+            finishLooks(control->getTemplateRoot());
     }
 
     RefPtr<CImage> draw(const std::string& name) {
@@ -518,63 +538,150 @@ TEST_P(ClubDisplayTest, WallDecorationsStandBehindEverythingOnTheFloor) {
     }
 }
 
-// A player aims at a client's middle. On the treadmill, the massage table and the super pad,
-// which stand one below another by the machines, no other client's hearts or bubble lie over it.
-// (The dance pads' rows are laid out with the pads.)
-TEST_P(ClubDisplayTest, AClientBesideTheMachinesIsFreeToAimAt) {
-    FurnishedClub furnished;
-    ASSERT_TRUE(furnished.open(GetParam())) << furnished.club.failure;
-    GGameLevelScene* level = furnished.club.level.get();
+// What lies over the clients as the frame draws it: each client's hearts and wish bubble, and
+// each place's badges (the colour streak and the abilities beside it).
+struct Overlay {
+    const BaseNode* sprite = nullptr;
+    const GClientNode* owner = nullptr;  // the client it belongs to; none for a place's badge
+    Area area;
+};
+
+std::vector<Overlay> overlaysOf(const RenderList& list, const FurnishedClub& furnished) {
+    std::vector<Overlay> out;
+    for (GClientNode* client : furnished.clients) {
+        for (const char* holder : {"Icons", "ClientHearts"}) {
+            for (const BaseNode* sprite : drawnUnder(list, client->findChild(NameId(holder), 1)))
+                out.push_back({sprite, client, areaOf(sprite)});
+        }
+    }
+    for (GLocationNode* place : furnished.club.level->getLocations()) {
+        if (!place->isVisible()) continue;
+        for (const BaseNode* sprite : drawnUnder(list, place->getIndicators()))
+            out.push_back({sprite, nullptr, areaOf(sprite)});
+    }
+    return out;
+}
+
+RenderList renderListOf(const FurnishedClub& furnished) {
     RenderList list;
     for (BaseNode* child : furnished.club.layer->getChildren())
         child->collectRenderables(list);
-    int32_t aimed = 0;
+    return list;
+}
+
+// The client a press at the point takes: of the clients drawn there (figure, hearts or bubble),
+// the one in front.
+const GClientNode* clientPressedAt(const std::vector<GClientNode*>& clients, float x, float y) {
+    const GClientNode* front = nullptr;
+    for (GClientNode* client : clients) {
+        if (!GGameLevelScene::isNodeHit(client, vector3d(x, y, 0.0f))) continue;
+        if (front == nullptr ||
+            client->getAbsoluteTransform()[14] >= front->getAbsoluteTransform()[14])
+            front = client;
+    }
+    return front;
+}
+
+// A player aims at a client's middle or her head. With a client on every place of the club, the
+// two rows of pads, the treadmill, the massage table and the super pad beside one another, no
+// other client's hearts or bubble and no place's badge lie over them, and a press there takes
+// her.
+void expectEveryClientFreeToAimAt(const FurnishedClub& furnished) {
+    GGameLevelScene* level = furnished.club.level.get();
+    ASSERT_GE(furnished.clients.size(), 8u)
+        << "four pads, treadmill, massage table, super pad, desk";
+    const RenderList list = renderListOf(furnished);
+    const std::vector<Overlay> overlays = overlaysOf(list, furnished);
+    int32_t badges = 0;
+    for (const Overlay& overlay : overlays)
+        badges += overlay.owner == nullptr ? 1 : 0;
+    EXPECT_GE(badges, 14) << "a colour and an ability badge on the pads, treadmill, table, desk";
     for (GClientNode* target : furnished.clients) {
         const std::string place = pathOf(target->getLocation(), level);
-        if (place.find("DancePad") != std::string::npos) continue;
-        ++aimed;
         const vector3d feet = target->getPosition();
-        const Area middle{feet.x - 6.0f, feet.y - 50.0f, feet.x + 6.0f, feet.y - 30.0f};
-        for (GClientNode* other : furnished.clients) {
-            if (other == target) continue;
-            for (const char* holder : {"Icons", "ClientHearts"}) {
-                for (const BaseNode* sprite :
-                     drawnUnder(list, other->findChild(NameId(holder), 1))) {
-                    EXPECT_FALSE(areaOf(sprite).overlaps(middle))
-                        << "the middle of the client on " << place << " lies under "
-                        << pathOf(sprite, level) << " of the client on "
-                        << pathOf(other->getLocation(), level);
-                }
+        const struct {
+            const char* name;
+            Area area;
+        } aims[] = {
+            {"middle", {feet.x - 6.0f, feet.y - 50.0f, feet.x + 6.0f, feet.y - 30.0f}},
+            {"head", {feet.x - 8.0f, feet.y - 72.0f, feet.x + 8.0f, feet.y - 54.0f}},
+        };
+        for (const auto& aim : aims) {
+            for (const Overlay& overlay : overlays) {
+                if (overlay.owner == target) continue;
+                EXPECT_FALSE(overlay.area.overlaps(aim.area))
+                    << "the " << aim.name << " of the client on " << place << " lies under "
+                    << pathOf(overlay.sprite, level) << " (" << overlay.area.x0 << ";"
+                    << overlay.area.y0 << " to " << overlay.area.x1 << ";" << overlay.area.y1
+                    << ")";
+            }
+            const float x = (aim.area.x0 + aim.area.x1) / 2.0f;
+            const float y = (aim.area.y0 + aim.area.y1) / 2.0f;
+            const GClientNode* pressed = clientPressedAt(furnished.clients, x, y);
+            EXPECT_EQ(pressed, target)
+                << "a press on the " << aim.name << " of the client on " << place << " takes "
+                << (pressed != nullptr ? pathOf(pressed->getLocation(), level) : "nobody");
+        }
+    }
+}
+
+// With a client on every place, every client's five hearts are drawn whole: no other client's
+// hearts or bubble and no place's badge (her own place's streak badge too) lie over any of them.
+void expectEveryClientsHeartsReadable(const FurnishedClub& furnished) {
+    GGameLevelScene* level = furnished.club.level.get();
+    ASSERT_GE(furnished.clients.size(), 8u);
+    const RenderList list = renderListOf(furnished);
+    const std::vector<Overlay> overlays = overlaysOf(list, furnished);
+    for (GClientNode* client : furnished.clients) {
+        const std::string place = pathOf(client->getLocation(), level);
+        const std::vector<const BaseNode*> hearts =
+            drawnUnder(list, client->findChild(NameId("ClientHearts"), 1));
+        EXPECT_EQ(hearts.size(), 5u) << place;
+        for (const BaseNode* heart : hearts) {
+            const Area area = areaOf(heart);
+            for (const Overlay& overlay : overlays) {
+                if (overlay.owner == client) continue;
+                EXPECT_FALSE(overlay.area.overlaps(area))
+                    << pathOf(heart, level) << " of the client on " << place << " lies under "
+                    << pathOf(overlay.sprite, level);
             }
         }
     }
-    EXPECT_EQ(aimed, 3) << "treadmill, massage table, super pad";
 }
 
-// Each machine shows its charges as gold dots at its foot. With every dot lit, no other object
-// of the club covers any of them: each dot's middle is drawn gold. (A client passing in front
-// may hide one for a moment, as she hides the machine.)
-TEST_P(ClubDisplayTest, EveryChargeDotOfTheMachinesShows) {
-    FurnishedClub furnished;
-    ASSERT_TRUE(furnished.open(GetParam(), false)) << furnished.club.failure;
+// Each machine shows its charges as gold dots at its foot, as many as it holds at most (the
+// towel shelf five). With every dot lit and a client on every place, no other object of the club
+// and no client's hearts or bubble cover any of them: each dot's middle is drawn gold. (A client
+// passing in front may hide one for a moment, as she hides the machine.) The frame is saved as
+// "club_setting<N>_<name>.png".
+void expectEveryChargeDotShows(FurnishedClub& furnished, const std::string& name) {
     GGameLevelScene* level = furnished.club.level.get();
     std::vector<const BaseNode*> dots;
+    std::map<std::string, int32_t> most;
     for (GLocationNode* place : level->getLocations()) {
         BaseNode* icons = place->getCapacityIcons();
         if (!place->isVisible() || icons == nullptr || !icons->isVisible()) continue;
-        icons->setTreeState(NameId("Capacity4"));
-        icons->setTreeState(NameId("MaxCapacity4"));
-        for (const BaseNode* dot : icons->getChildren())
+        const int32_t full = place->getProvidedResources()[0].maxAmount;
+        icons->setTreeState(NameId(("Capacity" + std::to_string(full)).c_str()));
+        icons->setTreeState(NameId(("MaxCapacity" + std::to_string(full)).c_str()));
+        int32_t shown = 0;
+        for (const BaseNode* dot : icons->getChildren()) {
+            if (!dot->isVisible()) continue;
             dots.push_back(dot);
+            ++shown;
+        }
+        const std::string machine = place->getName().getString().c_str();
+        most[machine] = full;
+        EXPECT_EQ(shown, full) << machine << " shows " << shown << " dots for " << full;
     }
+    EXPECT_EQ(most["DrinksMachine"], 4);
+    EXPECT_EQ(most["EnergyDrinkMachine"], 2);
+    EXPECT_EQ(most["TowelShelf"], 5);
     furnished.club.layer->OnUpdate(0);
-    const auto shot = furnished.draw("charge_dots");
+    const auto shot = furnished.draw(name);
     ASSERT_TRUE(shot);
-    // Drinks machine, energy drink machine, towel shelf.
-    ASSERT_GE(dots.size(), 12u);
     const color gold(0xFFF0A818u);
     for (const BaseNode* dot : dots) {
-        ASSERT_TRUE(dot->isVisible()) << pathOf(dot, level);
         const Area area = areaOf(dot);
         const auto x = static_cast<int32_t>((area.x0 + area.x1) / 2.0f);
         const auto y = static_cast<int32_t>((area.y0 + area.y1) / 2.0f);
@@ -584,9 +691,57 @@ TEST_P(ClubDisplayTest, EveryChargeDotOfTheMachinesShows) {
     }
 }
 
+TEST_P(ClubDisplayTest, EveryClientOnAPlaceIsFreeToAimAt) {
+    FurnishedClub furnished;
+    ASSERT_TRUE(furnished.open(GetParam())) << furnished.club.failure;
+    ASSERT_TRUE(furnished.draw("every_place_taken"));
+    expectEveryClientFreeToAimAt(furnished);
+}
+
+TEST_P(ClubDisplayTest, EveryClientsHeartsAreReadable) {
+    FurnishedClub furnished;
+    ASSERT_TRUE(furnished.open(GetParam())) << furnished.club.failure;
+    expectEveryClientsHeartsReadable(furnished);
+}
+
+TEST_P(ClubDisplayTest, EveryChargeDotOfTheMachinesShows) {
+    FurnishedClub furnished;
+    ASSERT_TRUE(furnished.open(GetParam())) << furnished.club.failure;
+    expectEveryChargeDotShows(furnished, "charge_dots");
+}
+
 INSTANTIATE_TEST_SUITE_P(Clubs, ClubDisplayTest, testing::Values(1, 2, 3, 4),
                          [](const testing::TestParamInfo<int>& param) {
                              return "Setting" + std::to_string(param.param);
+                         });
+
+// The levels where a player found clients covered on the pads and by badges, 1.9 and 4.10 in
+// their own clubs with every upgrade of their act bought and a client on every place: each
+// client free to aim at, her hearts readable and every charge dot shown
+// ("club_setting<N>_level<L>_every_place_taken.png").
+struct ReportedLevel {
+    const char* name;
+    int32_t setting;
+    int32_t levelIndex;
+};
+
+class ReportedLevelDisplayTest : public testing::TestWithParam<ReportedLevel> {};
+
+TEST_P(ReportedLevelDisplayTest, EveryClientAndChargeDotIsClearWithEveryPlaceTaken) {
+    const ReportedLevel& row = GetParam();
+    FurnishedClub furnished;
+    ASSERT_TRUE(furnished.open(row.setting, true, row.levelIndex)) << furnished.club.failure;
+    expectEveryClientFreeToAimAt(furnished);
+    expectEveryClientsHeartsReadable(furnished);
+    expectEveryChargeDotShows(furnished,
+                              "level" + std::to_string(row.levelIndex) + "_every_place_taken");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ReportedLevelDisplayTest,
+                         testing::Values(ReportedLevel{"Act1Level9", 1, 9},
+                                         ReportedLevel{"Act4Level10", 4, 43}),
+                         [](const testing::TestParamInfo<ReportedLevel>& param) {
+                             return std::string(param.param.name);
                          });
 
 }  // namespace
