@@ -133,7 +133,8 @@ def images(c):
 
 
 # The drinks machine's flavours: lemon, berry, mint (Drink1..3); the plain "Drink" is lemon too.
-DRINK_FLAVOURS = {"Drink": "gold_light", "Drink1": "gold_light", "Drink2": "magenta",
+# Each is the colour of its bottle in the machine and of its button.
+DRINK_FLAVOURS = {"Drink": "gold_light", "Drink1": "gold_light", "Drink2": "pink",
                   "Drink3": "mint"}
 
 

@@ -28,7 +28,9 @@ from artkit import read_palette, svg
 
 # Furniture whose colours follow the club's palette. Game signs (pad colours, badges, the glow and
 # ring of the places a dragged client may take, the super pad's arrows and results, effects) keep
-# the game's colours in every club, so that a sign reads the same on every floor.
+# the game's colours in every club, so that a sign reads the same on every floor. So do the
+# drinks machine's bottles and the shelf's towels (a piece's <g class="game-colours">): they must
+# look like the drink buttons and the clients' wishes, which every club shares.
 RECOLOURED = {
     "dance_pad", "dance_pad2", "checkout_desk", "drinks_machine", "energy_machine", "fitness",
     "massage_table", "recycle_bin", "recycle_lid", "sandwich_machine", "sandwich_bg",
@@ -43,14 +45,22 @@ ROOM = {"background", "env_plant", "env_mirror", "env_discoball", "env_disco_spo
 STROKE = 'stroke="%s" stroke-width="2.5" stroke-linejoin="round" stroke-linecap="round"'
 
 
+GAME_COLOURS = re.compile(r'(<g class="game-colours">.*?</g>)', re.S)
+
+
 def recolour(text, mapping):
-    return re.sub(r"#[0-9a-fA-F]{6}\b", lambda m: mapping.get(m.group(0).lower(), m.group(0)),
-                  text)
+    parts = GAME_COLOURS.split(text)
+    for i in range(0, len(parts), 2):
+        parts[i] = re.sub(r"#[0-9a-fA-F]{6}\b",
+                          lambda m: mapping.get(m.group(0).lower(), m.group(0)), parts[i])
+    return "".join(parts)
 
 
 # ---- rooms ------------------------------------------------------------------------------------
-# Every room keeps the first club's frame: the wall down to y 300 with its skirting, the doors
-# at both ends where clients come in (x 10-90 and 930-1010), the floor below.
+# Every room keeps the first club's frame: the wall down to y 300 with its skirting, a door at
+# each end (x 10-90 and 930-1010), the floor below. Clients come in at the left door only: the
+# newcomer at Door1 (50, 330) in front of it, the one who waited there stepping back to Door2
+# (50, 505) just below.
 
 
 def doors(p, frame, leaf, knob):
@@ -128,15 +138,17 @@ def seaside_room(p):
             by = 110 + 40 * math.sin(math.radians(a))
             out.append('<circle cx="%.1f" cy="%.1f" r="2.5" fill="%s"/>' % (bx, by,
                                                                            p["grey_dark"]))
-    out.append('<circle cx="260" cy="150" r="22" fill="none" stroke="%s" stroke-width="12"/>' %
-               p["magenta"])
+    # The life ring, left of the spotlight hung beside the window.
+    ring = 238
+    out.append('<circle cx="%d" cy="150" r="22" fill="none" stroke="%s" stroke-width="12"/>' %
+               (ring, p["magenta"]))
     for a in (45, 135, 225, 315):
         out.append('<path d="M%.1f %.1f L%.1f %.1f" stroke="%s" stroke-width="12"/>' % (
-            260 + 16 * math.cos(math.radians(a - 12)), 150 + 16 * math.sin(math.radians(a - 12)),
-            260 + 28 * math.cos(math.radians(a + 12)), 150 + 28 * math.sin(math.radians(a + 12)),
+            ring + 16 * math.cos(math.radians(a - 12)), 150 + 16 * math.sin(math.radians(a - 12)),
+            ring + 28 * math.cos(math.radians(a + 12)), 150 + 28 * math.sin(math.radians(a + 12)),
             p["white"]))
-    out.append('<circle cx="260" cy="150" r="28" fill="none" %s/>' % (STROKE % p["ink"]))
-    out.append('<circle cx="260" cy="150" r="16" fill="none" %s/>' % (STROKE % p["ink"]))
+    out.append('<circle cx="%d" cy="150" r="28" fill="none" %s/>' % (ring, STROKE % p["ink"]))
+    out.append('<circle cx="%d" cy="150" r="16" fill="none" %s/>' % (ring, STROKE % p["ink"]))
     # The club's sign under the window.
     out.append('<rect x="440" y="200" width="140" height="26" rx="13" fill="%s" %s/>' %
                (p["magenta"], STROKE % p["ink"]))

@@ -8,7 +8,9 @@
 // behind everything on the floor and clear of the clients' bubbles
 // ("club_setting<N>_wall_decorations.png"), every client is free to aim at and her hearts are
 // readable ("club_setting<N>_every_place_taken.png"), and every charge dot of the machines shows
-// ("club_setting<N>_charge_dots.png").
+// ("club_setting<N>_charge_dots.png"); each wall piece has its own patch of the wall
+// ("club_setting<N>_wall_pieces.png"), and the drinks and towels of the furniture look like the
+// clients' wishes ("club_setting<N>_drinks_and_towels.png").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -27,6 +30,7 @@
 #include "engine/io/WriteFile.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/video/Image.h"
+#include "engine/video/ImageLoaderRegistry.h"
 #include "engine/video/VideoDriver.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
@@ -478,6 +482,150 @@ std::vector<const BaseNode*> drawnUnder(const RenderList& list, const BaseNode* 
     return drawn;
 }
 
+// The named picture of a place or a button, inside the template it shows.
+const BaseNode* pictureOf(const BaseNode* control, const char* name) {
+    if (control == nullptr || !control->isKindOf(kNodeTypeIdControlNode)) return nullptr;
+    const BaseNode* root = static_cast<const ControlNode*>(control)->getTemplateRoot();
+    return root != nullptr ? root->findChild(NameId(name), 1) : nullptr;
+}
+
+// The sprites the club draws this frame.
+RenderList renderListOf(const FurnishedClub& furnished) {
+    RenderList list;
+    for (BaseNode* child : furnished.club.layer->getChildren())
+        child->collectRenderables(list);
+    return list;
+}
+
+// With every club upgrade bought, each piece on the wall has its own patch: no piece covers
+// another (the plants stand clear of the mirror's ends), and the plants, the disco ball and the
+// spotlights stand clear of the objects of the floor in front of the wall, the recycle bin's lid
+// swinging open on its throws included. (The mirror is wider than any gap between the
+// machines: the bin may stand before its foot.)
+TEST_P(ClubDisplayTest, EachWallPieceHasItsOwnPatchOfTheWall) {
+    FurnishedClub furnished;
+    ASSERT_TRUE(furnished.open(GetParam(), false)) << furnished.club.failure;
+    GGameLevelScene* level = furnished.club.level.get();
+    ASSERT_TRUE(furnished.draw("wall_pieces"));
+    BaseNode* room = level->getBg();
+    ASSERT_NE(room, nullptr);
+    // The pieces on the wall: what reaches above the skirting at y 300.
+    std::vector<std::pair<const BaseNode*, Area>> onWall;
+    for (const BaseNode* piece : drawnUnder(renderListOf(furnished), room)) {
+        const Area area = areaOf(piece);
+        if (piece != room && area.y0 < 300.0f) onWall.emplace_back(piece, area);
+    }
+    ASSERT_GE(onWall.size(), 6u) << "plants, mirror, disco ball, spotlights";
+    for (size_t i = 0; i < onWall.size(); ++i) {
+        for (size_t j = i + 1; j < onWall.size(); ++j) {
+            EXPECT_FALSE(onWall[i].second.overlaps(onWall[j].second))
+                << pathOf(onWall[i].first, level) << " covers " << pathOf(onWall[j].first, level);
+        }
+    }
+
+    GLocationNode* bin = level->findLocation(NameId("RecycleBin"));
+    ASSERT_TRUE(bin != nullptr && bin->isVisible());
+    std::set<std::string> crowded;
+    for (int throwing = 0; throwing < 3; ++throwing) {
+        ASSERT_TRUE(bin->takeItem(nullptr, nullptr));
+        for (int ms = 0; ms <= 400; ms += 20) {
+            const RenderList list = renderListOf(furnished);
+            for (GLocationNode* place : level->getLocations()) {
+                for (const BaseNode* sprite : drawnUnder(list, place)) {
+                    for (const auto& [piece, wall] : onWall) {
+                        if (piece->getName() != NameId("Mirror") && areaOf(sprite).overlaps(wall))
+                            crowded.insert(pathOf(sprite, level) + " over " + pathOf(piece, level));
+                    }
+                }
+            }
+            furnished.club.layer->OnUpdate(20);
+        }
+    }
+    for (const std::string& pair : crowded)
+        ADD_FAILURE() << pair;
+}
+
+// A drink looks the same wherever the player meets it: the client's wish, the button that pours
+// it and its bottle in the machine's window above the button wear one colour; and the towels on
+// the shelf wear the towel wish's colour. In every club, whose furniture otherwise takes the
+// club's own colours.
+TEST_P(ClubDisplayTest, ADrinkOrATowelLooksAlikeInTheWishAndOnTheFurniture) {
+    FurnishedClub furnished;
+    ASSERT_TRUE(furnished.open(GetParam(), false)) << furnished.club.failure;
+    GGameLevelScene* level = furnished.club.level.get();
+    const auto shot = furnished.draw("drinks_and_towels");
+    ASSERT_TRUE(shot);
+    // The commonest colour of a wish icon's opaque pixels, its ink outline left out.
+    const Rgb outline = clubColour(1, "ink");
+    const color ink(0xFF000000u |
+                    static_cast<uint32_t>(outline[0] << 16 | outline[1] << 8 | outline[2]));
+    const auto wishColour = [&](const char* icon) {
+        const std::string path =
+            std::string(VYK_ASSETS_DIR) + "/levels/common/Icons/" + icon + ".png";
+        auto file = RefPtr<IReadFile>::adopt(createReadFile(fromUtf8(string(path.c_str()))));
+        EXPECT_TRUE(file) << path;
+        if (!file) return color(0);
+        auto image =
+            RefPtr<CImage>::adopt(getImageLoaderRegistry()->loadImage(file.get(), NameKey()));
+        EXPECT_TRUE(image && image->m_data) << path;
+        if (!image || image->m_data == nullptr) return color(0);
+        std::map<uint32_t, int> seen;
+        for (int32_t y = 0; y < image->m_height; ++y) {
+            for (int32_t x = 0; x < image->m_width; ++x) {
+                const color c = image->getPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+                if (c.getAlpha() == 255 && vyk::test::colourDistance(c, ink) > 60)
+                    ++seen[c.getArgb()];
+            }
+        }
+        const auto most =
+            std::max_element(seen.begin(), seen.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        return most == seen.end() ? color(0) : color(most->first);
+    };
+    const auto hex = [](color c) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%06x", c.getArgb() & 0xFFFFFFu);
+        return std::string(text);
+    };
+
+    GLocationNode* machine = level->findLocation(NameId("DrinksMachine"));
+    ASSERT_TRUE(machine != nullptr && machine->isVisible());
+    const BaseNode* body = pictureOf(machine, "Body");
+    ASSERT_NE(body, nullptr);
+    const Area front = areaOf(body);
+    for (const char* drink : {"Drink1", "Drink2", "Drink3"}) {
+        SCOPED_TRACE(drink);
+        const BaseNode* image =
+            pictureOf(machine->getTemplateRoot()->findChild(NameId(drink), -1), "Image");
+        ASSERT_NE(image, nullptr);
+        const Area at = areaOf(image);
+        const auto x = static_cast<int32_t>((at.x0 + at.x1) / 2.0f);
+        const auto y = static_cast<int32_t>((at.y0 + at.y1) / 2.0f);
+        const color pressed = shot->getPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+        const color wished = wishColour(drink);
+        EXPECT_LE(vyk::test::colourDistance(pressed, wished), 24)
+            << "button " << hex(pressed) << ", wish " << hex(wished);
+        const int32_t bottle =
+            vyk::test::countNear(shot.get(), x - 6, static_cast<int32_t>(front.y0), x + 7,
+                                 static_cast<int32_t>(at.y0), pressed, 24);
+        std::printf("%s: button %s, wish %s, %d px of it above the button\n", drink,
+                    hex(pressed).c_str(), hex(wished).c_str(), bottle);
+        EXPECT_GE(bottle, 250) << "no bottle of the button's colour above it";
+    }
+
+    GLocationNode* shelf = level->findLocation(NameId("TowelShelf"));
+    ASSERT_TRUE(shelf != nullptr && shelf->isVisible());
+    const BaseNode* shelfBody = pictureOf(shelf, "Body");
+    ASSERT_NE(shelfBody, nullptr);
+    const Area towels = areaOf(shelfBody);
+    const color towel = wishColour("Towel");
+    const int32_t onShelf = vyk::test::countNear(
+        shot.get(), static_cast<int32_t>(towels.x0), static_cast<int32_t>(towels.y0),
+        static_cast<int32_t>(towels.x1), static_cast<int32_t>(towels.y1), towel, 24);
+    std::printf("towel wish %s: %d px of it on the shelf\n", hex(towel).c_str(), onShelf);
+    EXPECT_GE(onShelf, 400) << "no towel of the wish's colour on the shelf";
+}
+
 // The club's own upgrades hang on the wall (plants, mirror, disco ball, spotlights) or light
 // the floor, children of the room's picture: every one of them is drawn before every floor
 // object, character, heart and bubble, and a client waiting on a place has her hearts and wish
@@ -560,13 +708,6 @@ std::vector<Overlay> overlaysOf(const RenderList& list, const FurnishedClub& fur
             out.push_back({sprite, nullptr, areaOf(sprite)});
     }
     return out;
-}
-
-RenderList renderListOf(const FurnishedClub& furnished) {
-    RenderList list;
-    for (BaseNode* child : furnished.club.layer->getChildren())
-        child->collectRenderables(list);
-    return list;
 }
 
 // The client a press at the point takes: of the clients drawn there (figure, hearts or bubble),

@@ -259,10 +259,10 @@ TEST_F(ShopDisplayTest, TheClubsPlantsShowOnTheWallWhilePreviewed) {
     run(500);
     const auto previewed = draw("shop_level3_plants.png");
     ASSERT_TRUE(previewed);
-    // The right plant's leaves (palette "green") beside the energy machine.
+    // The right plant's leaves (palette "green") in front of the far door.
     const color green(0xFF4CBB5Au);
-    const int32_t before = pixelsNear(idle.get(), 672, 190, 728, 300, green);
-    const int32_t after = pixelsNear(previewed.get(), 672, 190, 728, 300, green);
+    const int32_t before = pixelsNear(idle.get(), 942, 190, 998, 300, green);
+    const int32_t after = pixelsNear(previewed.get(), 942, 190, 998, 300, green);
     std::printf("plant leaf pixels %d -> %d\n", before, after);
     EXPECT_LE(before, 20);
     EXPECT_GE(after, 300);
@@ -411,10 +411,12 @@ TEST_F(ShopDisplayTest, AClubUpgradesPlaceGlowsUnderThePointerAndSparklesWhenLef
         const char* bought;
     };
     const Case cases[] = {
-        {3, "Up1", 700, 250, 650, 180, 750, 312, nullptr},
-        {6, "Up2", 572, 262, 520, 200, 604, 304, nullptr},
-        {8, "Up3", 512, 214, 464, 170, 560, 258, nullptr},
-        {8, "Up2", 572, 262, 520, 200, 604, 304, "Mirrors"},
+        // The left plant's place: the right one's stands on the far door, whose wood reads as
+        // gold already.
+        {3, "Up1", 459, 250, 409, 180, 509, 312, nullptr},
+        {6, "Up2", 642, 262, 590, 200, 674, 304, nullptr},
+        {8, "Up3", 704, 214, 656, 170, 752, 258, nullptr},
+        {8, "Up2", 642, 262, 590, 200, 674, 304, "Mirrors"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
