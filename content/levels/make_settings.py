@@ -149,10 +149,10 @@ def seaside_room(p):
             p["white"]))
     out.append('<circle cx="%d" cy="150" r="28" fill="none" %s/>' % (ring, STROKE % p["ink"]))
     out.append('<circle cx="%d" cy="150" r="16" fill="none" %s/>' % (ring, STROKE % p["ink"]))
-    # The club's sign under the window.
-    out.append('<rect x="440" y="200" width="140" height="26" rx="13" fill="%s" %s/>' %
+    # The club's sign under the window, where the mirror stands once bought.
+    out.append('<rect x="510" y="200" width="140" height="26" rx="13" fill="%s" %s/>' %
                (p["magenta"], STROKE % p["ink"]))
-    out.append('<path d="M462 213 q8 -8 16 0 t16 0 t16 0 t16 0 t16 0 t16 0" stroke="%s" '
+    out.append('<path d="M532 213 q8 -8 16 0 t16 0 t16 0 t16 0 t16 0 t16 0" stroke="%s" '
                'stroke-width="3" fill="none" stroke-linecap="round"/>' % p["white"])
     out.append(doors(p, p["accent_2"], p["mint"], p["gold"]))
     return svg(1024, 768, "\n".join(out))
@@ -219,11 +219,11 @@ def loft_room(p):
     for x in (300, 720):
         out.append('<rect x="%d" y="2" width="14" height="18" rx="2" fill="%s" %s/>' %
                    (x, p["grey_dark"], STROKE % p["ink"]))
-    out.append('<rect x="440" y="202" width="140" height="26" rx="13" fill="%s" %s/>' %
+    out.append('<rect x="510" y="202" width="140" height="26" rx="13" fill="%s" %s/>' %
                (p["ink"], STROKE % p["ink"]))
-    out.append('<rect x="448" y="208" width="124" height="14" rx="7" fill="none" stroke="%s" '
+    out.append('<rect x="518" y="208" width="124" height="14" rx="7" fill="none" stroke="%s" '
                'stroke-width="3"/>' % p["magenta_light"])
-    out.append('<path d="M470 215 L490 215 M500 215 L520 215 M530 215 L550 215" stroke="%s" '
+    out.append('<path d="M540 215 L560 215 M570 215 L590 215 M600 215 L620 215" stroke="%s" '
                'stroke-width="3" stroke-linecap="round"/>' % p["accent_2"])
     out.append(doors(p, p["slate_dark"], p["grey_light"], p["accent_2"]))
     return svg(1024, 768, "\n".join(out))
@@ -279,10 +279,10 @@ def ballroom_room(p):
                                                                               p["trim"]))
         out.append('<path d="M%d %d L%d %d" stroke="%s" stroke-width="4"/>' %
                    (x + r, top, x + r, top + h, p["trim"]))
-    # The club's sign: a gold plaque.
-    out.append('<rect x="440" y="204" width="140" height="26" rx="13" fill="%s" %s/>' %
+    # The club's sign: a gold plaque, where the mirror stands once bought.
+    out.append('<rect x="510" y="204" width="140" height="26" rx="13" fill="%s" %s/>' %
                (p["magenta"], STROKE % p["ink"]))
-    for cx in (470, 510, 550):
+    for cx in (540, 580, 620):
         out.append('<path d="M%d 209 l3 6 l6 1 l-5 4 l1 6 l-5 -3 l-5 3 l1 -6 l-5 -4 l6 -1 Z" '
                    'fill="%s"/>' % (cx, p["gold_light"]))
     out.append(doors(p, p["trim"], p["magenta_dark"], p["gold_light"]))
