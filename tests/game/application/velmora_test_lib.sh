@@ -95,6 +95,44 @@ shot() {
   import -window root "$shots/$1.png"
 }
 
+# How many pixels of design rectangles of a screenshot are about a colour: one count a line for
+# each rectangle given as "x0 y0 x1 y1 r,g,b [tolerance]" (x1 and y1 left out; each channel
+# within the tolerance, 16 unless given). The picture is decoded once for all of them.
+colour_counts() {
+  local file=$1
+  shift
+  convert "$file" ppm:- | python3 -c '
+import sys
+windowed, boxes = sys.argv[1] == "1", sys.argv[2:]
+data = sys.stdin.buffer.read()
+if not data.startswith(b"P6"):
+    sys.exit("colour_counts: the screenshot could not be read")
+fields, at = [], 0
+while len(fields) < 4:  # "P6", width, height, maximum, each after white space
+    while data[at:at + 1].isspace():
+        at += 1
+    start = at
+    while not data[at:at + 1].isspace():
+        at += 1
+    fields.append(data[start:at])
+width, height, pixels = int(fields[1]), int(fields[2]), data[at + 1:]
+sx = (lambda x: 128 + x) if windowed else (lambda x: x * 1280 // 1024)
+sy = (lambda y: 128 + y) if windowed else (lambda y: y * 1024 // 768)
+for box in boxes:
+    x0, y0, x1, y1, colour, *tolerance = box.split()
+    want = [int(c) for c in colour.split(",")]
+    limit = int(tolerance[0]) if tolerance else 16
+    count = 0
+    for y in range(max(sy(int(y0)), 0), min(sy(int(y1)), height)):
+        row = y * width * 3
+        for x in range(max(sx(int(x0)), 0), min(sx(int(x1)), width)):
+            p = pixels[row + 3 * x:row + 3 * x + 3]
+            if all(abs(p[i] - want[i]) <= limit for i in range(3)):
+                count += 1
+    print(count)
+' "$windowed" "$@"
+}
+
 # Checks a pixel (design coordinates) of the last screenshot, optionally with a tolerance; a loaded machine may draw the
 # change late, so the screenshot is taken again for up to ten seconds before the check fails.
 expect_pixel() {
