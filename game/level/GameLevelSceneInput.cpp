@@ -275,10 +275,10 @@ GClientNode* GGameLevelScene::clientAt(const vector3d& point) const {
 
 GLocationNode* GGameLevelScene::locationAt(const vector3d& point) const {
     if (m_locationsNode == nullptr) return nullptr;
-    // Of the places hit, the one whose picture is in front there: the pads of a row stand close
-    // and a place's picture reaches over the next one's. A place hit where nothing of it is drawn
-    // (the floor rectangle of a driver that draws nothing) comes after every drawn one; among
-    // equals the later child, as the list order gives.
+    // Of the places hit, the one whose picture is in front there: a pad's lit glow still reaches
+    // over its neighbour's, and a client on a bottom pad over the pad above. A place hit where
+    // nothing of it is drawn (the floor rectangle of a driver that draws nothing) comes after every
+    // drawn one; among equals the later child, as the list order gives.
     GLocationNode* found = nullptr;
     float foundDepth = kNothingDrawn;
     const array<BaseNode*>& children = m_locationsNode->getChildren();
