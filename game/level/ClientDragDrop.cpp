@@ -45,8 +45,28 @@ void ClientDragDrop::reset() {
 }
 
 void ClientDragDrop::end() {
+    // Nothing the drag showed outlives it: a later click on the group is a click, not a drop on
+    // the places it was shown on before.
+    array<GClientNode*> group;
+    collectGroup(m_dragged, group);
+    for (GClientNode* member : group)
+        member->setDropTarget(nullptr);
+    m_pairIndex = -1;
     m_dragged = nullptr;
     m_pressHeld = false;
+}
+
+bool ClientDragDrop::groupStillFits(const array<GClientNode*>& group,
+                                    const array<GLocationNode*>& targets) {
+    for (uint32_t i = 0; i < group.size(); ++i) {
+        GLocationNode* target = targets[i];
+        if (target == nullptr || !target->isFree() || !group[i]->canBeServedAt(target))
+            return false;
+        for (uint32_t j = 0; j < i; ++j) {
+            if (targets[j] == target) return false;
+        }
+    }
+    return true;
 }
 
 void ClientDragDrop::setDown(GClientNode* client, GLocationNode* place) {
@@ -148,14 +168,18 @@ ClientDragDrop::Drop ClientDragDrop::drop(GLocationNode* place, bool cancel) {
         return Drop::Placed;
     }
 
+    array<GClientNode*> group;
+    array<GLocationNode*> targets;
     if (!cancel && dragged->getFollower() != nullptr && dragged->getDropTarget() != nullptr) {
-        array<GClientNode*> group;
         collectGroup(dragged, group);
-        array<GLocationNode*> targets;
-        for (GClientNode* member : group) {
+        for (GClientNode* member : group)
             targets.push_back(member->getDropTarget());
+    }
+    // A group is seated only where every member still has a free place that serves her: a place
+    // taken since it was shown would otherwise get a second client.
+    if (!targets.empty() && groupStillFits(group, targets)) {
+        for (GClientNode* member : group)
             member->setMouseOverAnimation(true);
-        }
         dragged->setFollower(nullptr);
         dragged->updateCommonOrders();
         giveBack(dragged);
@@ -163,7 +187,6 @@ ClientDragDrop::Drop ClientDragDrop::drop(GLocationNode* place, bool cancel) {
         for (uint32_t i = 0; i < group.size(); ++i) {
             GClientNode* member = group[i];
             GLocationNode* target = targets[i];
-            if (target == nullptr) continue;
             setDown(member, target);
             member->addHearts(0.0f);
             member->setDropTarget(nullptr);
@@ -197,15 +220,17 @@ ClientDragDrop::Drop ClientDragDrop::drop(GLocationNode* place, bool cancel) {
         }
     }
 
+    const bool clicked = !isThresholdPassed();
+    giveBack(dragged);
+    end();
+    // The group shows its shared wishes again, the followers without hearts of their own.
+    if (dragged->getFollower() != nullptr) dragged->updateCommonOrders();
     if (GLocationNode* own = dragged->getLocation()) {
         dragged->placeAtLocationOf(own);
         dragged->placeFollowers();
         // A press and release without a drag is a click on her place.
-        if (!isThresholdPassed() && own->getParent() == m_level.getLocationsNode())
-            m_level.heroToLocation(own);
+        if (clicked && own->getParent() == m_level.getLocationsNode()) m_level.heroToLocation(own);
     }
-    giveBack(dragged);
-    end();
     return Drop::Returned;
 }
 

@@ -94,6 +94,9 @@ private:
     void end();
     // The lead stands on the place: it takes her colour and counts her as arrived.
     static void setDown(GClientNode* client, GLocationNode* place);
+    // Whether each member's place is still free, serves her and is hers alone.
+    static bool groupStillFits(const vyk::array<GClientNode*>& group,
+                               const vyk::array<GLocationNode*>& targets);
 
     GGameLevelScene& m_level;
     GClientNode* m_dragged = nullptr;

@@ -397,12 +397,15 @@ TEST(LevelClicks, AClientComingInWhileAnotherIsHeldTakesNoPartInTheDrag) {
 // menu's Restart. Whatever paused it, the carry ends as a cancelled drop: she is back at her place
 // in the line (which may have moved on meanwhile) and stays there when the pointer moves on, no
 // place is lit, and the clients take the pointer again; a restarted level has nobody carried.
+// A group of two carried over a pair of pads and let go by the pause keeps nothing of them: a
+// later press and release on her lead, without a move, seats nobody.
 enum class PauseBy { Escape, FocusLoss, Restart };
 
 struct PauseCase {
     const char* name;
     PauseBy by;
     bool dragViaClick;
+    bool group = false;  // a group of two carried over a pair of pads
 };
 
 class PausedCarry : public testing::TestWithParam<PauseCase> {};
@@ -410,10 +413,44 @@ class PausedCarry : public testing::TestWithParam<PauseCase> {};
 TEST_P(PausedCarry, TheCarriedClientGoesBackToTheLine) {
     const PauseCase& row = GetParam();
     OpenLevel play;
-    ASSERT_TRUE(play.open(2, false, row.dragViaClick)) << play.screens.failure();
-    GClientNode* held = play.firstAtDoor(10);
+    // The second level's first client; for a group, the one that comes in third on level 24.
+    ASSERT_TRUE(play.open(row.group ? 24 : 2, false, row.dragViaClick)) << play.screens.failure();
+    GClientNode* held = nullptr;
+    if (row.group) {
+        ASSERT_TRUE(play.waitUntil(
+            [&] {
+                held = play.waitingAtDoor();
+                for (GLocationNode* door : play.level()->getClientAppearLocations())
+                    for (GClientNode* client : door->getClients())
+                        if (client->getFollower() != nullptr &&
+                            client->getClientState() == Waiting && !client->isWalking() &&
+                            !client->getFollower()->isWalking())
+                            held = client;
+                return held != nullptr && held->getFollower() != nullptr;
+            },
+            6000))
+            << "no group came in";
+        ASSERT_TRUE(play.look(10));
+    } else {
+        held = play.firstAtDoor(10);
+    }
     ASSERT_NE(held, nullptr);
-    GLocationNode* pad = play.freePadFor(held);
+    GClientNode* follower = held->getFollower();
+    // The pad she is carried to; for a group, the first pair of pads free for it.
+    GLocationNode* pad = nullptr;
+    const LocationPair* pair = nullptr;
+    if (row.group) {
+        for (const LocationPair& candidate : play.level()->getLocationPairs()) {
+            if (pair == nullptr && candidate.a->isFree() && candidate.b->isFree() &&
+                held->canBeServedAt(candidate.a) && follower->canBeServedAt(candidate.b) &&
+                held->canBeServedAt(candidate.b) && follower->canBeServedAt(candidate.a))
+                pair = &candidate;
+        }
+        ASSERT_NE(pair, nullptr) << "no pair of pads free for the group";
+        pad = pair->a;
+    } else {
+        pad = play.freePadFor(held);
+    }
     ASSERT_NE(pad, nullptr);
     // A place is lit when a part of it shows one of the two highlights.
     const std::function<bool(BaseNode*, int32_t)> showsLight = [&](BaseNode* node, int32_t depth) {
@@ -456,9 +493,13 @@ TEST_P(PausedCarry, TheCarriedClientGoesBackToTheLine) {
         return !menuShown();
     };
 
-    // Taken from her place and carried halfway to the pad, its ring lit.
+    // Taken from her place and carried halfway to the pad, its ring lit; a group is carried on
+    // over the middle of its pair, drawn on both pads.
     const vector2di from = play.middle(OpenLevel::figure(held));
-    const vector2di to = play.middle(OpenLevel::figure(pad));
+    const vector2di to = pair != nullptr
+                             ? vector2di(static_cast<int32_t>((pair->x0 + pair->x1) / 2.0f),
+                                         static_cast<int32_t>((pair->y0 + pair->y1) / 2.0f))
+                             : play.middle(OpenLevel::figure(pad));
     const vector2di halfway((from.x + to.x) / 2, (from.y + to.y) / 2);
     play.screens.mouse(Mouse::Move, from);
     play.screens.mouse(Mouse::Down, from);
@@ -467,6 +508,12 @@ TEST_P(PausedCarry, TheCarriedClientGoesBackToTheLine) {
     play.screens.mouse(Mouse::Move, halfway);
     ASSERT_EQ(play.level()->getDraggedClient(), held);
     EXPECT_GT(litPlaces(), 0) << "no place lit for the carried client";
+    if (row.group) {
+        play.screens.mouse(Mouse::Move, to);
+        play.game.update(20, 2);
+        ASSERT_NE(held->getDropTarget(), nullptr) << "the group is not shown on the pads";
+        ASSERT_NE(follower->getDropTarget(), nullptr) << "the group is not shown on the pads";
+    }
 
     if (row.by == PauseBy::FocusLoss) {
         play.game.backend()->pushMessage(
@@ -542,6 +589,26 @@ TEST_P(PausedCarry, TheCarriedClientGoesBackToTheLine) {
     play.game.update(20, 3);
     EXPECT_NEAR(held->getPosition().x, place.x, 2.0f) << "she follows the pointer";
     EXPECT_NEAR(held->getPosition().y, place.y, 2.0f) << "she follows the pointer";
+    if (row.group) {
+        ASSERT_EQ(held->getFollower(), follower) << "the group came apart";
+        EXPECT_EQ(held->getDropTarget(), nullptr);
+        EXPECT_EQ(follower->getDropTarget(), nullptr);
+        // A plain press and release on her lead, without a move, is a click: nobody is seated
+        // on the pads shown before the pause, and the group stays in the line.
+        const vector2di lead = play.middle(OpenLevel::figure(held));
+        play.screens.mouse(Mouse::Move, lead);
+        play.screens.mouse(Mouse::Down, lead);
+        play.screens.mouse(Mouse::Up, lead);
+        play.game.update(20, 5);
+        EXPECT_EQ(play.level()->getDraggedClient(), nullptr);
+        EXPECT_EQ(held->getClientState(), Waiting) << "the click seated the group";
+        EXPECT_EQ(follower->getClientState(), Waiting) << "the click seated the group";
+        EXPECT_EQ(held->getFollower(), follower);
+        for (GLocationNode* shown : {pair->a, pair->b})
+            EXPECT_TRUE(shown->getClients().empty())
+                << "seated on " << shown->getName().getString().c_str();
+        return;
+    }
     // A click on the pad now seats nobody; a drag from her place seats her.
     play.click(to);
     play.game.update(20, 2);
@@ -560,7 +627,8 @@ INSTANTIATE_TEST_SUITE_P(LevelClicks, PausedCarry,
                          testing::Values(PauseCase{"Escape", PauseBy::Escape, false},
                                          PauseCase{"FocusLoss", PauseBy::FocusLoss, false},
                                          PauseCase{"DragByClick", PauseBy::Escape, true},
-                                         PauseCase{"MenuRestart", PauseBy::Restart, false}),
+                                         PauseCase{"MenuRestart", PauseBy::Restart, false},
+                                         PauseCase{"Group", PauseBy::Escape, false, true}),
                          caseName<PauseCase>);
 
 // The debug keys' restart in place (Shift + R) builds the queue again and lets it in, as the menu's

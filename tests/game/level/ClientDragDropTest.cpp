@@ -121,6 +121,7 @@ struct PairDropCase {
     Drop result;
     int32_t leadPad;  // 1, 2, or 0: back at the front place
     int32_t secondPad;
+    int32_t takenPad = 0;  // 1 or 2: another client is seated there while the pair is shown
 };
 
 class PairDropTest : public ClientDragDropTest, public testing::WithParamInterface<PairDropCase> {};
@@ -129,9 +130,11 @@ TEST_P(PairDropTest, APairLandsOnTheTwoPadsItWasShownOn) {
     const PairDropCase& c = GetParam();
     level->rebuildLocationPairs();
     ASSERT_EQ(level->getLocationPairs().size(), 1u);
-    bringIn({2});
+    bringIn({2, 1});
     GClientNode* lead = client(0, 0);
     GClientNode* second = client(0, 1);
+    GClientNode* other = client(1);
+    ASSERT_NE(other, nullptr);
     ASSERT_NE(lead, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(lead->getFollower(), second);
@@ -149,18 +152,36 @@ TEST_P(PairDropTest, APairLandsOnTheTwoPadsItWasShownOn) {
         EXPECT_EQ(second->getDropTarget(), pad(c.secondPad));
     }
 
+    // A place shown to the pair can be taken before the drop (by a level event, not the hand).
+    if (c.takenPad != 0) {
+        other->placeAtLocationOf(pad(c.takenPad));
+        other->arriveAtLocation(pad(c.takenPad));
+        ASSERT_FALSE(pad(c.takenPad)->isFree());
+    }
+
     EXPECT_EQ(drag().drop(nullptr, c.cancel), c.result);
     EXPECT_FALSE(drag().isDragging());
+    // Whatever ended the drag, nothing it showed is left armed.
+    EXPECT_EQ(lead->getDropTarget(), nullptr);
+    EXPECT_EQ(second->getDropTarget(), nullptr);
+    for (GLocationNode* place : {pad1, pad2})
+        EXPECT_LE(place->getClients().size(), 1u) << "a pad holds two clients";
     if (c.result == Drop::PairPlaced) {
         EXPECT_EQ(lead->getLocation(), pad(c.leadPad));
         EXPECT_EQ(second->getLocation(), pad(c.secondPad));
         EXPECT_EQ(lead->getFollower(), nullptr);  // each on her own pad now
-        EXPECT_EQ(lead->getDropTarget(), nullptr);
-        EXPECT_EQ(second->getDropTarget(), nullptr);
-    } else {
-        EXPECT_EQ(lead->getLocation(), front);
-        EXPECT_EQ(lead->getFollower(), second);  // the group stays together
+        return;
     }
+    EXPECT_EQ(lead->getLocation(), front);
+    EXPECT_EQ(lead->getFollower(), second);  // the group stays together
+    EXPECT_EQ(lead->getClientState(), Waiting);
+    EXPECT_EQ(second->getClientState(), Waiting);
+    // The next press and release on the lead without a move is a click: it seats nobody.
+    drag().begin(lead, lead, vector2di(0, 0), true);
+    EXPECT_EQ(drag().drop(nullptr, false), Drop::Returned);
+    EXPECT_EQ(lead->getLocation(), front);
+    EXPECT_EQ(lead->getFollower(), second);
+    EXPECT_EQ(lead->getClientState(), Waiting);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,7 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The client the player holds gets the pad under the pointer.
         PairDropCase{"SecondTakenNearTheFirstPad", true, 320.0f, false, Drop::PairPlaced, 2, 1},
         PairDropCase{"CancelledWhileShownOnThePads", false, 320.0f, true, Drop::Returned, 1, 2},
-        PairDropCase{"DroppedOutsideThePads", false, 600.0f, false, Drop::Returned, 0, 0}),
+        PairDropCase{"DroppedOutsideThePads", false, 600.0f, false, Drop::Returned, 0, 0},
+        // A pad taken since the pair was shown on it: the group goes back together.
+        PairDropCase{"LeadsPadTakenMeanwhile", false, 320.0f, false, Drop::Returned, 1, 2, 1},
+        PairDropCase{"SecondsPadTakenMeanwhile", false, 320.0f, false, Drop::Returned, 1, 2, 2}),
     [](const testing::TestParamInfo<PairDropCase>& test) { return std::string(test.param.name); });
 
 TEST_F(ClientDragDropTest, AGroupOfThreeIsNeverShownOnAPair) {
