@@ -10,7 +10,9 @@
 // readable ("club_setting<N>_every_place_taken.png"), and every charge dot of the machines shows
 // ("club_setting<N>_charge_dots.png"); each wall piece has its own patch of the wall
 // ("club_setting<N>_wall_pieces.png"), and the drinks and towels of the furniture look like the
-// clients' wishes ("club_setting<N>_drinks_and_towels.png").
+// clients' wishes ("club_setting<N>_drinks_and_towels.png"). The heroine stands on the screen
+// and clear of a place's badges where she serves, and a client up from the massage table leaves
+// the client at the treadmill clear ("club_setting<N>_up_from_the_table.png").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +36,7 @@
 #include "engine/video/VideoDriver.h"
 #include "game/level/ClientNode.h"
 #include "game/level/GameLevelScene.h"
+#include "game/level/HeroNode.h"
 #include "game/level/LocationNode.h"
 #include "tests/game/level/ClientTestSupport.h"
 #include "tests/support/FileText.h"
@@ -849,6 +852,133 @@ TEST_P(ClubDisplayTest, EveryChargeDotOfTheMachinesShows) {
     FurnishedClub furnished;
     ASSERT_TRUE(furnished.open(GetParam())) << furnished.club.failure;
     expectEveryChargeDotShows(furnished, "charge_dots");
+}
+
+// What a character's figure covers as the frame draws it: her sprites, a client's hearts and
+// bubble left out.
+Area figureOf(const RenderList& list, const BaseNode* character) {
+    Area figure{1e9f, 1e9f, -1e9f, -1e9f};
+    const BaseNode* icons = character->findChild(NameId("Icons"), 1);
+    const BaseNode* hearts = character->findChild(NameId("ClientHearts"), 1);
+    for (const BaseNode* sprite : drawnUnder(list, character)) {
+        if ((icons != nullptr && isUnder(sprite, icons)) ||
+            (hearts != nullptr && isUnder(sprite, hearts)))
+            continue;
+        const Area area = areaOf(sprite);
+        figure.x0 = std::min(figure.x0, area.x0);
+        figure.y0 = std::min(figure.y0, area.y0);
+        figure.x1 = std::max(figure.x1, area.x1);
+        figure.y1 = std::max(figure.y1, area.y1);
+    }
+    return figure;
+}
+
+// The heroine has two spots at each place: her own, where she rests, and the staff's, where a
+// client there calls her unless a staff member serves the place (the masseur at the massage
+// table: then she is called to her own). With a client on every place, at both spots her whole
+// figure is on the screen, and where she serves none of the place's badges stands over her.
+TEST_P(ClubDisplayTest, TheHeroineStandsOnTheScreenAndClearOfThePlacesBadgesWhereSheServes) {
+    FurnishedClub furnished;
+    ASSERT_TRUE(furnished.open(GetParam())) << furnished.club.failure;
+    GGameLevelScene* level = furnished.club.level.get();
+    GHeroNode* hero = level->getHero();
+    ASSERT_NE(hero, nullptr);
+    std::set<std::string> servedByStaff;
+    int32_t badgesAtHerSpot = 0;
+    for (GLocationNode* place : level->getLocations()) {
+        if (!place->isVisible() || place->getLocationConfig() == nullptr) continue;
+        const std::string name = pathOf(place, level);
+        bool staffServes = false;
+        for (GStaffNode* staff : level->getStaffMembers())
+            staffServes = staffServes || staff->canServeAt(place);
+        if (staffServes) servedByStaff.insert(name);
+        const struct {
+            const char* name;
+            vector2d mount;
+            bool serves;
+        } spots[] = {
+            {"her own spot", place->getHeroMountPoint(), staffServes},
+            {"the staff's spot", place->getStaffMountPoint(), !staffServes},
+        };
+        for (const auto& spot : spots) {
+            const vector3d at = place->getPosition();
+            const float y = at.y + spot.mount.y;
+            hero->setPosition(vector3d(at.x + spot.mount.x, y, y + 1.0f));
+            const RenderList list = renderListOf(furnished);
+            const Area figure = figureOf(list, hero);
+            SCOPED_TRACE(testing::Message()
+                         << "at " << name << ", " << spot.name << ": " << figure.x0 << ";"
+                         << figure.y0 << " to " << figure.x1 << ";" << figure.y1);
+            ASSERT_LT(figure.x0, figure.x1) << "the heroine is not drawn";
+            EXPECT_TRUE(figure.x0 >= 0.0f && figure.y0 >= 0.0f && figure.x1 <= 1024.0f &&
+                        figure.y1 <= 768.0f)
+                << "off the screen";
+            if (!spot.serves) continue;
+            for (const BaseNode* badge : drawnUnder(list, place->getIndicators())) {
+                const Area area = areaOf(badge);
+                ++badgesAtHerSpot;
+                EXPECT_FALSE(area.overlaps(figure))
+                    << pathOf(badge, level) << " (" << area.x0 << ";" << area.y0 << " to "
+                    << area.x1 << ";" << area.y1 << ") stands over her";
+            }
+        }
+    }
+    EXPECT_EQ(servedByStaff, std::set<std::string>{"LocationsNode/MassageTable1"});
+    EXPECT_GE(badgesAtHerSpot, 14) << "a colour and an ability badge on the pads, treadmill, "
+                                      "table, desk";
+}
+
+// A client up from the massage table, to pay or for an item, stands at its front edge: her
+// bubble and hearts stand clear of the figure of the client at the treadmill behind it, whether
+// that one waits beside it or runs on it.
+TEST_P(ClubDisplayTest, AClientUpFromTheMassageTableLeavesTheTreadmillsClientClear) {
+    FurnishedClub furnished;
+    ASSERT_TRUE(furnished.open(GetParam())) << furnished.club.failure;
+    GGameLevelScene* level = furnished.club.level.get();
+    GClientNode* upFromTable = nullptr;
+    GClientNode* atTreadmill = nullptr;
+    for (GClientNode* client : furnished.clients) {
+        if (client->getLocation()->getName() == NameId("MassageTable1")) upFromTable = client;
+        if (client->getLocation()->getName() == NameId("FitnessPlace1")) atTreadmill = client;
+    }
+    ASSERT_TRUE(upFromTable != nullptr && atTreadmill != nullptr);
+    for (const bool running : {false, true}) {
+        if (running) {
+            atTreadmill->startService(true, 1.0f);
+        } else {
+            atTreadmill->setState(Waiting);
+            atTreadmill->placeAtLocation();
+        }
+        ASSERT_EQ(atTreadmill->getClientState(), running ? SelfServing : Waiting);
+        for (const int32_t state : {CheckingOut, WantsItem}) {
+            SCOPED_TRACE(testing::Message()
+                         << (state == CheckingOut ? "paying" : "asking for an item") << ", the "
+                         << (running ? "runner" : "client waiting") << " at the treadmill");
+            upFromTable->setState(state);
+            upFromTable->placeAtLocation();
+            upFromTable->refreshWantIcons(false);
+            furnished.club.settle();
+            FurnishedClub::finishLooks(upFromTable);
+            furnished.club.settle();
+            const RenderList list = renderListOf(furnished);
+            const Area figure = figureOf(list, atTreadmill);
+            size_t drawn = 0;
+            for (const char* holder : {"Icons", "ClientHearts"}) {
+                for (const BaseNode* sprite :
+                     drawnUnder(list, upFromTable->findChild(NameId(holder), 1))) {
+                    const Area area = areaOf(sprite);
+                    ++drawn;
+                    EXPECT_FALSE(area.overlaps(figure))
+                        << pathOf(sprite, level) << " (" << area.x0 << ";" << area.y0 << " to "
+                        << area.x1 << ";" << area.y1 << ") over the figure at " << figure.x0 << ";"
+                        << figure.y0 << " to " << figure.x1 << ";" << figure.y1;
+                }
+            }
+            EXPECT_GE(drawn, 6u) << "five hearts and a bubble";
+        }
+    }
+    furnished.club.layer->OnUpdate(0);
+    ASSERT_TRUE(furnished.draw("up_from_the_table"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Clubs, ClubDisplayTest, testing::Values(1, 2, 3, 4),

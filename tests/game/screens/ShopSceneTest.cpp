@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -729,6 +730,30 @@ protected:
         ShopTest::SetUp();
     }
 
+    // The first visit's tutorial over level 3, check run on each of its hints with the plants'
+    // card pointed at (their bubble up over the wall); on from a hint by a click on the bare
+    // floor, then by the plants bought on the cards' hint.
+    void onEveryFirstVisitHint(const std::function<void(GTutorial*)>& check) {
+        player->setBool("ShowTutorialOn", true);
+        player->setBool("ShownTutorialShopLevel3", false);
+        openLevel(3);
+        showShop();
+        GTutorial* tutorial = shop->getTutorial();
+        ASSERT_NE(tutorial, nullptr);
+        const int32_t plants = indexOf("Up1");
+        ASSERT_GE(plants, 0);
+        for (uint32_t hint = 0; hint < 3; ++hint) {
+            SCOPED_TRACE(testing::Message() << "hint " << hint);
+            game.update(20, 25);
+            ASSERT_EQ(tutorial->getHintIndex(), hint);
+            pointAt(cardOf(plants));
+            game.update(20, 25);
+            check(tutorial);
+            if (hint == 0) press(toWindow(vector3d(600.0f, 460.0f, 0.0f)));
+            if (hint == 1) press(cardOf(plants));
+        }
+    }
+
     // The hint's arrow as it points: down at the object under the bubble or up at a piece
     // above it.
     void expectArrowAt(const DrawnArea& target, bool up) {
@@ -878,20 +903,7 @@ TEST_F(ShopPicturesTest, AClubUpgradesHintPointsUpAtItsPieceOnTheWall) {
 // points at the plants' card, the bubble over the wall leaves the tutorial's window and Veyla
 // beside it clear, on every hint of the visit.
 TEST_F(ShopPicturesTest, TheFirstVisitsHintsLeaveAnUpgradesBubbleClear) {
-    player->setBool("ShowTutorialOn", true);
-    player->setBool("ShownTutorialShopLevel3", false);
-    openLevel(3);
-    showShop();
-    GTutorial* tutorial = shop->getTutorial();
-    ASSERT_NE(tutorial, nullptr);
-    const int32_t plants = indexOf("Up1");
-    ASSERT_GE(plants, 0);
-    for (uint32_t hint = 0; hint < 3; ++hint) {
-        SCOPED_TRACE(testing::Message() << "hint " << hint);
-        game.update(20, 25);
-        ASSERT_EQ(tutorial->getHintIndex(), hint);
-        pointAt(cardOf(plants));
-        game.update(20, 25);
+    onEveryFirstVisitHint([&](GTutorial* tutorial) {
         GHintNode* bubble = shop->getHintNode();
         ASSERT_NE(bubble, nullptr);
         ASSERT_TRUE(bubble->isVisible());
@@ -899,12 +911,34 @@ TEST_F(ShopPicturesTest, TheFirstVisitsHintsLeaveAnUpgradesBubbleClear) {
         BaseNode* window = tutorial->getWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_FALSE(over.overlaps(drawnAreaOf(window))) << over << " " << drawnAreaOf(window);
-        if (BaseNode* veyla = window->findChild(NameId("Veyla"), 1))
+        if (BaseNode* veyla = window->findChild(NameId("Veyla"), 1)) {
             EXPECT_FALSE(over.overlaps(drawnAreaOf(veyla)));
-        // On: a click on the bare floor, then the plants bought on the cards' hint.
-        if (hint == 0) press(toWindow(vector3d(900.0f, 700.0f, 0.0f)));
-        if (hint == 1) press(cardOf(plants));
-    }
+        }
+    });
+}
+
+// The first visit's Skip button stands clear of the club behind the shop (the pieces on its wall,
+// the places of the upgrades on sale, its objects and figures), of the tutorial's window with
+// Veyla and of an upgrade's bubble: on every hint, with the plants on sale shown on the wall.
+TEST_F(ShopPicturesTest, TheTutorialsSkipButtonLeavesTheClubAndTheHintsClear) {
+    onEveryFirstVisitHint([&](GTutorial* tutorial) {
+        BaseNode* skip = shop->getSkipTutorialButton();
+        ASSERT_TRUE(skip != nullptr && skip->isVisible());
+        ASSERT_TRUE(level->getBg()->findChild(NameId("PlantRight"), 1)->isVisible());
+        std::vector<BaseNode*> around;
+        for (BaseNode* picture : picturesUnder(level))
+            if (picture != level->getBg()) around.push_back(picture);
+        BaseNode* window = tutorial->getWindow();
+        ASSERT_NE(window, nullptr);
+        for (BaseNode* overTheClub : {window, window->findChild(NameId("Veyla"), 1),
+                                      static_cast<BaseNode*>(shop->getHintNode())})
+            if (overTheClub != nullptr && overTheClub->isVisible()) around.push_back(overTheClub);
+        const DrawnArea button = drawnAreaOf(skip);
+        for (BaseNode* picture : around)
+            EXPECT_FALSE(button.overlaps(drawnAreaOf(picture)))
+                << "over " << picture->getName().getString().c_str() << " " << drawnAreaOf(picture)
+                << " by " << button;
+    });
 }
 
 // An object's level and the price of its next step read in full: where the heroine or a staff
