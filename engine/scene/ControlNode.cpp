@@ -518,6 +518,7 @@ const EventHandlerMap& ControlNode::getEventHandlerMap() {
                                   eventHandlerRow<&ControlNode::onMouseUp>(),
                                   eventHandlerRow<&ControlNode::onKeyDown>(),
                                   eventHandlerRow<&ControlNode::onKeyUp>(),
+                                  eventHandlerRow<&ControlNode::onWindowActivated>(),
                               });
     return handlers;
 }
@@ -622,6 +623,14 @@ bool ControlNode::onMouseUp(CEventMouseLeftUp* event) {
     setFocused(true);
     press();
     return true;
+}
+
+bool ControlNode::onWindowActivated(CEventWindowActivated* event) {
+    if (event->isActive() || !m_pressed) return false;
+    const RefPtr<ControlNode> self = RefPtr<ControlNode>::share(this);
+    setPressed(false);
+    updateIdleState();
+    return false;
 }
 
 bool ControlNode::onKeyDown(CEventKeyDown* event) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/core/DeviceEvents.h"
 #include "engine/core/InputEvents.h"
 #include "engine/core/Map.h"
 #include "engine/core/NodeEvents.h"
@@ -96,6 +97,10 @@ public:
     virtual bool onKeyDown(CEventKeyDown* event);
     // Never handled.
     virtual bool onKeyUp(CEventKeyUp* event);
+    // A button held when the window loses the focus is let go: its release goes to the window
+    // that took the focus, and the control would otherwise stay pressed, ready to take a later
+    // release that was never its own. Never handled, so every control hears it.
+    bool onWindowActivated(CEventWindowActivated* event);
 
     // ---- non-virtual operations --------------------------------------------------------------
 

@@ -350,5 +350,33 @@ TEST_F(TranslatorTest, FocusLossForgetsHeldKeysCharacters) {
     expectKey(messages[3], PlatformMessageType::KeyUp, 'A', 0);
 }
 
+// A button held when the focus goes is let go: a release that still comes for it (SDL handing
+// over the release it never saw, or the button let go over the window later) reports nothing,
+// and the next press and release of it come through. A release of a button never reported
+// pressed still comes through.
+TEST_F(TranslatorTest, FocusLossLetsGoOfHeldButtons) {
+    const auto messages = run({
+        buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 2),
+        windowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+        buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 3, 4),   // let go: nothing
+        buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 5, 6),  // never pressed: as it comes
+        windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
+        buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 7, 8),
+        buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 9, 10),
+    });
+    std::vector<PlatformMessage> buttons;
+    for (const PlatformMessage& message : messages)
+        if (message.type == PlatformMessageType::MouseButtonDown ||
+            message.type == PlatformMessageType::MouseButtonUp)
+            buttons.push_back(message);
+    ASSERT_EQ(buttons.size(), 4u);
+    const int32_t xs[] = {1, 5, 7, 9};
+    for (size_t i = 0; i < buttons.size(); ++i)
+        EXPECT_EQ(buttons[i].x, xs[i]) << i;
+    EXPECT_EQ(buttons[1].button, MouseButton::Right);
+    EXPECT_EQ(buttons[2].type, PlatformMessageType::MouseButtonDown);
+    EXPECT_EQ(buttons[3].type, PlatformMessageType::MouseButtonUp);
+}
+
 }  // namespace
 }  // namespace vyk

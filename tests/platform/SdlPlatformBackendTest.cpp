@@ -3,9 +3,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/support/XvfbDisplay.h"
@@ -176,6 +180,111 @@ TEST_F(SdlPlatformBackendTest, TranslatesInjectedEventsAndClosesCleanly) {
     EXPECT_EQ(message.exitCode, 3);
     int32_t x = 0;
     EXPECT_FALSE(m_sdl->getCursorPosition(&x, &x));
+}
+
+// Runs an xdotool command on the private display; false when it fails.
+bool xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Another program's window at the top-left corner of the screen, to take the focus and the
+// button's release; closed when the test ends.
+class OtherXWindow {
+public:
+    OtherXWindow() {
+        const std::string pidFile = ::testing::TempDir() + "vyk_other_window.pid";
+        const std::string command =
+            "xmessage -title VykOtherWindow -geometry 200x80+0+0 'another program' "
+            ">/dev/null 2>&1 & echo $! >" +
+            pidFile;
+        if (std::system(command.c_str()) != 0) return;
+        std::ifstream(pidFile) >> m_pid;
+        // The window's id once it is mapped.
+        const std::string idFile = ::testing::TempDir() + "vyk_other_window.id";
+        const std::string search =
+            "timeout 10 xdotool search --sync --onlyvisible --name VykOtherWindow >" + idFile;
+        if (std::system(search.c_str()) != 0) return;
+        std::ifstream(idFile) >> m_window;
+    }
+    ~OtherXWindow() {
+        if (m_pid > 0) kill(m_pid, SIGTERM);
+    }
+    const std::string& id() const { return m_window; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_window;
+};
+
+// The player holds the button in the window, another program's window takes the focus and the
+// release happens over it, then the window gets the focus back. SDL never sees that release;
+// the next click in the window is still a press and a release, and the press let go with the
+// focus reports no release of its own.
+TEST_F(SdlPlatformBackendTest, PressAfterAReleaseInAnotherWindowCounts) {
+    ASSERT_TRUE(openWindow(false));
+    drain();
+    const OtherXWindow other;
+    ASSERT_FALSE(other.id().empty()) << "xmessage and xdotool make the other window";
+    int32_t left = 0;
+    int32_t top = 0;
+    ASSERT_TRUE(m_sdl->getWindowPosition(&left, &top));
+    const std::string inside = std::to_string(left + 100) + " " + std::to_string(top + 80);
+    const std::string overOther = "100 40";
+    const std::string ours = "$(xdotool search --name 'VYK Title' | head -1)";
+
+    std::vector<PlatformMessage> seen;
+    // Handles messages until one of the type (and the activation state, for the focus) comes.
+    const auto waitFor = [&](PlatformMessageType type, bool active = true) {
+        for (int i = 0; i < 100; ++i) {
+            PlatformMessage message;
+            if (!m_sdl->waitMessage(&message, 50)) continue;
+            seen.push_back(message);
+            if (message.type == type &&
+                (type != PlatformMessageType::WindowActivate || message.active == active))
+                return true;
+        }
+        return false;
+    };
+    const auto count = [&](PlatformMessageType type) {
+        int32_t n = 0;
+        for (const PlatformMessage& message : seen)
+            n += message.type == type ? 1 : 0;
+        return n;
+    };
+
+    ASSERT_TRUE(xdotool("windowfocus --sync " + ours));
+    ASSERT_TRUE(xdotool("mousemove --sync " + inside));
+    ASSERT_TRUE(xdotool("mousedown 1"));
+    ASSERT_TRUE(waitFor(PlatformMessageType::MouseButtonDown));
+    ASSERT_TRUE(xdotool("windowfocus --sync " + other.id()));
+    ASSERT_TRUE(waitFor(PlatformMessageType::WindowActivate, false));
+    ASSERT_TRUE(xdotool("mousemove --sync " + overOther));
+    ASSERT_TRUE(xdotool("mouseup 1"));
+    ASSERT_TRUE(xdotool("windowfocus --sync " + ours));
+    ASSERT_TRUE(waitFor(PlatformMessageType::WindowActivate, true));
+    ASSERT_TRUE(xdotool("mousemove --sync " + inside));
+    for (const PlatformMessage& message : drain())
+        seen.push_back(message);
+    EXPECT_EQ(count(PlatformMessageType::MouseButtonUp), 0)
+        << "a release for the press let go with the focus";
+
+    seen.clear();
+    ASSERT_TRUE(xdotool("mousedown 1"));
+    ASSERT_TRUE(xdotool("mouseup 1"));
+    waitFor(PlatformMessageType::MouseButtonUp);
+    std::vector<PlatformMessage> buttons;
+    for (const PlatformMessage& message : seen)
+        if (message.type == PlatformMessageType::MouseButtonDown ||
+            message.type == PlatformMessageType::MouseButtonUp)
+            buttons.push_back(message);
+    ASSERT_EQ(buttons.size(), 2u) << "the click after the focus came back";
+    EXPECT_EQ(buttons[0].type, PlatformMessageType::MouseButtonDown);
+    EXPECT_EQ(buttons[1].type, PlatformMessageType::MouseButtonUp);
+    for (const PlatformMessage& message : buttons) {
+        EXPECT_EQ(message.button, MouseButton::Left);
+        EXPECT_EQ(message.x, 100);
+        EXPECT_EQ(message.y, 80);
+    }
 }
 
 TEST_F(SdlPlatformBackendTest, DesktopFullScreenCoversTheDisplayAndComesBack) {

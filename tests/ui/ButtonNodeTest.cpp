@@ -78,6 +78,40 @@ TEST_F(ButtonNodeTest, AClickPressesOnReleaseAndTheSceneHearsEvents64And66) {
     EXPECT_FALSE(ok->isPressed());
 }
 
+// The button held when the window loses the focus: the release goes to the window that took
+// it. The button is let go, so with the focus back a press elsewhere that ends on it presses
+// nothing, while a click on it presses it as ever.
+TEST_F(ButtonNodeTest, AButtonHeldWhenTheFocusGoesIsLetGo) {
+    ASSERT_NE(showScene(sceneXml(buttonAt("ButtonNode", "Ok", "100;100;0"))), nullptr);
+    EventLog& log = listen({64, 66});
+    auto* ok = find<ButtonNode>("Ok");
+    ASSERT_NE(ok, nullptr);
+    const auto focus = [&](bool active) {
+        for (const PlatformMessageType type :
+             {PlatformMessageType::WindowActivate, PlatformMessageType::ApplicationActivate})
+            backend()->pushMessage(makeActivateMessage(type, active, false));
+        while (backend()->getPendingMessageCount() > 0)
+            device()->run();
+        drain();
+    };
+
+    mouseMove(150, 120);
+    mouseDown(150, 120);
+    ASSERT_TRUE(ok->isPressed());
+    focus(false);
+    EXPECT_FALSE(ok->isPressed()) << "still held after the focus went";
+    focus(true);
+    mouseMove(600, 600);
+    mouseDown(600, 600);
+    mouseMove(150, 120);
+    mouseUp(150, 120);
+    EXPECT_TRUE(log.events.empty()) << "a press elsewhere ended on the button pressed it";
+
+    advance(20);
+    click(150, 120);
+    EXPECT_EQ(log.events, (std::vector<HeardEvent>{{64, "Ok"}, {66, "Ok"}}));
+}
+
 struct PressModeCase {
     int32_t mode;
     bool pressOnDown;

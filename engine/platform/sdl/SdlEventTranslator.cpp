@@ -35,6 +35,10 @@ void push(std::deque<PlatformMessage>& out, const PlatformMessage& message) {
     out.push_back(message);
 }
 
+uint32_t bitOf(MouseButton button) {
+    return 1u << static_cast<uint32_t>(button);
+}
+
 }  // namespace
 
 SdlEventTranslator::SdlEventTranslator() {
@@ -43,6 +47,8 @@ SdlEventTranslator::SdlEventTranslator() {
 
 void SdlEventTranslator::reset() {
     std::memset(m_keyCharacters, 0, sizeof m_keyCharacters);
+    m_letGoButtons |= m_heldButtons;
+    m_heldButtons = 0;
 }
 
 bool SdlEventTranslator::translate(const SDL_Event& event, const SDL_Event* next,
@@ -90,9 +96,19 @@ bool SdlEventTranslator::translate(const SDL_Event& event, const SDL_Event* next
                 default:
                     return false;  // side buttons have no message of their own
             }
-            const PlatformMessageType type = event.type == SDL_MOUSEBUTTONDOWN
-                                                 ? PlatformMessageType::MouseButtonDown
-                                                 : PlatformMessageType::MouseButtonUp;
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            const uint32_t bit = bitOf(button);
+            if (down) {
+                m_heldButtons |= bit;
+                m_letGoButtons &= ~bit;
+            } else if ((m_letGoButtons & bit) != 0) {
+                m_letGoButtons &= ~bit;
+                return false;
+            } else {
+                m_heldButtons &= ~bit;
+            }
+            const PlatformMessageType type =
+                down ? PlatformMessageType::MouseButtonDown : PlatformMessageType::MouseButtonUp;
             push(out, makeMouseMessage(type, event.button.x, event.button.y, button));
             return false;
         }
@@ -204,7 +220,8 @@ void SdlEventTranslator::translateWindowEvent(const SDL_WindowEvent& event,
             push(out,
                  makeActivateMessage(PlatformMessageType::WindowActivate, false, window.minimized));
             push(out, makeActivateMessage(PlatformMessageType::ApplicationActivate, false, false));
-            // Nothing typed before the focus went carries over to a later release.
+            // Nothing typed or pressed before the focus went carries over to a later release:
+            // the release may well go to the window that took the focus.
             reset();
             break;
         case SDL_WINDOWEVENT_CLOSE:

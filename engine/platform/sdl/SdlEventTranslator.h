@@ -31,7 +31,7 @@ public:
     bool translate(const SDL_Event& event, const SDL_Event* next, const SdlWindowSnapshot& window,
                    std::deque<PlatformMessage>& out);
 
-    // Forgets the characters remembered for held keys.
+    // Forgets the characters remembered for held keys and lets go of the buttons held.
     void reset();
 
 private:
@@ -45,6 +45,11 @@ private:
     // The character each key typed when it went down, given back with its release (Windows
     // translates a release with the keyboard state of the last press). Indexed by scancode.
     char16_t m_keyCharacters[SDL_NUM_SCANCODES];
+    // Buttons whose press was reported and whose release was not (bits of MouseButton).
+    uint32_t m_heldButtons = 0;
+    // Buttons let go when the focus went while they were held: their release, if one still
+    // comes, belongs to no press the program saw.
+    uint32_t m_letGoButtons = 0;
 };
 
 }  // namespace vyk

@@ -6,6 +6,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/core/Utf.h"
+#include "engine/platform/sdl/SdlX11Buttons.h"
 
 namespace vyk {
 
@@ -361,6 +362,12 @@ void SdlPlatformBackend::translate(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN &&
         SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         nextEvent = &next;
+    }
+    // A button held when the focus goes is let go: its release may never come here, and SDL,
+    // still counting it as held, would drop the next press of it.
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+        m_window != nullptr && event.window.windowID == SDL_GetWindowID(m_window)) {
+        releaseSdlButtonsOnX11(m_window, SDL_GetMouseState(nullptr, nullptr));
     }
     const bool withDisplay = event.type == SDL_WINDOWEVENT || event.type == SDL_DISPLAYEVENT;
     if (m_translator.translate(event, nextEvent, snapshot(withDisplay), m_pending)) {

@@ -3,8 +3,10 @@
 # on a private Xvfb server in a fresh home. On level 1.2 the player presses the client waiting
 # at the door and carries her toward a pad with the button held; Escape opens the in-game menu,
 # the button is let go over the menu, and Escape closes the menu again. She is back in the line
-# by the door, not under the pointer, and stays there as the pointer moves on. Each step is
-# saved as a screenshot and checked; the log must have no error line.
+# by the door, not under the pointer, and stays there as the pointer moves on. Then the player
+# holds the button in the level while another program's window takes the focus, lets it go over
+# that window and comes back: the in-game menu is up, and one click on Resume closes it. Each
+# step is saved as a screenshot and checked; the log must have no error line.
 #
 #   velmora_pause_test.sh <velmora binary> <folder holding assets/> <screenshot folder>
 #
@@ -107,5 +109,44 @@ shot moved
 near "$(pixel "$shots/moved.png" "$(sx "${elsewhere[0]}")" \
   "$(sy $((elsewhere[1] + body_below)))")" "$floor_else" 30 ||
   fail "the client follows the pointer with no button down (moved.png)"
+
+# Held in the level while another program's window (xmessage, over the game's top right) takes
+# the focus; the button goes up over that window, where the game never sees it. The focus
+# coming back finds the in-game menu up, and one click on Resume closes it.
+xmessage -title VelmoraOtherProgram -geometry 320x90+900+40 "another program" >/dev/null 2>&1 &
+other_pid=$!
+trap 'kill "$other_pid" 2>/dev/null || true; cleanup' EXIT
+other=$(xdotool search --sync --onlyvisible --name VelmoraOtherProgram | head -1)
+xdotool mousemove "$(sx "${hold[0]}")" "$(sy "${hold[1]}")"
+sleep 0.2
+xdotool mousedown 1
+sleep 0.3
+menus=$(scene_count GInGameMenuScene)
+huds=$(scene_count GGamePlayScene)
+away=$(log_text | grep -c "Application deactivated." || true)
+xdotool windowfocus --sync "$other"
+for _ in $(seq 1 100); do
+  (($(log_text | grep -c "Application deactivated." || true) > away)) && break
+  sleep 0.1
+done
+(($(log_text | grep -c "Application deactivated." || true) > away)) ||
+  fail "the game did not see the focus go to the other window"
+xdotool mousemove 1060 85
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+xdotool windowfocus --sync "$window"
+# The menu's opening runs once the game is active again.
+wait_scene GInGameMenuScene $((menus + 1))
+shot focus_menu
+click 512 234 # Resume, once
+for _ in $(seq 1 150); do
+  (($(scene_count GGamePlayScene) > huds)) && break
+  sleep 0.1
+done
+(($(scene_count GGamePlayScene) > huds)) ||
+  fail "one click on Resume did not close the menu after the focus came back (focus_menu.png)"
+shot focus_resumed
+kill "$other_pid" 2>/dev/null || true
 expect_no_errors
 echo "velmora pause test passed"
