@@ -159,6 +159,15 @@ bool HeadlessPlayer::hitPoint(BaseNode* node, vector2di& out, GLocationNode* ove
     return false;
 }
 
+int32_t HeadlessPlayer::litChargeDots(const GLocationNode* machine) {
+    const BaseNode* dots = machine != nullptr ? machine->getCapacityIcons() : nullptr;
+    if (dots == nullptr || !dots->isVisible()) return 0;
+    int32_t lit = 0;
+    for (const BaseNode* dot : dots->getChildren())
+        if (dot->isVisible()) ++lit;
+    return lit;
+}
+
 bool HeadlessPlayer::middleOfPicture(GGameLevelScene* level, BaseNode* sprite, vector2di& out) {
     if (sprite == nullptr || !sprite->isKindOf(kNodeTypeIdSpriteNode) || level == nullptr)
         return false;

@@ -117,6 +117,8 @@ public:
     // The middle of what the sprite shows, in the level's coordinates; false when it shows
     // nothing (hidden, or no picture loaded).
     static bool middleOfPicture(GGameLevelScene* level, vyk::BaseNode* sprite, vyk::vector2di& out);
+    // The dots of a machine's charges that show lit; none while their row is hidden.
+    static int32_t litChargeDots(const GLocationNode* machine);
 
 private:
     void frame();

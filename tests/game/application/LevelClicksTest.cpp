@@ -1262,6 +1262,95 @@ INSTANTIATE_TEST_SUITE_P(LevelClicks, MachineButtons,
                                          ClubCase{"Club3Level1", 23}, ClubCase{"Club4Level10", 43}),
                          caseName<ClubCase>);
 
+// A machine that holds a count of items, its dots read as the player reads them.
+struct ChargesCase {
+    const char* name;
+    const char* machine;
+    int32_t charges;
+    // Taken with the drink buttons in turn, each a drink of its own; else by a click on it.
+    bool drinkButtons;
+};
+
+class MachineCharges : public testing::TestWithParam<ChargesCase> {};
+
+// Level 1.7 has every machine that counts its items. The heroine is sent for one item at a time
+// and drops it into the bin before the next: each take puts out one dot, whichever drink it was;
+// the last take leaves the machine dark with no dot lit, waiting for her refill; after the
+// refill every dot is lit again.
+TEST_P(MachineCharges, EachTakePutsOutOneDotAndTheRefillLightsThemAll) {
+    const ChargesCase& row = GetParam();
+    OpenLevel play;
+    ASSERT_TRUE(play.open(7, false, false)) << play.screens.failure();
+    GGameLevelScene* level = play.level();
+    GLocationNode* machine = level->findLocation(NameId(row.machine));
+    GLocationNode* bin = level->findLocation(NameId("RecycleBin"));
+    ASSERT_NE(machine, nullptr);
+    ASSERT_NE(bin, nullptr);
+    ASSERT_TRUE(machine->isVisible() && bin->isVisible());
+    // The heroine looked up each time: the start of the day puts on a new one.
+    const auto held = [&] {
+        int32_t items = 0;
+        for (const NameId& item : level->getHero()->getCarriedItems())
+            if (!item.isEmpty()) ++items;
+        return items;
+    };
+    const auto idle = [&] {
+        return level->getHero()->getLocationsQueue().empty() && !level->getHero()->isWalking();
+    };
+    const auto doneWithTake = [&] {
+        const int32_t state = machine->getState();
+        return state == kLocationReady || state == kLocationWantsRecharge;
+    };
+    // The new machine's introduction over, the level started again behind it, and the day on.
+    ASSERT_TRUE(play.waitUntil(
+        [&] {
+            GGamePlayScene* hud = play.screens.hud();
+            const SceneManager* screens = hud->getSceneManager();
+            return !hud->isRestartPending() && hud->getCurrentTutorial() == nullptr &&
+                   hud->isBriefingDone() && level->getElapsedTime() > 0 &&
+                   (screens == nullptr || !screens->isInTransition(hud));
+        },
+        3000))
+        << "the day never began";
+    EXPECT_EQ(test::HeadlessPlayer::litChargeDots(machine), row.charges) << "not full at the start";
+
+    for (int32_t take = 1; take <= row.charges; ++take) {
+        SCOPED_TRACE("take " + std::to_string(take));
+        if (row.drinkButtons) {
+            const array<ControlNode*> buttons = machineButtons(machine);
+            ASSERT_EQ(buttons.size(), 3u);
+            play.click(play.middle(OpenLevel::firstPicture(buttons[(take - 1) % 3])));
+        } else {
+            play.click(play.middle(OpenLevel::figure(machine)));
+        }
+        ASSERT_TRUE(play.waitUntil([&] { return held() == 1 && idle() && doneWithTake(); }, 1500))
+            << "the heroine took nothing";
+        EXPECT_EQ(test::HeadlessPlayer::litChargeDots(machine), row.charges - take);
+        play.click(play.middle(OpenLevel::figure(bin)));
+        ASSERT_TRUE(play.waitUntil([&] { return held() == 0 && idle(); }, 1500))
+            << "the bin took nothing";
+    }
+    EXPECT_EQ(machine->getState(), kLocationWantsRecharge) << "the empty machine still gives";
+    EXPECT_EQ(test::HeadlessPlayer::litChargeDots(machine), 0) << "dots lit on the empty machine";
+
+    const vector2di refill = row.drinkButtons
+                                 ? play.machineBody(static_cast<GDrinksMachineNode*>(machine))
+                                 : play.middle(OpenLevel::figure(machine));
+    ASSERT_GE(refill.x, 0);
+    play.click(refill);
+    ASSERT_TRUE(play.waitUntil([&] { return machine->getState() == kLocationReady; }, 1000))
+        << "the heroine never refilled it";
+    EXPECT_EQ(test::HeadlessPlayer::litChargeDots(machine), row.charges)
+        << "not full after the refill";
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelClicks, MachineCharges,
+                         testing::Values(ChargesCase{"Drinks", "DrinksMachine", 4, true},
+                                         ChargesCase{"EnergyDrinks", "EnergyDrinkMachine", 2,
+                                                     false},
+                                         ChargesCase{"Towels", "TowelShelf", 5, false}),
+                         caseName<ChargesCase>);
+
 // A waiting client stood over a drink button, once drawn behind the button and once in front of
 // it: a press at the button's middle goes to what the player sees there.
 TEST(LevelClicks, APressGoesToTheButtonOrTheClientDrawnInFrontOfIt) {

@@ -15,6 +15,7 @@
 #include "engine/io/VirtualFile.h"
 #include "engine/io/XMLWriter.h"
 #include "game/level/ClientNode.h"
+#include "game/level/DeviceNode.h"
 #include "game/level/GameLevelScene.h"
 #include "game/level/HeroNode.h"
 #include "game/level/LevelSaveFile.h"
@@ -204,6 +205,58 @@ TEST(LevelSaveTest, MidLevelStateComesBackWholeAndSavesAgainByteForByte) {
     second.play(200);
     first.player().close();
     second.close();
+}
+
+// Level 1.3's drinks machine after the heroine has fetched two drinks of two flavours with its
+// buttons: the save holds the two it has left in the record its dots show, and the level read
+// back from it shows two dots and counts on from there.
+TEST(LevelSaveTest, AHalfEmptiedDrinksMachineComesBackWithItsDots) {
+    HeadlessPlayer first;
+    ASSERT_TRUE(first.open(3, 7)) << first.failure();
+    auto* machine =
+        dynamic_cast<GDrinksMachineNode*>(locationNamed(first.level(), "DrinksMachine"));
+    ASSERT_NE(machine, nullptr);
+    ASSERT_NE(machine->getButtons(), nullptr);
+    GHeroNode* hero = first.level()->getHero();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(HeadlessPlayer::litChargeDots(machine), 4);
+    for (const char* drink : {"Drink1", "Drink2"}) {
+        SCOPED_TRACE(drink);
+        const auto holds = [&] {
+            for (const NameId& item : hero->getCarriedItems())
+                if (item == NameId(drink)) return true;
+            return false;
+        };
+        auto* button =
+            dynamic_cast<vyk::ControlNode*>(machine->getButtons()->findChild(NameId(drink), 1));
+        ASSERT_NE(button, nullptr);
+        first.pressButton(button);
+        for (int32_t i = 0; i < 1000 && !(holds() && machine->getState() == kLocationReady); ++i)
+            first.wait(1);
+        ASSERT_TRUE(holds()) << "the heroine did not fetch it";
+    }
+    ASSERT_EQ(HeadlessPlayer::litChargeDots(machine), 2);
+    const std::string saved = saveBytes(first.level());
+    EXPECT_NE(asText(saved).find("<R Name=\"Drink\" InitialAmount=\"4\" MaxAmount=\"4\" "
+                                 "Amount=\"2\" />"),
+              std::string::npos);
+
+    HeadlessPlayer second;
+    ASSERT_TRUE(second.open(3, 7)) << second.failure();
+    second.restart();
+    ASSERT_TRUE(second.level()->loadData(saved.data(), saved.size()));
+    GLocationNode* loaded = locationNamed(second.level(), "DrinksMachine");
+    EXPECT_EQ(HeadlessPlayer::litChargeDots(loaded), 2);
+    GHeroNode* secondHero = second.level()->getHero();
+    ASSERT_NE(secondHero, nullptr);
+    secondHero->carriedItems()[0] = NameId();
+    auto* button = dynamic_cast<vyk::ControlNode*>(
+        static_cast<GDrinksMachineNode*>(loaded)->getButtons()->findChild(NameId("Drink3"), 1));
+    ASSERT_NE(button, nullptr);
+    second.pressButton(button);
+    for (int32_t i = 0; i < 1000 && HeadlessPlayer::litChargeDots(loaded) == 2; ++i)
+        second.wait(1);
+    EXPECT_EQ(HeadlessPlayer::litChargeDots(loaded), 1);
 }
 
 // A level of act 1 at its start, the document of which the cases below edit.
