@@ -5,6 +5,7 @@
 // the heroine with one click while its texts hold the clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -883,8 +884,10 @@ INSTANTIATE_TEST_SUITE_P(LevelClicks, Seating,
 
 // Every place of a club taken, each client there waiting to pay: a click at her middle or at her
 // head sends the heroine to her and to no one else, on the levels where players found clients
-// covered (1.5, 1.9, 4.10) and in the two other clubs. (A bottom-row client's bubble once lay
-// over the client on the pad above and took the click.)
+// covered (1.5, 1.9, 4.10) and in the two other clubs; with every kind of client on every place,
+// and each kind below and above each kind (a client standing high on the pad below once laid her
+// bubble over the client above and took the click; so did a bottom-row client's bubble on the old
+// pad rows).
 struct FullClubCase {
     const char* name;
     int32_t levelIndex;
@@ -900,8 +903,7 @@ TEST_P(FullClub, AClickAtASeatedClientsMiddleOrHeadSendsTheHeroineToHer) {
     GGameLevelScene* level = play.level();
     ObjectConfigurations* configs = level->getObjectConfigurations();
     ASSERT_NE(configs, nullptr);
-    std::vector<RefPtr<ClientWishListConfig>> wishes;
-    std::vector<GClientNode*> seated;
+    std::vector<GLocationNode*> places;
     for (GLocationNode* place : level->getLocations()) {
         if (!place->isVisible() || !place->isFree()) continue;
         // A service (item type 0) or the desk's check-out (6): given to a client standing there.
@@ -911,38 +913,83 @@ TEST_P(FullClub, AClickAtASeatedClientsMiddleOrHeadSendsTheHeroineToHer) {
             standsThere = standsThere || (resource != nullptr &&
                                           (resource->ItemType == 0 || resource->ItemType == 6));
         }
-        if (!standsThere) continue;
-        wishes.push_back(test::wishTreeOf({{"CheckOut"}}));
-        GClientNode* client = test::clientFromTemplate(level, level->getSceneManager(),
-                                                       level->getTemplateCollection(), *configs,
-                                                       "Waver", wishes.back().get());
-        ASSERT_NE(client, nullptr);
-        client->setName(NameId(("Seated" + std::to_string(seated.size())).c_str()));
-        // Play takes the presses off the clients' own controls: the level finds who is pressed.
-        client->setCanBeHit(false);
-        client->arriveAtLocation(place);
-        client->setState(CheckingOut);
-        client->placeAtLocation();
-        seated.push_back(client);
+        if (standsThere) places.push_back(place);
     }
-    ASSERT_GE(seated.size(), row.places);
-    // The level's introductions read and closed.
-    ASSERT_TRUE(play.look(20));
-    for (GClientNode* client : seated) {
-        const std::string place = client->getLocation()->getName().getString().c_str();
-        for (const auto& [part, up] :
-             {std::pair<const char*, int32_t>{"middle", 40}, {"head", 63}}) {
-            SCOPED_TRACE(testing::Message() << "her " << part << " on " << place);
-            const vector3d feet = client->getPosition();
-            play.click(vector2di(static_cast<int32_t>(feet.x), static_cast<int32_t>(feet.y) - up));
-            EXPECT_TRUE(play.heroineSentTo(client));
-            for (GClientNode* other : seated) {
-                if (other != client)
-                    EXPECT_FALSE(play.heroineSentTo(other))
-                        << "sent to the client on "
-                        << other->getLocation()->getName().getString().c_str();
+    ASSERT_GE(places.size(), row.places);
+    // The day begun, its introductions over: the restart after them clears the floor.
+    GGamePlayScene* hud = play.screens.hud();
+    ASSERT_TRUE(play.waitUntil(
+        [&] {
+            return level->getElapsedTime() > 0 && hud->getCurrentTutorial() == nullptr &&
+                   !hud->isRestartPending() && hud->isBriefingDone() && hud->isNewClientDone();
+        },
+        3000))
+        << "the day never began";
+    const std::vector<test::ClientArrangement> arrangements =
+        test::everyClientArrangement(*configs);
+    ASSERT_GE(arrangements.size(), 16u) << "four kinds of client";
+    std::vector<RefPtr<ClientWishListConfig>> wishes;
+    std::vector<GClientNode*> seated;
+    for (const test::ClientArrangement& arrangement : arrangements) {
+        SCOPED_TRACE(arrangement.name());
+        for (GClientNode* client : seated)
+            test::removeClient(client);
+        seated.clear();
+        const std::vector<std::string> kinds = arrangement.kindsFor(places);
+        for (size_t i = 0; i < places.size(); ++i) {
+            wishes.push_back(test::wishTreeOf({{"CheckOut"}}));
+            GClientNode* client = test::clientFromTemplate(level, level->getSceneManager(),
+                                                           level->getTemplateCollection(), *configs,
+                                                           kinds[i].c_str(), wishes.back().get());
+            ASSERT_NE(client, nullptr) << kinds[i];
+            client->setName(NameId(("Seated" + std::to_string(wishes.size())).c_str()));
+            // Play takes the presses off the clients' own controls: the level finds who is
+            // pressed.
+            client->setCanBeHit(false);
+            client->arriveAtLocation(places[i]);
+            client->setState(CheckingOut);
+            client->placeAtLocation();
+            seated.push_back(client);
+        }
+        // The clients' bubbles grown to their size.
+        ASSERT_TRUE(play.look(20));
+        const auto who = [](const GClientNode* client) {
+            return std::string(client->getConfigName().getString().c_str()) + " on " +
+                   client->getLocation()->getName().getString().c_str();
+        };
+        for (GClientNode* client : seated) {
+            for (const auto& [part, up] :
+                 {std::pair<const char*, int32_t>{"middle", 40}, {"head", 63}}) {
+                SCOPED_TRACE(testing::Message() << "the " << part << " of the " << who(client));
+                const vector3d feet = client->getPosition();
+                const vector2di aim(static_cast<int32_t>(feet.x),
+                                    static_cast<int32_t>(feet.y) - up);
+                // A client of the day's line passing in front there takes the press: the player
+                // waits for her to go by.
+                const vector2di shown = play.window(aim);
+                const vector3d at(static_cast<float>(shown.x), static_cast<float>(shown.y), 0.0f);
+                ASSERT_TRUE(play.waitUntil(
+                    [&] {
+                        for (BaseNode* child : level->getCharactersNode()->getChildren()) {
+                            if (child->isKindOf(kNodeTypeIdClient) &&
+                                std::find(seated.begin(), seated.end(), child) == seated.end() &&
+                                GGameLevelScene::isNodeHit(child, at))
+                                return false;
+                        }
+                        return true;
+                    },
+                    500));
+                play.click(aim);
+                EXPECT_TRUE(play.heroineSentTo(client));
+                for (GClientNode* other : seated) {
+                    if (other != client)
+                        EXPECT_FALSE(play.heroineSentTo(other)) << "sent to the " << who(other);
+                }
+                // She stays where she stands: beside a client she was sent to, she would serve the
+                // next one sent there at once, before her orders show it.
+                level->getHero()->clearOrders();
+                level->getHero()->clearPath();
             }
-            level->getHero()->clearOrders();
         }
     }
 }

@@ -6,9 +6,11 @@
 // ("club_setting<N>_drag_lit.png", "club_setting<N>_drag_placed.png").
 // With every club upgrade bought and a client on every place, the wall's decorations stand
 // behind everything on the floor and clear of the clients' bubbles
-// ("club_setting<N>_wall_decorations.png"), every client is free to aim at and her hearts are
-// readable ("club_setting<N>_every_place_taken.png"), and every charge dot of the machines shows
-// ("club_setting<N>_charge_dots.png"); each wall piece has its own patch of the wall
+// ("club_setting<N>_wall_decorations.png"), every client, of every kind and whatever kinds stand
+// around her, is free to aim at and her hearts are readable
+// ("club_setting<N>_every_place_taken.png"; two kinds waiting, one row over the other, in
+// "club_setting<N>_every_place_taken_<kind>_over_<kind>.png"), and every charge dot of the
+// machines shows ("club_setting<N>_charge_dots.png"); each wall piece has its own patch of the wall
 // ("club_setting<N>_wall_pieces.png"), and the drinks and towels of the furniture look like the
 // clients' wishes ("club_setting<N>_drinks_and_towels.png"). The heroine stands on the screen
 // and clear of a place's badges where she serves, and a client up from the massage table leaves
@@ -375,7 +377,22 @@ public:
                         .device = device.get(),
                         .seed = 7}))
             return false;
+        return !seated || seat({"Waver", "Waver"});
+    }
+
+    // How the seated clients stand: at work on the place's service, or on their feet waiting to
+    // pay (as a client waiting for an item stands), where the place seats each kind of client.
+    enum class Pose { AtWork, Waiting };
+
+    // The clients seated afresh, one on every place that gives a service, of the kinds the
+    // arrangement puts there; the clients seated before go.
+    bool seat(const test::ClientArrangement& arrangement, Pose pose = Pose::AtWork) {
         GGameLevelScene* level = club.level.get();
+        for (GClientNode* client : clients)
+            test::removeClient(client);
+        clients.clear();
+        std::vector<GLocationNode*> places;
+        std::vector<const char*> services;
         for (GLocationNode* place : level->getLocations()) {
             if (!place->isVisible()) continue;
             // A service (item type 0) or the desk's check-out (6): given to a client standing
@@ -386,15 +403,23 @@ public:
                 if (resource != nullptr && (resource->ItemType == 0 || resource->ItemType == 6))
                     service = provided.name.getString().c_str();
             }
-            if (service == nullptr || !seated) continue;
-            m_wishes.push_back(test::wishTreeOf({{service}}));
+            if (service == nullptr) continue;
+            places.push_back(place);
+            services.push_back(service);
+        }
+        const std::vector<std::string> kinds = arrangement.kindsFor(places);
+        for (size_t i = 0; i < places.size(); ++i) {
+            GLocationNode* place = places[i];
+            m_wishes.push_back(
+                test::wishTreeOf({{pose == Pose::AtWork ? services[i] : "CheckOut"}}));
             GClientNode* client =
                 test::clientFromTemplate(level, club.layer.get(), club.templates.get(),
-                                         *club.configs, "Waver", m_wishes.back().get());
+                                         *club.configs, kinds[i].c_str(), m_wishes.back().get());
             if (client == nullptr) return false;
             client->setColor(1);
             client->setHearts(3.5f);
             client->arriveAtLocation(place);
+            if (pose == Pose::Waiting) client->setState(CheckingOut);
             client->placeAtLocation();
             client->updateHeartIcons();
             clients.push_back(client);
@@ -713,6 +738,13 @@ std::vector<Overlay> overlaysOf(const RenderList& list, const FurnishedClub& fur
     return out;
 }
 
+// The client as a message names her: her kind and her place.
+std::string whoIs(const GClientNode* client, const BaseNode* level) {
+    if (client == nullptr) return "nobody";
+    return std::string(client->getConfigName().getString().c_str()) + " on " +
+           pathOf(client->getLocation(), level);
+}
+
 // The client a press at the point takes: of the clients drawn there (figure, hearts or bubble),
 // the one in front.
 const GClientNode* clientPressedAt(const std::vector<GClientNode*>& clients, float x, float y) {
@@ -741,7 +773,7 @@ void expectEveryClientFreeToAimAt(const FurnishedClub& furnished) {
         badges += overlay.owner == nullptr ? 1 : 0;
     EXPECT_GE(badges, 14) << "a colour and an ability badge on the pads, treadmill, table, desk";
     for (GClientNode* target : furnished.clients) {
-        const std::string place = pathOf(target->getLocation(), level);
+        const std::string who = whoIs(target, level);
         const vector3d feet = target->getPosition();
         const struct {
             const char* name;
@@ -754,7 +786,9 @@ void expectEveryClientFreeToAimAt(const FurnishedClub& furnished) {
             for (const Overlay& overlay : overlays) {
                 if (overlay.owner == target) continue;
                 EXPECT_FALSE(overlay.area.overlaps(aim.area))
-                    << "the " << aim.name << " of the client on " << place << " lies under "
+                    << "the " << aim.name << " of the " << who << " lies under "
+                    << (overlay.owner != nullptr ? "the " + whoIs(overlay.owner, level) + "'s "
+                                                 : std::string())
                     << pathOf(overlay.sprite, level) << " (" << overlay.area.x0 << ";"
                     << overlay.area.y0 << " to " << overlay.area.x1 << ";" << overlay.area.y1
                     << ")";
@@ -762,9 +796,8 @@ void expectEveryClientFreeToAimAt(const FurnishedClub& furnished) {
             const float x = (aim.area.x0 + aim.area.x1) / 2.0f;
             const float y = (aim.area.y0 + aim.area.y1) / 2.0f;
             const GClientNode* pressed = clientPressedAt(furnished.clients, x, y);
-            EXPECT_EQ(pressed, target)
-                << "a press on the " << aim.name << " of the client on " << place << " takes "
-                << (pressed != nullptr ? pathOf(pressed->getLocation(), level) : "nobody");
+            EXPECT_EQ(pressed, target) << "a press on the " << aim.name << " of the " << who
+                                       << " takes the " << whoIs(pressed, level);
         }
     }
 }
@@ -777,18 +810,38 @@ void expectEveryClientsHeartsReadable(const FurnishedClub& furnished) {
     const RenderList list = renderListOf(furnished);
     const std::vector<Overlay> overlays = overlaysOf(list, furnished);
     for (GClientNode* client : furnished.clients) {
-        const std::string place = pathOf(client->getLocation(), level);
+        const std::string who = whoIs(client, level);
         const std::vector<const BaseNode*> hearts =
             drawnUnder(list, client->findChild(NameId("ClientHearts"), 1));
-        EXPECT_EQ(hearts.size(), 5u) << place;
+        EXPECT_EQ(hearts.size(), 5u) << who;
         for (const BaseNode* heart : hearts) {
             const Area area = areaOf(heart);
             for (const Overlay& overlay : overlays) {
                 if (overlay.owner == client) continue;
                 EXPECT_FALSE(overlay.area.overlaps(area))
-                    << pathOf(heart, level) << " of the client on " << place << " lies under "
+                    << pathOf(heart, level) << " of the " << who << " lies under "
+                    << (overlay.owner != nullptr ? "the " + whoIs(overlay.owner, level) + "'s "
+                                                 : std::string())
                     << pathOf(overlay.sprite, level);
             }
+        }
+    }
+}
+
+// Every kind of client the levels bring in, seated on the places in turn, at work and waiting:
+// each kind on every place, with each kind on the places below and above it (see
+// test::ClientArrangement).
+template <typename Check>
+void forEveryArrangement(FurnishedClub& furnished, Check check) {
+    const std::vector<test::ClientArrangement> arrangements =
+        test::everyClientArrangement(*furnished.club.configs);
+    ASSERT_GE(arrangements.size(), 16u) << "four kinds of client";
+    for (const auto pose : {FurnishedClub::Pose::AtWork, FurnishedClub::Pose::Waiting}) {
+        for (const test::ClientArrangement& arrangement : arrangements) {
+            SCOPED_TRACE(arrangement.name() +
+                         (pose == FurnishedClub::Pose::AtWork ? ", at work" : ", waiting"));
+            ASSERT_TRUE(furnished.seat(arrangement, pose));
+            check();
         }
     }
 }
@@ -839,13 +892,18 @@ TEST_P(ClubDisplayTest, EveryClientOnAPlaceIsFreeToAimAt) {
     FurnishedClub furnished;
     ASSERT_TRUE(furnished.open(GetParam())) << furnished.club.failure;
     ASSERT_TRUE(furnished.draw("every_place_taken"));
-    expectEveryClientFreeToAimAt(furnished);
+    forEveryArrangement(furnished, [&] { expectEveryClientFreeToAimAt(furnished); });
+    // Two kinds, one row above the other, waiting, as the frame shows them.
+    const std::vector<std::string> kinds = test::clientKinds(*furnished.club.configs);
+    ASSERT_GE(kinds.size(), 2u);
+    ASSERT_TRUE(furnished.seat({kinds[1], kinds[0]}, FurnishedClub::Pose::Waiting));
+    ASSERT_TRUE(furnished.draw("every_place_taken_" + kinds[1] + "_over_" + kinds[0]));
 }
 
 TEST_P(ClubDisplayTest, EveryClientsHeartsAreReadable) {
     FurnishedClub furnished;
     ASSERT_TRUE(furnished.open(GetParam())) << furnished.club.failure;
-    expectEveryClientsHeartsReadable(furnished);
+    forEveryArrangement(furnished, [&] { expectEveryClientsHeartsReadable(furnished); });
 }
 
 TEST_P(ClubDisplayTest, EveryChargeDotOfTheMachinesShows) {
@@ -988,7 +1046,8 @@ INSTANTIATE_TEST_SUITE_P(Clubs, ClubDisplayTest, testing::Values(1, 2, 3, 4),
 
 // The levels where a player found clients covered on the pads and by badges, 1.9 and 4.10 in
 // their own clubs with every upgrade of their act bought and a client on every place: each
-// client free to aim at, her hearts readable and every charge dot shown
+// client, of every kind and whatever kinds stand around her, free to aim at, her hearts readable
+// and every charge dot shown
 // ("club_setting<N>_level<L>_every_place_taken.png").
 struct ReportedLevel {
     const char* name;
@@ -1002,8 +1061,10 @@ TEST_P(ReportedLevelDisplayTest, EveryClientAndChargeDotIsClearWithEveryPlaceTak
     const ReportedLevel& row = GetParam();
     FurnishedClub furnished;
     ASSERT_TRUE(furnished.open(row.setting, true, row.levelIndex)) << furnished.club.failure;
-    expectEveryClientFreeToAimAt(furnished);
-    expectEveryClientsHeartsReadable(furnished);
+    forEveryArrangement(furnished, [&] {
+        expectEveryClientFreeToAimAt(furnished);
+        expectEveryClientsHeartsReadable(furnished);
+    });
     expectEveryChargeDotShows(furnished,
                               "level" + std::to_string(row.levelIndex) + "_every_place_taken");
 }
