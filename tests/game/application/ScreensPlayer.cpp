@@ -156,15 +156,21 @@ void ScreensPlayer::settle() {
     if (SceneManager* layer = m_game.app()->getLevelSceneManager()) layer->OnUpdate(0);
 }
 
+void ScreensPlayer::forgetClosedPopup() {
+    if (m_closing && m_closing->getSceneManager() == nullptr) m_closing = RefPtr<SceneNode>();
+}
+
 bool ScreensPlayer::closePopup() {
+    forgetClosedPopup();
     SceneNode* top = m_game.currentScene();
     if (!isPopup(top)) return false;
     // Its opening transition ends before the button takes the click.
-    if (static_cast<GBaseSceneNode*>(top)->getSceneTime() < 600 || top == m_closing) return true;
+    if (static_cast<GBaseSceneNode*>(top)->getSceneTime() < 600 || top == m_closing.get())
+        return true;
     // One click: a second one while it closes would reach what lies below.
     if (m_game.clickNode(GameHarness::findNode(top, "BackButton"))) {
         ++m_popupsClosed;
-        m_closing = top;
+        m_closing = RefPtr<SceneNode>::share(top);
         if (top->getTypeId() == kNodeTypeIdAwardUnlockedScene) {
             const TextNode* desc = static_cast<GAwardUnlockedScene*>(top)->getAwardDesc();
             m_awardsSeen.push_back(desc != nullptr ? toUtf8(desc->getText()).c_str() : "");
@@ -272,6 +278,7 @@ bool ScreensPlayer::nextToMenu() {
         return fail("no Next button to click");
     if (m_game.waitForScene(kNodeTypeIdMainMenuScene, 300) == nullptr)
         return fail("Next did not lead back to the main menu");
+    forgetClosedPopup();
     return true;
 }
 
@@ -544,6 +551,7 @@ bool ScreensPlayer::nextToMap() {
         return fail("no Next button to click");
     for (int i = 0; i < 300; ++i) {
         m_game.update(30);
+        forgetClosedPopup();
         const SceneNode* top = m_game.currentScene();
         if (top == nullptr || findScene(kNodeTypeIdLevelCompletedScene) != nullptr) continue;
         if (top->getTypeId() == kNodeTypeIdMapScene) break;

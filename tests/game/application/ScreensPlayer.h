@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/NameRegistry.h"
+#include "engine/core/RefCounted.h"
 #include "engine/core/Vector.h"
 #include "game/base/GameNodeTypes.h"
 #include "tests/game/application/AppTestSupport.h"
@@ -141,6 +142,8 @@ private:
     bool cardOf(GGameShopScene* shop, int32_t item, vyk::vector2di& out) const;
     // A pop-up over the HUD is closed with its back button; false when there is none.
     bool closePopup();
+    // The pop-up clicked closed is let go once it has left the scene manager.
+    void forgetClosedPopup();
     bool shopAndContinue(bool mustBuy);
     // A shown tutorial window under the scene clicked; false when none is shown.
     bool followHintIn(vyk::SceneNode* scene);
@@ -158,8 +161,9 @@ private:
     int32_t m_comicClicks = 0;
     std::vector<std::string> m_awardsSeen;
     Purchase m_bought;
-    // The pop-up clicked closed, until it has gone (never dereferenced).
-    const vyk::SceneNode* m_closing = nullptr;
+    // The pop-up clicked closed, held until it has left the scene manager: a pop-up made later
+    // may take the address of one already freed.
+    vyk::RefPtr<vyk::SceneNode> m_closing;
 };
 
 }  // namespace velmora::test

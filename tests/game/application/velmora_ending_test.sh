@@ -11,11 +11,17 @@
 #
 #   velmora_ending_test.sh <velmora binary> <folder holding assets/> <screenshot folder>
 #
-# Run it under xvfb-run (CTest does); the screen must be 1280 x 1024.
+# Run it under xvfb-run (CTest does); the screen must be 1280 x 1024. VELMORA_CHEATS_BUILT=0 (a
+# build without the debug keys, which win the level) skips it with exit code 77.
 set -euo pipefail
 binary=$1
 game_dir=$2
 shots=$3
+
+if [[ ${VELMORA_CHEATS_BUILT:-1} == 0 ]]; then
+  echo "velmora ending test skipped: the build has no debug keys to win the last level with"
+  exit 77
+fi
 
 # shellcheck source=velmora_test_lib.sh
 source "$(dirname "$0")/velmora_test_lib.sh"
